@@ -1,0 +1,321 @@
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/single_instance.h"
+#include "platform/window_backend.h"
+
+namespace platform {
+
+namespace {
+
+struct sScriptItem {
+    bool idle = false;
+    bool absolute = false;
+    int64_t ticks = 0;
+    sMessage message;
+};
+
+struct sHeadlessState {
+    std::mutex mutex;
+    int64_t counter = 0;
+    std::deque<sScriptItem> script;
+    bool focused = true;
+    int32_t screenWidth = 1920;
+    int32_t screenHeight = 1080;
+    sRect frame{4, 24, 4, 4};
+    uint32_t failRegister = 0;
+    uint32_t failCreate = 0;
+    headless::sRecord record;
+    std::map<std::string, WindowProcedure> classes;
+    std::vector<std::unique_ptr<sWindow>> windows;
+    std::map<WindowHandle, std::string> titles;
+    WindowHandle appWindow = nullptr;
+};
+
+sHeadlessState& State() {
+    static sHeadlessState state;
+    return state;
+}
+
+class cHeadlessWindowBackend : public cWindowBackend {
+public:
+    bool RegisterWindowClass(const std::string& className, WindowProcedure procedure) override {
+        sHeadlessState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.failRegister) {
+            SetLastErrorCode(state.failRegister);
+            state.failRegister = 0;
+            return false;
+        }
+        state.classes[className] = procedure;
+        return true;
+    }
+
+    WindowHandle CreateAppWindow(const std::string& className, const std::string& title,
+                                 WindowHandle parent) override {
+        sHeadlessState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.failCreate) {
+            SetLastErrorCode(state.failCreate);
+            state.failCreate = 0;
+            return nullptr;
+        }
+        auto found = state.classes.find(className);
+        if (found == state.classes.end()) {
+            SetLastErrorCode(1407); // no such class
+            return nullptr;
+        }
+        auto window = std::make_unique<sWindow>();
+        window->className = className;
+        window->procedure = found->second;
+        window->parent = parent;
+        WindowHandle handle = window.get();
+        state.windows.push_back(std::move(window));
+        state.titles[handle] = title;
+        state.record.titles.push_back(title);
+        ++state.record.windowsCreated;
+        if (!parent) {
+            state.appWindow = handle;
+            NoteTopLevelWindow(handle);
+        }
+        return handle;
+    }
+
+    void DestroyWindow(WindowHandle window) override {
+        sHeadlessState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        window->destroyed = true;
+        ++state.record.windowsDestroyed;
+    }
+
+    void ShowWindow(WindowHandle, bool show) override {
+        sHeadlessState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        ++(show ? state.record.shows : state.record.hides);
+    }
+
+    void SetWindowTitle(WindowHandle window, const std::string& title) override {
+        sHeadlessState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.titles[window] = title;
+        state.record.titles.push_back(title);
+    }
+
+    std::string GetWindowTitle(WindowHandle window) override {
+        sHeadlessState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        return state.titles[window];
+    }
+
+    void SetWindowStyle(WindowHandle, eWindowStyle style) override {
+        sHeadlessState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.record.styles.push_back(style);
+    }
+
+    sRect GetFrameExtents(eWindowStyle style) override {
+        sHeadlessState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        return style == eWindowStyle::Captioned ? state.frame : sRect{};
+    }
+
+    void PlaceWindow(WindowHandle, eZBand band, int32_t x, int32_t y, int32_t width, int32_t height,
+                     bool keepGeometry) override {
+        sHeadlessState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.record.placements.push_back(headless::sPlacement{band, x, y, width, height, keepGeometry});
+    }
+
+    void GetScreenSize(int32_t& width, int32_t& height) override {
+        sHeadlessState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        width = state.screenWidth;
+        height = state.screenHeight;
+    }
+
+    bool HasFocus(WindowHandle) override {
+        sHeadlessState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        return state.focused;
+    }
+
+    void Raise(WindowHandle) override {
+        sHeadlessState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        ++state.record.raises;
+    }
+
+    void RestoreWindow(WindowHandle) override {
+        sHeadlessState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        ++state.record.restores;
+    }
+
+    void ApplyCursor(bool visible) override {
+        sHeadlessState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.record.cursorsVisible.push_back(visible);
+    }
+
+    // Moves the script's leading messages into the queue. With waitMs > 0 the caller is waiting for a
+    // message: idle items are time passing and are consumed. An exhausted script posts Quit.
+    bool Pump(uint32_t waitMs) override {
+        if (TakeRaiseRequest()) {
+            sHeadlessState& state = State();
+            std::lock_guard<std::mutex> lock(state.mutex);
+            ++state.record.raises;
+        }
+        sHeadlessState& state = State();
+        std::unique_lock<std::mutex> lock(state.mutex);
+        if (waitMs > 0)
+            ++state.record.waits;
+        bool moved = false;
+        while (!state.script.empty()) {
+            sScriptItem item = state.script.front();
+            if (item.idle) {
+                if (waitMs == 0 || moved)
+                    break;
+                state.script.pop_front();
+                ApplyClock(state, item);
+                continue;
+            }
+            state.script.pop_front();
+            if (!item.message.window)
+                item.message.window = state.appWindow;
+            lock.unlock();
+            QueueMessage(item.message);
+            lock.lock();
+            moved = true;
+        }
+        if (!moved && state.script.empty()) {
+            lock.unlock();
+            if (IsMessageQueueEmpty())
+                PostQuitMessage(0);
+            return false;
+        }
+        return true;
+    }
+
+    bool PeekIdle() override {
+        sHeadlessState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.script.empty() || !state.script.front().idle)
+            return false;
+        ApplyClock(state, state.script.front());
+        state.script.pop_front();
+        return true;
+    }
+
+private:
+    static void ApplyClock(sHeadlessState& state, const sScriptItem& item) {
+        if (item.absolute)
+            state.counter = item.ticks;
+        else
+            state.counter += item.ticks;
+    }
+};
+
+} // namespace
+
+cWindowBackend* CreateHeadlessWindowBackend() {
+    return new cHeadlessWindowBackend;
+}
+
+namespace headless {
+
+void SetCounter(int64_t ticks) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().counter = ticks;
+}
+
+int64_t GetCounter() {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return State().counter;
+}
+
+void PushMessage(eMsg message, int64_t wparam, int64_t lparam) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    sScriptItem item;
+    item.message = sMessage{nullptr, message, wparam, lparam};
+    State().script.push_back(item);
+}
+
+void PushIdle(int64_t advanceTicks) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    sScriptItem item;
+    item.idle = true;
+    item.ticks = advanceTicks;
+    State().script.push_back(item);
+}
+
+void PushIdleAt(int64_t counter) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    sScriptItem item;
+    item.idle = true;
+    item.absolute = true;
+    item.ticks = counter;
+    State().script.push_back(item);
+}
+
+size_t PendingScriptItems() {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return State().script.size();
+}
+
+void SetFocused(bool focused) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().focused = focused;
+}
+
+void SetScreenSize(int32_t width, int32_t height) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().screenWidth = width;
+    State().screenHeight = height;
+}
+
+void SetFrameExtents(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().frame = sRect{left, top, right, bottom};
+}
+
+void FailNextRegisterClass(uint32_t code) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().failRegister = code;
+}
+
+void FailNextCreateWindow(uint32_t code) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().failCreate = code;
+}
+
+const sRecord& GetRecord() {
+    return State().record;
+}
+
+void Reset() {
+    GetWindowBackend(); // make sure the headless backend exists
+    {
+        std::lock_guard<std::mutex> lock(State().mutex);
+        sHeadlessState& state = State();
+        state.counter = 0;
+        state.script.clear();
+        state.focused = true;
+        state.screenWidth = 1920;
+        state.screenHeight = 1080;
+        state.frame = sRect{4, 24, 4, 4};
+        state.failRegister = 0;
+        state.failCreate = 0;
+        state.record = sRecord();
+        state.appWindow = nullptr;
+    }
+    ClearMessageQueueForTests();
+    ClearLastErrorCode();
+}
+
+} // namespace headless
+
+} // namespace platform

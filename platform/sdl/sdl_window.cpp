@@ -1,0 +1,288 @@
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/sdl/sdl_backend.h"
+#include "platform/single_instance.h"
+#include "platform/window_backend.h"
+
+namespace platform {
+
+namespace sdl {
+
+namespace {
+
+struct sObserver {
+    EventObserver observer;
+    void* context;
+};
+
+std::mutex g_observerMutex;
+std::vector<sObserver> g_observers;
+
+void NotifyObservers(const SDL_Event& event) {
+    std::vector<sObserver> observers;
+    {
+        std::lock_guard<std::mutex> lock(g_observerMutex);
+        observers = g_observers;
+    }
+    for (const sObserver& entry : observers)
+        entry.observer(event, entry.context);
+}
+
+} // namespace
+
+bool EnsureVideo() {
+    static bool initialised = false;
+    static bool ok = false;
+    if (!initialised) {
+        initialised = true;
+        // The engine's own close handling decides; a signal still arrives as SDL_QUIT.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+        ok = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        if (ok)
+            SDL_DisableScreenSaver();
+    }
+    return ok;
+}
+
+SDL_Window* GetNativeWindow(WindowHandle window) {
+    return window ? static_cast<SDL_Window*>(window->native) : nullptr;
+}
+
+void AddEventObserver(EventObserver observer, void* context) {
+    std::lock_guard<std::mutex> lock(g_observerMutex);
+    g_observers.push_back(sObserver{observer, context});
+}
+
+void RemoveEventObserver(EventObserver observer, void* context) {
+    std::lock_guard<std::mutex> lock(g_observerMutex);
+    g_observers.erase(std::remove_if(g_observers.begin(), g_observers.end(),
+                                     [&](const sObserver& entry) {
+                                         return entry.observer == observer && entry.context == context;
+                                     }),
+                      g_observers.end());
+}
+
+} // namespace sdl
+
+namespace {
+
+class cSdlWindowBackend : public cWindowBackend {
+public:
+    bool RegisterWindowClass(const std::string& className, WindowProcedure procedure) override {
+        if (!sdl::EnsureVideo()) {
+            SetLastErrorCode(1);
+            return false;
+        }
+        m_classes[className] = procedure;
+        return true;
+    }
+
+    WindowHandle CreateAppWindow(const std::string& className, const std::string& title,
+                                 WindowHandle parent) override {
+        auto found = m_classes.find(className);
+        if (found == m_classes.end()) {
+            SetLastErrorCode(1407);
+            return nullptr;
+        }
+        SDL_Window* native =
+            SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
+        if (!native) {
+            SetLastErrorCode(2);
+            return nullptr;
+        }
+        auto window = std::make_unique<sWindow>();
+        window->className = className;
+        window->procedure = found->second;
+        window->parent = parent;
+        window->native = native;
+        WindowHandle handle = window.get();
+        m_windows.push_back(std::move(window));
+        if (!parent) {
+            m_appWindow = handle;
+            NoteTopLevelWindow(handle);
+        }
+        return handle;
+    }
+
+    void DestroyWindow(WindowHandle window) override {
+        if (SDL_Window* native = sdl::GetNativeWindow(window))
+            SDL_DestroyWindow(native);
+        window->native = nullptr;
+        window->destroyed = true;
+    }
+
+    void ShowWindow(WindowHandle window, bool show) override {
+        if (SDL_Window* native = sdl::GetNativeWindow(window))
+            show ? SDL_ShowWindow(native) : SDL_HideWindow(native);
+    }
+
+    void SetWindowTitle(WindowHandle window, const std::string& title) override {
+        if (SDL_Window* native = sdl::GetNativeWindow(window))
+            SDL_SetWindowTitle(native, title.c_str());
+    }
+
+    std::string GetWindowTitle(WindowHandle window) override {
+        SDL_Window* native = sdl::GetNativeWindow(window);
+        return native ? SDL_GetWindowTitle(native) : "";
+    }
+
+    void SetWindowStyle(WindowHandle window, eWindowStyle style) override {
+        if (SDL_Window* native = sdl::GetNativeWindow(window))
+            SDL_SetWindowBordered(native, style == eWindowStyle::Captioned ? SDL_TRUE : SDL_FALSE);
+    }
+
+    sRect GetFrameExtents(eWindowStyle style) override {
+        sRect frame;
+        SDL_Window* native = sdl::GetNativeWindow(m_appWindow);
+        if (style != eWindowStyle::Captioned || !native)
+            return frame;
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(native, &top, &left, &bottom, &right) == 0)
+            frame = sRect{left, top, right, bottom};
+        return frame;
+    }
+
+    // x, y, width and height are the outer rectangle; SDL places and sizes the client area.
+    void PlaceWindow(WindowHandle window, eZBand band, int32_t x, int32_t y, int32_t width, int32_t height,
+                     bool keepGeometry) override {
+        SDL_Window* native = sdl::GetNativeWindow(window);
+        if (!native)
+            return;
+        if (band != eZBand::Keep)
+            SDL_SetWindowAlwaysOnTop(native, band == eZBand::Topmost ? SDL_TRUE : SDL_FALSE);
+        if (!keepGeometry) {
+            int top = 0, left = 0, bottom = 0, right = 0;
+            if (SDL_GetWindowFlags(native) & SDL_WINDOW_BORDERLESS)
+                top = left = bottom = right = 0;
+            else
+                SDL_GetWindowBordersSize(native, &top, &left, &bottom, &right);
+            SDL_SetWindowSize(native, std::max(1, width - left - right), std::max(1, height - top - bottom));
+            SDL_SetWindowPosition(native, x + left, y + top);
+        }
+        SDL_ShowWindow(native);
+    }
+
+    void GetScreenSize(int32_t& width, int32_t& height) override {
+        SDL_DisplayMode mode;
+        if (sdl::EnsureVideo() && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+            width = mode.w;
+            height = mode.h;
+        } else {
+            width = 1024;
+            height = 768;
+        }
+    }
+
+    bool HasFocus(WindowHandle window) override {
+        SDL_Window* native = sdl::GetNativeWindow(window);
+        return native && (SDL_GetWindowFlags(native) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    }
+
+    void Raise(WindowHandle window) override {
+        if (SDL_Window* native = sdl::GetNativeWindow(window)) {
+            SDL_ShowWindow(native);
+            SDL_RaiseWindow(native);
+        }
+    }
+
+    void RestoreWindow(WindowHandle window) override {
+        if (SDL_Window* native = sdl::GetNativeWindow(window))
+            SDL_RestoreWindow(native);
+    }
+
+    void ApplyCursor(bool visible) override {
+        if (sdl::EnsureVideo())
+            SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    }
+
+    bool Pump(uint32_t waitMs) override {
+        if (TakeRaiseRequest() && m_appWindow) {
+            Raise(m_appWindow);
+            RestoreWindow(m_appWindow);
+        }
+        if (!sdl::EnsureVideo())
+            return true;
+        SDL_Event event;
+        bool any = false;
+        while (SDL_PollEvent(&event)) {
+            any = true;
+            Translate(event);
+        }
+        if (!any && waitMs > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(waitMs)))
+            Translate(event);
+        return true;
+    }
+
+private:
+    void Translate(const SDL_Event& event) {
+        WindowHandle window = m_appWindow;
+        switch (event.type) {
+        case SDL_QUIT:
+            // A signal asking us to end: handled like the window manager's close button.
+            if (window)
+                QueueMessage(sMessage{window, eMsg::SysCommand, kSysClose, 0});
+            return;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                QueueMessage(sMessage{window, eMsg::ActivateApp, 1, 0});
+                QueueMessage(sMessage{window, eMsg::Activate, 1, 0});
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                QueueMessage(sMessage{window, eMsg::Activate, 0, 0});
+                QueueMessage(sMessage{window, eMsg::ActivateApp, 0, 0});
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                QueueMessage(sMessage{window, eMsg::SysCommand, kSysClose, 0});
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                QueueMessage(sMessage{window, eMsg::SysCommand, kSysRestore, 0});
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                QueueMessage(sMessage{window, eMsg::Paint, 0, 0});
+                break;
+            case SDL_WINDOWEVENT_ENTER:
+                QueueMessage(sMessage{window, eMsg::SetCursor, 0, kHitClient});
+                break;
+            case SDL_WINDOWEVENT_LEAVE:
+                QueueMessage(sMessage{window, eMsg::NcMouseMove, 0, 0});
+                break;
+            default:
+                break;
+            }
+            return;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.clicks >= 2 && event.button.clicks % 2 == 0) {
+                if (event.button.button == SDL_BUTTON_LEFT)
+                    QueueMessage(sMessage{window, eMsg::LButtonDblClk, 0, 0});
+                else if (event.button.button == SDL_BUTTON_MIDDLE)
+                    QueueMessage(sMessage{window, eMsg::MButtonDblClk, 0, 0});
+                else if (event.button.button == SDL_BUTTON_RIGHT)
+                    QueueMessage(sMessage{window, eMsg::RButtonDblClk, 0, 0});
+            }
+            sdl::NotifyObservers(event);
+            return;
+        default:
+            sdl::NotifyObservers(event);
+            return;
+        }
+    }
+
+    std::map<std::string, WindowProcedure> m_classes;
+    std::vector<std::unique_ptr<sWindow>> m_windows;
+    WindowHandle m_appWindow = nullptr;
+};
+
+} // namespace
+
+cWindowBackend* CreateSdlWindowBackend() {
+    return new cSdlWindowBackend;
+}
+
+} // namespace platform

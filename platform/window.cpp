@@ -1,0 +1,263 @@
+#include "platform/window.h"
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/window_backend.h"
+
+namespace platform {
+
+namespace {
+
+std::mutex g_queueMutex;
+std::deque<sMessage> g_queue;
+uint32_t g_lastError = 0;
+sCursor g_arrow;
+CursorHandle g_currentCursor = &g_arrow;
+
+std::string Utf16ToUtf8(const std::u16string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t code = text[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            code = 0xFFFD;
+        }
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return out;
+}
+
+bool QueueEmpty() {
+    std::lock_guard<std::mutex> lock(g_queueMutex);
+    return g_queue.empty();
+}
+
+} // namespace
+
+cWindowBackend& GetWindowBackend() {
+    static std::unique_ptr<cWindowBackend> backend(IsHeadless() ? CreateHeadlessWindowBackend()
+                                                                : CreateSdlWindowBackend());
+    return *backend;
+}
+
+void QueueMessage(const sMessage& message) {
+    std::lock_guard<std::mutex> lock(g_queueMutex);
+    g_queue.push_back(message);
+}
+
+bool IsMessageQueueEmpty() {
+    return QueueEmpty();
+}
+
+void ClearMessageQueueForTests() {
+    std::lock_guard<std::mutex> lock(g_queueMutex);
+    g_queue.clear();
+}
+
+WindowProcedure GetWindowProcedure(WindowHandle window) {
+    return window ? window->procedure : nullptr;
+}
+
+bool RegisterWindowClass(const std::string& className, WindowProcedure procedure) {
+    return GetWindowBackend().RegisterWindowClass(className, procedure);
+}
+
+WindowHandle CreateAppWindow(const std::string& className, const std::string& title, WindowHandle parent) {
+    return GetWindowBackend().CreateAppWindow(className, title, parent);
+}
+
+void DestroyWindow(WindowHandle window) {
+    if (window && !window->destroyed)
+        GetWindowBackend().DestroyWindow(window);
+}
+
+uint32_t GetLastErrorCode() {
+    return g_lastError;
+}
+void ClearLastErrorCode() {
+    g_lastError = 0;
+}
+void SetLastErrorCode(uint32_t code) {
+    g_lastError = code;
+}
+
+void ShowWindow(WindowHandle window, bool show) {
+    if (window && !window->destroyed)
+        GetWindowBackend().ShowWindow(window, show);
+}
+
+void UpdateWindow(WindowHandle) {}
+
+void SetWindowTitle(WindowHandle window, const std::string& title) {
+    if (window && !window->destroyed)
+        GetWindowBackend().SetWindowTitle(window, title);
+}
+
+void SetWindowTitle(WindowHandle window, const std::u16string& title) {
+    SetWindowTitle(window, Utf16ToUtf8(title));
+}
+
+std::string GetWindowTitle(WindowHandle window) {
+    return window && !window->destroyed ? GetWindowBackend().GetWindowTitle(window) : std::string();
+}
+
+void SetWindowStyle(WindowHandle window, eWindowStyle style) {
+    if (window && !window->destroyed)
+        GetWindowBackend().SetWindowStyle(window, style);
+}
+
+sRect AdjustWindowRect(const sRect& client, eWindowStyle style) {
+    sRect frame = GetWindowBackend().GetFrameExtents(style);
+    return sRect{client.left - frame.left, client.top - frame.top, client.right + frame.right,
+                 client.bottom + frame.bottom};
+}
+
+void PlaceWindow(WindowHandle window, eZBand band, int32_t x, int32_t y, int32_t width, int32_t height,
+                 bool keepGeometry) {
+    if (window && !window->destroyed)
+        GetWindowBackend().PlaceWindow(window, band, x, y, width, height, keepGeometry);
+}
+
+void GetScreenSize(int32_t& width, int32_t& height) {
+    GetWindowBackend().GetScreenSize(width, height);
+}
+
+namespace {
+WindowHandle g_lastTopLevel = nullptr;
+}
+
+void NoteTopLevelWindow(WindowHandle window) {
+    g_lastTopLevel = window;
+}
+
+WindowHandle GetForegroundWindow() {
+    WindowHandle window = g_lastTopLevel;
+    return window && !window->destroyed && GetWindowBackend().HasFocus(window) ? window : nullptr;
+}
+
+WindowHandle GetActiveWindow() {
+    return GetForegroundWindow();
+}
+
+void SetForegroundWindow(WindowHandle window) {
+    if (window && !window->destroyed)
+        GetWindowBackend().Raise(window);
+}
+
+void SetActiveWindow(WindowHandle window) {
+    SetForegroundWindow(window);
+}
+void SetKeyboardFocus(WindowHandle window) {
+    SetForegroundWindow(window);
+}
+
+void RestoreWindow(WindowHandle window) {
+    if (window && !window->destroyed)
+        GetWindowBackend().RestoreWindow(window);
+}
+
+CursorHandle LoadArrowCursor() {
+    return &g_arrow;
+}
+
+CursorHandle SetCursor(CursorHandle cursor) {
+    CursorHandle previous = g_currentCursor;
+    g_currentCursor = cursor;
+    GetWindowBackend().ApplyCursor(cursor != nullptr);
+    return previous;
+}
+
+bool PeekMessage(sMessage& message) {
+    cWindowBackend& backend = GetWindowBackend();
+    backend.Pump(0);
+    {
+        std::lock_guard<std::mutex> lock(g_queueMutex);
+        if (!g_queue.empty()) {
+            message = g_queue.front();
+            return true;
+        }
+    }
+    backend.PeekIdle();
+    return false;
+}
+
+bool GetMessage(sMessage& message) {
+    cWindowBackend& backend = GetWindowBackend();
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(g_queueMutex);
+            if (!g_queue.empty()) {
+                message = g_queue.front();
+                g_queue.pop_front();
+                return message.message != eMsg::Quit;
+            }
+        }
+        backend.Pump(100);
+    }
+}
+
+void TranslateMessage(const sMessage&) {}
+
+int64_t DispatchMessage(const sMessage& message) {
+    WindowProcedure procedure = GetWindowProcedure(message.window);
+    if (!procedure)
+        return 0;
+    return procedure(message.window, message.message, message.wparam, message.lparam);
+}
+
+void WaitMessage() {
+    cWindowBackend& backend = GetWindowBackend();
+    while (QueueEmpty())
+        backend.Pump(100);
+}
+
+void PostQuitMessage(int32_t exitCode) {
+    QueueMessage(sMessage{nullptr, eMsg::Quit, exitCode, 0});
+}
+
+void PostMessage(WindowHandle window, eMsg message, int64_t wparam, int64_t lparam) {
+    QueueMessage(sMessage{window, message, wparam, lparam});
+}
+
+int64_t DefWindowProc(WindowHandle window, eMsg message, int64_t wparam, int64_t) {
+    switch (message) {
+    case eMsg::Close:
+        // Destroying the window announces itself with a Destroy message.
+        if (window && !window->destroyed) {
+            GetWindowBackend().DestroyWindow(window);
+            PostMessage(window, eMsg::Destroy, 0, 0);
+        }
+        return 0;
+    case eMsg::SysCommand:
+        if (wparam == kSysClose)
+            PostMessage(window, eMsg::Close, 0, 0);
+        else if (wparam == kSysRestore)
+            RestoreWindow(window);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,48 @@
+#include "source/singleton.h"
+
+#include <list>
+#include <mutex>
+
+namespace {
+
+std::recursive_mutex& CreationMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+// Built on first use and never freed by a static destructor, so it outlives every singleton whatever the
+// order of exit-time destruction.
+std::list<SingletoneBase*>& List() {
+    static std::list<SingletoneBase*>* list = new std::list<SingletoneBase*>;
+    return *list;
+}
+
+} // namespace
+
+SingletoneBase::SingletoneBase() {
+    std::lock_guard<std::recursive_mutex> lock(CreationMutex());
+    List().push_back(this);
+}
+
+SingletoneBase::~SingletoneBase() = default;
+
+void SingletoneBase::LockCreation() {
+    CreationMutex().lock();
+}
+void SingletoneBase::UnlockCreation() {
+    CreationMutex().unlock();
+}
+
+void SingletoneBase::DestroyAll() {
+    for (;;) {
+        SingletoneBase* first = nullptr;
+        {
+            std::lock_guard<std::recursive_mutex> lock(CreationMutex());
+            if (List().empty())
+                break;
+            first = List().front();
+            List().pop_front();
+        }
+        delete first;
+    }
+}

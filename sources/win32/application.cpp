@@ -1,0 +1,286 @@
+#include "sources/win32/application.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/clock.h"
+#include "platform/process.h"
+#include "platform/single_instance.h"
+#include "platform/thread.h"
+#include "source/thread.h"
+
+using platform::eMsg;
+
+namespace {
+
+// Log lines go through the log once it exists; until then standard error stands in.
+void ReportError(const char* format, uint32_t code) {
+    std::fprintf(stderr, format, code);
+    std::fputc('\n', stderr);
+}
+
+} // namespace
+
+cWin32Application::cWin32Application() {
+    // The 1 ms timer period has no counterpart here: Linux timers are already fine-grained.
+    platform::PinCurrentThreadToFirstCpu();
+    m_frequency = platform::GetPerformanceFrequency();
+}
+
+cWin32Application::~cWin32Application() {
+    m_listeners.clear();
+    m_closeHandler.Release();
+    for (auto& handler : m_doubleClickHandlers)
+        handler.Release();
+    if (m_ownsInstanceLock)
+        platform::ReleaseSingleInstance();
+}
+
+bool cWin32Application::CreateAppWindow(const sStartupInfo& info, const std::string& className,
+                                        const std::string& title) {
+    platform::GetScreenSize(m_screenWidth, m_screenHeight);
+    m_arrowCursor = platform::LoadArrowCursor();
+    m_currentCursor = m_arrowCursor;
+    m_startup = info;
+    platform::ClearLastErrorCode();
+    m_ownsInstanceLock = false;
+
+    if (info.singleInstance) {
+        platform::eInstance instance = platform::AcquireSingleInstance(className + "my_project");
+        if (instance == platform::eInstance::AlreadyRunning) {
+            platform::ActivateRunningInstance(className + "my_project");
+            return false;
+        }
+        m_ownsInstanceLock = instance == platform::eInstance::First;
+    }
+
+    // No icons: a Linux executable carries none, and the window manager supplies its own.
+    if (!platform::RegisterWindowClass(className, &cWin32Application::StaticWndProc)) {
+        ReportError("Class registering failed. HR: %x", platform::GetLastErrorCode());
+        return false;
+    }
+    m_window = platform::CreateAppWindow(className, title, info.parent);
+    if (!m_window) {
+        ReportError("Creation window failed. HR: %x", platform::GetLastErrorCode());
+        return false;
+    }
+    platform::ShowWindow(m_window, info.showCommand != 0);
+    platform::UpdateWindow(m_window);
+    return true;
+}
+
+bool cWin32Application::SetWindowMode(int32_t x, int32_t y, int32_t width, int32_t height, bool fullScreen) {
+    if (fullScreen) {
+        platform::SetWindowStyle(m_window, platform::eWindowStyle::Popup);
+        platform::PlaceWindow(m_window, platform::eZBand::Topmost, 0, 0, 0, 0, true);
+        platform::UpdateWindow(m_window);
+    } else if (!m_startup.parent) {
+        platform::SetWindowStyle(m_window, platform::eWindowStyle::Captioned);
+        platform::sRect rect = platform::AdjustWindowRect(platform::sRect{x, y, x + width, y + height},
+                                                          platform::eWindowStyle::Captioned);
+        // Integer division toward zero, so x = y = 0 centres the client area on the screen.
+        int32_t left = (m_screenWidth - rect.left - rect.right) / 2;
+        int32_t top = (m_screenHeight - rect.top - rect.bottom) / 2;
+        platform::PlaceWindow(m_window, platform::eZBand::NotTopmost, left, top, rect.right - rect.left,
+                              rect.bottom - rect.top, false);
+        platform::UpdateWindow(m_window);
+    } else {
+        platform::PlaceWindow(m_window, platform::eZBand::Keep, 0, 0, width, height, false);
+    }
+    m_fullScreen = fullScreen;
+    m_clientRect = platform::sRect{0, 0, width, height};
+    return true;
+}
+
+int64_t cWin32Application::Run(cFrameListener* listener) {
+    platform::sMessage message;
+    bool resuming = false;
+    int failures = 0;
+    m_loopStarted = true;
+    m_active = true;
+    double last = GetTime();
+    double carry = 0.0;
+
+    while (!m_quit) {
+        if (platform::PeekMessage(message)) {
+            if (!platform::GetMessage(message))
+                break;
+            platform::TranslateMessage(message);
+            platform::DispatchMessage(message);
+        } else if (m_active) {
+            if (resuming && !listener->IsDeviceReady()) {
+                // Listeners hear "active" again on each failed check so the device can try to recover.
+                if (++failures > 3)
+                    break;
+                NotifyListeners(true);
+                continue;
+            }
+            resuming = false;
+            double now = GetTime();
+            double raw = (now - last) + carry;
+            float dt = static_cast<float>(raw);
+            if (static_cast<double>(dt) >= static_cast<double>(0.1f)) {
+                dt = 0.1f;
+                carry = 0.0;
+                last = now;
+            } else if (dt >= 0.0f) {
+                carry = raw - static_cast<double>(dt);
+                last = now;
+            } else {
+                // A clock that went backwards: no step, and the next turn measures from the old reference.
+                dt = 0.0f;
+            }
+            if (!listener->Update(dt))
+                m_quit = true;
+            listener->Render();
+        } else {
+            listener->UpdateInactive();
+            failures = 0;
+            resuming = true;
+            if (listener->IsDeviceReady())
+                listener->Render();
+            platform::WaitMessage();
+        }
+    }
+
+    m_listeners.clear();
+    cThread::StopAll();
+    return message.wparam;
+}
+
+void cWin32Application::NotifyListeners(bool active) {
+    // A copy: a listener may add or remove listeners while it is told.
+    std::vector<cDelegateHolder<bool>> listeners = m_listeners;
+    for (auto& holder : listeners)
+        if (!holder.IsNull())
+            holder->Invoke(active);
+}
+
+void cWin32Application::AddListener(const cDelegateHolder<bool>& listener) {
+    for (const auto& holder : m_listeners)
+        if (DelegateHoldersEqual(holder, listener))
+            return;
+    m_listeners.push_back(listener);
+}
+
+void cWin32Application::RemoveListener(const cDelegateHolder<bool>& listener) {
+    for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it) {
+        if (DelegateHoldersEqual(*it, listener)) {
+            m_listeners.erase(it);
+            return;
+        }
+    }
+}
+
+void cWin32Application::SetDoubleClickHandler(int button, const cDelegateHolder<int>& handler) {
+    if (button >= 0 && button < 3)
+        m_doubleClickHandlers[static_cast<size_t>(button)] = handler;
+}
+
+void cWin32Application::SetTitle(const std::string& text) {
+    platform::SetWindowTitle(m_window, text);
+}
+
+void cWin32Application::SetTitleW(const std::u16string& text) {
+    platform::SetWindowTitle(m_window, text);
+}
+
+platform::CursorHandle cWin32Application::SetCursor(platform::CursorHandle cursor) {
+    m_currentCursor = cursor;
+    return platform::SetCursor(cursor);
+}
+
+double cWin32Application::GetTime() const {
+    return static_cast<double>(platform::GetPerformanceCounter()) / static_cast<double>(m_frequency);
+}
+
+bool cWin32Application::IsForegroundActive() const {
+    return m_active && m_window && platform::GetForegroundWindow() == m_window &&
+           platform::GetActiveWindow() == m_window;
+}
+
+int64_t cWin32Application::StaticWndProc(platform::WindowHandle window, eMsg message, int64_t wparam,
+                                         int64_t lparam) {
+    return Instance()->WndProc(window, message, wparam, lparam);
+}
+
+int64_t cWin32Application::WndProc(platform::WindowHandle window, eMsg message, int64_t wparam,
+                                   int64_t lparam) {
+    switch (message) {
+    case eMsg::Destroy:
+        platform::PostQuitMessage(0);
+        return 0;
+    case eMsg::Activate:
+        if (m_active && wparam == 0) {
+            m_active = false;
+            if (m_loopStarted)
+                NotifyListeners(false);
+        }
+        return 0;
+    case eMsg::Paint:
+        return 0;
+    case eMsg::Close:
+        return platform::DefWindowProc(window, message, wparam, lparam);
+    case eMsg::ActivateApp: {
+        bool active = wparam == 1;
+        if (active != m_active) {
+            m_active = active;
+            if (m_loopStarted)
+                NotifyListeners(active);
+        }
+        return 0;
+    }
+    case eMsg::SetCursor:
+        platform::SetCursor(m_currentCursor);
+        return 0;
+    case eMsg::NcMouseMove:
+        platform::SetCursor(m_arrowCursor);
+        return 0;
+    case eMsg::SysCommand:
+        if (wparam == platform::kSysClose) {
+            if (m_closeHandler.IsNull())
+                return platform::DefWindowProc(window, message, wparam, lparam);
+            // A copy keeps the handler alive should it replace itself.
+            cDelegateHolder<bool> handler = m_closeHandler;
+            handler->Invoke(m_quit);
+            return 0;
+        }
+        if (wparam == platform::kSysRestore) {
+            platform::DefWindowProc(window, message, wparam, lparam);
+            platform::SetKeyboardFocus(window);
+            return 0;
+        }
+        if (wparam == platform::kSysScreenSave)
+            return 0;
+        return platform::DefWindowProc(window, message, wparam, lparam);
+    case eMsg::MouseMove:
+    case eMsg::LButtonDown:
+    case eMsg::LButtonUp:
+        return 0;
+    case eMsg::LButtonDblClk:
+    case eMsg::MButtonDblClk:
+    case eMsg::RButtonDblClk: {
+        int button = message == eMsg::LButtonDblClk ? 0 : message == eMsg::MButtonDblClk ? 1 : 2;
+        cDelegateHolder<int> handler = m_doubleClickHandlers[static_cast<size_t>(button)];
+        if (!handler.IsNull())
+            handler->Invoke(button);
+        return 0;
+    }
+    default:
+        return platform::DefWindowProc(window, message, wparam, lparam);
+    }
+}
+
+std::string ChooseWorkingFolder() {
+    std::error_code error;
+    // Only the name "data" or "resources.dat" counts, whether folder or file.
+    if (std::filesystem::exists("data", error) || std::filesystem::exists("resources.dat", error))
+        return std::filesystem::current_path(error).string();
+    std::string executable = platform::GetExecutablePath();
+    size_t slash = executable.find_last_of('/');
+    if (slash != std::string::npos) {
+        std::string folder = slash == 0 ? "/" : executable.substr(0, slash);
+        std::filesystem::current_path(folder, error);
+    }
+    return std::filesystem::current_path(error).string();
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The application shell: the one game window (a single running copy), the message pump and the
+// variable-step main loop, activation listeners, window modes, title, cursor and high-resolution time.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/window.h"
+#include "source/delegate.h"
+#include "source/singleton.h"
+
+// Filled by the entry and passed to the run function and to window creation.
+struct sStartupInfo {
+    void* instance = nullptr;
+    int32_t showCommand = 1;
+    platform::WindowHandle parent = nullptr;
+    const char* commandLine = "";
+    bool singleInstance = false;
+};
+
+// What the main loop drives; the top-level game object implements it.
+class cFrameListener {
+public:
+    virtual bool IsDeviceReady() = 0;
+    virtual ~cFrameListener() = default;
+    // false asks the loop to end.
+    virtual bool Update(float dt) = 0;
+    virtual void UpdateInactive() = 0;
+    virtual void Render() = 0;
+};
+
+class cWin32Application : public Singletone<cWin32Application> {
+public:
+    cWin32Application();
+    ~cWin32Application() override;
+
+    bool CreateAppWindow(const sStartupInfo& info, const std::string& className, const std::string& title);
+    int64_t Run(cFrameListener* listener);
+    void Quit() { m_quit = true; }
+
+    void AddListener(const cDelegateHolder<bool>& listener);
+    void RemoveListener(const cDelegateHolder<bool>& listener);
+    void SetCloseHandler(const cDelegateHolder<bool>& handler) { m_closeHandler = handler; }
+    // Button 0 left, 1 middle, 2 right.
+    void SetDoubleClickHandler(int button, const cDelegateHolder<int>& handler);
+
+    bool SetWindowMode(int32_t x, int32_t y, int32_t width, int32_t height, bool fullScreen);
+    void SetTitle(const std::string& text);
+    void SetTitleW(const std::u16string& text);
+    platform::CursorHandle SetCursor(platform::CursorHandle cursor);
+    double GetTime() const;
+    bool IsForegroundActive() const;
+
+    static int64_t StaticWndProc(platform::WindowHandle window, platform::eMsg message, int64_t wparam,
+                                 int64_t lparam);
+    int64_t WndProc(platform::WindowHandle window, platform::eMsg message, int64_t wparam, int64_t lparam);
+
+    // Read directly by other components.
+    platform::WindowHandle GetWindow() const { return m_window; }
+    platform::CursorHandle GetArrowCursor() const { return m_arrowCursor; }
+    int32_t GetClientWidth() const { return m_clientRect.right - m_clientRect.left; }
+    int32_t GetClientHeight() const { return m_clientRect.bottom - m_clientRect.top; }
+    const platform::sRect& GetClientRect() const { return m_clientRect; }
+    bool IsFullScreen() const { return m_fullScreen; }
+    bool IsActive() const { return m_active; }
+    bool IsQuitting() const { return m_quit; }
+
+private:
+    void NotifyListeners(bool active);
+
+    bool m_quit = false;
+    bool m_loopStarted = false;
+    bool m_active = false;
+    sStartupInfo m_startup;
+    platform::WindowHandle m_window = nullptr;
+    bool m_ownsInstanceLock = false;
+    platform::CursorHandle m_currentCursor = nullptr;
+    platform::CursorHandle m_arrowCursor = nullptr;
+    platform::sRect m_clientRect;
+    int32_t m_screenWidth = 0;
+    int32_t m_screenHeight = 0;
+    bool m_fullScreen = false;
+    int64_t m_frequency = 1;
+    std::vector<cDelegateHolder<bool>> m_listeners;
+    cDelegateHolder<bool> m_closeHandler;
+    std::array<cDelegateHolder<int>, 3> m_doubleClickHandlers;
+};
+
+// The entry's choice of working folder: the current folder when it holds "data" or "resources.dat",
+// else the program's own folder. Returns the folder made current.
+std::string ChooseWorkingFolder();
