@@ -21,6 +21,7 @@ void PushMessage(eMsg message, int64_t wparam = 0, int64_t lparam = 0);
 void PushIdle(int64_t advanceTicks = 0);
 void PushIdleAt(int64_t counter);
 size_t PendingScriptItems();
+bool MessageQueueEmpty();
 
 // Focus: whether the application window is foreground and active.
 void SetFocused(bool focused);

@@ -251,7 +251,7 @@ int64_t DefWindowProc(WindowHandle window, eMsg message, int64_t wparam, int64_t
         return 0;
     case eMsg::SysCommand:
         if (wparam == kSysClose)
-            PostMessage(window, eMsg::Close, 0, 0);
+            return DispatchMessage(sMessage{window, eMsg::Close, 0, 0}); // sent, not queued
         else if (wparam == kSysRestore)
             RestoreWindow(window);
         return 0;

@@ -266,6 +266,10 @@ size_t PendingScriptItems() {
     return State().script.size();
 }
 
+bool MessageQueueEmpty() {
+    return IsMessageQueueEmpty();
+}
+
 void SetFocused(bool focused) {
     std::lock_guard<std::mutex> lock(State().mutex);
     State().focused = focused;

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "sources/win32/application.h"
+
+namespace {
+
+using platform::eMsg;
+namespace headless = platform::headless;
+
+constexpr int64_t kMs = headless::kFrequency / 1000;
+
+struct RecordingListener : cFrameListener {
+    bool IsDeviceReady() override {
+        calls.push_back("ready");
+        if (readyAnswers.empty())
+            return true;
+        bool answer = readyAnswers.front();
+        readyAnswers.pop_front();
+        return answer;
+    }
+    bool Update(float dt) override {
+        calls.push_back("update");
+        steps.push_back(dt);
+        return keepRunning;
+    }
+    void UpdateInactive() override { calls.push_back("inactive"); }
+    void Render() override { calls.push_back("render"); }
+
+    std::vector<std::string> calls;
+    std::vector<float> steps;
+    std::deque<bool> readyAnswers;
+    bool keepRunning = true;
+};
+
+struct ActivationLog {
+    void OnActivate(bool active) { heard.push_back(active); }
+    void OnClose(bool quitFlag) { closes.push_back(quitFlag); }
+    void OnDoubleClick(int button) { buttons.push_back(button); }
+    std::vector<bool> heard;
+    std::vector<bool> closes;
+    std::vector<int> buttons;
+};
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetBackendForTests(platform::eBackend::Headless);
+        headless::Reset();
+        app = cWin32Application::Create();
+        sStartupInfo info;
+        ASSERT_TRUE(app->CreateAppWindow(info, "zt", "Loading..."));
+        app->AddListener(MemberDelegate(&log, &ActivationLog::OnActivate));
+    }
+    void TearDown() override { SingletoneBase::DestroyAll(); }
+
+    cWin32Application* app = nullptr;
+    RecordingListener listener;
+    ActivationLog log;
+};
+
+TEST_F(ApplicationTest, CreatesTheWindowWithItsTitleAndShowsIt) {
+    EXPECT_EQ(headless::GetRecord().windowsCreated, 1);
+    EXPECT_EQ(platform::GetWindowTitle(app->GetWindow()), "Loading...");
+    EXPECT_EQ(headless::GetRecord().shows, 1);
+}
+
+TEST_F(ApplicationTest, StepIsCappedAndTheRoundingRestCarried) {
+    headless::PushIdleAt(250 * kMs); // long turn: capped, nothing carried
+    const int64_t start = 250 * kMs;
+    const int turns = 600;
+    for (int i = 1; i <= turns; ++i)
+        headless::PushIdleAt(start + static_cast<int64_t>(std::llround(i * 1e9 / 60.0)));
+    app->Run(&listener);
+
+    ASSERT_EQ(listener.steps.size(), static_cast<size_t>(turns + 1));
+    EXPECT_EQ(listener.steps[0], 0.1f);
+    EXPECT_EQ(listener.steps[1], static_cast<float>(1.0 / 60.0 + 0.0));
+    // With the rest carried the float steps add up to the clock, not to turns x float(1/60).
+    double sum = 0;
+    for (int i = 1; i <= turns; ++i)
+        sum += listener.steps[static_cast<size_t>(i)];
+    EXPECT_NEAR(sum, 10.0, 1e-6);
+}
+
+TEST_F(ApplicationTest, BackwardsClockGivesZeroAndKeepsTheReference) {
+    headless::PushIdleAt(1000 * kMs);
+    headless::PushIdleAt(500 * kMs);
+    headless::PushIdleAt(1050 * kMs);
+    app->Run(&listener);
+    ASSERT_EQ(listener.steps.size(), 3u);
+    EXPECT_EQ(listener.steps[0], 0.1f);
+    EXPECT_EQ(listener.steps[1], 0.0f);
+    EXPECT_NEAR(listener.steps[2], 0.05f, 1e-6); // measured from the 1000 ms reference
+}
+
+TEST_F(ApplicationTest, ListenersHearEachActivationChangeOnce) {
+    headless::PushMessage(eMsg::ActivateApp, 0);
+    headless::PushMessage(eMsg::ActivateApp, 0);
+    headless::PushMessage(eMsg::ActivateApp, 1);
+    headless::PushMessage(eMsg::ActivateApp, 1);
+    headless::PushIdle();
+    app->Run(&listener);
+    EXPECT_EQ(log.heard, (std::vector<bool>{false, true}));
+}
+
+TEST_F(ApplicationTest, ActivateClearsOnlyForAPlainInactiveState) {
+    headless::PushMessage(eMsg::Activate, 0x10000); // minimised: not the plain inactive value
+    headless::PushMessage(eMsg::Activate, 0);
+    headless::PushMessage(eMsg::Activate, 0);
+    app->Run(&listener);
+    EXPECT_EQ(log.heard, (std::vector<bool>{false}));
+    EXPECT_FALSE(app->IsActive());
+}
+
+TEST_F(ApplicationTest, InactivePassUpdatesRendersAndWaits) {
+    headless::PushMessage(eMsg::ActivateApp, 0);
+    headless::PushIdle();
+    app->Run(&listener);
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"inactive", "ready", "render"}));
+    EXPECT_GE(headless::GetRecord().waits, 1);
+}
+
+TEST_F(ApplicationTest, FourthFailedDeviceCheckEndsTheLoop) {
+    headless::PushMessage(eMsg::ActivateApp, 0);
+    headless::PushIdle(); // inactive pass: device ready, rendered
+    headless::PushMessage(eMsg::ActivateApp, 1);
+    for (int i = 0; i < 6; ++i)
+        headless::PushIdle();
+    listener.readyAnswers = {true, false, false, false, false};
+    app->Run(&listener);
+
+    EXPECT_EQ(std::count(listener.calls.begin(), listener.calls.end(), "update"), 0);
+    // false on leaving, true on returning, then true again on each of the three retried checks.
+    EXPECT_EQ(log.heard, (std::vector<bool>{false, true, true, true, true}));
+    EXPECT_EQ(headless::PendingScriptItems(), 2u);
+}
+
+TEST_F(ApplicationTest, RecoveredDeviceResumesUpdates) {
+    headless::PushMessage(eMsg::ActivateApp, 0);
+    headless::PushIdle();
+    headless::PushMessage(eMsg::ActivateApp, 1);
+    headless::PushIdle();
+    headless::PushIdle();
+    listener.readyAnswers = {false, false, true};
+    app->Run(&listener);
+    EXPECT_EQ(listener.calls,
+              (std::vector<std::string>{"inactive", "ready", "ready", "ready", "update", "render"}));
+}
+
+TEST_F(ApplicationTest, UpdateReturningFalseEndsAfterTheRender) {
+    listener.keepRunning = false;
+    headless::PushIdle();
+    headless::PushIdle();
+    app->Run(&listener);
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"update", "render"}));
+}
+
+TEST_F(ApplicationTest, CloseHandlerGetsTheQuitFlagAndNothingElseHappens) {
+    app->SetCloseHandler(MemberDelegate(&log, &ActivationLog::OnClose));
+    headless::PushMessage(eMsg::SysCommand, platform::kSysClose);
+    headless::PushIdle();
+    app->Run(&listener);
+    EXPECT_EQ(log.closes, (std::vector<bool>{false}));
+    EXPECT_EQ(headless::GetRecord().windowsDestroyed, 0);
+    EXPECT_EQ(std::count(listener.calls.begin(), listener.calls.end(), "update"), 1);
+}
+
+TEST_F(ApplicationTest, CloseWithoutHandlerDestroysTheWindowAndQuits) {
+    headless::PushMessage(eMsg::SysCommand, platform::kSysClose);
+    for (int i = 0; i < 5; ++i)
+        headless::PushMessage(eMsg::Paint);
+    EXPECT_EQ(app->Run(&listener), 0);
+    EXPECT_EQ(headless::GetRecord().windowsDestroyed, 1);
+}
+
+TEST_F(ApplicationTest, DoubleClicksReachTheirHandlers) {
+    ActivationLog clicks;
+    app->SetDoubleClickHandler(0, MemberDelegate(&clicks, &ActivationLog::OnDoubleClick));
+    app->SetDoubleClickHandler(2, MemberDelegate(&clicks, &ActivationLog::OnDoubleClick));
+    headless::PushMessage(eMsg::LButtonDblClk);
+    headless::PushMessage(eMsg::MButtonDblClk); // no handler: swallowed
+    headless::PushMessage(eMsg::RButtonDblClk);
+    app->Run(&listener);
+    EXPECT_EQ(clicks.buttons, (std::vector<int>{0, 2}));
+}
+
+TEST_F(ApplicationTest, ScreenSaverAndMouseMessagesAreSwallowed) {
+    const eMsg swallowed[] = {eMsg::MouseMove, eMsg::LButtonDown, eMsg::LButtonUp, eMsg::Paint};
+    for (eMsg message : swallowed)
+        EXPECT_EQ(app->WndProc(app->GetWindow(), message, 0, 0), 0);
+    EXPECT_EQ(app->WndProc(app->GetWindow(), eMsg::SysCommand, platform::kSysScreenSave, 0), 0);
+    EXPECT_EQ(headless::GetRecord().windowsDestroyed, 0);
+    EXPECT_TRUE(headless::MessageQueueEmpty());
+}
+
+TEST_F(ApplicationTest, RestoreGivesTheWindowFocus) {
+    app->WndProc(app->GetWindow(), eMsg::SysCommand, platform::kSysRestore, 0);
+    EXPECT_EQ(headless::GetRecord().restores, 1);
+    EXPECT_EQ(headless::GetRecord().raises, 1);
+}
+
+TEST_F(ApplicationTest, ListenersAreNotDuplicatedAndRemoveTakesTheEqualOne) {
+    app->AddListener(MemberDelegate(&log, &ActivationLog::OnActivate)); // equal to the one from SetUp
+    ActivationLog other;
+    app->AddListener(MemberDelegate(&other, &ActivationLog::OnActivate));
+    app->RemoveListener(MemberDelegate(&log, &ActivationLog::OnActivate));
+    headless::PushMessage(eMsg::ActivateApp, 0);
+    app->Run(&listener);
+    EXPECT_TRUE(log.heard.empty());
+    EXPECT_EQ(other.heard, (std::vector<bool>{false}));
+}
+
+TEST_F(ApplicationTest, WindowModeArithmetic) {
+    headless::SetScreenSize(1920, 1080);
+    headless::SetFrameExtents(4, 24, 4, 4);
+    app->SetWindowMode(0, 0, 1024, 768, false);
+    const auto& placed = headless::GetRecord().placements.back();
+    EXPECT_EQ(headless::GetRecord().styles.back(), platform::eWindowStyle::Captioned);
+    EXPECT_EQ(placed.band, platform::eZBand::NotTopmost);
+    // Outer rectangle (-4, -24, 1028, 772): left (1920 + 4 - 1028) / 2, top (1080 + 24 - 772) / 2.
+    EXPECT_EQ(placed.x, 448);
+    EXPECT_EQ(placed.y, 166);
+    EXPECT_EQ(placed.width, 1032);
+    EXPECT_EQ(placed.height, 796);
+    EXPECT_EQ(app->GetClientWidth(), 1024);
+    EXPECT_EQ(app->GetClientHeight(), 768);
+    EXPECT_FALSE(app->IsFullScreen());
+
+    app->SetWindowMode(0, 0, 800, 600, true);
+    EXPECT_EQ(headless::GetRecord().styles.back(), platform::eWindowStyle::Popup);
+    EXPECT_EQ(headless::GetRecord().placements.back().band, platform::eZBand::Topmost);
+    EXPECT_TRUE(headless::GetRecord().placements.back().keepGeometry);
+    EXPECT_EQ(app->GetClientWidth(), 800);
+    EXPECT_TRUE(app->IsFullScreen());
+}
+
+TEST_F(ApplicationTest, CursorIsReappliedOverTheClientAndArrowOverTheFrame) {
+    app->SetCursor(nullptr); // the game draws its own
+    app->WndProc(app->GetWindow(), eMsg::SetCursor, 0, platform::kHitClient);
+    EXPECT_FALSE(headless::GetRecord().cursorsVisible.back());
+    app->WndProc(app->GetWindow(), eMsg::NcMouseMove, 0, 0);
+    EXPECT_TRUE(headless::GetRecord().cursorsVisible.back());
+}
+
+TEST_F(ApplicationTest, QuitBeforeRunEndsAtOnce) {
+    app->Quit();
+    headless::PushIdle();
+    app->Run(&listener);
+    EXPECT_TRUE(listener.calls.empty());
+}
+
+TEST(ApplicationWindow, RegistrationAndCreationFailuresReturnFalse) {
+    platform::SetBackendForTests(platform::eBackend::Headless);
+    headless::Reset();
+    sStartupInfo info;
+    headless::FailNextRegisterClass(87);
+    EXPECT_FALSE(cWin32Application::Instance()->CreateAppWindow(info, "zt_fail", "Loading..."));
+    headless::FailNextCreateWindow(1400);
+    EXPECT_FALSE(cWin32Application::Instance()->CreateAppWindow(info, "zt_fail", "Loading..."));
+    EXPECT_EQ(headless::GetRecord().windowsCreated, 0);
+    SingletoneBase::DestroyAll();
+}
+
+} // namespace
