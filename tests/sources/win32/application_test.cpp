@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "platform/process.h"
 #include "sources/win32/application.h"
 
 namespace {
@@ -266,6 +271,46 @@ TEST(ApplicationWindow, RegistrationAndCreationFailuresReturnFalse) {
     EXPECT_FALSE(cWin32Application::Instance()->CreateAppWindow(info, "zt_fail", "Loading..."));
     EXPECT_EQ(headless::GetRecord().windowsCreated, 0);
     SingletoneBase::DestroyAll();
+}
+
+} // namespace
+
+namespace {
+
+class WorkingFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char buffer[4096];
+        ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+        original = buffer;
+        char pattern[] = "/tmp/zt_workdir_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(original.c_str()), 0);
+        std::string command = "rm -rf '" + folder + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    std::string original;
+    std::string folder;
+};
+
+TEST_F(WorkingFolderTest, StaysWhereDataOrResourcesAre) {
+    ASSERT_EQ(mkdir("data", 0700), 0);
+    EXPECT_EQ(ChooseWorkingFolder(), folder);
+    ASSERT_EQ(rmdir("data"), 0);
+    FILE* file = std::fopen("resources.dat", "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    EXPECT_EQ(ChooseWorkingFolder(), folder);
+}
+
+TEST_F(WorkingFolderTest, OtherwiseMovesToTheProgramsFolder) {
+    std::string executable = platform::GetExecutablePath();
+    std::string expected = executable.substr(0, executable.find_last_of('/'));
+    EXPECT_EQ(ChooseWorkingFolder(), expected);
 }
 
 } // namespace
