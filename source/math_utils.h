@@ -1,0 +1,25 @@
+#pragma once
+
+// Small float helpers shared by the math types and their users.
+
+#include <cmath>
+
+inline float SqrtF(float v) {
+    return std::sqrt(v);
+}
+
+// Clamps `value` into the interval the two bounds span, whichever of them is the smaller.
+inline float ClampFloat(float value, float bound1, float bound2) {
+    const float lo = bound1 <= bound2 ? bound1 : bound2;
+    const float hi = bound1 <= bound2 ? bound2 : bound1;
+    if (value < lo)
+        return lo;
+    if (value > hi)
+        return hi;
+    return value;
+}
+
+// True when min <= value <= max; a reversed range (min > max) contains nothing.
+inline bool IsInRange(const float& value, const float& min, const float& max) {
+    return min <= max && min <= value && value <= max;
+}

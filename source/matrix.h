@@ -1,0 +1,92 @@
+#pragma once
+
+// 4 x 4 float matrix stored row by row, for row vectors: a point p becomes p x M, the translation
+// sits in the first three elements of the fourth row, and A x B applies A first, then B.
+// Coordinates are left-handed; projections map depth to 0..1.
+
+#include "source/vector3d.h"
+
+#include <cstdint>
+
+class cQuaternion;
+
+class cMatrix {
+public:
+    float m[4][4];
+
+    // A new matrix is the identity.
+    cMatrix();
+    cMatrix(float m11, float m12, float m13, float m14, float m21, float m22, float m23, float m24, float m31,
+            float m32, float m33, float m34, float m41, float m42, float m43, float m44);
+
+    float& operator()(int row, int col) { return m[row][col]; }
+    float operator()(int row, int col) const { return m[row][col]; }
+    bool operator==(const cMatrix& o) const;
+    bool operator!=(const cMatrix& o) const { return !(*this == o); }
+    cMatrix operator*(const cMatrix& o) const {
+        cMatrix r;
+        Multiply(r, o);
+        return r;
+    }
+
+    // The process-wide identity that operations starting from identity copy.
+    static const cMatrix& Identity();
+    cMatrix& SetIdentity() { return *this = Identity(); }
+
+    // Replaces this matrix by its inverse. A singular matrix (determinant 0, or so small that its
+    // reciprocal is not finite) has none: the matrix is left unchanged and false comes back.
+    bool Inverse();
+    cMatrix& Transpose();
+
+    // this = rotation about `axis` (normalised here) by `angle` radians. A zero axis names no
+    // direction: the result is the identity.
+    cMatrix& RotationAxis(const cVector3d& axis, float angle);
+    cMatrix& RotationX(float angle);
+    cMatrix& RotationY(float angle);
+    cMatrix& RotationZ(float angle);
+    // this = rotation matrix of q (q is used as given, not normalised).
+    cMatrix& FromQuaternion(const cQuaternion& q);
+    // this = identity with the fourth row (v, 1).
+    cMatrix& Translation(const cVector3d& v);
+    cMatrix& Scaling(const cVector3d& s);
+
+    // out = this x o; out may be this or o.
+    cMatrix& Multiply(cMatrix& out, const cMatrix& o) const;
+    // this = this x RotationAxis(axis, angle).
+    cMatrix& RotateAxis(const cVector3d& axis, float angle);
+    // Turns the matrix to face `target` from its own position (fourth row); the position stays.
+    // The third row becomes the viewing direction. A target at the position keeps the identity
+    // orientation.
+    cMatrix& LookAt(const cVector3d& target);
+
+    // Left-handed perspective with the vertical field of view in radians; depth 0 at zNear, 1 at
+    // zFar. Degenerate input (zero or non-finite aspect, zero field of view, zNear == zFar) has no
+    // projection: the matrix becomes the identity and false comes back.
+    bool PerspectiveFovLH(float fovY, float aspect, float zNear, float zFar);
+    // Left-handed orthographic projection of the box left..right, bottom..top, zNear..zFar onto
+    // x, y in -1..1 and depth 0..1. An empty extent on any axis gives the identity and false.
+    bool OrthoOffCenterLH(float left, float right, float bottom, float top, float zNear, float zFar);
+
+    cVector3d GetTranslation() const { return cVector3d(m[3][0], m[3][1], m[3][2]); }
+    void SetTranslation(const cVector3d& v) {
+        m[3][0] = v.x;
+        m[3][1] = v.y;
+        m[3][2] = v.z;
+    }
+};
+
+// A viewport of the back buffer: pixels x, y, width, height and the depth range minZ..maxZ.
+struct sViewport {
+    uint32_t x = 0;
+    uint32_t y = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    float minZ = 0.0f;
+    float maxZ = 1.0f;
+};
+
+// Screen point (pixel x, pixel y, depth in minZ..maxZ) back to the space `world` places into:
+// the inverse of world x view x projection after undoing the viewport mapping. An empty viewport
+// or a singular combined matrix leaves out at (0, 0, 0) and gives false.
+bool Unproject(cVector3d& out, const cVector3d& screen, const sViewport& viewport, const cMatrix& projection,
+               const cMatrix& view, const cMatrix& world);

@@ -1,0 +1,81 @@
+#include "source/path.h"
+
+#include <cmath>
+
+namespace {
+
+sPathPoint MakePoint(const cVector3d& p, float start, float end) {
+    sPathPoint point;
+    point.x = p.x;
+    point.y = p.y;
+    point.z = p.z;
+    point.start = start;
+    point.end = end;
+    return point;
+}
+
+} // namespace
+
+void cPath::AddPoint(const cVector3d& p) {
+    if (!m_looped) {
+        if (m_points.empty()) {
+            m_points.push_back(MakePoint(p, 0.0f, 0.0f));
+            return;
+        }
+        const sPathPoint& last = m_points.back();
+        const float start = last.end;
+        m_points.push_back(MakePoint(p, start, start + (p - last.Position()).Length()));
+        return;
+    }
+
+    // Looped: the last entry is the closing copy of the first point. It becomes p, and a new
+    // closing copy follows.
+    if (m_points.size() < 2) {
+        m_points.clear();
+        m_points.push_back(MakePoint(p, 0.0f, 0.0f));
+        m_points.push_back(MakePoint(p, 0.0f, 0.0f));
+        return;
+    }
+    const cVector3d first = m_points.front().Position();
+    const cVector3d previous = m_points[m_points.size() - 2].Position();
+    sPathPoint& closing = m_points.back();
+    const float start = closing.start;
+    closing = MakePoint(p, start, start + (p - previous).Length());
+    const float end = closing.end;
+    m_points.push_back(MakePoint(first, end, end + (first - p).Length()));
+}
+
+cVector3d& cPath::Evaluate(cVector3d& out, float& distance) const {
+    const float total = GetLength();
+    if (m_looped && !m_points.empty() && total != 0.0f) {
+        if (!std::isfinite(distance)) {
+            // fmod of an infinite or NaN distance is NaN, which would stick in the caller's variable.
+            distance = 0.0f;
+        } else {
+            distance = std::fmod(distance, total);
+            // fmod keeps the sign: a walk backwards around the loop counts from the end.
+            if (distance < 0.0f)
+                distance += total;
+            // Rounding of the addition may land exactly on the total; that is the start again.
+            if (distance >= total)
+                distance = 0.0f;
+        }
+    }
+
+    for (size_t i = 0; i < m_points.size(); ++i) {
+        const sPathPoint& point = m_points[i];
+        if (!(point.start <= distance && distance <= point.end))
+            continue;
+        if (i == 0 || point.end - point.start <= 0.0001f) {
+            out = point.Position();
+            return out;
+        }
+        const float t = (distance - point.start) / (point.end - point.start);
+        const cVector3d previous = m_points[i - 1].Position();
+        out = previous + (point.Position() - previous) * t;
+        return out;
+    }
+
+    out = m_points.empty() ? cVector3d() : m_points.back().Position();
+    return out;
+}
