@@ -1,0 +1,153 @@
+#include "source/path.h"
+#include "tests/support/math_expect.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+cPath OpenPath() {
+    cPath path;
+    path.AddPoint(cVector3d(0, 0, 0));
+    path.AddPoint(cVector3d(3, 4, 0));
+    path.AddPoint(cVector3d(3, 4, 10));
+    return path;
+}
+
+TEST(Path, OpenPathPointsCarryArcLengths) {
+    const cPath path = OpenPath();
+    ASSERT_EQ(path.GetPoints().size(), 3u);
+    const float expected[3][2] = {{0, 0}, {0, 5}, {5, 15}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(path.GetPoints()[i].start, expected[i][0]) << i;
+        EXPECT_EQ(path.GetPoints()[i].end, expected[i][1]) << i;
+    }
+    EXPECT_EQ(path.GetLength(), 15.0f);
+    EXPECT_FALSE(path.IsLooped());
+}
+
+TEST(Path, OpenPathEvaluateTable) {
+    const cPath path = OpenPath();
+    const struct {
+        float distance;
+        cVector3d expected;
+    } cases[] = {
+        {0, cVector3d(0, 0, 0)},   {2.5f, cVector3d(1.5f, 2, 0)}, {5, cVector3d(3, 4, 0)},
+        {10, cVector3d(3, 4, 5)},  {15, cVector3d(3, 4, 10)},     {20, cVector3d(3, 4, 10)}, // past the end
+        {-1, cVector3d(3, 4, 10)}, // before the start
+    };
+    for (const auto& c : cases) {
+        float distance = c.distance;
+        cVector3d out;
+        path.Evaluate(out, distance);
+        EXPECT_VEC3_NEAR(out, c.expected.x, c.expected.y, c.expected.z, 1e-6f) << c.distance;
+        EXPECT_EQ(distance, c.distance) << "an open path leaves the distance alone";
+    }
+}
+
+TEST(Path, LoopedPathClosesOnItsFirstPoint) {
+    cPath path(true);
+    path.AddPoint(cVector3d(0, 0, 0));
+    ASSERT_EQ(path.GetPoints().size(), 2u);
+    path.AddPoint(cVector3d(10, 0, 0));
+    ASSERT_EQ(path.GetPoints().size(), 3u);
+    const float expected[3][5] = {{0, 0, 0, 0, 0}, {10, 0, 0, 0, 10}, {0, 0, 0, 10, 20}};
+    for (int i = 0; i < 3; ++i) {
+        const sPathPoint& p = path.GetPoints()[i];
+        EXPECT_EQ(p.x, expected[i][0]) << i;
+        EXPECT_EQ(p.start, expected[i][3]) << i;
+        EXPECT_EQ(p.end, expected[i][4]) << i;
+    }
+    EXPECT_EQ(path.GetLength(), 20.0f);
+}
+
+TEST(Path, LoopedPathEvaluateWrapsAndWritesBack) {
+    cPath path(true);
+    path.AddPoint(cVector3d(0, 0, 0));
+    path.AddPoint(cVector3d(10, 0, 0));
+    const struct {
+        float distance, wrapped;
+        cVector3d expected;
+    } cases[] = {
+        {0, 0, cVector3d(0, 0, 0)},    {5, 5, cVector3d(5, 0, 0)},
+        {15, 15, cVector3d(5, 0, 0)}, // on the way back
+        {20, 0, cVector3d(0, 0, 0)},   {25, 5, cVector3d(5, 0, 0)},
+        {47, 7, cVector3d(7, 0, 0)},   {-2, 18, cVector3d(2, 0, 0)},
+        {-25, 15, cVector3d(5, 0, 0)}, // backwards counts from the end
+    };
+    for (const auto& c : cases) {
+        float distance = c.distance;
+        cVector3d out;
+        path.Evaluate(out, distance);
+        EXPECT_FLOAT_EQ(distance, c.wrapped) << c.distance;
+        EXPECT_VEC3_NEAR(out, c.expected.x, c.expected.y, c.expected.z, 1e-5f) << c.distance;
+    }
+}
+
+TEST(Path, LoopedTriangle) {
+    cPath path(true);
+    path.AddPoint(cVector3d(0, 0, 0));
+    path.AddPoint(cVector3d(3, 0, 0));
+    path.AddPoint(cVector3d(3, 4, 0));
+    EXPECT_EQ(path.GetLength(), 12.0f);
+    float distance = 10; // three fifths along the closing stretch (3, 4) -> (0, 0)
+    cVector3d out;
+    EXPECT_VEC3_NEAR(path.Evaluate(out, distance), 1.2f, 1.6f, 0, 1e-5f);
+    distance = 24;
+    EXPECT_VEC3_NEAR(path.Evaluate(out, distance), 0, 0, 0, 1e-6f);
+    EXPECT_EQ(distance, 0.0f);
+}
+
+TEST(Path, NonFiniteDistanceOnLoopDoesNotStick) {
+    cPath path(true);
+    path.AddPoint(cVector3d(0, 0, 0));
+    path.AddPoint(cVector3d(10, 0, 0));
+    for (float bad : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        float distance = bad;
+        cVector3d out;
+        path.Evaluate(out, distance);
+        EXPECT_EQ(distance, 0.0f);
+        EXPECT_EQ(out, cVector3d(0, 0, 0));
+    }
+}
+
+TEST(Path, SmallAndDegeneratePaths) {
+    cVector3d out(9, 9, 9);
+    float distance = 3;
+    const cPath empty;
+    EXPECT_EQ(empty.Evaluate(out, distance), cVector3d());
+    EXPECT_EQ(empty.GetLength(), 0.0f);
+
+    for (bool looped : {false, true}) {
+        cPath single(looped);
+        single.AddPoint(cVector3d(1, 2, 3));
+        for (float d : {0.0f, 4.0f, -4.0f}) {
+            distance = d;
+            EXPECT_EQ(single.Evaluate(out, distance), cVector3d(1, 2, 3)) << looped << " " << d;
+        }
+    }
+
+    // A repeated point is a stretch of zero length: no division, the point itself.
+    cPath repeated;
+    repeated.AddPoint(cVector3d(0, 0, 0));
+    repeated.AddPoint(cVector3d(0, 0, 0));
+    repeated.AddPoint(cVector3d(4, 0, 0));
+    distance = 0;
+    EXPECT_EQ(repeated.Evaluate(out, distance), cVector3d(0, 0, 0));
+    distance = 2;
+    EXPECT_EQ(repeated.Evaluate(out, distance), cVector3d(2, 0, 0));
+}
+
+TEST(Path, ClearKeepsLoopedFlag) {
+    cPath path(true);
+    path.AddPoint(cVector3d(1, 0, 0));
+    path.AddPoint(cVector3d(2, 0, 0));
+    path.Clear();
+    EXPECT_TRUE(path.GetPoints().empty());
+    EXPECT_TRUE(path.IsLooped());
+    path.AddPoint(cVector3d(5, 5, 5));
+    EXPECT_EQ(path.GetPoints().size(), 2u);
+}
+
+} // namespace
