@@ -67,14 +67,27 @@ void cBoundingBox::Transform(const cMatrix& m) {
     // like a real box and take every overlap and pick.
     if (IsEmpty())
         return;
-    const cBoundingBox source = *this;
-    Reset();
-    for (int i = 0; i < 8; ++i) {
-        cVector3d corner;
-        source.GetCorner(i, corner);
-        cVector3d::Transform(corner, corner, m);
-        Add(corner);
+    // A corner transforms to ((x * row1 + y * row2) + z * row3) + row4, summed in that order as
+    // cVector3d::Transform does. Rounded addition never decreases when an operand grows, so on each
+    // axis the smallest of the eight corner sums is the sum of the smallest terms, bit for bit, and
+    // likewise the largest: the box of the eight transformed corners without forming them.
+    const float bounds[2][3] = {{min.x, min.y, min.z}, {max.x, max.y, max.z}};
+    float lo[3], hi[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        float small = 0.0f, large = 0.0f;
+        for (int row = 0; row < 3; ++row) {
+            const float a = bounds[0][row] * m.m[row][axis];
+            const float b = bounds[1][row] * m.m[row][axis];
+            const float termLo = a < b ? a : b;
+            const float termHi = a < b ? b : a;
+            small = row == 0 ? termLo : small + termLo;
+            large = row == 0 ? termHi : large + termHi;
+        }
+        lo[axis] = small + m.m[3][axis];
+        hi[axis] = large + m.m[3][axis];
     }
+    min = cVector3d(lo[0], lo[1], lo[2]);
+    max = cVector3d(hi[0], hi[1], hi[2]);
 }
 
 bool cBoundingBox::Overlaps(const cBoundingBox& other) const {
@@ -94,29 +107,27 @@ bool cBoundingBox::IntersectsRay(const sRay& ray) const {
     if (IsEmpty())
         return false;
     const float reach = ray.direction.Length();
-    // A zero direction stays zero (Normalize does not divide by a tiny length): the test then
-    // becomes "is the origin inside the box".
-    const cVector3d u = ray.direction.Normalized();
+    // u as Normalize makes it: a direction of length 1e-5 or less stays as it is, so a zero
+    // direction turns the test into "is the origin inside the box".
+    cVector3d u = ray.direction;
+    if (reach > 1e-5f)
+        u *= 1.0f / reach;
     const cVector3d mid = ray.origin + ray.direction * 0.5f;
     const cVector3d e = (max - min) * 0.5f;
     const cVector3d c = (max + min) * 0.5f;
     const cVector3d t = c - mid;
-
     const float ax = std::fabs(u.x), ay = std::fabs(u.y), az = std::fabs(u.z);
-    if (std::fabs(t.x) > e.x + reach * ax)
-        return false;
-    if (std::fabs(t.y) > e.y + reach * ay)
-        return false;
-    if (std::fabs(t.z) > e.z + reach * az)
-        return false;
 
+    // Box axes: the reach on each side of the midpoint. Equality counts as a hit.
+    if (std::fabs(t.x) > e.x + reach * ax || std::fabs(t.y) > e.y + reach * ay ||
+        std::fabs(t.z) > e.z + reach * az)
+        return false;
+    // The line direction against each box axis.
     if (std::fabs(t.y * u.z - t.z * u.y) > e.y * az + e.z * ay)
         return false;
     if (std::fabs(t.z * u.x - t.x * u.z) > e.x * az + e.z * ax)
         return false;
-    if (std::fabs(t.x * u.y - t.y * u.x) > e.x * ay + e.y * ax)
-        return false;
-    return true;
+    return !(std::fabs(t.x * u.y - t.y * u.x) > e.x * ay + e.y * ax);
 }
 
 cVector3d& cBoundingBox::ClosestPointOnEdgesXY(cVector3d& out, const cVector3d& p) const {

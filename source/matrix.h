@@ -75,6 +75,8 @@ public:
     }
 };
 
+static_assert(sizeof(cMatrix) == 64, "cMatrix must be 16 packed floats");
+
 // A viewport of the back buffer: pixels x, y, width, height and the depth range minZ..maxZ.
 struct sViewport {
     uint32_t x = 0;

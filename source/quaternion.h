@@ -26,3 +26,5 @@ public:
     // this = the rotation of the upper 3 x 3 of m.
     cQuaternion& FromMatrix(const cMatrix& m);
 };
+
+static_assert(sizeof(cQuaternion) == 16, "cQuaternion must be four packed floats");

@@ -73,5 +73,8 @@ inline cVector3d operator*(float s, const cVector3d& v) {
     return v * s;
 }
 
+// Binary files hold vectors as three raw floats.
+static_assert(sizeof(cVector3d) == 12, "cVector3d must be three packed floats");
+
 // The point of segment a-b nearest to p. A segment shorter than 1e-6 has no direction: out = a.
 cVector3d& ClosestPointOnSegment(cVector3d& out, const cVector3d& a, const cVector3d& b, const cVector3d& p);

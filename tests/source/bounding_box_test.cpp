@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -79,6 +80,32 @@ TEST(BoundingBox, TransformTable) {
         box.Transform(c.m);
         EXPECT_VEC3_NEAR(box.min, c.expected.min.x, c.expected.min.y, c.expected.min.z, 1e-6f) << c.name;
         EXPECT_VEC3_NEAR(box.max, c.expected.max.x, c.expected.max.y, c.expected.max.z, 1e-6f) << c.name;
+    }
+}
+
+TEST(BoundingBox, TransformEqualsBoxOfTransformedCornersExactly) {
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<float> value(-50.0f, 50.0f);
+    for (int i = 0; i < 500; ++i) {
+        cMatrix m;
+        m.RotationAxis(cVector3d(value(gen), value(gen), value(gen)), value(gen));
+        cMatrix scale;
+        scale.Scaling(cVector3d(value(gen), value(gen), value(gen)));
+        m = scale * m;
+        m.SetTranslation(cVector3d(value(gen), value(gen), value(gen)));
+        const cBoundingBox source =
+            Box(value(gen), value(gen), value(gen), value(gen), value(gen), value(gen));
+
+        cBoundingBox expected;
+        for (int c = 0; c < 8; ++c) {
+            cVector3d corner;
+            source.GetCorner(c, corner);
+            expected.Add(cVector3d::Transform(corner, corner, m));
+        }
+        cBoundingBox box = source;
+        box.Transform(m);
+        EXPECT_EQ(box.min, expected.min) << i;
+        EXPECT_EQ(box.max, expected.max) << i;
     }
 }
 
