@@ -233,7 +233,8 @@ cMatrix& cMatrix::LookAt(const cVector3d& target) {
 bool cMatrix::PerspectiveFovLH(float fovY, float aspect, float zNear, float zFar) {
     SetIdentity();
     const float tanHalf = std::tan(fovY * 0.5f);
-    if (tanHalf == 0.0f || aspect == 0.0f || zNear == zFar)
+    if (tanHalf == 0.0f || !std::isfinite(tanHalf) || aspect == 0.0f || !std::isfinite(aspect) ||
+        zNear == zFar)
         return false;
     cMatrix p;
     const float yScale = 1.0f / tanHalf;

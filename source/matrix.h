@@ -60,7 +60,7 @@ public:
     cMatrix& LookAt(const cVector3d& target);
 
     // Left-handed perspective with the vertical field of view in radians; depth 0 at zNear, 1 at
-    // zFar. Degenerate input (zero or non-finite aspect, zero field of view, zNear == zFar) has no
+    // zFar. Degenerate input (zero or non-finite aspect, a field of view of 0 or pi, zNear == zFar) has no
     // projection: the matrix becomes the identity and false comes back.
     bool PerspectiveFovLH(float fovY, float aspect, float zNear, float zFar);
     // Left-handed orthographic projection of the box left..right, bottom..top, zNear..zFar onto
