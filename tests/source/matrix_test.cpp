@@ -265,6 +265,10 @@ TEST(Matrix, DegenerateProjectionsGiveIdentity) {
          [](cMatrix& m) {
              return m.PerspectiveFovLH(1.0f, 0.0f, 1.0f, 100.0f);
          }},
+        {"infinite aspect",
+         [](cMatrix& m) {
+             return m.PerspectiveFovLH(1.0f, INFINITY, 1.0f, 100.0f);
+         }},
         {"fov 0",
          [](cMatrix& m) {
              return m.PerspectiveFovLH(0.0f, 1.0f, 1.0f, 100.0f);
