@@ -1,0 +1,1127 @@
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+#include "platform/gl/gl_device.h"
+#include "platform/gpu_base.h"
+
+#ifndef GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
+#define GL_COMPRESSED_RGBA_S3TC_DXT1_EXT 0x83F1
+#define GL_COMPRESSED_RGBA_S3TC_DXT3_EXT 0x83F2
+#endif
+#ifndef GL_TEXTURE_MAX_ANISOTROPY
+#define GL_TEXTURE_MAX_ANISOTROPY 0x84FE
+#endif
+
+namespace platform::gl {
+
+namespace {
+
+// Vertex attribute locations shared by the fixed-function shader and effect programs.
+enum eAttrib : GLuint {
+    kAttrPosition = 0,
+    kAttrNormal = 1,
+    kAttrColor = 2,
+    kAttrSpecular = 3,
+    kAttrTex0 = 4, // sets 0..3 at 4..7
+    kAttrBlendWeight = 8,
+    kAttrBlendIndices = 9,
+};
+
+const char* const kAttribNames[] = {"zt_Position",    "zt_Normal",      "zt_Color",     "zt_Specular",
+                                    "zt_TexCoord0",   "zt_TexCoord1",   "zt_TexCoord2", "zt_TexCoord3",
+                                    "zt_BlendWeight", "zt_BlendIndices"};
+
+// Geometry lands half a pixel right and down of where GL would put it, so that pixel centres sit on
+// integer coordinates; the clip distances are taken before that shift.
+const char* const kVertexPrelude = R"(#version 450 core
+uniform vec4 zt_ClipPlanes[6];
+uniform vec2 zt_PixelOffset;
+out float gl_ClipDistance[6];
+void zt_OutputPosition(vec4 clip) {
+    clip.xy += zt_PixelOffset * clip.w;
+    gl_Position = clip;
+}
+void zt_Output(vec4 clip) {
+    for (int i = 0; i < 6; ++i)
+        gl_ClipDistance[i] = dot(zt_ClipPlanes[i], clip);
+    zt_OutputPosition(clip);
+}
+#line 1
+)";
+
+const char* const kFragmentPrelude = "#version 450 core\n#line 1\n";
+
+// The fixed-function subset: transforms, per-vertex lighting (directional, point and spot lights with
+// material or vertex colours), texture-coordinate transforms, world-space clip planes.
+const char* const kFixedVertex = R"(
+layout(location = 0) in vec4 zt_Position;
+layout(location = 1) in vec3 zt_Normal;
+layout(location = 2) in vec4 zt_Color;
+layout(location = 4) in vec4 zt_TexCoord0;
+layout(location = 5) in vec4 zt_TexCoord1;
+layout(location = 6) in vec4 zt_TexCoord2;
+layout(location = 7) in vec4 zt_TexCoord3;
+uniform mat4 uWorldViewProj;
+uniform mat4 uWorld;
+uniform mat3 uNormalMatrix;
+uniform vec4 uWorldClip[6];
+uniform int uLighting;
+uniform vec4 uGlobalAmbient;
+uniform vec4 uMatDiffuse;
+uniform vec4 uMatAmbient;
+uniform vec4 uMatEmissive;
+uniform int uDiffuseFromVertex;
+uniform int uAmbientFromVertex;
+uniform int uLightCount;
+uniform vec4 uLightPos[8];
+uniform vec4 uLightDir[8];
+uniform vec4 uLightDiffuse[8];
+uniform vec4 uLightAmbient[8];
+uniform vec4 uLightAtt[8];
+uniform vec4 uLightSpot[8];
+uniform int uTexIndex[8];
+uniform int uTexTransform[8];
+uniform mat4 uTexMatrix[8];
+out vec4 vColor;
+out vec2 vTex[8];
+
+vec2 TexSet(int i) {
+    if (i == 1) return zt_TexCoord1.xy;
+    if (i == 2) return zt_TexCoord2.xy;
+    if (i == 3) return zt_TexCoord3.xy;
+    return zt_TexCoord0.xy;
+}
+
+void main() {
+    vec4 local = vec4(zt_Position.xyz, 1.0);
+    vec4 world = uWorld * local;
+    for (int i = 0; i < 6; ++i)
+        gl_ClipDistance[i] = dot(uWorldClip[i], world);
+    if (uLighting != 0) {
+        vec4 diffuse = uDiffuseFromVertex != 0 ? zt_Color : uMatDiffuse;
+        vec4 ambient = uAmbientFromVertex != 0 ? zt_Color : uMatAmbient;
+        vec3 n = uNormalMatrix * zt_Normal;
+        float len = length(n);
+        n = len > 0.0 ? n / len : n;
+        vec3 lit = uMatEmissive.rgb + ambient.rgb * uGlobalAmbient.rgb;
+        for (int i = 0; i < uLightCount; ++i) {
+            vec3 toLight;
+            float atten = 1.0;
+            if (uLightPos[i].w == 3.0) {
+                toLight = -uLightDir[i].xyz;
+            } else {
+                vec3 d = uLightPos[i].xyz - world.xyz;
+                float dist = length(d);
+                if (dist > uLightAtt[i].w)
+                    continue;
+                toLight = dist > 0.0 ? d / dist : vec3(0.0);
+                float k = uLightAtt[i].x + uLightAtt[i].y * dist + uLightAtt[i].z * dist * dist;
+                atten = k > 0.0 ? 1.0 / k : 1.0;
+                if (uLightPos[i].w == 2.0) {
+                    float rho = dot(-toLight, uLightDir[i].xyz);
+                    float inner = uLightSpot[i].x, outer = uLightSpot[i].y;
+                    if (rho <= outer)
+                        atten = 0.0;
+                    else if (rho < inner)
+                        atten *= pow((rho - outer) / max(inner - outer, 1e-6), uLightDir[i].w);
+                }
+            }
+            float nl = max(dot(n, toLight), 0.0);
+            lit += atten * (diffuse.rgb * uLightDiffuse[i].rgb * nl + ambient.rgb * uLightAmbient[i].rgb);
+        }
+        vColor = clamp(vec4(lit, diffuse.a), 0.0, 1.0);
+    } else {
+        vColor = zt_Color;
+    }
+    for (int s = 0; s < 8; ++s) {
+        vec2 t = TexSet(uTexIndex[s]);
+        if (uTexTransform[s] != 0)
+            t = (uTexMatrix[s] * vec4(t, 1.0, 0.0)).xy;
+        vTex[s] = t;
+    }
+    zt_OutputPosition(uWorldViewProj * local);
+}
+)";
+
+// The texture-stage combiner: each stage combines two arguments by its operation, colour and alpha
+// apart; the first disabled stage ends the chain.
+const char* const kFixedFragment = R"(
+in vec4 vColor;
+in vec2 vTex[8];
+uniform sampler2D uTex[8];
+uniform ivec4 uColorStage[8];
+uniform ivec4 uAlphaStage[8];
+uniform int uTexBound;
+uniform vec4 uFactor;
+uniform int uAlphaFunc;
+uniform float uAlphaRef;
+out vec4 oColor;
+
+vec4 Arg(int a, vec4 current, vec4 tex) {
+    int base = a & 15;
+    vec4 v = base == 0 ? vColor : base == 1 ? current : base == 2 ? tex : base == 3 ? uFactor : vec4(0.0);
+    if ((a & 0x10) != 0) v = vec4(1.0) - v;
+    if ((a & 0x20) != 0) v = vec4(v.a);
+    return v;
+}
+
+vec4 Op(int op, vec4 a1, vec4 a2, vec4 tex) {
+    switch (op) {
+    case 2: return a1;
+    case 3: return a2;
+    case 4: return a1 * a2;
+    case 5: return a1 * a2 * 2.0;
+    case 6: return a1 * a2 * 4.0;
+    case 7: return a1 + a2;
+    case 8: return a1 + a2 - 0.5;
+    case 9: return (a1 + a2 - 0.5) * 2.0;
+    case 10: return a1 - a2;
+    case 11: return a1 + a2 - a1 * a2;
+    case 12: return mix(a2, a1, vColor.a);
+    case 13: return mix(a2, a1, tex.a);
+    case 14: return mix(a2, a1, uFactor.a);
+    }
+    return a1;
+}
+
+bool Passes(float a) {
+    float ref = uAlphaRef;
+    switch (uAlphaFunc) {
+    case 1: return false;
+    case 2: return a < ref;
+    case 3: return a == ref;
+    case 4: return a <= ref;
+    case 5: return a > ref;
+    case 6: return a != ref;
+    case 7: return a >= ref;
+    }
+    return true;
+}
+
+void main() {
+    vec4 current = vColor;
+    for (int s = 0; s < 8; ++s) {
+        int colorOp = uColorStage[s].x;
+        if (colorOp == 1)
+            break;
+        vec4 tex = ((uTexBound >> s) & 1) != 0 ? texture(uTex[s], vTex[s]) : vec4(1.0);
+        vec3 c = Op(colorOp, Arg(uColorStage[s].y, current, tex), Arg(uColorStage[s].z, current, tex), tex).rgb;
+        int alphaOp = uAlphaStage[s].x;
+        float a = alphaOp == 1 ? current.a
+                               : Op(alphaOp, Arg(uAlphaStage[s].y, current, tex), Arg(uAlphaStage[s].z, current, tex), tex).a;
+        current = clamp(vec4(c, a), 0.0, 1.0);
+    }
+    if (!Passes(floor(current.a * 255.0 + 0.5)))
+        discard;
+    oColor = current;
+}
+)";
+
+struct sFormatInfo {
+    GLenum internal, format, type;
+    bool alphaOne, blueAlphaOne, compressed;
+};
+
+sFormatInfo FormatInfo(eGpuFormat format) {
+    switch (format) {
+    case eGpuFormat::A8R8G8B8:
+        return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, false, false, false};
+    case eGpuFormat::X8R8G8B8:
+        return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, true, false, false};
+    case eGpuFormat::R8G8B8:
+        return {GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE, false, false, false};
+    case eGpuFormat::R5G6B5:
+        return {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, false, false, false};
+    case eGpuFormat::A1R5G5B5:
+        return {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, false, false, false};
+    case eGpuFormat::X1R5G5B5:
+        return {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, true, false, false};
+    case eGpuFormat::A4R4G4B4:
+        return {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, false, false, false};
+    case eGpuFormat::V8U8:
+        return {GL_RG8_SNORM, GL_RG, GL_BYTE, true, true, false};
+    case eGpuFormat::Dxt1:
+        return {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0, false, false, true};
+    case eGpuFormat::Dxt3:
+        return {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, false, false, true};
+    default:
+        break;
+    }
+    return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, false, false, false};
+}
+
+GLenum CompareFunc(uint32_t f) {
+    static const GLenum kFuncs[] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
+                                    GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return f < 9 ? kFuncs[f] : GL_LEQUAL;
+}
+
+GLenum BlendFactor(uint32_t b) {
+    switch (b) {
+    case kBlendZero:
+        return GL_ZERO;
+    case kBlendOne:
+        return GL_ONE;
+    case kBlendSrcColor:
+        return GL_SRC_COLOR;
+    case kBlendInvSrcColor:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case kBlendSrcAlpha:
+        return GL_SRC_ALPHA;
+    case kBlendInvSrcAlpha:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case kBlendDestAlpha:
+        return GL_DST_ALPHA;
+    case kBlendInvDestAlpha:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case kBlendDestColor:
+        return GL_DST_COLOR;
+    case kBlendInvDestColor:
+        return GL_ONE_MINUS_DST_COLOR;
+    }
+    return GL_ONE;
+}
+
+GLenum BlendEquation(uint32_t op) {
+    switch (op) {
+    case kOpSubtract:
+        return GL_FUNC_SUBTRACT;
+    case kOpRevSubtract:
+        return GL_FUNC_REVERSE_SUBTRACT;
+    case kOpMin:
+        return GL_MIN;
+    case kOpMax:
+        return GL_MAX;
+    }
+    return GL_FUNC_ADD;
+}
+
+sGpuMatrix Multiply(const sGpuMatrix& a, const sGpuMatrix& b) {
+    sGpuMatrix r;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += a.m[i * 4 + k] * b.m[k * 4 + j];
+            r.m[i * 4 + j] = sum;
+        }
+    }
+    return r;
+}
+
+// Inverse transpose of the upper 3 x 3 (row-major, for row vectors): normals through a scaled world.
+void NormalMatrix(const sGpuMatrix& w, float out[9]) {
+    const float* m = w.m;
+    float a = m[0], b = m[1], c = m[2], d = m[4], e = m[5], f = m[6], g = m[8], h = m[9], i = m[10];
+    float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+    float det = a * A + b * B + c * C;
+    if (std::fabs(det) < 1e-12f) {
+        const float id[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        std::copy(id, id + 9, out);
+        return;
+    }
+    float inv = 1.0f / det;
+    // Cofactor matrix / det is the inverse transpose.
+    float cof[9] = {A,
+                    B,
+                    C,
+                    -(b * i - c * h),
+                    a * i - c * g,
+                    -(a * h - b * g),
+                    b * f - c * e,
+                    -(a * f - c * d),
+                    a * e - b * d};
+    for (int k = 0; k < 9; ++k)
+        out[k] = cof[k] * inv;
+}
+
+void ColorOf(uint32_t argb, float out[4]) {
+    out[0] = ((argb >> 16) & 0xFF) / 255.0f;
+    out[1] = ((argb >> 8) & 0xFF) / 255.0f;
+    out[2] = (argb & 0xFF) / 255.0f;
+    out[3] = (argb >> 24) / 255.0f;
+}
+
+GLuint Compile(GLenum kind, const std::string& source, std::string& errors) {
+    GLuint shader = glCreateShader(kind);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+        glGetShaderInfoLog(shader, length, nullptr, &log[0]);
+        errors += log.c_str();
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint Link(const std::string& vertex, const std::string& fragment, std::string& errors) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexPrelude + vertex, errors);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentPrelude + fragment, errors);
+    if (!vs || !fs) {
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    for (GLuint i = 0; i < sizeof(kAttribNames) / sizeof(kAttribNames[0]); ++i)
+        glBindAttribLocation(program, i, kAttribNames[i]);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+        glGetProgramInfoLog(program, length, nullptr, &log[0]);
+        errors += log.c_str();
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+struct sFixedLocations {
+    GLint worldViewProj, world, normalMatrix, worldClip, clipPlanes, pixelOffset;
+    GLint lighting, globalAmbient, matDiffuse, matAmbient, matEmissive, diffuseFromVertex, ambientFromVertex;
+    GLint lightCount, lightPos, lightDir, lightDiffuse, lightAmbient, lightAtt, lightSpot;
+    GLint texIndex, texTransform, texMatrix;
+    GLint tex, colorStage, alphaStage, texBound, factor, alphaFunc, alphaRef;
+};
+
+class cGlDevice : public cGpuDeviceBase {
+public:
+    cGlDevice(std::unique_ptr<cGlContext> context, const sGpuPresent& present, const sGpuCaps& caps)
+        : cGpuDeviceBase(present, caps), m_context(std::move(context)) {}
+
+    bool Init(std::string* error) {
+        std::string errors;
+        m_fixed = Link(kFixedVertex, kFixedFragment, errors);
+        if (!m_fixed) {
+            if (error)
+                *error = "fixed-function shader: " + errors;
+            return false;
+        }
+        sFixedLocations& l = m_loc;
+        auto at = [&](const char* name) {
+            return glGetUniformLocation(m_fixed, name);
+        };
+        l.worldViewProj = at("uWorldViewProj");
+        l.world = at("uWorld");
+        l.normalMatrix = at("uNormalMatrix");
+        l.worldClip = at("uWorldClip");
+        l.clipPlanes = at("zt_ClipPlanes");
+        l.pixelOffset = at("zt_PixelOffset");
+        l.lighting = at("uLighting");
+        l.globalAmbient = at("uGlobalAmbient");
+        l.matDiffuse = at("uMatDiffuse");
+        l.matAmbient = at("uMatAmbient");
+        l.matEmissive = at("uMatEmissive");
+        l.diffuseFromVertex = at("uDiffuseFromVertex");
+        l.ambientFromVertex = at("uAmbientFromVertex");
+        l.lightCount = at("uLightCount");
+        l.lightPos = at("uLightPos");
+        l.lightDir = at("uLightDir");
+        l.lightDiffuse = at("uLightDiffuse");
+        l.lightAmbient = at("uLightAmbient");
+        l.lightAtt = at("uLightAtt");
+        l.lightSpot = at("uLightSpot");
+        l.texIndex = at("uTexIndex");
+        l.texTransform = at("uTexTransform");
+        l.texMatrix = at("uTexMatrix");
+        l.tex = at("uTex");
+        l.colorStage = at("uColorStage");
+        l.alphaStage = at("uAlphaStage");
+        l.texBound = at("uTexBound");
+        l.factor = at("uFactor");
+        l.alphaFunc = at("uAlphaFunc");
+        l.alphaRef = at("uAlphaRef");
+        const GLint units[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+        glProgramUniform1iv(m_fixed, l.tex, 8, units);
+        // The fixed-function shader reads the clip planes in world space; its own prelude planes stay 0.
+        float zero[24] = {};
+        glProgramUniform4fv(m_fixed, l.clipPlanes, 6, zero);
+
+        glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+        glFrontFace(GL_CCW);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glVertexAttrib4f(kAttrColor, 1, 1, 1, 1); // vertices without a colour are white
+        glVertexAttrib4f(kAttrSpecular, 0, 0, 0, 0);
+        glCreateSamplers(kGpuStages, m_samplers);
+        for (uint32_t i = 0; i < kGpuStages; ++i) {
+            glSamplerParameteri(m_samplers[i], GL_TEXTURE_WRAP_S, GL_REPEAT);
+            glSamplerParameteri(m_samplers[i], GL_TEXTURE_WRAP_T, GL_REPEAT);
+            glBindSampler(i, m_samplers[i]);
+        }
+        glCreateVertexArrays(1, &m_emptyVao);
+        MakeSurfaces();
+        return glGetError() == GL_NO_ERROR || true;
+    }
+
+    ~cGlDevice() override {
+        m_context->MakeCurrent();
+        Shutdown();
+        for (cGpuObject* object : LiveObjects())
+            OnDestroy(object);
+        for (auto& entry : m_framebuffers)
+            glDeleteFramebuffers(1, &entry.second);
+        glDeleteSamplers(kGpuStages, m_samplers);
+        glDeleteVertexArrays(1, &m_emptyVao);
+        glDeleteProgram(m_fixed);
+    }
+
+    uint32_t TestCooperativeLevel() override { return kGpuOk; }
+    uint32_t GetAvailableTextureMemory() override { return 512u << 20; }
+
+    uint32_t Present() override {
+        CollectReleased();
+        if (m_context->HasWindow() && m_backBuffer) {
+            EnsureTexture(m_backBuffer);
+            int width = 0, height = 0;
+            m_context->GetDrawableSize(width, height);
+            GLuint source = Framebuffer(m_backBuffer, nullptr);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glDisable(GL_SCISSOR_TEST);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            // Our rows run top first; the window's run bottom first.
+            glBlitNamedFramebuffer(
+                source, 0, 0, 0, m_backBuffer->GetWidth(), m_backBuffer->GetHeight(), 0, height, width, 0,
+                GL_COLOR_BUFFER_BIT,
+                (width == int(m_backBuffer->GetWidth()) && height == int(m_backBuffer->GetHeight()))
+                    ? GL_NEAREST
+                    : GL_LINEAR);
+            m_context->SwapBuffers();
+            m_boundTarget = nullptr;
+            m_dirty |= kDirtyTargets | kDirtyRender;
+        } else {
+            glFlush();
+        }
+        return kGpuOk;
+    }
+
+    void SetProgramVectors(const char* name, const float* values, uint32_t count) override {
+        GLint location = ProgramLocation(name);
+        if (location >= 0)
+            glProgramUniform4fv(m_state.program->nativeName, location, static_cast<GLsizei>(count), values);
+    }
+    void SetProgramMatrix(const char* name, const sGpuMatrix& m) override {
+        GLint location = ProgramLocation(name);
+        if (location >= 0)
+            glProgramUniformMatrix4fv(m_state.program->nativeName, location, 1, GL_FALSE, m.m);
+    }
+    void SetProgramSampler(const char* name, uint32_t stage) override {
+        GLint location = ProgramLocation(name);
+        if (location >= 0)
+            glProgramUniform1i(m_state.program->nativeName, location, static_cast<GLint>(stage));
+    }
+
+    bool BuildProgram(cGpuProgram* program, std::string& errors) override {
+        errors.clear();
+        if (!program)
+            return false;
+        if (!OnOwnerThread()) {
+            errors = "programs are built on the device's thread";
+            return false;
+        }
+        if (!program->built.load()) {
+            program->nativeName =
+                Link(program->GetVertexSource(), program->GetFragmentSource(), program->errors);
+            program->failed = program->nativeName == 0;
+            program->built.store(true);
+        }
+        errors = program->errors;
+        return !program->failed;
+    }
+
+    bool ReadPixels(cGpuTexture* surface, std::vector<uint32_t>& argb) override {
+        if (!surface || surface->IsDepthStencil() || surface->IsReleased())
+            return false;
+        if (!surface->IsRenderTarget())
+            return DecodeToArgb(surface->GetFormat(), surface->GetWidth(), surface->GetHeight(),
+                                surface->GetData(), argb);
+        EnsureTexture(surface);
+        argb.assign(static_cast<size_t>(surface->GetWidth()) * surface->GetHeight(), 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer(surface, nullptr));
+        glReadPixels(0, 0, surface->GetWidth(), surface->GetHeight(), GL_BGRA, GL_UNSIGNED_BYTE, argb.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        return true;
+    }
+
+protected:
+    void OnClear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) override {
+        BindTargets();
+        const sGpuViewport& v = m_state.viewport;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(v.x, v.y, v.width, v.height);
+        if (flags & kClearTarget) {
+            float c[4];
+            ColorOf(argb, c);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClearBufferfv(GL_COLOR, 0, c);
+        }
+        if (flags & (kClearDepth | kClearStencil)) {
+            glDepthMask(GL_TRUE);
+            glStencilMask(0xFF);
+            if ((flags & kClearDepth) && (flags & kClearStencil))
+                glClearBufferfi(GL_DEPTH_STENCIL, 0, z, static_cast<GLint>(stencil));
+            else if (flags & kClearDepth)
+                glClearBufferfv(GL_DEPTH, 0, &z);
+            else {
+                GLint s = static_cast<GLint>(stencil);
+                glClearBufferiv(GL_STENCIL, 0, &s);
+            }
+        }
+        glDisable(GL_SCISSOR_TEST);
+        m_dirty |= kDirtyRender; // masks
+    }
+
+    void OnColorFill(cGpuTexture* target, uint32_t argb) override {
+        EnsureTexture(target);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, Framebuffer(target, nullptr));
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        float c[4];
+        ColorOf(argb, c);
+        glClearBufferfv(GL_COLOR, 0, c);
+        m_boundTarget = nullptr;
+        m_dirty |= kDirtyTargets | kDirtyRender;
+    }
+
+    void OnDraw(const sDrawCall& call) override {
+        cGpuProgram* program = m_state.program;
+        if (program && !program->built.load()) {
+            std::string errors;
+            BuildProgram(program, errors);
+        }
+        if (program && program->failed)
+            return;
+        EnsureBuffer(m_state.vertexBuffer);
+        EnsureBuffer(m_state.indexBuffer);
+        if (m_dirty)
+            ApplyState();
+        UploadBuffer(m_state.vertexBuffer);
+        if (call.kind == eDrawKind::Indexed)
+            UploadBuffer(m_state.indexBuffer);
+        for (uint32_t s = 0; s < kGpuStages; ++s) {
+            cGpuTexture* texture = m_state.textures[s];
+            if (texture && texture->dirty.load())
+                UploadTexture(texture);
+        }
+        if (call.kind == eDrawKind::Indexed) {
+            glDrawElementsBaseVertex(
+                GL_TRIANGLES, static_cast<GLsizei>(call.triangleCount * 3), GL_UNSIGNED_SHORT,
+                reinterpret_cast<const void*>(static_cast<uintptr_t>(call.startIndex) * 2), call.baseVertex);
+        } else {
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(call.startVertex),
+                         static_cast<GLsizei>(call.triangleCount * 3));
+        }
+    }
+
+    uint32_t OnReset(const sGpuPresent&) override { return kGpuOk; }
+
+    void OnDestroy(cGpuObject* object) override {
+        if (auto* texture = dynamic_cast<cGpuTexture*>(object)) {
+            for (auto it = m_framebuffers.begin(); it != m_framebuffers.end();) {
+                if (it->first.first == texture || it->first.second == texture) {
+                    glDeleteFramebuffers(1, &it->second);
+                    it = m_framebuffers.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            if (texture->nativeName)
+                glDeleteTextures(1, &texture->nativeName);
+            if (texture->nativeDepth)
+                glDeleteRenderbuffers(1, &texture->nativeDepth);
+            texture->nativeName = texture->nativeDepth = 0;
+            if (m_boundTarget == texture || m_boundDepth == texture)
+                m_dirty |= kDirtyTargets;
+        } else if (auto* buffer = dynamic_cast<cGpuBuffer*>(object)) {
+            if (buffer->nativeName)
+                glDeleteBuffers(1, &buffer->nativeName);
+            buffer->nativeName = 0;
+        } else if (auto* layout = dynamic_cast<cGpuLayout*>(object)) {
+            if (layout->nativeName)
+                glDeleteVertexArrays(1, &layout->nativeName);
+            layout->nativeName = 0;
+            m_boundVao = 0;
+        } else if (auto* program = dynamic_cast<cGpuProgram*>(object)) {
+            if (program->nativeName)
+                glDeleteProgram(program->nativeName);
+            program->nativeName = 0;
+            m_programLocations.erase(program);
+        }
+    }
+
+private:
+    GLint ProgramLocation(const char* name) {
+        cGpuProgram* program = m_state.program;
+        if (!program || !name)
+            return -1;
+        if (!program->built.load()) {
+            std::string errors;
+            BuildProgram(program, errors);
+        }
+        if (program->failed || !program->nativeName)
+            return -1;
+        auto& cache = m_programLocations[program];
+        auto found = cache.find(name);
+        if (found != cache.end())
+            return found->second;
+        GLint location = glGetUniformLocation(program->nativeName, name);
+        cache.emplace(name, location);
+        return location;
+    }
+
+    void EnsureTexture(cGpuTexture* texture) {
+        if (texture->IsDepthStencil()) {
+            if (!texture->nativeDepth) {
+                glCreateRenderbuffers(1, &texture->nativeDepth);
+                glNamedRenderbufferStorage(texture->nativeDepth, GL_DEPTH24_STENCIL8, texture->GetWidth(),
+                                           texture->GetHeight());
+            }
+            return;
+        }
+        if (texture->nativeName)
+            return;
+        sFormatInfo info =
+            texture->IsRenderTarget() ? FormatInfo(eGpuFormat::A8R8G8B8) : FormatInfo(texture->GetFormat());
+        glCreateTextures(GL_TEXTURE_2D, 1, &texture->nativeName);
+        glTextureStorage2D(texture->nativeName, 1, info.internal, texture->GetWidth(), texture->GetHeight());
+        glTextureParameteri(texture->nativeName, GL_TEXTURE_MAX_LEVEL, 0);
+        if (info.alphaOne)
+            glTextureParameteri(texture->nativeName, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+        if (info.blueAlphaOne)
+            glTextureParameteri(texture->nativeName, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+        if (texture->IsRenderTarget())
+            texture->dirty.store(false);
+    }
+
+    void UploadTexture(cGpuTexture* texture) {
+        EnsureTexture(texture);
+        if (texture->IsRenderTarget() || !texture->dirty.exchange(false))
+            return;
+        sFormatInfo info = FormatInfo(texture->GetFormat());
+        if (info.compressed) {
+            GLsizei bytes = static_cast<GLsizei>(GetFormatPitch(texture->GetFormat(), texture->GetWidth()) *
+                                                 GetFormatRows(texture->GetFormat(), texture->GetHeight()));
+            glCompressedTextureSubImage2D(texture->nativeName, 0, 0, 0, texture->GetWidth(),
+                                          texture->GetHeight(), info.internal, bytes, texture->GetData());
+        } else {
+            glTextureSubImage2D(texture->nativeName, 0, 0, 0, texture->GetWidth(), texture->GetHeight(),
+                                info.format, info.type, texture->GetData());
+        }
+    }
+
+    void EnsureBuffer(cGpuBuffer* buffer) {
+        if (!buffer || buffer->nativeName)
+            return;
+        glCreateBuffers(1, &buffer->nativeName);
+        glNamedBufferStorage(buffer->nativeName, buffer->GetSize(), nullptr, GL_DYNAMIC_STORAGE_BIT);
+        buffer->dirty.store(true);
+        m_dirty |= kDirtyStream;
+    }
+
+    void UploadBuffer(cGpuBuffer* buffer) {
+        if (buffer && buffer->dirty.exchange(false))
+            glNamedBufferSubData(buffer->nativeName, 0, buffer->GetSize(), buffer->GetData());
+    }
+
+    GLuint Framebuffer(cGpuTexture* color, cGpuTexture* depth) {
+        auto key = std::make_pair(color, depth);
+        auto found = m_framebuffers.find(key);
+        if (found != m_framebuffers.end())
+            return found->second;
+        GLuint fbo = 0;
+        glCreateFramebuffers(1, &fbo);
+        if (color) {
+            EnsureTexture(color);
+            glNamedFramebufferTexture(fbo, GL_COLOR_ATTACHMENT0, color->nativeName, 0);
+        }
+        if (depth) {
+            EnsureTexture(depth);
+            glNamedFramebufferRenderbuffer(fbo, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                           depth->nativeDepth);
+        }
+        m_framebuffers[key] = fbo;
+        return fbo;
+    }
+
+    void BindTargets() {
+        if (m_boundTarget == m_state.renderTarget && m_boundDepth == m_state.depthStencil &&
+            !(m_dirty & kDirtyTargets))
+            return;
+        m_boundTarget = m_state.renderTarget;
+        m_boundDepth = m_state.depthStencil;
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, Framebuffer(m_boundTarget, m_boundDepth));
+        m_dirty &= ~kDirtyTargets;
+    }
+
+    void ApplyStream() {
+        cGpuLayout* layout = m_state.layout;
+        if (layout && !layout->nativeName) {
+            glCreateVertexArrays(1, &layout->nativeName);
+            for (const sVertexElement& e : layout->GetElements()) {
+                GLuint location;
+                switch (e.usage) {
+                case kUsePosition:
+                    location = kAttrPosition;
+                    break;
+                case kUseNormal:
+                    location = kAttrNormal;
+                    break;
+                case kUseColor:
+                    location = e.usageIndex == 0 ? kAttrColor : kAttrSpecular;
+                    break;
+                case kUseTexCoord:
+                    if (e.usageIndex > 3)
+                        continue;
+                    location = kAttrTex0 + e.usageIndex;
+                    break;
+                case kUseBlendWeight:
+                    location = kAttrBlendWeight;
+                    break;
+                case kUseBlendIndices:
+                    location = kAttrBlendIndices;
+                    break;
+                default:
+                    continue;
+                }
+                GLint size = 4;
+                GLenum type = GL_FLOAT;
+                GLboolean normalised = GL_FALSE;
+                switch (e.type) {
+                case kElemFloat1:
+                case kElemFloat2:
+                case kElemFloat3:
+                case kElemFloat4:
+                    size = e.type + 1;
+                    break;
+                case kElemColor:
+                    size = GL_BGRA;
+                    type = GL_UNSIGNED_BYTE;
+                    normalised = GL_TRUE;
+                    break;
+                case kElemUByte4:
+                case kElemUByte4N:
+                    type = GL_UNSIGNED_BYTE;
+                    normalised = e.type == kElemUByte4N;
+                    break;
+                case kElemShort2:
+                case kElemShort4:
+                    size = e.type == kElemShort2 ? 2 : 4;
+                    type = GL_SHORT;
+                    break;
+                default:
+                    continue;
+                }
+                glEnableVertexArrayAttrib(layout->nativeName, location);
+                glVertexArrayAttribFormat(layout->nativeName, location, size, type, normalised, e.offset);
+                glVertexArrayAttribBinding(layout->nativeName, location, 0);
+            }
+        }
+        GLuint vao = layout ? layout->nativeName : m_emptyVao;
+        glBindVertexArray(vao);
+        m_boundVao = vao;
+        cGpuBuffer* vb = m_state.vertexBuffer;
+        glVertexArrayVertexBuffer(vao, 0, vb ? vb->nativeName : 0, 0, static_cast<GLsizei>(m_state.stride));
+        cGpuBuffer* ib = m_state.indexBuffer;
+        glVertexArrayElementBuffer(vao, ib ? ib->nativeName : 0);
+        m_hasVertexColor = false;
+        if (layout) {
+            for (const sVertexElement& e : layout->GetElements())
+                m_hasVertexColor |= e.usage == kUseColor && e.usageIndex == 0;
+        }
+    }
+
+    void ApplyRender() {
+        const uint32_t* rs = m_state.render;
+        if (rs[kRsDepthEnable]) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(CompareFunc(rs[kRsDepthFunc]));
+            glDepthMask(rs[kRsDepthWrite] ? GL_TRUE : GL_FALSE);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+            glDepthMask(GL_FALSE);
+        }
+        // Clockwise on screen is front; with the upper-left origin GL sees that winding as its back.
+        switch (rs[kRsCullMode]) {
+        case kCullNone:
+            glDisable(GL_CULL_FACE);
+            break;
+        case kCullClockwise:
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            break;
+        default:
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
+            break;
+        }
+        if (rs[kRsAlphaBlendEnable]) {
+            glEnable(GL_BLEND);
+            bool separate = rs[kRsSeparateAlphaBlendEnable] != 0;
+            glBlendFuncSeparate(BlendFactor(rs[kRsSrcBlend]), BlendFactor(rs[kRsDestBlend]),
+                                BlendFactor(separate ? rs[kRsSrcBlendAlpha] : rs[kRsSrcBlend]),
+                                BlendFactor(separate ? rs[kRsDestBlendAlpha] : rs[kRsDestBlend]));
+            glBlendEquationSeparate(BlendEquation(rs[kRsBlendOp]),
+                                    BlendEquation(separate ? rs[kRsBlendOpAlpha] : rs[kRsBlendOp]));
+        } else {
+            glDisable(GL_BLEND);
+        }
+        uint32_t mask = rs[kRsColorWriteEnable];
+        glColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
+        for (uint32_t i = 0; i < kGpuClipPlanes; ++i) {
+            if (rs[kRsClipPlaneEnable] & (1u << i))
+                glEnable(GL_CLIP_DISTANCE0 + i);
+            else
+                glDisable(GL_CLIP_DISTANCE0 + i);
+        }
+    }
+
+    void ApplyViewport() {
+        const sGpuViewport& v = m_state.viewport;
+        glViewport(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
+                   static_cast<GLsizei>(v.height));
+        glDepthRange(v.minZ, v.maxZ);
+        m_pixelOffset[0] = v.width ? 1.0f / v.width : 0.0f;
+        m_pixelOffset[1] = v.height ? -1.0f / v.height : 0.0f;
+    }
+
+    void ApplyFixedUniforms(uint32_t dirty) {
+        const sFixedLocations& l = m_loc;
+        GLuint p = m_fixed;
+        glProgramUniform2fv(p, l.pixelOffset, 1, m_pixelOffset);
+        if (dirty & kDirtyTransforms) {
+            sGpuMatrix wvp = Multiply(Multiply(m_state.world, m_state.view), m_state.projection);
+            glProgramUniformMatrix4fv(p, l.worldViewProj, 1, GL_FALSE, wvp.m);
+            glProgramUniformMatrix4fv(p, l.world, 1, GL_FALSE, m_state.world.m);
+            float normal[9];
+            NormalMatrix(m_state.world, normal);
+            glProgramUniformMatrix3fv(p, l.normalMatrix, 1, GL_FALSE, normal);
+            GLint index[8], transform[8];
+            for (uint32_t s = 0; s < kGpuStages; ++s) {
+                index[s] = static_cast<GLint>(m_state.stage[s][kTsTexCoordIndex] & 0xFFFF);
+                transform[s] = m_state.stage[s][kTsTransformFlags] != kTexTransformOff;
+            }
+            glProgramUniform1iv(p, l.texIndex, 8, index);
+            glProgramUniform1iv(p, l.texTransform, 8, transform);
+            glProgramUniformMatrix4fv(p, l.texMatrix, 8, GL_FALSE, m_state.texture[0].m);
+        }
+        if (dirty & kDirtyClip) {
+            float planes[24];
+            for (uint32_t i = 0; i < kGpuClipPlanes; ++i)
+                std::copy(m_state.clipPlanes[i], m_state.clipPlanes[i] + 4, planes + 4 * i);
+            glProgramUniform4fv(p, l.worldClip, 6, planes);
+        }
+        if (dirty & (kDirtyLights | kDirtyStream)) {
+            const uint32_t* rs = m_state.render;
+            glProgramUniform1i(p, l.lighting, rs[kRsLighting] ? 1 : 0);
+            float ambient[4];
+            ColorOf(rs[kRsAmbient], ambient);
+            glProgramUniform4fv(p, l.globalAmbient, 1, ambient);
+            const sGpuMaterial& mat = m_state.material;
+            glProgramUniform4fv(p, l.matDiffuse, 1, &mat.diffuse.r);
+            glProgramUniform4fv(p, l.matAmbient, 1, &mat.ambient.r);
+            glProgramUniform4fv(p, l.matEmissive, 1, &mat.emissive.r);
+            bool colorVertex = rs[kRsColorVertex] && m_hasVertexColor;
+            glProgramUniform1i(p, l.diffuseFromVertex,
+                               colorVertex && rs[kRsDiffuseMaterialSource] == kSourceColor1);
+            glProgramUniform1i(p, l.ambientFromVertex,
+                               colorVertex && rs[kRsAmbientMaterialSource] == kSourceColor1);
+            float pos[32], dir[32], diffuse[32], amb[32], att[32], spot[32];
+            int count = 0;
+            for (uint32_t i = 0; i < kGpuLights; ++i) {
+                if (!m_state.lightEnabled[i])
+                    continue;
+                const sGpuLight& light = m_state.lights[i];
+                float* ps = pos + 4 * count;
+                ps[0] = light.position[0];
+                ps[1] = light.position[1];
+                ps[2] = light.position[2];
+                ps[3] = static_cast<float>(light.type);
+                float len = std::sqrt(light.direction[0] * light.direction[0] +
+                                      light.direction[1] * light.direction[1] +
+                                      light.direction[2] * light.direction[2]);
+                float* ds = dir + 4 * count;
+                for (int k = 0; k < 3; ++k)
+                    ds[k] = len > 0 ? light.direction[k] / len : 0.0f;
+                ds[3] = light.falloff;
+                std::copy(&light.diffuse.r, &light.diffuse.r + 4, diffuse + 4 * count);
+                std::copy(&light.ambient.r, &light.ambient.r + 4, amb + 4 * count);
+                float* as = att + 4 * count;
+                as[0] = light.attenuation0;
+                as[1] = light.attenuation1;
+                as[2] = light.attenuation2;
+                as[3] = light.range;
+                float* ss = spot + 4 * count;
+                ss[0] = std::cos(light.theta * 0.5f);
+                ss[1] = std::cos(light.phi * 0.5f);
+                ss[2] = ss[3] = 0;
+                ++count;
+            }
+            glProgramUniform1i(p, l.lightCount, count);
+            if (count) {
+                glProgramUniform4fv(p, l.lightPos, count, pos);
+                glProgramUniform4fv(p, l.lightDir, count, dir);
+                glProgramUniform4fv(p, l.lightDiffuse, count, diffuse);
+                glProgramUniform4fv(p, l.lightAmbient, count, amb);
+                glProgramUniform4fv(p, l.lightAtt, count, att);
+                glProgramUniform4fv(p, l.lightSpot, count, spot);
+            }
+        }
+        if (dirty & (kDirtyStages | kDirtyTextures | kDirtyRender)) {
+            GLint color[32], alpha[32];
+            for (uint32_t s = 0; s < kGpuStages; ++s) {
+                color[4 * s] = static_cast<GLint>(m_state.stage[s][kTsColorOp]);
+                color[4 * s + 1] = static_cast<GLint>(m_state.stage[s][kTsColorArg1]);
+                color[4 * s + 2] = static_cast<GLint>(m_state.stage[s][kTsColorArg2]);
+                color[4 * s + 3] = 0;
+                alpha[4 * s] = static_cast<GLint>(m_state.stage[s][kTsAlphaOp]);
+                alpha[4 * s + 1] = static_cast<GLint>(m_state.stage[s][kTsAlphaArg1]);
+                alpha[4 * s + 2] = static_cast<GLint>(m_state.stage[s][kTsAlphaArg2]);
+                alpha[4 * s + 3] = 0;
+            }
+            glProgramUniform4iv(p, l.colorStage, 8, color);
+            glProgramUniform4iv(p, l.alphaStage, 8, alpha);
+            GLint bound = 0;
+            for (uint32_t s = 0; s < kGpuStages; ++s)
+                bound |= m_state.textures[s] ? (1 << s) : 0;
+            glProgramUniform1i(p, l.texBound, bound);
+            float factor[4];
+            ColorOf(m_state.render[kRsTextureFactor], factor);
+            glProgramUniform4fv(p, l.factor, 1, factor);
+            glProgramUniform1i(p, l.alphaFunc,
+                               m_state.render[kRsAlphaTestEnable]
+                                   ? static_cast<GLint>(m_state.render[kRsAlphaFunc])
+                                   : static_cast<GLint>(kCmpAlways));
+            glProgramUniform1f(p, l.alphaRef, static_cast<float>(m_state.render[kRsAlphaRef] & 0xFF));
+        }
+    }
+
+    void ApplySamplers() {
+        for (uint32_t s = 0; s < kGpuStages; ++s) {
+            uint32_t filter = std::max(m_state.sampler[s][kSsMinFilter], m_state.sampler[s][kSsMagFilter]);
+            GLenum minFilter = m_state.sampler[s][kSsMinFilter] >= kFilterLinear ? GL_LINEAR : GL_NEAREST;
+            GLenum magFilter = m_state.sampler[s][kSsMagFilter] >= kFilterLinear ? GL_LINEAR : GL_NEAREST;
+            glSamplerParameteri(m_samplers[s], GL_TEXTURE_MIN_FILTER, minFilter);
+            glSamplerParameteri(m_samplers[s], GL_TEXTURE_MAG_FILTER, magFilter);
+            float anisotropy = filter == kFilterAnisotropic
+                                   ? static_cast<float>(std::max(1u, m_state.sampler[s][kSsMaxAnisotropy]))
+                                   : 1.0f;
+            glSamplerParameterf(m_samplers[s], GL_TEXTURE_MAX_ANISOTROPY, anisotropy);
+        }
+    }
+
+    void ApplyTextures() {
+        for (uint32_t s = 0; s < kGpuStages; ++s) {
+            cGpuTexture* texture = m_state.textures[s];
+            if (texture)
+                UploadTexture(texture);
+            glBindTextureUnit(s, texture ? texture->nativeName : 0);
+        }
+    }
+
+    void ApplyProgramUniforms() {
+        cGpuProgram* program = m_state.program;
+        GLint clip = ProgramLocation("zt_ClipPlanes");
+        if (clip >= 0) {
+            float planes[24];
+            for (uint32_t i = 0; i < kGpuClipPlanes; ++i)
+                std::copy(m_state.clipPlanes[i], m_state.clipPlanes[i] + 4, planes + 4 * i);
+            glProgramUniform4fv(program->nativeName, clip, 6, planes);
+        }
+        GLint offset = ProgramLocation("zt_PixelOffset");
+        if (offset >= 0)
+            glProgramUniform2fv(program->nativeName, offset, 1, m_pixelOffset);
+    }
+
+    void ApplyState() {
+        uint32_t dirty = m_dirty;
+        if (dirty & kDirtyTargets)
+            BindTargets();
+        if (dirty & kDirtyRender)
+            ApplyRender();
+        if (dirty & kDirtyViewport)
+            ApplyViewport();
+        if (dirty & kDirtyStream)
+            ApplyStream();
+        if (dirty & kDirtySamplers)
+            ApplySamplers();
+        if (dirty & kDirtyTextures)
+            ApplyTextures();
+        if (m_state.program) {
+            glUseProgram(m_state.program->nativeName);
+            ApplyProgramUniforms();
+            // The fixed-function uniforms wait until that shader is back.
+            m_dirty = kDirtyTransforms | kDirtyLights | kDirtyStages | kDirtyClip | kDirtyProgram;
+            return;
+        }
+        if (dirty & kDirtyProgram)
+            glUseProgram(m_fixed);
+        ApplyFixedUniforms(dirty);
+        m_dirty = 0;
+    }
+
+    std::unique_ptr<cGlContext> m_context;
+    GLuint m_fixed = 0;
+    sFixedLocations m_loc{};
+    GLuint m_samplers[kGpuStages] = {};
+    GLuint m_emptyVao = 0;
+    GLuint m_boundVao = 0;
+    bool m_hasVertexColor = false;
+    float m_pixelOffset[2] = {0, 0};
+    cGpuTexture* m_boundTarget = nullptr;
+    cGpuTexture* m_boundDepth = nullptr;
+    std::map<std::pair<cGpuTexture*, cGpuTexture*>, GLuint> m_framebuffers;
+    std::unordered_map<cGpuProgram*, std::unordered_map<std::string, GLint>> m_programLocations;
+};
+
+} // namespace
+
+sGpuCaps GlCaps() {
+    sGpuCaps caps;
+    caps.vertexShaderVersion = 0xFFFE0300;
+    caps.pixelShaderVersion = 0xFFFF0300;
+    caps.maxVertexBlendMatrices = 4;
+    caps.maxVertexBlendMatrixIndex = 0;
+    return caps;
+}
+
+cGpuDevice* CreateGlDevice(std::unique_ptr<cGlContext> context, const sGpuPresent& present,
+                           const sGpuCaps& caps, std::string* error) {
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major * 10 + minor < 45) {
+        if (error)
+            *error = "OpenGL 4.5 is needed, the context offers " + std::to_string(major) + "." +
+                     std::to_string(minor);
+        return nullptr;
+    }
+    auto* device = new cGlDevice(std::move(context), present, caps);
+    if (!device->Init(error)) {
+        delete device;
+        return nullptr;
+    }
+    return device;
+}
+
+} // namespace platform::gl

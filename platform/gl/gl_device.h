@@ -1,0 +1,28 @@
+#pragma once
+// The OpenGL device over a context made elsewhere (SDL window or EGL surfaceless). Internal to platform/.
+
+#include <memory>
+#include <string>
+
+#include "platform/gpu.h"
+
+namespace platform::gl {
+
+// A context current on the device's thread. Without a window, Present only flushes.
+class cGlContext {
+public:
+    virtual ~cGlContext() = default;
+    virtual bool MakeCurrent() = 0;
+    virtual bool HasWindow() const = 0;
+    virtual void GetDrawableSize(int& width, int& height) = 0;
+    virtual void SwapBuffers() = 0;
+};
+
+// The context must be current. Null (with a reason) when the context lacks what the device needs.
+cGpuDevice* CreateGlDevice(std::unique_ptr<cGlContext> context, const sGpuPresent& present,
+                           const sGpuCaps& caps, std::string* error);
+
+// Shader versions a 4.5 core context offers, in the engine's version words.
+sGpuCaps GlCaps();
+
+} // namespace platform::gl

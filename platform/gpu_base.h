@@ -1,0 +1,143 @@
+#pragma once
+// The part of a GPU device both backends share: the state mirror, object bookkeeping, references held by
+// bindings, misuse reports and reset rules. Internal to platform/.
+
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+
+#include "platform/gpu.h"
+
+namespace platform {
+
+// Which parts of the state changed since the backend last looked.
+enum eGpuDirty : uint32_t {
+    kDirtyRender = 1u << 0,
+    kDirtyStages = 1u << 1,
+    kDirtySamplers = 1u << 2,
+    kDirtyTransforms = 1u << 3,
+    kDirtyViewport = 1u << 4,
+    kDirtyLights = 1u << 5,
+    kDirtyClip = 1u << 6,
+    kDirtyTextures = 1u << 7,
+    kDirtyStream = 1u << 8,
+    kDirtyTargets = 1u << 9,
+    kDirtyProgram = 1u << 10,
+    kDirtyAll = 0xFFFFFFFFu
+};
+
+enum class eDrawKind { Triangles, Indexed };
+
+struct sDrawCall {
+    eDrawKind kind = eDrawKind::Triangles;
+    int32_t baseVertex = 0;
+    uint32_t startVertex = 0;
+    uint32_t minIndex = 0;
+    uint32_t vertexCount = 0;
+    uint32_t startIndex = 0;
+    uint32_t triangleCount = 0;
+};
+
+// Turns a surface's bytes into ARGB values, rows top first; false for formats it cannot decode.
+bool DecodeToArgb(eGpuFormat format, uint32_t width, uint32_t height, const uint8_t* data,
+                  std::vector<uint32_t>& argb);
+
+class cGpuDeviceBase : public cGpuDevice {
+public:
+    explicit cGpuDeviceBase(const sGpuPresent& present, const sGpuCaps& caps);
+    ~cGpuDeviceBase() override;
+
+    const sGpuPresent& GetPresent() const override { return m_present; }
+    const sGpuCaps& GetCaps() const override { return m_caps; }
+    uint32_t Reset(const sGpuPresent& present) override;
+
+    uint32_t BeginScene() override;
+    uint32_t EndScene() override;
+
+    void SetRenderState(eRenderState state, uint32_t value) override;
+    void SetStageState(uint32_t stage, eStageState state, uint32_t value) override;
+    void SetSamplerState(uint32_t stage, eSamplerState state, uint32_t value) override;
+    void SetTransform(uint32_t slot, const sGpuMatrix& m) override;
+    void SetViewport(const sGpuViewport& viewport) override;
+    void SetLight(uint32_t index, const sGpuLight& light) override;
+    void EnableLight(uint32_t index, bool enable) override;
+    void SetMaterial(const sGpuMaterial& material) override;
+    void SetClipPlane(uint32_t index, const float plane[4]) override;
+    const sGpuState& GetState() const override { return m_state; }
+
+    void SetTexture(uint32_t stage, cGpuTexture* texture) override;
+    void SetStreamSource(cGpuBuffer* buffer, uint32_t stride) override;
+    void SetIndices(cGpuBuffer* buffer) override;
+    void SetLayout(cGpuLayout* layout) override;
+    uint32_t SetRenderTarget(cGpuTexture* target) override;
+    void SetDepthStencil(cGpuTexture* surface) override;
+    cGpuTexture* GetRenderTarget() override;
+    cGpuTexture* GetDepthStencil() override;
+    cGpuTexture* GetBackBuffer() override;
+    void SetProgram(cGpuProgram* program) override;
+
+    void Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) override;
+    void DrawTriangles(uint32_t startVertex, uint32_t triangleCount) override;
+    void DrawIndexedTriangles(int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
+                              uint32_t startIndex, uint32_t triangleCount) override;
+    void ColorFill(cGpuTexture* target, uint32_t argb) override;
+
+    cGpuBuffer* CreateVertexBuffer(uint32_t bytes, bool dynamic) override;
+    cGpuBuffer* CreateIndexBuffer(uint32_t indexCount) override;
+    cGpuLayout* CreateLayout(uint32_t fvf) override;
+    cGpuLayout* CreateLayout(const sVertexElement* elements, uint32_t count) override;
+    cGpuTexture* CreateTexture(uint32_t width, uint32_t height, eGpuFormat format, eGpuPool pool,
+                               bool renderTarget) override;
+    cGpuTexture* CreateDepthStencil(uint32_t width, uint32_t height) override;
+    cGpuProgram* CreateProgram(const std::string& vertexSource, const std::string& fragmentSource) override;
+
+    std::vector<std::string> TakeMisuseReports() override;
+    void Destroy(cGpuObject* object) override;
+
+    void ReportMisuse(const std::string& text);
+    bool OnOwnerThread() const { return std::this_thread::get_id() == m_owner; }
+
+protected:
+    // Backend hooks.
+    virtual bool CanCreate(cGpuObject* /*object*/) { return true; }
+    virtual void OnClear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) = 0;
+    virtual void OnDraw(const sDrawCall& call) = 0;
+    virtual void OnColorFill(cGpuTexture* target, uint32_t argb) = 0;
+    // The back buffer and depth-stencil objects exist anew at the present's size.
+    virtual uint32_t OnReset(const sGpuPresent& present) = 0;
+    // Frees what the backend made for an object; runs on the owner thread.
+    virtual void OnDestroy(cGpuObject* /*object*/) {}
+    // Whether released objects are kept (so later use can be reported) instead of freed.
+    virtual bool KeepsReleasedObjects() const { return false; }
+
+    // Frees objects released from any thread; call on the owner thread.
+    void CollectReleased();
+    // Drops every binding and the device's own surfaces; backends call it first in their destructor.
+    void Shutdown();
+    std::vector<cGpuObject*> LiveObjects();
+    void UnbindAll();
+    void MakeSurfaces();
+    // Checks a bound object before a draw.
+    bool CheckLive(const cGpuObject* object, const char* what);
+
+    sGpuPresent m_present;
+    sGpuCaps m_caps;
+    sGpuState m_state;
+    uint32_t m_dirty = kDirtyAll;
+    cGpuTexture* m_backBuffer = nullptr;
+    cGpuTexture* m_autoDepth = nullptr;
+    bool m_inScene = false;
+    std::thread::id m_owner;
+
+private:
+    void Bind(cGpuObject*& slot, cGpuObject* object);
+    void Register(cGpuObject* object);
+
+    std::mutex m_mutex; // objects, release queue, misuse list
+    std::unordered_set<cGpuObject*> m_live;
+    std::vector<cGpuObject*> m_releasedQueue;
+    std::vector<cGpuObject*> m_kept;
+    std::vector<std::string> m_misuse;
+};
+
+} // namespace platform

@@ -1,0 +1,43 @@
+#pragma once
+// Scripting and inspecting the recording GPU device of the headless backend: failures to inject, adapter
+// answers, and the typed record of what was drawn with the state in force.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/gpu.h"
+
+namespace platform::headless {
+
+enum class eGpuCall { BeginScene, EndScene, Clear, Draw, DrawIndexed, ColorFill, Present, Reset };
+
+struct sGpuRecord {
+    eGpuCall call;
+    // Clear: flags, colour, stencil; Draw: start vertex, triangles; DrawIndexed: base vertex, min index,
+    // vertex count, start index, triangles; ColorFill: target id, colour; Reset: result, width, height.
+    int64_t args[5] = {0, 0, 0, 0, 0};
+    float z = 0.0f;
+    sGpuState state; // what was in force (bound objects by identity only)
+};
+
+// Adapter answers.
+void SetGpuMissing(bool missing); // CreateGpuSystem returns null
+void SetDisplayModes(const std::vector<sGpuDisplayMode>& modes);
+void SetShaderVersions(uint32_t vertexVersion, uint32_t pixelVersion);
+void SetTextureMemory(uint32_t bytes);
+
+// Failures.
+void FailNextDeviceCreation(uint32_t code);
+void SetDeviceLost(bool lost); // TestCooperativeLevel fails until a reset succeeds
+void FailResets(int count, uint32_t code);
+void FailObjectCreation(bool fail); // buffers, textures and surfaces
+
+const std::vector<sGpuRecord>& GetGpuRecords();
+void ClearGpuRecords();
+// The last recording device made (null when none is alive).
+cGpuDevice* GetRecordingDevice();
+
+// Forgets every setting above and the record.
+void ResetGpu();
+
+} // namespace platform::headless

@@ -1,0 +1,330 @@
+// Small scenes drawn by the OpenGL device on an offscreen context and read back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "platform/gpu.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr uint32_t kSize = 8;
+
+struct sVertex {
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+};
+constexpr uint32_t kFvf = fvf::kXyz | fvf::kDiffuse | fvf::Tex(1);
+
+// Row-vector projection of pixel coordinates (y down) onto clip space, depth z as given.
+sGpuMatrix PixelProjection(float width, float height) {
+    sGpuMatrix m;
+    const float values[16] = {2 / width, 0, 0, 0, 0, -2 / height, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
+    std::memcpy(m.m, values, sizeof(values));
+    return m;
+}
+
+struct sDeviceDeleter {
+    void operator()(cGpuDevice* device) const { delete device; }
+};
+
+class GlDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        m_device.reset(CreateOffscreenGpuDevice(kSize, kSize, &error));
+        ASSERT_TRUE(m_device) << error;
+        cGpuDevice& d = *m_device;
+        d.SetRenderState(kRsLighting, 0);
+        d.SetRenderState(kRsCullMode, kCullNone);
+        d.SetTransform(kTransformProjection, PixelProjection(kSize, kSize));
+        m_layout = d.CreateLayout(kFvf);
+        m_vertices = d.CreateVertexBuffer(sizeof(sVertex) * 64, true);
+        d.SetLayout(m_layout);
+        d.SetStreamSource(m_vertices, sizeof(sVertex));
+        d.Clear(kClearTarget | kClearDepth, 0xFF000000, 1.0f, 0);
+    }
+    void TearDown() override {
+        if (!m_device)
+            return;
+        m_device->SetStreamSource(nullptr, 0);
+        m_device->SetLayout(nullptr);
+        for (uint32_t s = 0; s < kGpuStages; ++s)
+            m_device->SetTexture(s, nullptr);
+        m_vertices->Release();
+        m_layout->Release();
+        EXPECT_TRUE(m_device->TakeMisuseReports().empty());
+        m_device.reset();
+    }
+
+    // Draws triangles given as vertices (pixel coordinates).
+    void Draw(const std::vector<sVertex>& vertices) {
+        void* bits = m_vertices->Lock(0, static_cast<uint32_t>(vertices.size() * sizeof(sVertex)));
+        ASSERT_NE(bits, nullptr);
+        std::memcpy(bits, vertices.data(), vertices.size() * sizeof(sVertex));
+        m_vertices->Unlock();
+        m_device->DrawTriangles(0, static_cast<uint32_t>(vertices.size() / 3));
+    }
+
+    // A quad from (x0, y0) to (x1, y1), clockwise on screen, texture 0..1.
+    static std::vector<sVertex> Quad(float x0, float y0, float x1, float y1, float z, uint32_t color) {
+        sVertex a{x0, y0, z, color, 0, 0}, b{x1, y0, z, color, 1, 0}, c{x1, y1, z, color, 1, 1},
+            d{x0, y1, z, color, 0, 1};
+        return {a, b, c, a, c, d};
+    }
+
+    std::vector<uint32_t> Pixels(cGpuTexture* surface = nullptr) {
+        cGpuTexture* target = surface ? surface : m_device->GetBackBuffer();
+        std::vector<uint32_t> pixels;
+        EXPECT_TRUE(m_device->ReadPixels(target, pixels));
+        if (!surface)
+            target->Release();
+        return pixels;
+    }
+
+    cGpuTexture* MakeTexture(eGpuFormat format, uint32_t width, uint32_t height, const void* data) {
+        cGpuTexture* texture = m_device->CreateTexture(width, height, format, eGpuPool::Managed, false);
+        sLockedRect rect = texture->Lock();
+        std::memcpy(rect.bits, data, static_cast<size_t>(rect.pitch) * rect.rows);
+        texture->Unlock();
+        return texture;
+    }
+
+    std::unique_ptr<cGpuDevice, sDeviceDeleter> m_device;
+    cGpuLayout* m_layout = nullptr;
+    cGpuBuffer* m_vertices = nullptr;
+};
+
+bool Near(uint32_t a, uint32_t b, int tolerance = 2) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        int ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+        if (std::abs(ca - cb) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+::testing::AssertionResult PixelsAre(const std::vector<uint32_t>& pixels,
+                                     const std::function<uint32_t(uint32_t x, uint32_t y)>& expected,
+                                     int tolerance = 2) {
+    for (uint32_t y = 0; y < kSize; ++y) {
+        for (uint32_t x = 0; x < kSize; ++x) {
+            uint32_t want = expected(x, y), got = pixels[y * kSize + x];
+            if (!Near(want, got, tolerance))
+                return ::testing::AssertionFailure()
+                       << "pixel (" << x << ", " << y << ") is " << std::hex << got << ", expected " << want;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(GlDeviceTest, ClockwiseIsFrontAndTheDefaultCullingRemovesCounterClockwise) {
+    m_device->SetRenderState(kRsCullMode, kCullCounterClockwise);
+    // Top half: clockwise on screen (drawn). Bottom half: the same quad wound the other way (culled).
+    std::vector<sVertex> top = Quad(-0.5f, -0.5f, 7.5f, 3.5f, 0.5f, 0xFFFF0000);
+    std::vector<sVertex> bottom = Quad(-0.5f, 3.5f, 7.5f, 7.5f, 0.5f, 0xFF00FF00);
+    std::swap(bottom[1], bottom[2]);
+    std::swap(bottom[4], bottom[5]);
+    top.insert(top.end(), bottom.begin(), bottom.end());
+    Draw(top);
+    EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t, uint32_t y) { return y < 4 ? 0xFFFF0000u : 0xFF000000u; }));
+}
+
+TEST_F(GlDeviceTest, DepthPassesOnEqualAndRejectsFarther) {
+    Draw(Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, 0xFFFF0000));
+    Draw(Quad(-0.5f, -0.5f, 7.5f, 3.5f, 0.5f, 0xFF00FF00)); // equal depth: drawn
+    Draw(Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.7f, 0xFF0000FF)); // farther: rejected
+    EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t, uint32_t y) { return y < 4 ? 0xFF00FF00u : 0xFFFF0000u; }));
+}
+
+TEST_F(GlDeviceTest, ClearReachesDepthWhileDepthWritesAreOff) {
+    Draw(Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.2f, 0xFFFF0000));
+    m_device->SetRenderState(kRsDepthWrite, 0);
+    m_device->Clear(kClearDepth, 0, 1.0f, 0);
+    m_device->SetRenderState(kRsDepthWrite, 1);
+    Draw(Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.9f, 0xFF0000FF));
+    EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t, uint32_t) { return 0xFF0000FFu; }));
+}
+
+TEST_F(GlDeviceTest, PointSampledQuadMapsTexelsOntoPixelsExactly) {
+    std::vector<uint32_t> texels(kSize * kSize);
+    for (uint32_t i = 0; i < texels.size(); ++i)
+        texels[i] = 0xFF000000u | (i * 4) << 16 | (255 - i * 4) << 8 | ((i * 37) & 0xFF);
+    cGpuTexture* texture = MakeTexture(eGpuFormat::A8R8G8B8, kSize, kSize, texels.data());
+    m_device->SetTexture(0, texture);
+    m_device->SetStageState(0, kTsColorArg2, kArgDiffuse);
+    Draw(Quad(-0.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, 0.5f, 0xFFFFFFFF));
+    EXPECT_TRUE(PixelsAre(
+        Pixels(), [&](uint32_t x, uint32_t y) { return texels[y * kSize + x]; }, 0));
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(GlDeviceTest, TextureFormatsUploadInTheirByteOrder) {
+    struct sCase {
+        eGpuFormat format;
+        std::vector<uint8_t> bytes; // one pixel
+        uint32_t expected;
+    };
+    const sCase cases[] = {
+        {eGpuFormat::A8R8G8B8, {0x30, 0x20, 0x10, 0x80}, 0x80102030},
+        {eGpuFormat::X8R8G8B8, {0x30, 0x20, 0x10, 0x00}, 0xFF102030},
+        {eGpuFormat::R8G8B8, {0x30, 0x20, 0x10}, 0xFF102030},
+        {eGpuFormat::R5G6B5, {0x00, 0xF8}, 0xFFFF0000},   // red only
+        {eGpuFormat::R5G6B5, {0xE0, 0x07}, 0xFF00FF00},   // green only
+        {eGpuFormat::A1R5G5B5, {0x1F, 0x80}, 0xFF0000FF}, // opaque blue
+        {eGpuFormat::A1R5G5B5, {0x00, 0x7C}, 0x00FF0000}, // transparent red
+        {eGpuFormat::A4R4G4B4, {0x0F, 0xF0}, 0xFF0000FF}, // a F, r 0, g 0, b F
+        {eGpuFormat::A4R4G4B4, {0x00, 0x8F}, 0x88FF0000}, // a 8, r F
+    };
+    m_device->SetStageState(0, kTsColorArg2, kArgDiffuse);
+    m_device->SetStageState(0, kTsAlphaOp, kStageSelectArg1);
+    for (const sCase& c : cases) {
+        std::vector<uint8_t> data;
+        for (uint32_t i = 0; i < kSize * kSize; ++i)
+            data.insert(data.end(), c.bytes.begin(), c.bytes.end());
+        cGpuTexture* texture = MakeTexture(c.format, kSize, kSize, data.data());
+        m_device->SetTexture(0, texture);
+        m_device->Clear(kClearTarget | kClearDepth, 0, 1.0f, 0);
+        Draw(Quad(-0.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, 0.5f, 0xFFFFFFFF));
+        EXPECT_TRUE(PixelsAre(
+            Pixels(), [&](uint32_t, uint32_t) { return c.expected; }, 3))
+            << "format " << static_cast<int>(c.format);
+        m_device->SetTexture(0, nullptr);
+        texture->Release();
+    }
+}
+
+TEST_F(GlDeviceTest, StageZeroModulatesTheTextureWithTheFactor) {
+    std::vector<uint32_t> texels(kSize * kSize, 0xFF80FF40);
+    cGpuTexture* texture = MakeTexture(eGpuFormat::A8R8G8B8, kSize, kSize, texels.data());
+    m_device->SetTexture(0, texture);
+    m_device->SetRenderState(kRsTextureFactor, 0xFF808080);
+    m_device->SetStageState(0, kTsColorOp, kStageModulate);
+    m_device->SetStageState(0, kTsColorArg1, kArgTexture);
+    m_device->SetStageState(0, kTsColorArg2, kArgFactor);
+    Draw(Quad(-0.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, 0.5f, 0xFFFFFFFF));
+    EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t, uint32_t) { return 0xFF408020u; }));
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(GlDeviceTest, ClearTouchesOnlyTheViewport) {
+    m_device->SetViewport(sGpuViewport{2, 1, 3, 4, 0.0f, 1.0f});
+    m_device->Clear(kClearTarget, 0xFFFF0000, 1.0f, 0);
+    EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t x, uint32_t y) {
+        return x >= 2 && x < 5 && y >= 1 && y < 5 ? 0xFFFF0000u : 0xFF000000u;
+    }));
+}
+
+TEST_F(GlDeviceTest, RenderTargetRoundTrip) {
+    cGpuTexture* target =
+        m_device->CreateTexture(kSize, kSize, eGpuFormat::A8R8G8B8, eGpuPool::Default, true);
+    ASSERT_NE(target, nullptr);
+    cGpuTexture* back = m_device->GetRenderTarget();
+    m_device->SetViewport(sGpuViewport{0, 0, 4, 4, 0.0f, 1.0f});
+    ASSERT_EQ(m_device->SetRenderTarget(target), kGpuOk);
+    EXPECT_EQ(m_device->GetState().viewport, (sGpuViewport{0, 0, kSize, kSize, 0.0f, 1.0f}));
+    m_device->ColorFill(target, 0xFF0000FF);
+    Draw(Quad(-0.5f, -0.5f, 7.5f, 1.5f, 0.5f, 0xFF00FF00)); // top two rows green
+    std::vector<uint32_t> rendered = Pixels(target);
+    EXPECT_TRUE(PixelsAre(rendered, [](uint32_t, uint32_t y) { return y < 2 ? 0xFF00FF00u : 0xFF0000FFu; }));
+
+    // Drawn back as a texture the picture keeps its orientation.
+    m_device->SetRenderTarget(back);
+    back->Release();
+    m_device->SetTexture(0, target);
+    m_device->SetStageState(0, kTsColorArg2, kArgDiffuse);
+    Draw(Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, 0xFFFFFFFF));
+    EXPECT_TRUE(PixelsAre(
+        Pixels(), [](uint32_t, uint32_t y) { return y < 2 ? 0xFF00FF00u : 0xFF0000FFu; }, 0));
+    m_device->SetTexture(0, nullptr);
+    target->Release();
+}
+
+TEST_F(GlDeviceTest, WorldClipPlaneCutsAQuad) {
+    const float keepRight[4] = {1, 0, 0, -4}; // x >= 4 in world (pixel) space
+    m_device->SetClipPlane(0, keepRight);
+    m_device->SetRenderState(kRsClipPlaneEnable, 1);
+    Draw(Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, 0xFFFFFFFF));
+    EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t x, uint32_t) { return x >= 4 ? 0xFFFFFFFFu : 0xFF000000u; }));
+}
+
+TEST_F(GlDeviceTest, AlphaBlendingAndSeparateMaxForAlpha) {
+    m_device->Clear(kClearTarget, 0x40000080, 1.0f, 0);
+    m_device->SetRenderState(kRsAlphaBlendEnable, 1);
+    m_device->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+    m_device->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+    m_device->SetRenderState(kRsSeparateAlphaBlendEnable, 1);
+    m_device->SetRenderState(kRsBlendOpAlpha, kOpMax);
+    m_device->SetStageState(0, kTsColorOp, kStageSelectArg1);
+    m_device->SetStageState(0, kTsColorArg1, kArgDiffuse);
+    m_device->SetStageState(0, kTsAlphaArg1, kArgDiffuse);
+    Draw(Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, 0x80FF0000));
+    // colour: half red over blue; alpha: the larger of 0x80 and 0x40.
+    EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t, uint32_t) { return 0x80800040u; }));
+}
+
+TEST_F(GlDeviceTest, IndexedDrawWithBaseVertex) {
+    cGpuBuffer* indices = m_device->CreateIndexBuffer(6);
+    uint16_t* index = static_cast<uint16_t*>(indices->Lock(0, 0));
+    const uint16_t quad[6] = {0, 1, 2, 2, 3, 0};
+    std::memcpy(index, quad, sizeof(quad));
+    indices->Unlock();
+    std::vector<sVertex> vertices = {{0, 0, 0.5f, 0, 0, 0},
+                                     {0, 0, 0.5f, 0, 0, 0},
+                                     {-0.5f, 3.5f, 0.5f, 0xFFFFFF00, 0, 0},
+                                     {7.5f, 3.5f, 0.5f, 0xFFFFFF00, 0, 0},
+                                     {7.5f, 7.5f, 0.5f, 0xFFFFFF00, 0, 0},
+                                     {-0.5f, 7.5f, 0.5f, 0xFFFFFF00, 0, 0}};
+    void* bits = m_vertices->Lock(0, static_cast<uint32_t>(vertices.size() * sizeof(sVertex)));
+    std::memcpy(bits, vertices.data(), vertices.size() * sizeof(sVertex));
+    m_vertices->Unlock();
+    m_device->SetIndices(indices);
+    m_device->DrawIndexedTriangles(2, 0, 4, 0, 2);
+    EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t, uint32_t y) { return y >= 4 ? 0xFFFFFF00u : 0xFF000000u; }));
+    m_device->SetIndices(nullptr);
+    indices->Release();
+}
+
+TEST_F(GlDeviceTest, DirectionalLightShadesByTheNormal) {
+    struct sLitVertex {
+        float x, y, z, nx, ny, nz;
+    };
+    cGpuLayout* layout = m_device->CreateLayout(fvf::kXyz | fvf::kNormal);
+    cGpuBuffer* buffer = m_device->CreateVertexBuffer(sizeof(sLitVertex) * 6, false);
+    // The light shines along +z; a normal facing it (-z) is lit fully, one at 60 degrees by half.
+    const float n = -1.0f;
+    sLitVertex v[6] = {{-0.5f, -0.5f, 0.5f, 0, 0, n}, {7.5f, -0.5f, 0.5f, 0, 0, n},
+                       {7.5f, 7.5f, 0.5f, 0, 0, n},   {-0.5f, -0.5f, 0.5f, 0, 0, n},
+                       {7.5f, 7.5f, 0.5f, 0, 0, n},   {-0.5f, 7.5f, 0.5f, 0, 0, n}};
+    std::memcpy(buffer->Lock(0, 0), v, sizeof(v));
+    buffer->Unlock();
+    m_device->SetLayout(layout);
+    m_device->SetStreamSource(buffer, sizeof(sLitVertex));
+    m_device->SetRenderState(kRsLighting, 1);
+    m_device->SetRenderState(kRsDiffuseMaterialSource, kSourceMaterial);
+    sGpuMaterial material;
+    material.diffuse = sGpuColor{1, 0.5f, 0, 1};
+    m_device->SetMaterial(material);
+    sGpuLight light;
+    light.type = kLightDirectional;
+    light.diffuse = sGpuColor{1, 1, 1, 1};
+    light.direction[0] = 0;
+    light.direction[1] = 0;
+    light.direction[2] = 1;
+    m_device->SetLight(0, light);
+    m_device->EnableLight(0, true);
+    m_device->DrawTriangles(0, 2);
+    EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t, uint32_t) { return 0xFFFF8000u; }));
+    m_device->SetLayout(m_layout);
+    m_device->SetStreamSource(m_vertices, sizeof(sVertex));
+    buffer->Release();
+    layout->Release();
+}
+
+} // namespace
