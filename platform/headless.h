@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input.h"
 #include "platform/window.h"
 
 namespace platform::headless {
@@ -53,7 +54,39 @@ struct sRecord {
 };
 const sRecord& GetRecord();
 
-// Forgets the script, the record, failures and queued messages; focus on, counter 0.
+// Input: the user's keyboard, mouse and joysticks as the input devices see them. Mouse events reach the
+// acquired mouse devices and signal their notifications. Losing focus (SetFocused) releases every key.
+void SetKey(uint8_t key, bool down);
+void SetCapsLock(bool on);
+void MoveMouse(int32_t dx, int32_t dy); // the cursor follows
+void TurnWheel(int32_t dz);
+void SetMouseButton(int button, bool down);
+// Client pixels; outside the client rectangle the cursor is outside the window.
+void SetCursorPosition(int32_t x, int32_t y);
+void SetClientSize(int32_t width, int32_t height);
+// Movement that arrives just after the next mouse read, before anything else can read.
+void MoveMouseAfterNextRead(int32_t dx, int32_t dy, int32_t dz);
+// The next count reads fail (the device is lost), acquisitions are refused, or opens fail.
+void FailNextReads(eDeviceKind kind, int count);
+void RefuseNextAcquires(eDeviceKind kind, int count);
+void FailNextOpens(eDeviceKind kind, int count);
+void SetJoystickCount(int count);
+// Raw axes -32768..32767.
+void SetJoystickAxes(int index, int32_t x, int32_t y);
+void SetJoystickButton(int index, int button, bool down);
+void SetJoystickButtonCount(int index, int count);
+// A detached joystick fails its polls.
+void SetJoystickAttached(int index, bool attached);
+
+struct sInputRecord {
+    int keyboardReads = 0, keyboardAcquires = 0;
+    int mouseReads = 0, mouseAcquires = 0;
+    int joystickReads = 0, joystickAcquires = 0, joystickPolls = 0;
+    int devicesOpen = 0;
+};
+sInputRecord GetInputRecord();
+
+// Forgets the script, the record, failures, queued messages and input; focus on, counter 0.
 void Reset();
 
 } // namespace platform::headless

@@ -92,6 +92,10 @@ void DestroyWindow(WindowHandle window) {
         GetWindowBackend().DestroyWindow(window);
 }
 
+WindowHandle GetParentWindow(WindowHandle window) {
+    return window ? window->parent : nullptr;
+}
+
 uint32_t GetLastErrorCode() {
     return g_lastError;
 }

@@ -62,6 +62,8 @@ bool RegisterWindowClass(const std::string& className, WindowProcedure procedure
 // Created hidden; a parent makes it a child window.
 WindowHandle CreateAppWindow(const std::string& className, const std::string& titleUtf8, WindowHandle parent);
 void DestroyWindow(WindowHandle window);
+// The window a child window sits in; null for a top-level window.
+WindowHandle GetParentWindow(WindowHandle window);
 uint32_t GetLastErrorCode();
 void ClearLastErrorCode();
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "platform/input_backend.h"
 #include "platform/single_instance.h"
 #include "platform/window_backend.h"
 
@@ -271,8 +272,11 @@ bool MessageQueueEmpty() {
 }
 
 void SetFocused(bool focused) {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().focused = focused;
+    {
+        std::lock_guard<std::mutex> lock(State().mutex);
+        State().focused = focused;
+    }
+    input::NoteFocus(focused);
 }
 
 void SetScreenSize(int32_t width, int32_t height) {
@@ -318,6 +322,7 @@ void Reset() {
     }
     ClearMessageQueueForTests();
     ClearLastErrorCode();
+    ResetHeadlessInput();
 }
 
 } // namespace headless

@@ -11,7 +11,8 @@ namespace platform::sdl {
 bool EnsureVideo();
 SDL_Window* GetNativeWindow(WindowHandle window);
 
-// Keyboard, mouse, text and joystick events bypass the window's message queue and go to the input side.
+// Keyboard, mouse, text and joystick events bypass the window's message queue and go to the input side;
+// window events go to both.
 using EventObserver = void (*)(const SDL_Event& event, void* context);
 void AddEventObserver(EventObserver observer, void* context);
 void RemoveEventObserver(EventObserver observer, void* context);

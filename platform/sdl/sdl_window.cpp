@@ -229,6 +229,8 @@ private:
                 QueueMessage(sMessage{window, eMsg::SysCommand, kSysClose, 0});
             return;
         case SDL_WINDOWEVENT:
+            // The input side follows focus, the pointer's presence and the client size.
+            sdl::NotifyObservers(event);
             switch (event.window.event) {
             case SDL_WINDOWEVENT_FOCUS_GAINED:
                 QueueMessage(sMessage{window, eMsg::ActivateApp, 1, 0});

@@ -1,0 +1,277 @@
+#include <algorithm>
+#include <mutex>
+
+#include "platform/headless.h"
+#include "platform/input_backend.h"
+
+namespace platform {
+
+namespace {
+
+struct sScriptedJoystick {
+    int32_t x = 0, y = 0;
+    uint8_t buttons[kJoystickButtons] = {};
+    int buttonCount = 12;
+    bool attached = true;
+};
+
+// Scripted failures and joysticks; the user's keys and mouse go straight into the shared input state.
+struct sHeadlessInput {
+    std::mutex mutex;
+    int failReads[3] = {};
+    int refuseAcquires[3] = {};
+    int failOpens[3] = {};
+    int joystickCount = 0;
+    sScriptedJoystick joysticks[kMaxJoysticks];
+    bool moveAfterRead = false;
+    int32_t afterX = 0, afterY = 0, afterZ = 0;
+};
+
+sHeadlessInput& Script() {
+    static sHeadlessInput* script = new sHeadlessInput;
+    return *script;
+}
+
+int KindIndex(eDeviceKind kind) {
+    return static_cast<int>(kind);
+}
+
+bool TakeOne(int& counter) {
+    if (counter <= 0)
+        return false;
+    --counter;
+    return true;
+}
+
+// A US keyboard.
+char32_t UsCharacter(uint8_t key) {
+    static const char* const rows[][2] = {
+        {"\x02", "1234567890-="},
+        {"\x10", "qwertyuiop[]"},
+        {"\x1e", "asdfghjkl;'`"},
+        {"\x2b", "\\zxcvbnm,./"},
+    };
+    for (const auto& row : rows) {
+        uint8_t first = static_cast<uint8_t>(row[0][0]);
+        size_t length = std::char_traits<char>::length(row[1]);
+        if (key >= first && key < first + length)
+            return static_cast<unsigned char>(row[1][key - first]);
+    }
+    if (key == kKeySpace)
+        return ' ';
+    if (key == kKeyOem102)
+        return '\\';
+    return 0;
+}
+
+class cHeadlessInputBackend : public cInputBackend {
+public:
+    bool OpenDevice(sInputDevice& device) override {
+        sHeadlessInput& script = Script();
+        std::lock_guard<std::mutex> lock(script.mutex);
+        if (TakeOne(script.failOpens[KindIndex(device.kind)]))
+            return false;
+        return device.kind != eDeviceKind::Joystick || device.index < script.joystickCount;
+    }
+
+    void CloseDevice(sInputDevice&) override {}
+
+    int CountJoysticks() override {
+        sHeadlessInput& script = Script();
+        std::lock_guard<std::mutex> lock(script.mutex);
+        return script.joystickCount;
+    }
+
+    bool IsJoystickAttached(sInputDevice& device) override {
+        sHeadlessInput& script = Script();
+        std::lock_guard<std::mutex> lock(script.mutex);
+        return device.index < script.joystickCount && script.joysticks[device.index].attached;
+    }
+
+    bool ReadJoystickRaw(sInputDevice& device, int32_t& x, int32_t& y,
+                         uint8_t buttons[kJoystickButtons]) override {
+        sHeadlessInput& script = Script();
+        std::lock_guard<std::mutex> lock(script.mutex);
+        if (device.index >= script.joystickCount || !script.joysticks[device.index].attached)
+            return false;
+        const sScriptedJoystick& joystick = script.joysticks[device.index];
+        x = joystick.x;
+        y = joystick.y;
+        std::copy(std::begin(joystick.buttons), std::end(joystick.buttons), buttons);
+        return true;
+    }
+
+    int GetJoystickButtonCount(sInputDevice& device) override {
+        sHeadlessInput& script = Script();
+        std::lock_guard<std::mutex> lock(script.mutex);
+        return device.index < kMaxJoysticks ? script.joysticks[device.index].buttonCount : 0;
+    }
+
+    char32_t LayoutCharacter(uint8_t key) override { return UsCharacter(key); }
+
+    bool ShouldFailRead(eDeviceKind kind) override {
+        sHeadlessInput& script = Script();
+        std::lock_guard<std::mutex> lock(script.mutex);
+        return TakeOne(script.failReads[KindIndex(kind)]);
+    }
+
+    bool ShouldRefuseAcquire(eDeviceKind kind) override {
+        sHeadlessInput& script = Script();
+        std::lock_guard<std::mutex> lock(script.mutex);
+        return TakeOne(script.refuseAcquires[KindIndex(kind)]);
+    }
+
+    void AfterMouseRead() override {
+        int32_t x, y, z;
+        {
+            sHeadlessInput& script = Script();
+            std::lock_guard<std::mutex> lock(script.mutex);
+            if (!script.moveAfterRead)
+                return;
+            script.moveAfterRead = false;
+            x = script.afterX;
+            y = script.afterY;
+            z = script.afterZ;
+        }
+        if (x || y)
+            headless::MoveMouse(x, y);
+        if (z)
+            input::NoteWheel(z);
+    }
+};
+
+} // namespace
+
+cInputBackend* CreateHeadlessInputBackend() {
+    return new cHeadlessInputBackend;
+}
+
+namespace headless {
+
+void SetKey(uint8_t key, bool down) {
+    input::NoteKey(key, down);
+}
+
+void SetCapsLock(bool on) {
+    input::NoteCapsLock(on);
+}
+
+void MoveMouse(int32_t dx, int32_t dy) {
+    input::MoveCursorBy(dx, dy);
+    input::NoteMouseMotion(dx, dy);
+}
+
+void TurnWheel(int32_t dz) {
+    input::NoteWheel(dz);
+}
+
+void SetMouseButton(int button, bool down) {
+    input::NoteMouseButton(button, down);
+}
+
+void SetCursorPosition(int32_t x, int32_t y) {
+    input::NoteCursor(x, y);
+}
+
+void SetClientSize(int32_t width, int32_t height) {
+    input::NoteClientSize(width, height);
+}
+
+void MoveMouseAfterNextRead(int32_t dx, int32_t dy, int32_t dz) {
+    sHeadlessInput& script = Script();
+    std::lock_guard<std::mutex> lock(script.mutex);
+    script.moveAfterRead = true;
+    script.afterX = dx;
+    script.afterY = dy;
+    script.afterZ = dz;
+}
+
+void FailNextReads(eDeviceKind kind, int count) {
+    sHeadlessInput& script = Script();
+    std::lock_guard<std::mutex> lock(script.mutex);
+    script.failReads[KindIndex(kind)] = count;
+}
+
+void RefuseNextAcquires(eDeviceKind kind, int count) {
+    sHeadlessInput& script = Script();
+    std::lock_guard<std::mutex> lock(script.mutex);
+    script.refuseAcquires[KindIndex(kind)] = count;
+}
+
+void FailNextOpens(eDeviceKind kind, int count) {
+    sHeadlessInput& script = Script();
+    std::lock_guard<std::mutex> lock(script.mutex);
+    script.failOpens[KindIndex(kind)] = count;
+}
+
+void SetJoystickCount(int count) {
+    sHeadlessInput& script = Script();
+    std::lock_guard<std::mutex> lock(script.mutex);
+    script.joystickCount = std::max(0, count);
+}
+
+void SetJoystickAxes(int index, int32_t x, int32_t y) {
+    if (index < 0 || index >= kMaxJoysticks)
+        return;
+    sHeadlessInput& script = Script();
+    std::lock_guard<std::mutex> lock(script.mutex);
+    script.joysticks[index].x = x;
+    script.joysticks[index].y = y;
+}
+
+void SetJoystickButton(int index, int button, bool down) {
+    if (index < 0 || index >= kMaxJoysticks || button < 0 || button >= kJoystickButtons)
+        return;
+    sHeadlessInput& script = Script();
+    std::lock_guard<std::mutex> lock(script.mutex);
+    script.joysticks[index].buttons[button] = down ? kHeld : 0;
+}
+
+void SetJoystickButtonCount(int index, int count) {
+    if (index < 0 || index >= kMaxJoysticks)
+        return;
+    sHeadlessInput& script = Script();
+    std::lock_guard<std::mutex> lock(script.mutex);
+    script.joysticks[index].buttonCount = count;
+}
+
+void SetJoystickAttached(int index, bool attached) {
+    if (index < 0 || index >= kMaxJoysticks)
+        return;
+    sHeadlessInput& script = Script();
+    std::lock_guard<std::mutex> lock(script.mutex);
+    script.joysticks[index].attached = attached;
+}
+
+sInputRecord GetInputRecord() {
+    input::sCounts counts = input::GetCounts();
+    sInputRecord record;
+    record.keyboardReads = counts.reads[0];
+    record.keyboardAcquires = counts.acquires[0];
+    record.mouseReads = counts.reads[1];
+    record.mouseAcquires = counts.acquires[1];
+    record.joystickReads = counts.reads[2];
+    record.joystickAcquires = counts.acquires[2];
+    record.joystickPolls = counts.polls;
+    record.devicesOpen = counts.devicesOpen;
+    return record;
+}
+
+} // namespace headless
+
+void ResetHeadlessInput() {
+    {
+        sHeadlessInput& script = Script();
+        std::lock_guard<std::mutex> lock(script.mutex);
+        std::fill(std::begin(script.failReads), std::end(script.failReads), 0);
+        std::fill(std::begin(script.refuseAcquires), std::end(script.refuseAcquires), 0);
+        std::fill(std::begin(script.failOpens), std::end(script.failOpens), 0);
+        script.joystickCount = 0;
+        for (sScriptedJoystick& joystick : script.joysticks)
+            joystick = sScriptedJoystick();
+        script.moveAfterRead = false;
+    }
+    input::ResetForTests();
+}
+
+} // namespace platform

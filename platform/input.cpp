@@ -1,0 +1,488 @@
+#include "platform/input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/input_backend.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+// What the backends report, shared by every device. The mouse thread reads the mouse while the main thread
+// pumps events into it, so everything here is under one lock.
+struct sHub {
+    std::mutex mutex;
+    std::vector<sInputDevice*> devices;
+    uint8_t keys[kKeyboardStateSize] = {};
+    bool capsLock = false;
+    bool buttons[kMouseButtons] = {};
+    bool focused = true;
+    int32_t cursorX = 0, cursorY = 0;
+    bool pointerInWindow = true;
+    int32_t clientWidth = 1024, clientHeight = 768;
+    input::sCounts counts;
+};
+
+sHub& Hub() {
+    static sHub* hub = new sHub; // outlives exit-time destructors of devices' holders
+    return *hub;
+}
+
+int KindIndex(eDeviceKind kind) {
+    return static_cast<int>(kind);
+}
+
+bool IsForeground(const sInputDevice& device) {
+    return device.cooperation == eCooperation::Foreground;
+}
+
+void SignalMice(sHub& hub) {
+    for (sInputDevice* device : hub.devices)
+        if (device->kind == eDeviceKind::Mouse && device->notification)
+            device->notification->Set();
+}
+
+bool CursorInClient(const sHub& hub) {
+    return hub.pointerInWindow && hub.cursorX >= 0 && hub.cursorY >= 0 && hub.cursorX < hub.clientWidth &&
+           hub.cursorY < hub.clientHeight;
+}
+
+// Read preconditions shared by every kind; the caller holds the lock. A failed read loses the
+// acquisition, as a lost device does, so the caller has to acquire again.
+bool CanRead(sHub& hub, sInputDevice& device) {
+    ++hub.counts.reads[KindIndex(device.kind)];
+    if (!device.acquired)
+        return false;
+    if ((IsForeground(device) && !hub.focused) || GetInputBackend().ShouldFailRead(device.kind)) {
+        device.acquired = false;
+        return false;
+    }
+    return true;
+}
+
+InputDevice Open(eDeviceKind kind, WindowHandle window, eCooperation cooperation, int index) {
+    auto device = std::make_unique<sInputDevice>();
+    device->kind = kind;
+    device->window = window;
+    device->cooperation = cooperation;
+    device->index = index;
+    if (!GetInputBackend().OpenDevice(*device))
+        return nullptr;
+    sHub& hub = Hub();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    hub.devices.push_back(device.get());
+    return device.release();
+}
+
+int32_t ScaleAxis(int32_t raw, int32_t minimum, int32_t maximum, int32_t deadZone) {
+    double value = std::clamp(static_cast<double>(raw) / 32767.0, -1.0, 1.0);
+    double zone = std::clamp(deadZone, 0, 10000) / 10000.0;
+    double magnitude = std::fabs(value);
+    magnitude = magnitude <= zone || zone >= 1.0 ? 0.0 : (magnitude - zone) / (1.0 - zone);
+    double centre = (static_cast<double>(minimum) + static_cast<double>(maximum)) / 2.0;
+    double half = (static_cast<double>(maximum) - static_cast<double>(minimum)) / 2.0;
+    return static_cast<int32_t>(std::lround(centre + (value < 0 ? -magnitude : magnitude) * half));
+}
+
+} // namespace
+
+cInputBackend& GetInputBackend() {
+    static std::unique_ptr<cInputBackend> backend(IsHeadless() ? CreateHeadlessInputBackend()
+                                                               : CreateSdlInputBackend());
+    return *backend;
+}
+
+InputDevice OpenKeyboard(WindowHandle window) {
+    return Open(eDeviceKind::Keyboard, window, eCooperation::Foreground, 0);
+}
+
+InputDevice OpenMouse(WindowHandle window, eCooperation cooperation) {
+    return Open(eDeviceKind::Mouse, window, cooperation, 0);
+}
+
+int CountJoysticks() {
+    return std::min(GetInputBackend().CountJoysticks(), kMaxJoysticks);
+}
+
+InputDevice OpenJoystick(int index, WindowHandle window) {
+    if (index < 0 || index >= CountJoysticks())
+        return nullptr;
+    return Open(eDeviceKind::Joystick, window, eCooperation::Foreground, index);
+}
+
+int GetJoystickButtonCount(InputDevice device) {
+    if (!device || device->kind != eDeviceKind::Joystick)
+        return 0;
+    return std::min(GetInputBackend().GetJoystickButtonCount(*device), kJoystickButtons);
+}
+
+bool SetJoystickRange(InputDevice device, int32_t minimum, int32_t maximum) {
+    if (!device || device->kind != eDeviceKind::Joystick || minimum >= maximum)
+        return false;
+    std::lock_guard<std::mutex> lock(Hub().mutex);
+    device->rangeMin = minimum;
+    device->rangeMax = maximum;
+    return true;
+}
+
+bool SetJoystickDeadZone(InputDevice device, int32_t deadZone) {
+    if (!device || device->kind != eDeviceKind::Joystick || deadZone < 0 || deadZone > 10000)
+        return false;
+    std::lock_guard<std::mutex> lock(Hub().mutex);
+    device->deadZone = deadZone;
+    return true;
+}
+
+void AddDeviceReference(InputDevice device) {
+    if (!device)
+        return;
+    std::lock_guard<std::mutex> lock(Hub().mutex);
+    ++device->references;
+}
+
+void ReleaseDevice(InputDevice device) {
+    if (!device)
+        return;
+    sHub& hub = Hub();
+    {
+        std::lock_guard<std::mutex> lock(hub.mutex);
+        if (--device->references > 0)
+            return;
+        hub.devices.erase(std::remove(hub.devices.begin(), hub.devices.end(), device), hub.devices.end());
+    }
+    GetInputBackend().CloseDevice(*device);
+    delete device;
+}
+
+bool AcquireDevice(InputDevice device) {
+    if (!device)
+        return false;
+    sHub& hub = Hub();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    ++hub.counts.acquires[KindIndex(device->kind)];
+    if (GetInputBackend().ShouldRefuseAcquire(device->kind))
+        return false;
+    if (IsForeground(*device) && !hub.focused)
+        return false;
+    if (!device->acquired) {
+        // Nothing that happened while unacquired is reported.
+        device->acquired = true;
+        device->moveX = device->moveY = device->moveZ = 0;
+        std::fill(std::begin(device->pressed), std::end(device->pressed), false);
+    }
+    return true;
+}
+
+void UnacquireDevice(InputDevice device) {
+    if (!device)
+        return;
+    std::lock_guard<std::mutex> lock(Hub().mutex);
+    device->acquired = false;
+}
+
+bool ReadKeyboard(InputDevice device, uint8_t state[kKeyboardStateSize]) {
+    if (!device || device->kind != eDeviceKind::Keyboard)
+        return false;
+    sHub& hub = Hub();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    if (!CanRead(hub, *device))
+        return false;
+    std::memcpy(state, hub.keys, kKeyboardStateSize);
+    return true;
+}
+
+bool ReadMouse(InputDevice device, sMouseReading& reading, eMouseRead kind) {
+    if (!device || device->kind != eDeviceKind::Mouse)
+        return false;
+    sHub& hub = Hub();
+    {
+        std::lock_guard<std::mutex> lock(hub.mutex);
+        if (!CanRead(hub, *device))
+            return false;
+        reading.x = device->moveX;
+        reading.y = device->moveY;
+        reading.z = device->moveZ;
+        device->moveX = device->moveY = device->moveZ = 0;
+        for (int i = 0; i < kMouseButtons; ++i) {
+            bool down = hub.buttons[i] || (kind == eMouseRead::Sampling && device->pressed[i]);
+            reading.buttons[i] = down ? kHeld : 0;
+            if (kind == eMouseRead::Sampling)
+                device->pressed[i] = false;
+        }
+    }
+    GetInputBackend().AfterMouseRead();
+    return true;
+}
+
+void SetMouseNotification(InputDevice device, Event* event) {
+    if (!device || device->kind != eDeviceKind::Mouse)
+        return;
+    std::lock_guard<std::mutex> lock(Hub().mutex);
+    device->notification = event;
+}
+
+bool PollJoystick(InputDevice device) {
+    if (!device || device->kind != eDeviceKind::Joystick)
+        return false;
+    sHub& hub = Hub();
+    {
+        std::lock_guard<std::mutex> lock(hub.mutex);
+        ++hub.counts.polls;
+        if (!device->acquired || !hub.focused)
+            return false;
+    }
+    if (!GetInputBackend().IsJoystickAttached(*device)) {
+        UnacquireDevice(device);
+        return false;
+    }
+    return true;
+}
+
+bool ReadJoystick(InputDevice device, sJoystickReading& reading) {
+    if (!device || device->kind != eDeviceKind::Joystick)
+        return false;
+    sHub& hub = Hub();
+    int32_t minimum, maximum, deadZone;
+    {
+        std::lock_guard<std::mutex> lock(hub.mutex);
+        if (!CanRead(hub, *device))
+            return false;
+        minimum = device->rangeMin;
+        maximum = device->rangeMax;
+        deadZone = device->deadZone;
+    }
+    int32_t x = 0, y = 0;
+    uint8_t buttons[kJoystickButtons] = {};
+    if (!GetInputBackend().ReadJoystickRaw(*device, x, y, buttons)) {
+        UnacquireDevice(device);
+        return false;
+    }
+    reading.x = ScaleAxis(x, minimum, maximum, deadZone);
+    reading.y = ScaleAxis(y, minimum, maximum, deadZone);
+    for (int i = 0; i < kJoystickButtons; ++i)
+        reading.buttons[i] = buttons[i] ? kHeld : 0;
+    return true;
+}
+
+bool GetCursorClientPosition(WindowHandle window, int32_t& x, int32_t& y) {
+    if (!window)
+        return false;
+    sHub& hub = Hub();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    x = hub.cursorX;
+    y = hub.cursorY;
+    return true;
+}
+
+bool IsCursorInClient(WindowHandle window) {
+    if (!window)
+        return false;
+    sHub& hub = Hub();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    return CursorInClient(hub);
+}
+
+namespace {
+
+bool IsHeldIn(const uint8_t state[kKeyboardStateSize], uint8_t a, uint8_t b) {
+    return state[a] != 0 || state[b] != 0;
+}
+
+// The characters Shift gives on the ASCII keys of a US keyboard; other layouts' keys keep their own.
+char32_t Shifted(char32_t c) {
+    static const char plain[] = "`1234567890-=[]\\;',./";
+    static const char shifted[] = "~!@#$%^&*()_+{}|:\"<>?";
+    for (size_t i = 0; plain[i]; ++i)
+        if (c == static_cast<unsigned char>(plain[i]))
+            return static_cast<unsigned char>(shifted[i]);
+    return c;
+}
+
+// Letters change case with Shift and Caps Lock (ASCII and Latin-1 letters).
+bool IsLowerLetter(char32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7);
+}
+
+int Put(char32_t c, char16_t* out, int capacity) {
+    if (c < 0x10000) {
+        if (capacity < 1)
+            return 0;
+        out[0] = static_cast<char16_t>(c);
+        return 1;
+    }
+    if (c > 0x10FFFF || capacity < 2)
+        return 0;
+    c -= 0x10000;
+    out[0] = static_cast<char16_t>(0xD800 + (c >> 10));
+    out[1] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    return 2;
+}
+
+} // namespace
+
+int KeyToChars(uint8_t key, const uint8_t state[kKeyboardStateSize], char16_t* out, int capacity) {
+    if (!out || capacity <= 0)
+        return 0;
+    switch (key) {
+    case kKeyEscape:
+        return Put(0x1B, out, capacity);
+    case kKeyBackspace:
+        return Put(0x08, out, capacity);
+    case kKeyTab:
+        return Put(0x09, out, capacity);
+    case kKeyReturn:
+        return Put(0x0D, out, capacity);
+    case kKeyNumpadMultiply:
+        return Put('*', out, capacity);
+    case kKeyNumpadMinus:
+        return Put('-', out, capacity);
+    case kKeyNumpadPlus:
+        return Put('+', out, capacity);
+    default:
+        break;
+    }
+    // Keypad digits are cursor keys to typed text; extended keys type nothing.
+    if (key >= 0x80 || (key >= kKeyNumpad7 && key <= kKeyNumpadPeriod))
+        return 0;
+    char32_t c = GetInputBackend().LayoutCharacter(key);
+    if (c < 0x20 || c == 0x7F)
+        return 0;
+    bool shift = IsHeldIn(state, kKeyLeftShift, kKeyRightShift);
+    bool control = IsHeldIn(state, kKeyLeftControl, kKeyRightControl);
+    if (control)
+        return c >= 'a' && c <= 'z' ? Put(c - 'a' + 1, out, capacity) : 0;
+    if (IsLowerLetter(c)) {
+        if (shift != input::IsCapsLockOn())
+            c -= 0x20;
+    } else if (shift) {
+        c = Shifted(c);
+    }
+    return Put(c, out, capacity);
+}
+
+namespace input {
+
+void NoteKey(uint8_t key, bool down) {
+    sHub& hub = Hub();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    hub.keys[key] = down ? kHeld : 0;
+}
+
+void NoteCapsLock(bool on) {
+    sHub& hub = Hub();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    hub.capsLock = on;
+}
+
+bool IsCapsLockOn() {
+    sHub& hub = Hub();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    return hub.capsLock;
+}
+
+void NoteMouseMotion(int32_t dx, int32_t dy) {
+    sHub& hub = Hub();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    for (sInputDevice* device : hub.devices) {
+        if (device->kind == eDeviceKind::Mouse && device->acquired) {
+            device->moveX += dx;
+            device->moveY += dy;
+        }
+    }
+    SignalMice(hub);
+}
+
+void NoteWheel(int32_t dz) {
+    sHub& hub = Hub();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    for (sInputDevice* device : hub.devices)
+        if (device->kind == eDeviceKind::Mouse && device->acquired)
+            device->moveZ += dz;
+    SignalMice(hub);
+}
+
+void NoteMouseButton(int button, bool down) {
+    if (button < 0 || button >= kMouseButtons)
+        return;
+    sHub& hub = Hub();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    hub.buttons[button] = down;
+    // A press outside the client area is not ours to remember.
+    if (down && CursorInClient(hub))
+        for (sInputDevice* device : hub.devices)
+            if (device->kind == eDeviceKind::Mouse && device->acquired)
+                device->pressed[button] = true;
+    SignalMice(hub);
+}
+
+void NoteCursor(int32_t x, int32_t y) {
+    sHub& hub = Hub();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    hub.cursorX = x;
+    hub.cursorY = y;
+}
+
+void MoveCursorBy(int32_t dx, int32_t dy) {
+    sHub& hub = Hub();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    hub.cursorX += dx;
+    hub.cursorY += dy;
+}
+
+void NotePointerInWindow(bool inside) {
+    sHub& hub = Hub();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    hub.pointerInWindow = inside;
+}
+
+void NoteClientSize(int32_t width, int32_t height) {
+    sHub& hub = Hub();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    hub.clientWidth = width;
+    hub.clientHeight = height;
+}
+
+void NoteFocus(bool focused) {
+    sHub& hub = Hub();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    hub.focused = focused;
+    if (focused)
+        return;
+    std::fill(std::begin(hub.keys), std::end(hub.keys), 0);
+    std::fill(std::begin(hub.buttons), std::end(hub.buttons), false);
+    for (sInputDevice* device : hub.devices)
+        if (IsForeground(*device))
+            device->acquired = false;
+}
+
+sCounts GetCounts() {
+    sHub& hub = Hub();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    sCounts counts = hub.counts;
+    counts.devicesOpen = static_cast<int>(hub.devices.size());
+    return counts;
+}
+
+void ResetForTests() {
+    sHub& hub = Hub();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    std::fill(std::begin(hub.keys), std::end(hub.keys), 0);
+    std::fill(std::begin(hub.buttons), std::end(hub.buttons), false);
+    hub.capsLock = false;
+    hub.focused = true;
+    hub.cursorX = hub.cursorY = 0;
+    hub.pointerInWindow = true;
+    hub.clientWidth = 1024;
+    hub.clientHeight = 768;
+    hub.counts = sCounts();
+}
+
+} // namespace input
+
+} // namespace platform

@@ -1,0 +1,84 @@
+#pragma once
+// What each backend implements behind platform/input.h, and the shared device state that the backends feed
+// with what the user does. Internal to platform/.
+
+#include "platform/input.h"
+
+namespace platform {
+
+struct sInputDevice {
+    eDeviceKind kind = eDeviceKind::Keyboard;
+    WindowHandle window = nullptr;
+    eCooperation cooperation = eCooperation::Foreground;
+    int references = 1;
+    bool acquired = false;
+    // Mouse: movement since the last read, presses since the last sampling read, the notification.
+    int32_t moveX = 0, moveY = 0, moveZ = 0;
+    bool pressed[kMouseButtons] = {};
+    Event* notification = nullptr;
+    // Joystick.
+    int index = 0;
+    int32_t rangeMin = -32768, rangeMax = 32767;
+    int32_t deadZone = 0;
+    void* native = nullptr;
+};
+
+class cInputBackend {
+public:
+    virtual ~cInputBackend() = default;
+    // Main thread. A keyboard or mouse needs the window's events; a joystick its native device.
+    virtual bool OpenDevice(sInputDevice& device) = 0;
+    virtual void CloseDevice(sInputDevice& device) = 0;
+    virtual int CountJoysticks() = 0;
+    virtual bool IsJoystickAttached(sInputDevice& device) = 0;
+    // Axes -32768..32767, buttons kHeld while down.
+    virtual bool ReadJoystickRaw(sInputDevice& device, int32_t& x, int32_t& y,
+                                 uint8_t buttons[kJoystickButtons]) = 0;
+    virtual int GetJoystickButtonCount(sInputDevice& device) = 0;
+    // The unshifted character a key types on the current layout, 0 when none.
+    virtual char32_t LayoutCharacter(uint8_t key) = 0;
+    // Failure injection; asked with the shared state locked.
+    virtual bool ShouldFailRead(eDeviceKind) { return false; }
+    virtual bool ShouldRefuseAcquire(eDeviceKind) { return false; }
+    // After a mouse read, outside the lock.
+    virtual void AfterMouseRead() {}
+};
+
+cInputBackend& GetInputBackend();
+cInputBackend* CreateSdlInputBackend();
+cInputBackend* CreateHeadlessInputBackend();
+
+// What the user did, from the backends (any thread). Mouse events signal every mouse notification.
+namespace input {
+
+void NoteKey(uint8_t key, bool down);
+void NoteCapsLock(bool on);
+bool IsCapsLockOn();
+void NoteMouseMotion(int32_t dx, int32_t dy);
+void NoteWheel(int32_t dz);
+void NoteMouseButton(int button, bool down);
+// The cursor in client pixels, whether the pointer is over the window, and the client size.
+void NoteCursor(int32_t x, int32_t y);
+void MoveCursorBy(int32_t dx, int32_t dy);
+void NotePointerInWindow(bool inside);
+void NoteClientSize(int32_t width, int32_t height);
+// Losing focus releases every key and button (their releases will not be seen) and unacquires the
+// foreground devices.
+void NoteFocus(bool focused);
+
+struct sCounts {
+    int reads[3] = {};
+    int acquires[3] = {};
+    int polls = 0;
+    int devicesOpen = 0;
+};
+sCounts GetCounts();
+// Forgets keys, buttons and counts; focus on, cursor at (0, 0) inside a 1024 x 768 client area.
+void ResetForTests();
+
+} // namespace input
+
+// The headless script's input part, forgotten by headless::Reset.
+void ResetHeadlessInput();
+
+} // namespace platform
