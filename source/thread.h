@@ -35,6 +35,8 @@ public:
     void Set() { m_event.Set(); }
     bool Wait(uint32_t milliseconds) { return m_event.Wait(milliseconds); }
     static constexpr uint32_t kInfinite = platform::Event::kInfinite;
+    // For the platform to signal (a device's notification).
+    platform::Event* GetNative() { return &m_event; }
 
 private:
     platform::Event m_event;

@@ -177,6 +177,12 @@ void cWin32Application::SetDoubleClickHandler(int button, const cDelegateHolder<
         m_doubleClickHandlers[static_cast<size_t>(button)] = handler;
 }
 
+cDelegateHolder<int> cWin32Application::GetDoubleClickHandler(int button) const {
+    if (button < 0 || button >= 3)
+        return cDelegateHolder<int>();
+    return m_doubleClickHandlers[static_cast<size_t>(button)];
+}
+
 void cWin32Application::SetTitle(const std::string& text) {
     platform::SetWindowTitle(m_window, text);
 }

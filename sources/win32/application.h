@@ -3,6 +3,7 @@
 // variable-step main loop, activation listeners, window modes, title, cursor and high-resolution time.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,6 +46,7 @@ public:
     void SetCloseHandler(const cDelegateHolder<bool>& handler) { m_closeHandler = handler; }
     // Button 0 left, 1 middle, 2 right.
     void SetDoubleClickHandler(int button, const cDelegateHolder<int>& handler);
+    cDelegateHolder<int> GetDoubleClickHandler(int button) const;
 
     bool SetWindowMode(int32_t x, int32_t y, int32_t width, int32_t height, bool fullScreen);
     void SetTitle(const std::string& text);
@@ -64,7 +66,7 @@ public:
     int32_t GetClientHeight() const { return m_clientRect.bottom - m_clientRect.top; }
     const platform::sRect& GetClientRect() const { return m_clientRect; }
     bool IsFullScreen() const { return m_fullScreen; }
-    bool IsActive() const { return m_active; }
+    bool IsActive() const { return m_active.load(); }
     bool IsQuitting() const { return m_quit; }
 
 private:
@@ -72,7 +74,8 @@ private:
 
     bool m_quit = false;
     bool m_loopStarted = false;
-    bool m_active = false;
+    // Read by worker threads (the mouse thread).
+    std::atomic<bool> m_active{false};
     sStartupInfo m_startup;
     platform::WindowHandle m_window = nullptr;
     bool m_ownsInstanceLock = false;
