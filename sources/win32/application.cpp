@@ -28,6 +28,9 @@ cWin32Application::cWin32Application() {
 }
 
 cWin32Application::~cWin32Application() {
+    // Worker threads read the application; the loop stops them when it ends, and this covers a process
+    // that never ran the loop.
+    cThread::StopAll();
     m_listeners.clear();
     m_closeHandler.Release();
     for (auto& handler : m_doubleClickHandlers)
