@@ -1,17 +1,70 @@
 #include "game/run_game.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "source/input_manager.h"
 #include "source/singleton.h"
 
 namespace {
 
-// Until the game object exists the loop only keeps the window alive: nothing is drawn, and the window
-// manager's close button ends the program.
+std::string ToUtf8(const std::u16string& text) {
+    std::string out;
+    for (char16_t c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Until the game object exists the loop only keeps the window alive and reads the input: nothing is drawn,
+// and the window manager's close button ends the program. With ZT_INPUT_TRACE set, every change of the
+// input slots is printed, so that input can be checked from outside.
 class cIdleFrameListener : public cFrameListener {
 public:
+    cIdleFrameListener() : m_trace(std::getenv("ZT_INPUT_TRACE") != nullptr) {}
     bool IsDeviceReady() override { return true; }
-    bool Update(float) override { return true; }
+    bool Update(float dt) override {
+        cInputManager* input = cInputManager::Instance();
+        input->Update(dt);
+        if (m_trace)
+            Trace(*input);
+        return true;
+    }
     void UpdateInactive() override {}
     void Render() override {}
+
+private:
+    void Trace(cInputManager& input) {
+        const sInputState& keys = input.GetState(kSlotKeyboard);
+        for (int k = 0; k < sInputState::kSize; ++k)
+            if (keys.current[k] != keys.previous[k])
+                std::printf("input: key 0x%02x %s\n", k, keys.current[k] ? "down" : "up");
+        const sInputState& mouse = input.GetState(kSlotMouse);
+        const sInputVector& cursor = input.GetPosition(kSlotMouse);
+        for (int b = 0; b < platform::kMouseButtons; ++b)
+            if (mouse.current[b] != mouse.previous[b])
+                std::printf("input: button %d %s at %.0f %.0f\n", b, mouse.current[b] ? "down" : "up",
+                            cursor.x, cursor.y);
+        const sInputVector& delta = input.GetDelta(kSlotMouse);
+        if (delta.z != 0.0f)
+            std::printf("input: wheel %.0f\n", delta.z);
+        std::u16string text;
+        if (keys.HasChanged() && input.TranslateKey(text))
+            std::printf("input: text %s\n", ToUtf8(text).c_str());
+        std::fflush(stdout);
+    }
+
+    bool m_trace;
 };
 
 } // namespace
@@ -23,6 +76,7 @@ int RunGame(const sStartupInfo& info) {
         return 0;
     }
     application->SetWindowMode(0, 0, 1024, 768, false);
+    cInputManager::Create()->Init(false);
     cIdleFrameListener listener;
     application->Run(&listener);
     SingletoneBase::DestroyAll();
