@@ -46,13 +46,6 @@ public:
             unsetenv("ZT_PLATFORM");
             setenv("ZT_INPUT_TRACE", "1", 1);
             setenv("XDG_RUNTIME_DIR", folder.c_str(), 1); // its own single-instance lock
-            // The desktop bus library keeps a buffer to the end; our own leaks still count.
-            std::string suppressions = folder + "/leaks.supp";
-            if (FILE* file = std::fopen(suppressions.c_str(), "w")) {
-                std::fputs("leak:libdbus-1.so\n", file);
-                std::fclose(file);
-            }
-            setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
             execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
