@@ -145,6 +145,7 @@ TEST(InputDisplay, RealKeysAndClicksReachTheInputSlots) {
         ASSERT_FALSE(window.empty()) << "the window never appeared";
 
         // Keys go to the focused window; without a window manager we give it the focus ourselves.
+        Shell("xdotool windowraise " + window);
         Shell("xdotool windowfocus " + window);
         Shell("xdotool mousemove --window " + window + " 100 120");
         Shell("xdotool click 1");
