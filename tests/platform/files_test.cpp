@@ -36,8 +36,9 @@ TEST(PlatformFile, OpenDispositions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ::unlink(path.c_str());
-        if (c.exists)
+        if (c.exists) {
             ASSERT_TRUE(cTempFolder::WriteFile(path, "old"));
+        }
         File f;
         EXPECT_EQ(f.Open(path, c.mode, platform::kAccessRead | platform::kAccessWrite), c.opens);
         EXPECT_EQ(f.IsOpen(), c.opens);
