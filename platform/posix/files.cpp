@@ -123,7 +123,10 @@ int64_t File::Size() const {
 }
 
 int64_t File::Seek(int64_t offset, int origin) {
-    int whence = origin == kSeekBegin ? SEEK_SET : origin == kSeekCurrent ? SEEK_CUR : SEEK_END;
+    // An unknown origin does not move the file.
+    int whence = origin == kSeekBegin ? SEEK_SET : origin == kSeekEnd ? SEEK_END : SEEK_CUR;
+    if (origin != kSeekBegin && origin != kSeekCurrent && origin != kSeekEnd)
+        offset = 0;
     if (m_fd < 0) {
         t_lastError = EBADF;
         return -1;
