@@ -1,5 +1,7 @@
 #include "source/string_utils.h"
 
+#include "source/property.h"
+
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -11,10 +13,6 @@ const char16_t kReplacement = 0xFFFD;
 
 bool IsContinuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
-}
-
-bool IsCBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 } // namespace
@@ -137,62 +135,7 @@ std::string BoolToString(bool value) {
 }
 
 float StringToFloat(const std::string& text) {
-    const char* p = text.c_str();
-    const char* end = p + std::strlen(p);
-    while (p < end && IsCBlank(*p))
-        ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
-    if (p < end && *p == '-') // from_chars would take a second sign
-        return 0.0f;
-    double value = 0.0;
-    std::from_chars_result result{};
-    if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-        result = std::from_chars(p + 2, end, value, std::chars_format::hex);
-        if (result.ec == std::errc::invalid_argument) // "0x" alone reads as the zero before it
-            value = 0.0;
-    } else {
-        result = std::from_chars(p, end, value, std::chars_format::general);
-    }
-    if (result.ec == std::errc::result_out_of_range) {
-        // from_chars leaves the value alone; atof gives infinity or zero.
-        const char* digits = p;
-        bool tiny = false;
-        for (const char* q = digits; q < result.ptr; ++q) {
-            if ((*q == 'e' || *q == 'E' || *q == 'p' || *q == 'P') && q + 1 < result.ptr && q[1] == '-')
-                tiny = true;
-        }
-        value = tiny ? 0.0 : HUGE_VAL;
-    }
-    float f = static_cast<float>(value);
-    return negative ? -f : f;
-}
-
-int StringToInt(const std::string& text) {
-    const char* p = text.c_str();
-    const char* end = p + std::strlen(p);
-    while (p < end && IsCBlank(*p))
-        ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
-    long long value = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-        if (value <= static_cast<long long>(INT_MAX) + 1)
-            value = value * 10 + (*p - '0');
-    }
-    if (negative)
-        value = -value;
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
+    return ParseFloatPrefix(text);
 }
 
 int FindStringIndex(const std::vector<std::string>& list, const std::string& text) {

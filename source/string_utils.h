@@ -31,11 +31,8 @@ std::string IntToString(int value);
 std::string FormatInt(int value);
 std::string FloatToString(float value); // "%f": six decimals, no exponent
 std::string BoolToString(bool value);
-// The number at the start of the text as atof reads it (leading blanks, sign, decimal or hex digits,
-// exponent, inf/nan); 0 when there is none.
+// The number at the start of the text as atof reads it (ParseFloatPrefix); 0 when there is none.
 float StringToFloat(const std::string& text);
-// The integer at the start of the text as atoi reads it, clamped to the int range.
-int StringToInt(const std::string& text);
 
 // Index of the first equal string, or -1.
 int FindStringIndex(const std::vector<std::string>& list, const std::string& text);

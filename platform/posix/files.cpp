@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/process.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -333,17 +334,13 @@ bool SetCurrentFolder(const std::string& path) {
 }
 
 std::string GetExecutableFolder() {
-    std::string buffer(PATH_MAX, '\0');
-    ssize_t n = ::readlink("/proc/self/exe", &buffer[0], buffer.size());
-    if (n <= 0 || static_cast<size_t>(n) >= buffer.size()) {
-        Fail();
+    std::string path = GetExecutablePath();
+    if (path.empty())
         return GetCurrentFolder();
-    }
-    buffer.resize(static_cast<size_t>(n));
-    size_t slash = buffer.find_last_of('/');
+    size_t slash = path.find_last_of('/');
     if (slash == std::string::npos)
-        return buffer;
-    return slash == 0 ? "/" : buffer.substr(0, slash);
+        return path;
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string GetUserDataFolder() {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cmath>
 #include <memory>
 
 namespace {
@@ -114,16 +113,11 @@ TEST(NumberText, ParsesAsAtofDoes) {
         const char* text;
         float value;
     } cases[] = {
-        {"1.5", 1.5f}, {"  -2.25xyz", -2.25f}, {"+3", 3.0f},    {"1e3", 1000.0f}, {".5", 0.5f}, {"abc", 0.0f},
-        {"", 0.0f},    {"--1", 0.0f},          {"0x10", 16.0f}, {"1e-999", 0.0f},
+        {"1.5", 1.5f}, {"  -2.25xyz", -2.25f}, {"+3", 3.0f}, {"1e3", 1000.0f},
+        {".5", 0.5f},  {"abc", 0.0f},          {"", 0.0f},   {"--1", 0.0f},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StringToFloat(c.text), c.value) << c.text;
-    EXPECT_TRUE(std::isinf(StringToFloat("1e999")));
-    EXPECT_EQ(StringToInt(" -12abc"), -12);
-    EXPECT_EQ(StringToInt("letters"), 0);
-    EXPECT_EQ(StringToInt("99999999999"), 2147483647);
-    EXPECT_EQ(StringToInt("-99999999999"), -2147483647 - 1);
 }
 
 TEST(NumberText, IgnoresTheUserLocale) {

@@ -1,0 +1,601 @@
+#include "source/xml.h"
+
+#include <vector>
+
+#include "source/log.h"
+#include "source/property.h"
+#include "source/string_utils.h"
+#include "sources/win32/memory_stream.h"
+#include "sources/win32/stream.h"
+
+namespace {
+
+const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+// Splits a path at its first "/".
+void SplitPath(const std::string& path, std::string& head, std::string& rest) {
+    size_t slash = path.find('/');
+    if (slash == std::string::npos) {
+        head = path;
+        rest.clear();
+    } else {
+        head = path.substr(0, slash);
+        rest = path.substr(slash + 1);
+    }
+}
+
+// Decodes the references the writer produces, in one left-to-right pass: decoded text is never
+// matched again. "&#xD;" stands for a line break and the "&#xA;" after it is dropped, so a CR LF pair
+// written by the writer comes back as one LF.
+std::string Unescape(const std::string& text) {
+    static const struct {
+        const char* from;
+        size_t length;
+        const char* to;
+    } kReferences[] = {
+        {"&amp;", 5, "&"}, {"&quot;", 6, "\""}, {"&#xD;", 5, "\n"}, {"&#xA;", 5, ""},
+        {"&lt;", 4, "<"},  {"&gt;", 4, ">"},    {"&apos;", 6, "'"},
+    };
+    if (text.find('&') == std::string::npos)
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        bool replaced = false;
+        if (text[i] == '&') {
+            for (const auto& ref : kReferences) {
+                if (text.compare(i, ref.length, ref.from) == 0) {
+                    out += ref.to;
+                    i += ref.length;
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced)
+            out += text[i++];
+    }
+    return out;
+}
+
+void Escape(const std::string& text, bool elementText, std::string& out) {
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '\n':
+            out += "&#xD;&#xA;";
+            break;
+        case '\r':
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '<':
+            // Element text ends at "<": escape it there so the value reads back.
+            if (elementText)
+                out += "&lt;";
+            else
+                out += c;
+            break;
+        default:
+            out += c;
+            break;
+        }
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// cXmlNode
+
+cXmlNode::cXmlNode(const std::string& nodeName) : name(nodeName) {}
+
+cXmlNode::~cXmlNode() {
+    Unlink();
+    Clear();
+}
+
+void cXmlNode::Clear() {
+    // Iterative, so a deep tree cannot exhaust the stack.
+    std::vector<cXmlNode*> pending;
+    auto take = [&pending](cXmlNode* node) {
+        for (cXmlNode* n = node->m_firstChild; n; n = n->m_next)
+            pending.push_back(n);
+        for (cXmlNode* n = node->m_firstAttribute; n; n = n->m_next)
+            pending.push_back(n);
+        node->m_firstChild = node->m_lastChild = nullptr;
+        node->m_firstAttribute = node->m_lastAttribute = nullptr;
+    };
+    take(this);
+    while (!pending.empty()) {
+        cXmlNode* node = pending.back();
+        pending.pop_back();
+        take(node);
+        node->m_parent = node->m_next = node->m_prev = nullptr;
+        delete node;
+    }
+}
+
+void cXmlNode::Unlink() {
+    if (!m_parent)
+        return;
+    bool isAttribute = false;
+    for (cXmlNode* n = m_parent->m_firstAttribute; n; n = n->m_next) {
+        if (n == this) {
+            isAttribute = true;
+            break;
+        }
+    }
+    cXmlNode*& first = isAttribute ? m_parent->m_firstAttribute : m_parent->m_firstChild;
+    cXmlNode*& last = isAttribute ? m_parent->m_lastAttribute : m_parent->m_lastChild;
+    if (m_prev)
+        m_prev->m_next = m_next;
+    else
+        first = m_next;
+    if (m_next)
+        m_next->m_prev = m_prev;
+    else
+        last = m_prev;
+    m_parent = m_next = m_prev = nullptr;
+}
+
+void cXmlNode::AppendChild(cXmlNode* child) {
+    if (!child || child == this)
+        return;
+    child->Unlink();
+    child->m_parent = this;
+    child->m_prev = m_lastChild;
+    if (m_lastChild)
+        m_lastChild->m_next = child;
+    else
+        m_firstChild = child;
+    m_lastChild = child;
+}
+
+void cXmlNode::AppendAttribute(cXmlNode* attribute) {
+    attribute->Unlink();
+    attribute->m_parent = this;
+    attribute->m_prev = m_lastAttribute;
+    if (m_lastAttribute)
+        m_lastAttribute->m_next = attribute;
+    else
+        m_firstAttribute = attribute;
+    m_lastAttribute = attribute;
+}
+
+cXmlNode* cXmlNode::FindAttribute(const std::string& attributeName) const {
+    for (cXmlNode* n = m_firstAttribute; n; n = n->m_next) {
+        if (n->name == attributeName)
+            return n;
+    }
+    return nullptr;
+}
+
+cXmlNode* cXmlNode::AddAttribute(const std::string& attributeName) {
+    cXmlNode* attribute = new cXmlNode(attributeName);
+    AppendAttribute(attribute);
+    return attribute;
+}
+
+cXmlNode* cXmlNode::FindChildByPath(const std::string& path) const {
+    if (path.empty())
+        return m_firstChild;
+    const cXmlNode* node = this;
+    std::string head, rest, remaining = path;
+    for (;;) {
+        SplitPath(remaining, head, rest);
+        cXmlNode* found = nullptr;
+        for (cXmlNode* n = node->m_firstChild; n; n = n->m_next) {
+            if (n->name == head) {
+                found = n;
+                break;
+            }
+        }
+        if (!found || rest.empty())
+            return found;
+        node = found;
+        remaining = rest;
+    }
+}
+
+cXmlNode* cXmlNode::AddChild(const std::string& path) {
+    cXmlNode* node = this;
+    std::string head, rest, remaining = path;
+    for (;;) {
+        SplitPath(remaining, head, rest);
+        if (rest.empty()) {
+            cXmlNode* child = new cXmlNode(head);
+            node->AppendChild(child);
+            return child;
+        }
+        cXmlNode* found = nullptr;
+        for (cXmlNode* n = node->m_firstChild; n; n = n->m_next) {
+            if (n->name == head) {
+                found = n;
+                break;
+            }
+        }
+        if (!found) {
+            found = new cXmlNode(head);
+            node->AppendChild(found);
+        }
+        node = found;
+        remaining = rest;
+    }
+}
+
+void cXmlNode::GetIntValue(int& out) const {
+    out = ParseIntPrefix(value);
+}
+
+void cXmlNode::GetFloatValue(float& out) const {
+    out = ParseFloatPrefix(value);
+}
+
+namespace {
+
+void WriteOpening(std::string& out, const cXmlNode* node, const std::string& indent) {
+    out += indent;
+    out += '<';
+    out += node->name;
+    for (const cXmlNode* a = node->GetFirstAttribute(); a; a = a->GetNext()) {
+        out += ' ';
+        out += a->name;
+        out += "=\"";
+        Escape(a->value, false, out);
+        out += '"';
+    }
+    if (!node->GetFirstChild() && node->value.empty()) {
+        out += "/>";
+        return;
+    }
+    out += '>';
+    Escape(node->value, true, out);
+}
+
+void WriteClosing(std::string& out, const cXmlNode* node, const std::string& indent) {
+    if (node->GetFirstChild()) {
+        out += '\n';
+        out += indent;
+    }
+    if (node->GetFirstChild() || !node->value.empty()) {
+        out += "</";
+        out += node->name;
+        out += '>';
+    }
+}
+
+} // namespace
+
+void cXmlNode::Write(std::string& out, const cXmlNode* node, const std::string& indent) {
+    if (!node)
+        return;
+    // Iterative, so a deep tree cannot exhaust the stack: the indent grows and shrinks by one TAB.
+    std::string currentIndent = indent;
+    WriteOpening(out, node, currentIndent);
+    const cXmlNode* at = node;
+    for (;;) {
+        if (at->GetFirstChild()) {
+            at = at->GetFirstChild();
+            currentIndent += '\t';
+            out += '\n';
+            WriteOpening(out, at, currentIndent);
+            continue;
+        }
+        // Close finished nodes until one has a next sibling, or the start node is done.
+        for (;;) {
+            WriteClosing(out, at, currentIndent);
+            if (at == node)
+                return;
+            if (at->GetNext()) {
+                at = at->GetNext();
+                out += '\n';
+                WriteOpening(out, at, currentIndent);
+                break;
+            }
+            at = at->GetParent();
+            currentIndent.pop_back();
+        }
+    }
+}
+
+void cXmlNode::Write(cStream& stream, const cXmlNode* node, const std::string& indent) {
+    std::string out;
+    Write(out, node, indent);
+    stream.Write(out.data(), static_cast<uint32_t>(out.size()));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Attribute helpers
+
+std::string GetXmlAttribute(const cXmlNode* element, const std::string& name, const std::string& fallback) {
+    const cXmlNode* attribute = element ? element->FindAttribute(name) : nullptr;
+    return attribute ? attribute->value : fallback;
+}
+
+float GetXmlAttributeFloat(const cXmlNode* element, const std::string& name, float fallback) {
+    const cXmlNode* attribute = element ? element->FindAttribute(name) : nullptr;
+    return attribute ? ParseFloatPrefix(attribute->value) : fallback;
+}
+
+std::u16string GetXmlAttributeWide(const cXmlNode* element, const std::string& name,
+                                   const std::u16string& fallback) {
+    const cXmlNode* attribute = element ? element->FindAttribute(name) : nullptr;
+    return attribute ? Utf8ToWide(attribute->value) : fallback;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// cXmlTokenizer
+
+cXmlTokenizer::cXmlTokenizer(cStream& stream) : m_stream(stream) {
+    m_token.reserve(1000);
+}
+
+bool cXmlTokenizer::Refill() {
+    m_blockPos = 0;
+    m_blockSize = 0;
+    if (m_stream.IsEof())
+        return false;
+    m_blockSize = m_stream.Read(m_block, sizeof m_block);
+    if (m_blockSize > sizeof m_block)
+        m_blockSize = 0;
+    return m_blockSize != 0;
+}
+
+void cXmlTokenizer::Advance() {
+    if (m_ended)
+        return;
+    if (m_blockPos == m_blockSize && !Refill()) {
+        m_current = '\0';
+        m_ended = true;
+        return;
+    }
+    m_current = m_block[m_blockPos++];
+    ++m_offset;
+}
+
+void cXmlTokenizer::SkipWhitespace() {
+    while (!m_ended && IsWhitespace(m_current))
+        Advance();
+}
+
+bool cXmlTokenizer::NextToken() {
+    m_token.clear();
+    SkipWhitespace();
+    if (m_ended)
+        return false;
+    m_token += m_current;
+    if (IsDelimiter(m_current)) {
+        Advance();
+        return true;
+    }
+    for (;;) {
+        Advance();
+        if (m_ended || IsDelimiter(m_current))
+            break;
+        m_token += m_current;
+    }
+    return true;
+}
+
+bool cXmlTokenizer::ReadQuoted(std::string& out) {
+    out.clear();
+    SkipWhitespace();
+    while (!m_ended && m_current != '"')
+        Advance();
+    if (m_ended)
+        return false;
+    for (;;) {
+        Advance();
+        if (m_ended)
+            return false;
+        if (m_current == '"')
+            break;
+        out += m_current;
+    }
+    m_current = '\0'; // the closing quote is consumed
+    return true;
+}
+
+void cXmlTokenizer::ReadText(std::string& out) {
+    out.clear();
+    SkipWhitespace();
+    while (!m_ended && m_current != '<') {
+        out += m_current;
+        Advance();
+    }
+    TrimString(out);
+}
+
+bool cXmlTokenizer::SkipCommentBody() {
+    char previous = '\0';
+    while (!m_ended) {
+        if (previous == '-' && m_current == '-')
+            return true;
+        previous = m_current;
+        Advance();
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// XmlParse
+
+namespace {
+
+enum class eParseState { ExpectOpen, AfterOpen, CloseTag, InTag };
+
+cXmlNode* ParseFailure(cXmlNode* top, const cXmlTokenizer& tokenizer, const char* reason) {
+    ZT_LOG(2, "XML error near byte %llu: %s", static_cast<unsigned long long>(tokenizer.Offset()), reason);
+    delete top;
+    return nullptr;
+}
+
+// Skips tokens up to and including a ">" token; false when the stream ended first.
+bool SkipToTagEnd(cXmlTokenizer& tokenizer) {
+    while (tokenizer.Token() != ">") {
+        if (!tokenizer.NextToken())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+cXmlNode* XmlParse(cXmlTokenizer& tokenizer) {
+    cXmlNode* top = new cXmlNode();
+    cXmlNode* current = nullptr;
+    bool named = false;
+    int depth = 0;
+    eParseState state = eParseState::ExpectOpen;
+    std::string text;
+    while (tokenizer.NextToken()) {
+        const std::string& token = tokenizer.Token();
+        switch (state) {
+        case eParseState::ExpectOpen:
+            if (token == "<")
+                state = eParseState::AfterOpen;
+            else if (token.compare(0, 3, "\xEF\xBB\xBF") != 0)
+                return ParseFailure(top, tokenizer, "text where an element should open");
+            break;
+        case eParseState::AfterOpen:
+            if (token == "!--") {
+                if (!tokenizer.SkipCommentBody() || !tokenizer.NextToken() || !SkipToTagEnd(tokenizer))
+                    return ParseFailure(top, tokenizer, "comment not closed");
+                state = eParseState::ExpectOpen;
+            } else if (token == "/") {
+                state = eParseState::CloseTag;
+            } else if (token == "?xml") {
+                if (!SkipToTagEnd(tokenizer))
+                    return ParseFailure(top, tokenizer, "declaration not closed");
+                state = eParseState::ExpectOpen;
+            } else if (!current) {
+                // A second top-level element renames the top node and adds to it.
+                top->name = token;
+                named = true;
+                current = top;
+                depth = 1;
+                state = eParseState::InTag;
+            } else {
+                if (depth >= kXmlMaxDepth)
+                    return ParseFailure(top, tokenizer, "elements nested too deep");
+                current = current->AddChild(token);
+                ++depth;
+                state = eParseState::InTag;
+            }
+            break;
+        case eParseState::CloseTag:
+            if (!current || token != current->name)
+                return ParseFailure(top, tokenizer, "closing tag does not match");
+            current = current == top ? nullptr : current->GetParent();
+            --depth;
+            SkipToTagEnd(tokenizer); // the end of the stream may come first
+            state = eParseState::ExpectOpen;
+            break;
+        case eParseState::InTag:
+            if (token == "/") {
+                if (!tokenizer.NextToken() || tokenizer.Token() != ">")
+                    return ParseFailure(top, tokenizer, "\"/\" in a tag not followed by \">\"");
+                current = current == top ? nullptr : current->GetParent();
+                --depth;
+                state = eParseState::ExpectOpen;
+            } else if (token == ">") {
+                tokenizer.ReadText(text);
+                current->value = Unescape(text);
+                state = eParseState::ExpectOpen;
+            } else {
+                cXmlNode* attribute = current->AddAttribute(token);
+                if (!tokenizer.NextToken() || tokenizer.Token() != "=")
+                    return ParseFailure(top, tokenizer, "attribute name not followed by \"=\"");
+                if (!tokenizer.ReadQuoted(text))
+                    return ParseFailure(top, tokenizer, "attribute value not closed");
+                attribute->value = Unescape(text);
+            }
+            break;
+        }
+    }
+    if (!named)
+        return ParseFailure(top, tokenizer, "no element");
+    return top;
+}
+
+std::string XmlEscape(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    Escape(text, false, out);
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// cXmlDocument
+
+cXmlDocument::cXmlDocument() : m_root("default") {}
+
+cXmlDocument::cXmlDocument(const std::string& rootName) : m_root(rootName) {}
+
+cXmlDocument::cXmlDocument(cStream& stream) {
+    Load(stream);
+}
+
+cXmlDocument::~cXmlDocument() = default;
+
+bool cXmlDocument::LoadFromStream(cStream& stream) {
+    m_root.Clear();
+    cXmlTokenizer tokenizer(stream);
+    cXmlNode* top = XmlParse(tokenizer);
+    if (!top)
+        return false;
+    m_root.name = top->name;
+    m_root.value = top->value;
+    while (cXmlNode* attribute = top->m_firstAttribute)
+        m_root.AppendAttribute(attribute);
+    while (cXmlNode* child = top->m_firstChild)
+        m_root.AppendChild(child);
+    delete top;
+    return true;
+}
+
+bool cXmlDocument::Load(cStream& stream) {
+    cMemoryStream memory(stream);
+    return LoadFromStream(memory);
+}
+
+bool cXmlDocument::Save(cStream& stream) const {
+    std::string out = kDeclaration;
+    cXmlNode::Write(out, &m_root, std::string());
+    stream.SetSize(0);
+    stream.Seek(0, kStreamBegin);
+    if (out.size() > 0xFFFFFFFFu)
+        return false;
+    return stream.Write(out.data(), static_cast<uint32_t>(out.size())) == out.size();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// cXmlHandlerMap
+
+void cXmlHandlerMap::Register(const std::string& name, const Handler& handler) {
+    m_handlers[name] = handler;
+}
+
+void cXmlHandlerMap::Dispatch(cXmlNode* node) const {
+    if (!node)
+        return;
+    auto it = m_handlers.find(node->name);
+    if (it != m_handlers.end() && !it->second.IsNull())
+        it->second->Invoke(node);
+}
+
+void cXmlHandlerMap::DispatchSiblings(cXmlNode* first) const {
+    for (cXmlNode* node = first; node; node = node->GetNext())
+        Dispatch(node);
+}
+
+void cXmlHandlerMap::DispatchAttributes(cXmlNode* element) const {
+    if (!element)
+        return;
+    for (cXmlNode* attribute = element->GetFirstAttribute(); attribute; attribute = attribute->GetNext())
+        Dispatch(attribute);
+}
