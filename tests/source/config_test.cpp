@@ -1,0 +1,229 @@
+#include "source/config.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/files.h"
+#include "source/log.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+// Each test runs with its own per-user data folder and fresh singletons.
+class ConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* old = std::getenv("XDG_DATA_HOME");
+        m_hadXdg = old != nullptr;
+        m_oldXdg = old ? old : "";
+        setenv("XDG_DATA_HOME", m_tmp.Path().c_str(), 1);
+    }
+    void TearDown() override {
+        SingletoneBase::DestroyAll();
+        if (m_hadXdg)
+            setenv("XDG_DATA_HOME", m_oldXdg.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+    }
+
+    std::string Folder() const { return m_tmp / "Kestrow/zt"; }
+    std::string File() const { return m_tmp / "Kestrow/zt/zt.xml"; }
+
+    // What the start-up does: short name, load; the log is not part of these tests.
+    cConfig* Start(std::string* log = nullptr) {
+        cConfig* config = cConfig::Create();
+        config->SetValue("short_name", "zt");
+        testing::internal::CaptureStderr();
+        config->Load();
+        std::string err = testing::internal::GetCapturedStderr();
+        if (log)
+            *log = err;
+        return config;
+    }
+
+    // The components that persist settings, in their creation order.
+    struct sComponents {
+        int x = 0, y = 0, width = 1024, height = 768, bpp = 32;
+        bool window = false;
+        float music = 1.0f, sound = 1.0f;
+        bool systemCursor = false;
+    };
+    void Bind(cConfig* config, sComponents& c) {
+        PropertySet& settings = config->GetSettings();
+        const char* intKeys[] = {"video.x", "video.y", "video.width", "video.height", "video.bpp"};
+        int* ints[] = {&c.x, &c.y, &c.width, &c.height, &c.bpp};
+        for (int i = 0; i < 5; ++i) {
+            settings.BindInt(intKeys[i], ints[i]);
+            config->Persist(intKeys[i]);
+        }
+        settings.BindBool("video.window", &c.window);
+        config->Persist("video.window");
+        settings.BindFloat("music_volume", &c.music);
+        config->Persist("music_volume");
+        settings.BindFloat("sound_volume", &c.sound);
+        config->Persist("sound_volume");
+        settings.BindBool("system_cursor", &c.systemCursor);
+        config->Persist("system_cursor");
+        config->Persist("video.x"); // a repeat is ignored
+    }
+
+    void Restart() { SingletoneBase::DestroyAll(); }
+
+    cTempFolder m_tmp;
+    bool m_hadXdg = false;
+    std::string m_oldXdg;
+};
+
+TEST_F(ConfigTest, DefaultsBeforeLoading) {
+    cConfig* config = cConfig::Create();
+    EXPECT_EQ(config->GetValue("music_volume"), "1.0");
+    EXPECT_EQ(config->GetValue("sound_volume"), "1.0");
+    EXPECT_EQ(config->GetValue("never_set"), "");
+}
+
+TEST_F(ConfigTest, FirstRunCreatesTheFileByteExact) {
+    cConfig* config = Start();
+    EXPECT_TRUE(platform::IsFolder(Folder()));
+    EXPECT_FALSE(platform::PathExists(File()));
+    EXPECT_EQ(config->GetValue("log_directory"), Folder());
+    EXPECT_EQ(config->GetValue("engine_directory"), Folder());
+
+    sComponents components;
+    components.x = 0; // graphics defaults as set by the device
+    Bind(config, components);
+    components.width = 1280; // a choice made during the run is what gets saved
+    components.window = true;
+    components.music = 0.5f;
+    ASSERT_TRUE(config->Save());
+    EXPECT_EQ(cTempFolder::ReadFile(File()), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                             "<config>\n"
+                                             "\t<config>\n"
+                                             "\t\t<item id=\"video.x\" value=\"0\"/>\n"
+                                             "\t\t<item id=\"video.y\" value=\"0\"/>\n"
+                                             "\t\t<item id=\"video.width\" value=\"1280\"/>\n"
+                                             "\t\t<item id=\"video.height\" value=\"768\"/>\n"
+                                             "\t\t<item id=\"video.bpp\" value=\"32\"/>\n"
+                                             "\t\t<item id=\"video.window\" value=\"true\"/>\n"
+                                             "\t\t<item id=\"music_volume\" value=\"0.500000\"/>\n"
+                                             "\t\t<item id=\"sound_volume\" value=\"1.000000\"/>\n"
+                                             "\t\t<item id=\"system_cursor\" value=\"false\"/>\n"
+                                             "\t</config>\n"
+                                             "</config>");
+    EXPECT_FALSE(platform::PathExists(File() + ".tmp"));
+
+    // Second run: the values flow into the variables when they are bound.
+    Restart();
+    config = Start();
+    sComponents again;
+    Bind(config, again);
+    EXPECT_EQ(again.width, 1280);
+    EXPECT_TRUE(again.window);
+    EXPECT_FLOAT_EQ(again.music, 0.5f);
+    EXPECT_FLOAT_EQ(again.sound, 1.0f);
+    EXPECT_EQ(config->GetValue("video.height"), "768");
+}
+
+TEST_F(ConfigTest, ItemsInAnyOrderAndUnknownIdsLoadButOnlyPersistedAreSaved) {
+    ASSERT_TRUE(platform::CreateFolder(m_tmp / "Kestrow"));
+    ASSERT_TRUE(platform::CreateFolder(Folder()));
+    ASSERT_TRUE(cTempFolder::WriteFile(File(), "<config><config>"
+                                               "<item id=\"extra\" value=\"kept for now\"/>"
+                                               "<setting id=\"video.width\" value=\"800\"/>"
+                                               "<item id=\"no_value\"/>"
+                                               "<item value=\"no id\"/>"
+                                               "<item id=\"music_volume\" value=\"0.25\"/>"
+                                               "</config></config>"));
+    cConfig* config = Start();
+    EXPECT_EQ(config->GetValue("extra"), "kept for now");
+    EXPECT_EQ(config->GetValue("no_value"), "");
+    EXPECT_EQ(config->GetValue("music_volume"), "0.25");
+    int width = 0;
+    config->GetSettings().BindInt("video.width", &width);
+    config->Persist("video.width");
+    EXPECT_EQ(width, 800);
+    ASSERT_TRUE(config->Save());
+    EXPECT_EQ(cTempFolder::ReadFile(File()),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<config>\n\t<config>\n\t\t<item id=\"video.width\" value=\"800\"/>\n"
+              "\t</config>\n</config>");
+}
+
+TEST_F(ConfigTest, FileCannotRedirectTheFoldersOrTheName) {
+    ASSERT_TRUE(platform::CreateFolder(m_tmp / "Kestrow"));
+    ASSERT_TRUE(platform::CreateFolder(Folder()));
+    ASSERT_TRUE(cTempFolder::WriteFile(File(), "<config><config>"
+                                               "<item id=\"short_name\" value=\"evil\"/>"
+                                               "<item id=\"log_directory\" value=\"/\"/>"
+                                               "<item id=\"engine_directory\" value=\"/home\"/>"
+                                               "<item id=\"sound_volume\" value=\"0.5\"/>"
+                                               "</config></config>"));
+    std::string log;
+    cConfig* config = Start(&log);
+    EXPECT_EQ(config->GetValue("short_name"), "zt");
+    EXPECT_EQ(config->GetValue("log_directory"), Folder());
+    EXPECT_EQ(config->GetValue("engine_directory"), Folder());
+    EXPECT_EQ(config->GetValue("sound_volume"), "0.5");
+    EXPECT_NE(log.find("Warning: Settings file entry log_directory ignored"), std::string::npos) << log;
+}
+
+TEST_F(ConfigTest, DamagedFileKeepsTheDefaultsAndSaysSo) {
+    const std::string damaged[] = {
+        "<config><config><item id=\"music_volume\" value=\"0.1\"/></conf></config>",
+        "<config><config><item id=\"music_volume\" value=\"0.1",
+        std::string("\0\0\0\0", 4),
+        "",
+    };
+    for (const std::string& bytes : damaged) {
+        ASSERT_TRUE(platform::CreateFolder(m_tmp / "Kestrow") || platform::IsFolder(m_tmp / "Kestrow"));
+        ASSERT_TRUE(platform::CreateFolder(Folder()) || platform::IsFolder(Folder()));
+        ASSERT_TRUE(cTempFolder::WriteFile(File(), bytes));
+        std::string log;
+        cConfig* config = Start(&log);
+        EXPECT_EQ(config->GetValue("music_volume"), "1.0");
+        EXPECT_NE(log.find("Settings file " + File() + " is damaged"), std::string::npos) << log;
+        Restart();
+    }
+}
+
+TEST_F(ConfigTest, MissingFileLogsTheOpenFailure) {
+    std::string log;
+    cConfig* config = Start(&log);
+    EXPECT_EQ(config->GetValue("music_volume"), "1.0");
+    EXPECT_NE(log.find("Could not open file: " + File()), std::string::npos) << log;
+}
+
+TEST_F(ConfigTest, SpecialCharactersRoundTrip) {
+    cConfig* config = Start();
+    config->SetValue("name", "Tom & \"Jerry\"\nline two <b>");
+    config->Persist("name");
+    ASSERT_TRUE(config->Save());
+    Restart();
+    config = Start();
+    EXPECT_EQ(config->GetValue("name"), "Tom & \"Jerry\"\nline two <b>");
+}
+
+TEST_F(ConfigTest, FailedSaveKeepsTheOldFile) {
+    cConfig* config = Start();
+    config->SetValue("k", "first");
+    config->Persist("k");
+    ASSERT_TRUE(config->Save());
+    std::string before = cTempFolder::ReadFile(File());
+
+    // A folder where the temporary file must go makes every write fail.
+    ASSERT_TRUE(platform::CreateFolder(File() + ".tmp"));
+    config->SetValue("k", "second");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(config->Save());
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Could not save the settings file"), std::string::npos) << log;
+    EXPECT_EQ(cTempFolder::ReadFile(File()), before);
+}
+
+TEST_F(ConfigTest, SaveWithoutLoadDoesNothing) {
+    cConfig* config = cConfig::Create();
+    config->Persist("x");
+    EXPECT_FALSE(config->Save());
+}
+
+} // namespace
