@@ -39,10 +39,6 @@ const char kLoaderGuard[] =
     "  end, name)\n"
     "end\n";
 
-bool IsPrecompiled(const char* text, size_t size) {
-    return size > 0 && text[0] == LUA_SIGNATURE[0];
-}
-
 // Sets up a new state; runs protected, so a failure is an error status, not a panic.
 int InitState(lua_State* state) {
     void* self = lua_touserdata(state, 1);
@@ -93,6 +89,10 @@ int RegisterProtected(lua_State* state) {
 }
 
 } // namespace
+
+bool IsPrecompiledScript(const char* text, size_t size) {
+    return text && size > 0 && text[0] == LUA_SIGNATURE[0];
+}
 
 std::string DescribeScriptValue(lua_State* state, int index) {
     int type = lua_type(state, index);
@@ -281,7 +281,7 @@ bool cScriptInterface::RunChunk(const char* text, size_t size, const std::string
         return false;
     if (!text)
         size = 0;
-    if (IsPrecompiled(text, size)) {
+    if (IsPrecompiledScript(text, size)) {
         ZT_LOG(2, "Precompiled script %s refused: scripts are source text only\n",
                name.empty() ? "?" : name.c_str());
         return false;

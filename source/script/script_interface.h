@@ -112,3 +112,6 @@ private:
 // Text of the value at the index for a log line: strings and numbers as Lua writes them, anything
 // else described by its type (error({}) raises a table, not a message).
 std::string DescribeScriptValue(lua_State* state, int index);
+
+// Lua's precompiled chunks begin with its signature byte; content scripts must be source text.
+bool IsPrecompiledScript(const char* text, size_t size);
