@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "source/config.h"
 #include "source/input_manager.h"
+#include "source/log.h"
 #include "source/singleton.h"
 
 namespace {
@@ -69,16 +71,27 @@ private:
 
 } // namespace
 
+std::string BuildVersionString() {
+    // __DATE__ is "Mmm dd yyyy" with a space before a one-digit day, as the version line wants.
+    return std::string(__DATE__) + " " + __TIME__;
+}
+
 int RunGame(const sStartupInfo& info) {
+    // The short name comes first: it names the settings folder and file.
+    cConfig* config = cConfig::Create();
+    config->SetValue("short_name", "zt");
+    config->Load();
+    cLog::Create()->Open();
+    ZT_LOG(0, "Version: %s\n", BuildVersionString().c_str());
+
     cWin32Application* application = cWin32Application::Create();
-    if (!application->CreateAppWindow(info, "zt", "Loading...")) {
-        SingletoneBase::DestroyAll();
-        return 0;
+    if (application->CreateAppWindow(info, "zt", "Loading...")) {
+        application->SetWindowMode(0, 0, 1024, 768, false);
+        cInputManager::Create()->Init(false);
+        cIdleFrameListener listener;
+        application->Run(&listener);
     }
-    application->SetWindowMode(0, 0, 1024, 768, false);
-    cInputManager::Create()->Init(false);
-    cIdleFrameListener listener;
-    application->Run(&listener);
+    config->Save();
     SingletoneBase::DestroyAll();
     return 0;
 }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <string>
+
 #include "sources/win32/application.h"
 
 // The game's run function: the body of the program, called by the entry.
 int RunGame(const sStartupInfo& info);
+
+// The build's compile date and time, "Dec 14 2026 14:30:39".
+std::string BuildVersionString();

@@ -1,25 +1,13 @@
 #include "sources/win32/application.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "platform/clock.h"
-#include "platform/process.h"
 #include "platform/single_instance.h"
 #include "platform/thread.h"
+#include "source/log.h"
 #include "source/thread.h"
+#include "sources/win32/file_system.h"
 
 using platform::eMsg;
-
-namespace {
-
-// Log lines go through the log once it exists; until then standard error stands in.
-void ReportError(const char* format, uint32_t code) {
-    std::fprintf(stderr, format, code);
-    std::fputc('\n', stderr);
-}
-
-} // namespace
 
 cWin32Application::cWin32Application() {
     // The 1 ms timer period has no counterpart here: Linux timers are already fine-grained.
@@ -59,12 +47,12 @@ bool cWin32Application::CreateAppWindow(const sStartupInfo& info, const std::str
 
     // No icons: a Linux executable carries none, and the window manager supplies its own.
     if (!platform::RegisterWindowClass(className, &cWin32Application::StaticWndProc)) {
-        ReportError("Class registering failed. HR: %x", platform::GetLastErrorCode());
+        ZT_LOG(2, "Class registering failed. HR: %x", platform::GetLastErrorCode());
         return false;
     }
     m_window = platform::CreateAppWindow(className, title, info.parent);
     if (!m_window) {
-        ReportError("Creation window failed. HR: %x", platform::GetLastErrorCode());
+        ZT_LOG(2, "Creation window failed. HR: %x", platform::GetLastErrorCode());
         return false;
     }
     platform::ShowWindow(m_window, info.showCommand != 0);
@@ -280,16 +268,20 @@ int64_t cWin32Application::WndProc(platform::WindowHandle window, eMsg message, 
     }
 }
 
+namespace {
+
+// A directory search for exactly that name, folder or file.
+bool HasEntry(const std::string& name) {
+    std::vector<std::string> folders;
+    std::vector<sFileRecord> files;
+    ListFolder(folders, files, name);
+    return !folders.empty() || !files.empty();
+}
+
+} // namespace
+
 std::string ChooseWorkingFolder() {
-    std::error_code error;
-    // Only the name "data" or "resources.dat" counts, whether folder or file.
-    if (std::filesystem::exists("data", error) || std::filesystem::exists("resources.dat", error))
-        return std::filesystem::current_path(error).string();
-    std::string executable = platform::GetExecutablePath();
-    size_t slash = executable.find_last_of('/');
-    if (slash != std::string::npos) {
-        std::string folder = slash == 0 ? "/" : executable.substr(0, slash);
-        std::filesystem::current_path(folder, error);
-    }
-    return std::filesystem::current_path(error).string();
+    if (!HasEntry("data") && !HasEntry("resources.dat"))
+        SetCurrentFolder(GetExeFolder());
+    return GetCurrentFolder();
 }

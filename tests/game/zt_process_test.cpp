@@ -74,6 +74,9 @@ TEST(ZtProcess, SecondCopyLeavesTheFirstRunning) {
     EXPECT_EQ(WaitExit(first, 20000), 0);
     if (WaitExit(first, 0) == -1)
         kill(first, SIGKILL);
+    // Settings saved on the way out; the log written in the working folder.
+    EXPECT_EQ(stat((root + "/data_home/Kestrow/zt/zt.xml").c_str(), &info), 0);
+    EXPECT_EQ(stat((work + "/zt_0.txt").c_str(), &info), 0);
     std::string command = "rm -rf '" + root + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
 }

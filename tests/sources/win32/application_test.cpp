@@ -3,15 +3,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <deque>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "platform/process.h"
 #include "sources/win32/application.h"
 
 namespace {
@@ -265,10 +265,14 @@ TEST(ApplicationWindow, RegistrationAndCreationFailuresReturnFalse) {
     platform::SetBackendForTests(platform::eBackend::Headless);
     headless::Reset();
     sStartupInfo info;
-    headless::FailNextRegisterClass(87);
+    testing::internal::CaptureStderr();
+    headless::FailNextRegisterClass(0x57);
     EXPECT_FALSE(cWin32Application::Instance()->CreateAppWindow(info, "zt_fail", "Loading..."));
-    headless::FailNextCreateWindow(1400);
+    headless::FailNextCreateWindow(0x578);
     EXPECT_FALSE(cWin32Application::Instance()->CreateAppWindow(info, "zt_fail", "Loading..."));
+    std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("Class registering failed. HR: 57"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("Creation window failed. HR: 578"), std::string::npos) << logged;
     EXPECT_EQ(headless::GetRecord().windowsCreated, 0);
     SingletoneBase::DestroyAll();
 }
@@ -308,9 +312,7 @@ TEST_F(WorkingFolderTest, StaysWhereDataOrResourcesAre) {
 }
 
 TEST_F(WorkingFolderTest, OtherwiseMovesToTheProgramsFolder) {
-    std::string executable = platform::GetExecutablePath();
-    std::string expected = executable.substr(0, executable.find_last_of('/'));
-    EXPECT_EQ(ChooseWorkingFolder(), expected);
+    EXPECT_EQ(ChooseWorkingFolder(), platform::GetExecutableFolder());
 }
 
 } // namespace
