@@ -1,0 +1,46 @@
+#pragma once
+// One player's saved progress. The game derives its own record from cProfile and decides what the
+// profile file holds; the profile manager decides where and how safely it is stored.
+
+#include <string>
+
+class cGameObject;
+class cStream;
+
+class cProfile {
+public:
+    cProfile() = default;
+    cProfile(const cProfile&) = delete;
+    cProfile& operator=(const cProfile&) = delete;
+
+    // Called when the profile becomes the current one: reads its file.
+    virtual void OnSelect();
+    // Saves the profile file through the profile manager; false when the old file was kept.
+    virtual bool Save();
+    // Writes the content; false when a write failed.
+    virtual bool Write(cStream& stream);
+    // Reads the profile file when there is one; a missing file leaves the content as it is.
+    virtual void Load();
+    // Reads the content; false when the data was cut off or invalid (what was read whole is kept).
+    virtual bool Read(cStream& stream);
+    // Fills a list entry of the profile window with the profile's details.
+    virtual void ShowInfo(cGameObject* entry);
+    virtual ~cProfile();
+
+    const std::u16string& GetName() const { return m_name; }
+    void SetName(const std::u16string& name) { m_name = name; }
+
+    // The file on disk could not be read whole when last loaded: it is copied aside before the next
+    // save replaces it, so nothing that might still be recovered is overwritten.
+    bool IsDamaged() const { return m_damaged; }
+    void SetDamaged(bool damaged) { m_damaged = damaged; }
+
+private:
+    std::u16string m_name;
+    bool m_damaged = false;
+};
+
+// Wide strings of the profile files: a 32-bit little-endian count of UTF-16 units, then the units,
+// 2 bytes each. Reading refuses a count larger than the bytes left and leaves the text unchanged.
+bool ReadWideString(cStream& stream, std::u16string& text);
+bool WriteWideString(cStream& stream, const std::u16string& text);

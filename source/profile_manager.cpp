@@ -1,0 +1,529 @@
+#include "source/profile_manager.h"
+
+#include <cstring>
+
+#include "platform/files.h"
+#include "source/binary_io.h"
+#include "source/config.h"
+#include "source/log.h"
+#include "source/string_utils.h"
+#include "sources/win32/file_stream.h"
+#include "sources/win32/file_system.h"
+#include "sources/win32/memory_stream.h"
+
+const char* const cProfileManager::kIndexName = "profiles.data";
+const char* const cProfileManager::kTempName = "temp_file";
+const char* const cProfileManager::kExtension = ".profile";
+const size_t cProfileManager::kMaxFileNameBytes = 255;
+const uint32_t cProfileManager::kMaxFileBytes = 64u << 20;
+
+namespace {
+
+const char kMagic[4] = {'P', 'R', 'F', 'L'};
+
+cProfile* g_currentProfile = nullptr;
+
+std::string ToUtf8(const std::u16string& name) {
+    return WideToUtf8(name);
+}
+
+const char* DescribeError(eProfileError error) {
+    switch (error) {
+    case kProfileOk:
+        return "accepted";
+    case kProfileNameEmpty:
+        return "the name is empty";
+    case kProfileNameTooLong:
+        return "the name is too long for a file name";
+    case kProfileNameTaken:
+        return "the name or its file is taken";
+    case kProfileNotFound:
+        return "no such profile";
+    case kProfileFileError:
+        return "its files could not be written";
+    }
+    return "unknown";
+}
+
+bool Refuse(eProfileError* out, eProfileError error) {
+    if (out)
+        *out = error;
+    return false;
+}
+
+} // namespace
+
+cProfile* GetCurrentProfile() {
+    return g_currentProfile;
+}
+
+cProfileManager::cProfileManager() = default;
+
+cProfileManager::~cProfileManager() {
+    DeleteAllProfiles();
+}
+
+void cProfileManager::Init(ProfileFactory factory, cProfileListener* listener, uint32_t version) {
+    m_factory = factory;
+    m_listener = listener;
+    m_version = version;
+    m_folder = cConfig::Instance()->GetValue("engine_directory");
+    LoadIndex();
+}
+
+std::string cProfileManager::MakePath(const std::string& fileName) const {
+    return m_folder.empty() ? fileName : m_folder + "/" + fileName;
+}
+
+std::string cProfileManager::GetProfileFileName(const std::u16string& name) {
+    std::string bytes = ToUtf8(name);
+    std::string fileName;
+    fileName.reserve(bytes.size() * 3 + 8);
+    for (char byte : bytes)
+        fileName += std::to_string(static_cast<unsigned char>(byte));
+    return fileName + kExtension;
+}
+
+std::string cProfileManager::GetProfilePath(const std::u16string& name) const {
+    return MakePath(GetProfileFileName(name));
+}
+
+std::string cProfileManager::GetProfilePath(const cProfile* profile) const {
+    return GetProfilePath(profile->GetName());
+}
+
+cProfile* cProfileManager::FindProfile(const std::u16string& name) const {
+    auto it = m_profiles.find(name);
+    return it == m_profiles.end() ? nullptr : it->second;
+}
+
+eProfileError cProfileManager::CheckNewName(const std::u16string& name) const {
+    if (name.empty())
+        return kProfileNameEmpty;
+    std::string fileName = GetProfileFileName(name);
+    if (fileName.size() > kMaxFileNameBytes)
+        return kProfileNameTooLong;
+    if (m_profiles.count(name))
+        return kProfileNameTaken;
+    // Names with control characters can spell another name's digits (bytes 6 and 5 give "65" like
+    // "A"): two players must never share one file.
+    for (const auto& entry : m_profiles)
+        if (GetProfileFileName(entry.first) == fileName)
+            return kProfileNameTaken;
+    return kProfileOk;
+}
+
+bool cProfileManager::GetNames(std::vector<std::u16string>& names) const {
+    names.clear();
+    for (const auto& entry : m_profiles)
+        names.push_back(entry.first);
+    return !names.empty();
+}
+
+void cProfileManager::ShowProfileInfo(const std::u16string& name, cGameObject* entry) {
+    if (cProfile* profile = FindProfile(name))
+        profile->ShowInfo(entry);
+    else if (!m_showInfoFallback.IsNull())
+        m_showInfoFallback->Invoke(entry);
+}
+
+void cProfileManager::DeleteAllProfiles() {
+    g_currentProfile = nullptr;
+    for (auto& entry : m_profiles)
+        delete entry.second;
+    m_profiles.clear();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Files
+
+bool cProfileManager::ReadWholeFile(const std::string& path, cMemoryStream& out) const {
+    cFileStream file(path, platform::kOpenExisting, platform::kAccessRead, platform::kShareRead);
+    if (!file.IsOpen())
+        return false;
+    uint32_t size = file.GetSize();
+    if (size > kMaxFileBytes) {
+        ZT_LOG(2, "File %s of %u bytes is too large to be a profile file", path.c_str(), size);
+        return false;
+    }
+    if (!out.LoadFromStream(file) || out.GetSize() != size) {
+        ZT_LOG(2, "File %s could not be read whole", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool cProfileManager::WriteFileSafely(const std::string& target, const char* data, uint32_t size) {
+    std::string temp = MakePath(kTempName);
+    bool written = false;
+    int error = 0;
+    {
+        cFileStream file(temp, platform::kCreateAlways, platform::kAccessWrite, platform::kShareRead);
+        if (file.IsOpen()) {
+            written = (size == 0 || file.Write(data, size) == size) && file.Sync();
+            if (!written)
+                error = platform::LastError();
+        } else {
+            error = platform::LastError();
+        }
+    }
+    if (written && !RenameFile(temp, target)) {
+        written = false;
+        error = platform::LastError();
+    }
+    if (!written) {
+        ZT_LOG(2, "Could not save %s error: %x; the previous file is kept", target.c_str(),
+               static_cast<unsigned>(error));
+        DeleteFile(temp);
+    }
+    return written;
+}
+
+bool cProfileManager::CopyFileSafely(const std::string& source, const std::string& target) {
+    cFileStream from(source, platform::kOpenExisting, platform::kAccessRead, platform::kShareRead);
+    if (!from.IsOpen())
+        return false;
+    std::string temp = MakePath(kTempName);
+    bool written = false;
+    {
+        cFileStream file(temp, platform::kCreateAlways, platform::kAccessWrite, platform::kShareRead);
+        if (file.IsOpen()) {
+            uint32_t size = from.GetSize();
+            written = file.CopyFrom(from, cStream::kWhole) == size && file.Sync();
+        }
+    }
+    if (written && !RenameFile(temp, target))
+        written = false;
+    if (!written) {
+        ZT_LOG(2, "Could not copy %s to %s error: %x", source.c_str(), target.c_str(),
+               static_cast<unsigned>(platform::LastError()));
+        DeleteFile(temp);
+    }
+    return written;
+}
+
+std::string cProfileManager::MakeBackupPath(const std::string& path, const std::string& tag) {
+    size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (int number = 1; number < 10000; ++number) {
+        std::string suffix =
+            "." + tag + (number == 1 ? std::string() : "-" + std::to_string(number)) + ".bak";
+        std::string base = fileName;
+        // A name at the file system's limit is shortened so its backup still fits beside it.
+        if (base.size() + suffix.size() > kMaxFileNameBytes)
+            base.resize(suffix.size() < kMaxFileNameBytes ? kMaxFileNameBytes - suffix.size() : 0);
+        std::string candidate = folder + base + suffix;
+        if (!platform::PathExists(candidate))
+            return candidate;
+    }
+    return std::string();
+}
+
+bool cProfileManager::MoveAside(const std::string& path, const std::string& tag) {
+    std::string backup = MakeBackupPath(path, tag);
+    if (backup.empty() || !RenameFile(path, backup)) {
+        ZT_LOG(2, "Could not move %s aside error: %x", path.c_str(),
+               static_cast<unsigned>(platform::LastError()));
+        return false;
+    }
+    ZT_LOG(1, "%s moved aside to %s", path.c_str(), backup.c_str());
+    return true;
+}
+
+bool cProfileManager::CopyAside(const std::string& path, const std::string& tag) {
+    std::string backup = MakeBackupPath(path, tag);
+    if (backup.empty() || !CopyFileSafely(path, backup)) {
+        ZT_LOG(2, "Could not copy %s aside", path.c_str());
+        return false;
+    }
+    ZT_LOG(1, "%s copied aside to %s", path.c_str(), backup.c_str());
+    return true;
+}
+
+bool cProfileManager::ClearStaleFile(const std::string& path) {
+    if (!platform::PathExists(path))
+        return true;
+    ZT_LOG(1, "A file of an earlier profile lies at %s", path.c_str());
+    return MoveAside(path, "stale");
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The index
+
+void cProfileManager::SetAsideForVersion(const std::string& tag) {
+    if (!MoveAside(GetIndexPath(), tag))
+        m_indexLocked = true;
+    std::vector<std::string> folders;
+    std::vector<sFileRecord> files;
+    ListFolder(folders, files, MakePath(std::string("*") + kExtension));
+    for (const sFileRecord& file : files)
+        MoveAside(MakePath(file.fullPath), tag);
+}
+
+void cProfileManager::LoadIndex() {
+    // A reload must not drop the progress of the profile in play.
+    if (g_currentProfile)
+        g_currentProfile->Save();
+    DeleteAllProfiles();
+    m_indexLocked = false;
+    m_indexDirty = false;
+
+    std::string path = GetIndexPath();
+    if (!platform::PathExists(path))
+        return;
+    cMemoryStream data;
+    if (!ReadWholeFile(path, data)) {
+        ZT_LOG(2, "Profile index %s cannot be read; the list starts empty", path.c_str());
+        if (!MoveAside(path, "unreadable"))
+            m_indexLocked = true;
+        return;
+    }
+    cBinaryReader in(data);
+    char magic[4];
+    if (!in.Bytes(magic, 4) || std::memcmp(magic, kMagic, 4) != 0) {
+        ZT_LOG(2, "Profile index %s is damaged (no PRFL mark); the list starts empty", path.c_str());
+        if (!MoveAside(path, "damaged"))
+            m_indexLocked = true;
+        return;
+    }
+    uint32_t version = 0;
+    if (!in.U32(version)) {
+        ZT_LOG(2, "Profile index %s has no readable data version; the profiles are set aside", path.c_str());
+        SetAsideForVersion("unreadable");
+        return;
+    }
+    if (version != m_version) {
+        if (version < m_version)
+            ZT_LOG(1,
+                   "Profiles of the older data version %u cannot be read by version %u; they are set aside",
+                   version, m_version);
+        else
+            ZT_LOG(2,
+                   "Profile index %s has the unknown data version %u (this program reads %u); the profiles "
+                   "are set aside",
+                   path.c_str(), version, m_version);
+        SetAsideForVersion("v" + std::to_string(version));
+        return;
+    }
+
+    bool damaged = false;
+    std::u16string currentName;
+    uint32_t count = 0;
+    uint32_t refused = 0;
+    if (m_listener && !m_listener->ReadIndexBlock(data)) {
+        ZT_LOG(2, "Profile index %s: the listener block is damaged", path.c_str());
+        damaged = true;
+    } else if (!in.U32(count)) {
+        ZT_LOG(2, "Profile index %s: the profile count is cut off", path.c_str());
+        damaged = true;
+    } else {
+        // A count that cannot fit is damage, but every name that is there whole is still listed; the
+        // loop ends at the first name that is cut off.
+        if (uint64_t(count) * 4 > in.BytesLeft()) {
+            ZT_LOG(2, "Profile index %s: %u profiles cannot fit in the %u bytes left", path.c_str(), count,
+                   in.BytesLeft());
+            damaged = true;
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            std::u16string name;
+            if (!in.WideString(name)) {
+                ZT_LOG(2, "Profile index %s: name %u of %u is cut off", path.c_str(), i + 1, count);
+                damaged = true;
+                break;
+            }
+            eProfileError why = CheckNewName(name);
+            if (why != kProfileOk) {
+                // A damaged file can hold millions of empty names: the first few are enough to tell.
+                if (++refused <= 10)
+                    ZT_LOG(2, "Profile index %s: the entry \"%s\" is refused: %s", path.c_str(),
+                           ToUtf8(name).c_str(), DescribeError(why));
+                damaged = true;
+                continue;
+            }
+            cProfile* profile = m_factory ? m_factory() : nullptr;
+            if (!profile) {
+                ZT_LOG(2, "No profile could be made for \"%s\"", ToUtf8(name).c_str());
+                continue;
+            }
+            profile->SetName(name);
+            m_profiles[name] = profile;
+        }
+        if (in.Ok() && !in.WideString(currentName)) {
+            ZT_LOG(2, "Profile index %s: the current name is cut off", path.c_str());
+            damaged = true;
+            currentName.clear();
+        }
+    }
+    // The next index save would drop what could not be read: keep the file beside it first.
+    if (damaged && !CopyAside(path, "damaged"))
+        m_indexLocked = true;
+
+    if (!currentName.empty())
+        if (cProfile* profile = FindProfile(currentName))
+            SetCurrent(profile);
+}
+
+bool cProfileManager::SaveIndex() {
+    std::string path = GetIndexPath();
+    if (m_indexLocked) {
+        ZT_LOG(2, "Profile index %s is not written: the old one could not be set aside", path.c_str());
+        m_indexDirty = true;
+        return false;
+    }
+    cMemoryStream data;
+    cBinaryWriter out(data);
+    out.Bytes(kMagic, 4);
+    out.U32(m_version);
+    if (m_listener)
+        m_listener->WriteIndexBlock(data);
+    out.U32(static_cast<uint32_t>(m_profiles.size()));
+    for (const auto& entry : m_profiles)
+        out.WideString(entry.first);
+    out.WideString(g_currentProfile ? g_currentProfile->GetName() : std::u16string());
+    bool saved = out.Ok() && WriteFileSafely(path, data.GetBuffer(), data.GetSize());
+    if (!out.Ok())
+        ZT_LOG(2, "Profile index %s could not be built in memory", path.c_str());
+    m_indexDirty = !saved;
+    return saved;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Profiles
+
+bool cProfileManager::SaveProfile(cProfile* profile) {
+    if (!profile)
+        return false;
+    std::string path = GetProfilePath(profile);
+    if (profile->IsDamaged() && platform::PathExists(path)) {
+        if (!CopyAside(path, "damaged")) {
+            ZT_LOG(2, "Profile %s is not saved: its damaged file could not be kept", path.c_str());
+            return false;
+        }
+        profile->SetDamaged(false);
+    }
+    cMemoryStream data;
+    if (!profile->Write(data)) {
+        ZT_LOG(2, "Profile %s is not saved: its content could not be built", path.c_str());
+        return false;
+    }
+    if (!WriteFileSafely(path, data.GetBuffer(), data.GetSize()))
+        return false;
+    if (m_indexDirty)
+        SaveIndex();
+    return true;
+}
+
+void cProfileManager::SetCurrent(cProfile* profile) {
+    if (profile == g_currentProfile)
+        return;
+    if (g_currentProfile)
+        g_currentProfile->Save();
+    g_currentProfile = profile;
+    if (profile)
+        profile->OnSelect();
+}
+
+bool cProfileManager::CreateProfile(const std::u16string& name, eProfileError* error) {
+    eProfileError why = CheckNewName(name);
+    if (why != kProfileOk)
+        return Refuse(error, why);
+    if (!m_factory) {
+        ZT_LOG(2, "Profiles cannot be created before the profile manager is initialised");
+        return Refuse(error, kProfileFileError);
+    }
+    // A file left by a deleted player of the same name must not become this player's progress.
+    if (!ClearStaleFile(GetProfilePath(name)))
+        return Refuse(error, kProfileFileError);
+    cProfile* profile = m_factory();
+    if (!profile)
+        return Refuse(error, kProfileFileError);
+    profile->SetName(name);
+    m_profiles[name] = profile;
+    if (m_listener)
+        m_listener->OnProfileCreated(profile);
+    if (!m_createHandler.IsNull()) {
+        SaveIndex();
+        m_createHandler->Invoke(name);
+    }
+    SaveIndex();
+    if (error)
+        *error = kProfileOk;
+    return true;
+}
+
+bool cProfileManager::SelectProfile(const std::u16string& name) {
+    cProfile* profile = FindProfile(name);
+    if (!profile)
+        return false;
+    SetCurrent(profile);
+    SaveIndex();
+    return true;
+}
+
+bool cProfileManager::RenameProfile(const std::u16string& oldName, const std::u16string& newName,
+                                    eProfileError* error) {
+    auto it = m_profiles.find(oldName);
+    if (it == m_profiles.end())
+        return Refuse(error, kProfileNotFound);
+    eProfileError why = CheckNewName(newName);
+    if (why != kProfileOk)
+        return Refuse(error, why);
+    cProfile* profile = it->second;
+    std::string oldPath = GetProfilePath(oldName);
+    std::string newPath = GetProfilePath(newName);
+    if (!ClearStaleFile(newPath))
+        return Refuse(error, kProfileFileError);
+    // The file is copied, and the old one removed only once the index names the new file: a crash
+    // at any point leaves the index and a complete file under the name it lists.
+    bool copied = false;
+    if (platform::PathExists(oldPath)) {
+        if (!CopyFileSafely(oldPath, newPath))
+            return Refuse(error, kProfileFileError);
+        copied = true;
+    }
+    m_profiles.erase(it);
+    m_profiles[newName] = profile;
+    profile->SetName(newName);
+    if (m_listener)
+        m_listener->OnProfileRenamed(profile, oldName);
+    if (!SaveIndex()) {
+        m_profiles.erase(newName);
+        m_profiles[oldName] = profile;
+        profile->SetName(oldName);
+        if (m_listener)
+            m_listener->OnProfileRenamed(profile, newName);
+        if (copied)
+            DeleteFile(newPath);
+        ZT_LOG(2, "Profile \"%s\" keeps its name: the index could not be written", ToUtf8(oldName).c_str());
+        return Refuse(error, kProfileFileError);
+    }
+    if (copied && !DeleteFile(oldPath))
+        ZT_LOG(1, "The old profile file %s could not be removed", oldPath.c_str());
+    if (error)
+        *error = kProfileOk;
+    return true;
+}
+
+bool cProfileManager::DeleteProfile(const std::u16string& name) {
+    auto it = m_profiles.find(name);
+    if (it == m_profiles.end())
+        return false;
+    cProfile* profile = it->second;
+    if (m_listener)
+        m_listener->OnProfileDeleted(profile);
+    m_profiles.erase(it);
+    if (g_currentProfile == profile)
+        g_currentProfile = nullptr;
+    std::string path = GetProfilePath(name);
+    // The file goes only once the index no longer lists the player; otherwise a restart would show
+    // the player again, with the progress intact.
+    if (SaveIndex()) {
+        if (platform::PathExists(path) && !DeleteFile(path))
+            ZT_LOG(1, "The profile file %s could not be removed", path.c_str());
+    } else {
+        ZT_LOG(1, "The profile file %s is kept: the index could not be written", path.c_str());
+    }
+    delete profile;
+    return true;
+}

@@ -1,0 +1,133 @@
+#pragma once
+// The list of player profiles: creates, selects, renames and deletes them, remembers the current one
+// and keeps the index "profiles.data" beside one file per player in the settings folder. Every file
+// is written whole to "temp_file", flushed to disk and only then renamed over the old one; anything
+// that cannot be read is moved or copied aside under a backup name instead of being destroyed.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "source/delegate.h"
+#include "source/profile.h"
+#include "source/singleton.h"
+
+class cMemoryStream;
+
+// Optional observer of the list; it may keep a block of its own in the index.
+class cProfileListener {
+public:
+    virtual ~cProfileListener() = default;
+    virtual void WriteIndexBlock(cStream& stream) = 0;
+    // False when the block was damaged.
+    virtual bool ReadIndexBlock(cStream& stream) = 0;
+    virtual void OnProfileCreated(cProfile* profile) = 0;
+    virtual void OnProfileRenamed(cProfile* profile, const std::u16string& oldName) = 0;
+    virtual void OnProfileDeleted(cProfile* profile) = 0;
+};
+
+typedef cProfile* (*ProfileFactory)();
+
+// Why a create or rename was refused.
+enum eProfileError {
+    kProfileOk = 0,
+    kProfileNameEmpty,
+    kProfileNameTooLong, // its file name would pass the file system's limit
+    kProfileNameTaken,   // a profile has that name, or a name that maps to the same file
+    kProfileNotFound,
+    kProfileFileError, // the files could not be written; nothing was changed
+};
+
+class cProfileManager : public Singletone<cProfileManager> {
+public:
+    static const char* const kIndexName;   // "profiles.data"
+    static const char* const kTempName;    // "temp_file"
+    static const char* const kExtension;   // ".profile"
+    static const size_t kMaxFileNameBytes; // longest file name the file systems take
+    static const uint32_t kMaxFileBytes;   // larger index or profile files are taken as damaged
+
+    cProfileManager();
+    ~cProfileManager() override;
+
+    // Stores the three, reads the settings folder from "engine_directory" and loads the index.
+    void Init(ProfileFactory factory, cProfileListener* listener, uint32_t version);
+
+    bool CreateProfile(const std::u16string& name, eProfileError* error = nullptr);
+    bool SelectProfile(const std::u16string& name);
+    bool RenameProfile(const std::u16string& oldName, const std::u16string& newName,
+                       eProfileError* error = nullptr);
+    bool DeleteProfile(const std::u16string& name);
+    // Clears the list, appends every name in order; true when there is at least one.
+    bool GetNames(std::vector<std::u16string>& names) const;
+    // The named profile's ShowInfo, or the show-info fallback when there is no such profile.
+    void ShowProfileInfo(const std::u16string& name, cGameObject* entry);
+    // Whether a new profile could take this name (kProfileOk when it could).
+    eProfileError CheckNewName(const std::u16string& name) const;
+
+    // Writes the profile file; false (logged) when the previous file was kept.
+    bool SaveProfile(cProfile* profile);
+    std::string GetProfilePath(const cProfile* profile) const;
+    std::string GetProfilePath(const std::u16string& name) const;
+    // The decimal values of the name's UTF-8 bytes, then ".profile".
+    static std::string GetProfileFileName(const std::u16string& name);
+
+    void LoadIndex();
+    bool SaveIndex();
+    // Makes the profile current: the outgoing one saves itself, the new one reads its file.
+    void SetCurrent(cProfile* profile);
+
+    cProfile* FindProfile(const std::u16string& name) const;
+    size_t GetProfileCount() const { return m_profiles.size(); }
+    const std::string& GetFolder() const { return m_folder; }
+    std::string GetIndexPath() const { return MakePath(kIndexName); }
+    uint32_t GetVersion() const { return m_version; }
+    // The last index save failed; the next successful profile save tries again.
+    bool IsIndexDirty() const { return m_indexDirty; }
+
+    void SetDebugMode(bool on) { m_debugMode = on; }
+    bool GetDebugMode() const { return m_debugMode; }
+    void SetCreateHandler(const cDelegateHolder<const std::u16string&>& handler) {
+        m_createHandler = handler;
+    }
+    void SetShowInfoFallback(const cDelegateHolder<cGameObject*>& fallback) { m_showInfoFallback = fallback; }
+
+    // Writes the bytes to "temp_file" in the settings folder, checking every write and flushing to
+    // disk, then renames it over the target. On failure the target is untouched and false is logged.
+    bool WriteFileSafely(const std::string& target, const char* data, uint32_t size);
+    // A free name beside the file: the path, ".", the tag, ".bak", with a number when that is taken.
+    // Empty when no free name is found.
+    static std::string MakeBackupPath(const std::string& path, const std::string& tag);
+    // Renames the file to a backup name beside it (logged); false when it stays in place.
+    bool MoveAside(const std::string& path, const std::string& tag);
+    // Copies the file to a backup name beside it (logged); false when no copy was made.
+    bool CopyAside(const std::string& path, const std::string& tag);
+    // Copies through "temp_file" like WriteFileSafely; false (logged) leaves the target untouched.
+    bool CopyFileSafely(const std::string& source, const std::string& target);
+    // Reads a whole file of at most kMaxFileBytes; false when it cannot be read whole.
+    bool ReadWholeFile(const std::string& path, cMemoryStream& out) const;
+
+private:
+    std::string MakePath(const std::string& fileName) const;
+    // Moves the index and every profile file aside when the index's version cannot be used.
+    void SetAsideForVersion(const std::string& tag);
+    // Removes a file that a profile of this name would otherwise inherit.
+    bool ClearStaleFile(const std::string& path);
+    void DeleteAllProfiles();
+
+    bool m_debugMode = false;
+    ProfileFactory m_factory = nullptr;
+    std::map<std::u16string, cProfile*> m_profiles;
+    cProfileListener* m_listener = nullptr;
+    uint32_t m_version = 0;
+    cDelegateHolder<const std::u16string&> m_createHandler;
+    cDelegateHolder<cGameObject*> m_showInfoFallback;
+
+    std::string m_folder;
+    // The old index could not be set aside: it is not overwritten while this is set.
+    bool m_indexLocked = false;
+    bool m_indexDirty = false;
+};
+
+// The current profile, null when none is selected.
+cProfile* GetCurrentProfile();

@@ -1,0 +1,666 @@
+// The profile list and its files: the index layout, the per-player file names, the create, select,
+// rename and delete flows, and that no failure, damage or version change destroys saved progress.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "source/binary_io.h"
+#include "source/config.h"
+#include "source/profile_manager.h"
+#include "sources/win32/memory_stream.h"
+#include "tests/support/byte_builder.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+// A profile whose content is one string, counting what the manager makes it do.
+class cNoteProfile : public cProfile {
+public:
+    std::string note = "new";
+    int saves = 0;
+    int loads = 0;
+
+    bool Save() override {
+        ++saves;
+        return cProfile::Save();
+    }
+    void Load() override {
+        ++loads;
+        cProfile::Load();
+    }
+    bool Write(cStream& stream) override {
+        cBinaryWriter out(stream);
+        out.String(note);
+        return out.Ok();
+    }
+    bool Read(cStream& stream) override {
+        cBinaryReader in(stream);
+        return in.String(note);
+    }
+};
+
+cProfile* MakeNote() {
+    return new cNoteProfile();
+}
+
+std::string NoteFile(const std::string& note) {
+    return cByteBuilder().Str(note).Bytes();
+}
+
+// Every cProfileListener call, in order, as text.
+class cRecordingListener : public cProfileListener {
+public:
+    std::vector<std::string> calls;
+    uint32_t block = 0xB10C;
+
+    void WriteIndexBlock(cStream& stream) override {
+        cBinaryWriter out(stream);
+        out.U32(block);
+    }
+    bool ReadIndexBlock(cStream& stream) override {
+        cBinaryReader in(stream);
+        calls.push_back("read");
+        return in.U32(block);
+    }
+    void OnProfileCreated(cProfile* profile) override { calls.push_back("created " + Name(profile)); }
+    void OnProfileRenamed(cProfile* profile, const std::u16string& oldName) override {
+        calls.push_back("renamed " + std::string(oldName.begin(), oldName.end()) + " " + Name(profile));
+    }
+    void OnProfileDeleted(cProfile* profile) override { calls.push_back("deleted " + Name(profile)); }
+
+private:
+    static std::string Name(cProfile* profile) {
+        return std::string(profile->GetName().begin(), profile->GetName().end());
+    }
+};
+
+// Lets writes go only up to `bytes` into any file: a save then fails part-way through.
+// With 0 every write fails, as on a full disk.
+class cFileSizeLimit {
+public:
+    explicit cFileSizeLimit(rlim_t bytes) {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~cFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int);
+};
+
+class ProfileManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(m_folder.Path().empty());
+        cConfig::Instance()->SetValue("engine_directory", m_folder.Path());
+    }
+    void TearDown() override { delete cProfileManager::Peek(); }
+
+    // A fresh manager reading the folder, as at a start of the game.
+    cProfileManager* Start(uint32_t version = 8, cProfileListener* listener = nullptr) {
+        delete cProfileManager::Peek();
+        cProfileManager* manager = cProfileManager::Create();
+        manager->Init(&MakeNote, listener, version);
+        return manager;
+    }
+    cNoteProfile* Note(const std::u16string& name) {
+        return static_cast<cNoteProfile*>(cProfileManager::Instance()->FindProfile(name));
+    }
+    cNoteProfile* Current() { return static_cast<cNoteProfile*>(GetCurrentProfile()); }
+    std::string Path(const std::string& name) const { return m_folder / name; }
+    std::string Read(const std::string& name) const { return cTempFolder::ReadFile(Path(name)); }
+    bool Write(const std::string& name, const std::string& bytes) const {
+        return cTempFolder::WriteFile(Path(name), bytes);
+    }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::vector<std::u16string> Names() {
+        std::vector<std::u16string> names;
+        cProfileManager::Instance()->GetNames(names);
+        return names;
+    }
+    static std::string Index(const std::vector<std::u16string>& names, const std::u16string& current,
+                             uint32_t version = 8) {
+        cByteBuilder bytes;
+        bytes.Raw("PRFL").U32(version).U32(static_cast<uint32_t>(names.size()));
+        for (const auto& name : names)
+            bytes.Wide(name);
+        return bytes.Wide(current).Bytes();
+    }
+
+    cTempFolder m_folder;
+};
+
+TEST_F(ProfileManagerTest, IndexIsWrittenByteExact) {
+    cProfileManager* manager = Start();
+    EXPECT_EQ(Files(), std::vector<std::string>{}); // nothing is written before the first change
+
+    ASSERT_TRUE(manager->CreateProfile(u"\u00e9"));
+    ASSERT_TRUE(manager->CreateProfile(u"A"));
+    EXPECT_EQ(Read("profiles.data"), Index({u"A", u"\u00e9"}, u""));
+    EXPECT_EQ(Read("profiles.data"), std::string("PRFL\x08\0\0\0\x02\0\0\0"
+                                                 "\x01\0\0\0A\0"
+                                                 "\x01\0\0\0\xe9\0"
+                                                 "\0\0\0\0",
+                                                 28));
+
+    ASSERT_TRUE(manager->SelectProfile(u"\u00e9"));
+    EXPECT_EQ(Read("profiles.data"), Index({u"A", u"\u00e9"}, u"\u00e9"));
+
+    ASSERT_TRUE(manager->DeleteProfile(u"A"));
+    ASSERT_TRUE(manager->DeleteProfile(u"\u00e9"));
+    EXPECT_EQ(Read("profiles.data"), Index({}, u""));
+    EXPECT_FALSE(Exists("temp_file"));
+}
+
+TEST_F(ProfileManagerTest, FileNamesAreTheDecimalUtf8Bytes) {
+    struct {
+        std::u16string name;
+        std::string file;
+    } cases[] = {
+        {u"A", "65.profile"},
+        {u"a", "97.profile"},
+        {u"Ab1", "659849.profile"},
+        {u"\u00e9", "195169.profile"},    // C3 A9
+        {u"\u20ac", "226130172.profile"}, // E2 82 AC
+        {u"\xd83d", "237160189.profile"}, // a lone surrogate is encoded by itself
+        {u"\u0416\u0435\u043d\u044f", "208150208181208189209143.profile"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cProfileManager::GetProfileFileName(c.name), c.file);
+
+    cProfileManager* manager = Start();
+    for (const auto& c : cases) {
+        ASSERT_TRUE(manager->CreateProfile(c.name));
+        ASSERT_TRUE(manager->SelectProfile(c.name));
+    }
+    ASSERT_TRUE(manager->SelectProfile(u"A")); // the last one saves itself on the way out
+    for (const auto& c : cases) {
+        EXPECT_TRUE(Exists(c.file)) << c.file;
+    }
+}
+
+TEST_F(ProfileManagerTest, NamesAreCaseSensitiveAndKeptApart) {
+    cProfileManager* manager = Start();
+    ASSERT_TRUE(manager->CreateProfile(u"A"));
+    ASSERT_TRUE(manager->CreateProfile(u"a"));
+    ASSERT_TRUE(manager->SelectProfile(u"A"));
+    Current()->note = "upper";
+    ASSERT_TRUE(manager->SelectProfile(u"a"));
+    Current()->note = "lower";
+    ASSERT_TRUE(manager->SelectProfile(u"A"));
+    EXPECT_EQ(Read("65.profile"), NoteFile("upper"));
+    EXPECT_EQ(Read("97.profile"), NoteFile("lower"));
+
+    // Control characters can spell another name's digits: bytes 6 and 5 give "65" like "A".
+    eProfileError error = kProfileOk;
+    EXPECT_FALSE(manager->CreateProfile(u"\x06\x05", &error));
+    EXPECT_EQ(error, kProfileNameTaken);
+    EXPECT_EQ(Read("65.profile"), NoteFile("upper"));
+}
+
+TEST_F(ProfileManagerTest, CreateSelectAndRestart) {
+    cProfileManager* manager = Start();
+    std::u16string created;
+    struct sHandler {
+        std::u16string* out;
+        std::string indexAtCall;
+        std::string indexPath;
+        void Created(const std::u16string& name) {
+            *out = name;
+            indexAtCall = cTempFolder::ReadFile(indexPath);
+        }
+    } handler{&created, "", Path("profiles.data")};
+    manager->SetCreateHandler(MemberDelegate(&handler, &sHandler::Created));
+
+    ASSERT_TRUE(manager->CreateProfile(u"Ann"));
+    EXPECT_EQ(created, u"Ann");
+    EXPECT_EQ(handler.indexAtCall, Index({u"Ann"}, u"")); // the index is saved before the handler runs
+    EXPECT_EQ(Current(), nullptr);                        // the manager does not select it
+    EXPECT_FALSE(Exists("65110110.profile"));             // nor write its file
+
+    eProfileError error = kProfileOk;
+    EXPECT_FALSE(manager->CreateProfile(u"Ann", &error));
+    EXPECT_EQ(error, kProfileNameTaken);
+    EXPECT_FALSE(manager->SelectProfile(u"Bob"));
+
+    ASSERT_TRUE(manager->CreateProfile(u"Bob"));
+    ASSERT_TRUE(manager->SelectProfile(u"Ann"));
+    EXPECT_EQ(Current()->loads, 1);
+    Current()->note = "ann's progress";
+    ASSERT_TRUE(manager->SelectProfile(u"Bob")); // Ann saves herself on the way out
+    EXPECT_EQ(Note(u"Ann")->saves, 1);
+    EXPECT_EQ(Read("65110110.profile"), NoteFile("ann's progress"));
+
+    // Selecting the current profile neither saves nor reloads it, but still writes the index.
+    ASSERT_TRUE(std::filesystem::remove(Path("profiles.data")));
+    ASSERT_TRUE(manager->SelectProfile(u"Bob"));
+    EXPECT_EQ(Current()->saves, 0);
+    EXPECT_EQ(Current()->loads, 1);
+    EXPECT_EQ(Read("profiles.data"), Index({u"Ann", u"Bob"}, u"Bob"));
+
+    ASSERT_TRUE(manager->SelectProfile(u"Ann"));
+    manager = Start();
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Ann", u"Bob"}));
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_EQ(Current()->GetName(), u"Ann");
+    EXPECT_EQ(Current()->note, "ann's progress");
+    EXPECT_EQ(Note(u"Bob")->loads, 0); // only the current profile's file is read at start
+}
+
+TEST_F(ProfileManagerTest, RenameMovesTheFile) {
+    cProfileManager* manager = Start();
+    ASSERT_TRUE(manager->CreateProfile(u"A"));
+    ASSERT_TRUE(manager->CreateProfile(u"B"));
+    ASSERT_TRUE(manager->SelectProfile(u"A"));
+    Current()->note = "a";
+    ASSERT_TRUE(manager->SelectProfile(u"B"));
+    Current()->note = "b";
+    ASSERT_TRUE(manager->SelectProfile(u"A"));
+
+    eProfileError error = kProfileOk;
+    EXPECT_FALSE(manager->RenameProfile(u"A", u"B", &error));
+    EXPECT_EQ(error, kProfileNameTaken);
+    EXPECT_FALSE(manager->RenameProfile(u"Z", u"Y", &error));
+    EXPECT_EQ(error, kProfileNotFound);
+    EXPECT_FALSE(manager->RenameProfile(u"A", u"", &error));
+    EXPECT_EQ(error, kProfileNameEmpty);
+    EXPECT_EQ(Read("65.profile"), NoteFile("a"));
+    EXPECT_EQ(Read("66.profile"), NoteFile("b"));
+
+    ASSERT_TRUE(manager->RenameProfile(u"A", u"C", &error));
+    EXPECT_EQ(error, kProfileOk);
+    EXPECT_FALSE(Exists("65.profile"));
+    EXPECT_EQ(Read("67.profile"), NoteFile("a"));
+    EXPECT_EQ(Read("profiles.data"), Index({u"B", u"C"}, u"C")); // the current profile stays current
+    EXPECT_EQ(Current()->GetName(), u"C");
+    EXPECT_FALSE(Exists("temp_file"));
+
+    manager = Start();
+    EXPECT_EQ(Current()->note, "a");
+}
+
+TEST_F(ProfileManagerTest, DeleteRemovesTheFileAndTheCurrentProfileIsNotSaved) {
+    cProfileManager* manager = Start();
+    ASSERT_TRUE(manager->CreateProfile(u"A"));
+    ASSERT_TRUE(manager->CreateProfile(u"B"));
+    ASSERT_TRUE(manager->SelectProfile(u"A"));
+    ASSERT_TRUE(manager->SelectProfile(u"B"));
+    ASSERT_TRUE(Exists("65.profile"));
+
+    EXPECT_FALSE(manager->DeleteProfile(u"C"));
+    ASSERT_TRUE(manager->DeleteProfile(u"A"));
+    EXPECT_FALSE(Exists("65.profile"));
+    EXPECT_EQ(Current()->GetName(), u"B");
+
+    ASSERT_TRUE(manager->DeleteProfile(u"B"));
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_FALSE(Exists("66.profile")); // not saved on the way out
+    EXPECT_EQ(Read("profiles.data"), Index({}, u""));
+    std::vector<std::u16string> names{u"stale"};
+    EXPECT_FALSE(manager->GetNames(names));
+    EXPECT_TRUE(names.empty());
+}
+
+TEST_F(ProfileManagerTest, NamesThatCannotBeFilesAreRefused) {
+    cProfileManager* manager = Start();
+    // 'z' gives three digits, 'A' two: 81 z and 2 A make a 247-digit name, ".profile" brings it to 255.
+    std::u16string longest = std::u16string(81, u'z') + u"AA";
+    ASSERT_EQ(cProfileManager::GetProfileFileName(longest).size(), 255u);
+
+    eProfileError error = kProfileOk;
+    EXPECT_FALSE(manager->CreateProfile(u"", &error));
+    EXPECT_EQ(error, kProfileNameEmpty);
+    EXPECT_FALSE(manager->CreateProfile(longest + u"A", &error));
+    EXPECT_EQ(error, kProfileNameTooLong);
+    EXPECT_EQ(manager->CheckNewName(longest + u"A"), kProfileNameTooLong);
+    EXPECT_EQ(Names(), std::vector<std::u16string>{});
+
+    ASSERT_TRUE(manager->CreateProfile(longest, &error));
+    ASSERT_TRUE(manager->SelectProfile(longest));
+    EXPECT_TRUE(manager->SaveProfile(Current())); // the file system takes the longest name
+    EXPECT_FALSE(manager->RenameProfile(longest, longest + u"A", &error));
+    EXPECT_EQ(error, kProfileNameTooLong);
+    EXPECT_EQ(Current()->GetName(), longest);
+
+    // Its damaged file still finds a backup name within the limit.
+    std::string path = manager->GetProfilePath(longest);
+    std::string backup = cProfileManager::MakeBackupPath(path, "damaged");
+    EXPECT_LE(backup.size() - m_folder.Path().size() - 1, 255u);
+    EXPECT_TRUE(manager->CopyAside(path, "damaged"));
+}
+
+TEST_F(ProfileManagerTest, StaleFilesAreSetAsideNotInherited) {
+    Write("65.profile", NoteFile("a deleted player's progress"));
+    Write("66.profile", NoteFile("another old file"));
+    cProfileManager* manager = Start();
+
+    ASSERT_TRUE(manager->CreateProfile(u"A"));
+    EXPECT_FALSE(Exists("65.profile"));
+    EXPECT_EQ(Read("65.profile.stale.bak"), NoteFile("a deleted player's progress"));
+    ASSERT_TRUE(manager->SelectProfile(u"A"));
+    EXPECT_EQ(Current()->note, "new");
+
+    // Renaming a profile that has no file yet onto a stale file must not pick the stale file up.
+    ASSERT_TRUE(manager->CreateProfile(u"C"));
+    ASSERT_TRUE(manager->RenameProfile(u"C", u"B"));
+    EXPECT_EQ(Read("66.profile.stale.bak"), NoteFile("another old file"));
+    EXPECT_FALSE(Exists("66.profile"));
+    ASSERT_TRUE(manager->SelectProfile(u"B"));
+    EXPECT_EQ(Current()->note, "new");
+
+    // A second stale file of the same name gets a numbered backup: earlier backups are never replaced.
+    ASSERT_TRUE(manager->DeleteProfile(u"A"));
+    Write("65.profile", NoteFile("again"));
+    ASSERT_TRUE(manager->CreateProfile(u"A"));
+    EXPECT_EQ(Read("65.profile.stale.bak"), NoteFile("a deleted player's progress"));
+    EXPECT_EQ(Read("65.profile.stale-2.bak"), NoteFile("again"));
+}
+
+TEST_F(ProfileManagerTest, ListenerKeepsItsBlockAndHearsEveryChange) {
+    cRecordingListener listener;
+    cProfileManager* manager = Start(8, &listener);
+    ASSERT_TRUE(manager->CreateProfile(u"A"));
+    ASSERT_TRUE(manager->RenameProfile(u"A", u"B"));
+    ASSERT_TRUE(manager->DeleteProfile(u"B"));
+    ASSERT_TRUE(manager->CreateProfile(u"C"));
+    EXPECT_EQ(listener.calls,
+              (std::vector<std::string>{"created A", "renamed A B", "deleted B", "created C"}));
+    EXPECT_EQ(Read("profiles.data"),
+              cByteBuilder().Raw("PRFL").U32(8).U32(0xB10C).U32(1).Wide(u"C").Wide(u"").Bytes());
+
+    cRecordingListener second;
+    second.block = 0;
+    Start(8, &second);
+    EXPECT_EQ(second.calls, std::vector<std::string>{"read"});
+    EXPECT_EQ(second.block, 0xB10Cu);
+    EXPECT_EQ(Names(), std::vector<std::u16string>{u"C"});
+}
+
+TEST_F(ProfileManagerTest, ShowInfoFallsBackForUnknownNames) {
+    struct sInfoProfile : cNoteProfile {
+        cGameObject* shown = nullptr;
+        void ShowInfo(cGameObject* entry) override { shown = entry; }
+    };
+    delete cProfileManager::Peek();
+    cProfileManager* manager = cProfileManager::Create();
+    manager->Init([]() -> cProfile* { return new sInfoProfile(); }, nullptr, 8);
+    ASSERT_TRUE(manager->CreateProfile(u"A"));
+
+    int entryA = 0, entryB = 0;
+    auto* a = reinterpret_cast<cGameObject*>(&entryA);
+    auto* b = reinterpret_cast<cGameObject*>(&entryB);
+    manager->ShowProfileInfo(u"", b); // no fallback set: nothing happens
+
+    static cGameObject* fallbackGot = nullptr;
+    manager->SetShowInfoFallback(StaticDelegate(+[](cGameObject* entry) { fallbackGot = entry; }));
+    manager->ShowProfileInfo(u"A", a);
+    manager->ShowProfileInfo(u"", b);
+    EXPECT_EQ(static_cast<sInfoProfile*>(manager->FindProfile(u"A"))->shown, a);
+    EXPECT_EQ(fallbackGot, b);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Failed saves
+
+TEST_F(ProfileManagerTest, FailedWritesKeepThePreviousFiles) {
+    cProfileManager* manager = Start();
+    ASSERT_TRUE(manager->CreateProfile(u"A"));
+    ASSERT_TRUE(manager->SelectProfile(u"A"));
+    Current()->note = "saved";
+    ASSERT_TRUE(manager->SaveProfile(Current()));
+    const std::string index = Read("profiles.data");
+
+    const std::string big(200000, 'x');
+    Current()->note = big;
+    {
+        cFileSizeLimit full(0);
+        EXPECT_FALSE(manager->SaveProfile(Current()));
+        EXPECT_FALSE(manager->SaveIndex());
+    }
+    EXPECT_EQ(Read("65.profile"), NoteFile("saved"));
+    EXPECT_EQ(Read("profiles.data"), index);
+    {
+        // The file system stops the write part-way through.
+        cFileSizeLimit limit(4096);
+        EXPECT_FALSE(manager->SaveProfile(Current()));
+    }
+    EXPECT_EQ(Read("65.profile"), NoteFile("saved"));
+    EXPECT_FALSE(Exists("temp_file"));
+    ASSERT_TRUE(manager->SaveProfile(Current()));
+    EXPECT_TRUE(Read("65.profile") == NoteFile(big));
+    Current()->note = "saved";
+    ASSERT_TRUE(manager->SaveProfile(Current()));
+
+    // The rename over the old file fails when something that is not a file sits there.
+    ASSERT_TRUE(manager->CreateProfile(u"B"));
+    ASSERT_TRUE(manager->SelectProfile(u"B"));
+    std::filesystem::create_directories(Path("66.profile/inside"));
+    EXPECT_FALSE(manager->SaveProfile(Current()));
+    EXPECT_TRUE(std::filesystem::is_directory(Path("66.profile/inside")));
+    EXPECT_FALSE(Exists("temp_file"));
+    ASSERT_TRUE(manager->SelectProfile(u"A"));
+
+    manager = Start();
+    ASSERT_TRUE(manager->SelectProfile(u"A"));
+    EXPECT_EQ(Current()->note, "saved");
+}
+
+TEST_F(ProfileManagerTest, AFailedIndexWriteLosesNothing) {
+    cProfileManager* manager = Start();
+    ASSERT_TRUE(manager->CreateProfile(u"A"));
+    ASSERT_TRUE(manager->SelectProfile(u"A"));
+    Current()->note = "a";
+    ASSERT_TRUE(manager->SaveProfile(Current()));
+    const std::string index = Index({u"A"}, u"A");
+    ASSERT_EQ(Read("profiles.data"), index);
+
+    {
+        cFileSizeLimit full(0);
+        // The profile is made; the index owes it.
+        ASSERT_TRUE(manager->CreateProfile(u"C"));
+        EXPECT_TRUE(manager->IsIndexDirty());
+        EXPECT_EQ(Read("profiles.data"), index);
+
+        // A rename that cannot be recorded is undone.
+        eProfileError error = kProfileOk;
+        EXPECT_FALSE(manager->RenameProfile(u"C", u"D", &error));
+        EXPECT_EQ(error, kProfileFileError);
+        EXPECT_EQ(Names(), (std::vector<std::u16string>{u"A", u"C"}));
+        EXPECT_EQ(manager->FindProfile(u"C")->GetName(), u"C");
+        // So is one whose file cannot be copied.
+        EXPECT_FALSE(manager->RenameProfile(u"A", u"B", &error));
+        EXPECT_EQ(error, kProfileFileError);
+        EXPECT_EQ(Read("65.profile"), NoteFile("a"));
+        EXPECT_FALSE(Exists("66.profile"));
+
+        // A deletion that cannot be recorded keeps the file: a restart shows the player intact.
+        ASSERT_TRUE(manager->DeleteProfile(u"A"));
+        EXPECT_EQ(Read("65.profile"), NoteFile("a"));
+        EXPECT_EQ(Read("profiles.data"), index);
+    }
+    // The next successful profile save writes the index it owes.
+    ASSERT_TRUE(manager->SaveProfile(manager->FindProfile(u"C")));
+    EXPECT_FALSE(manager->IsIndexDirty());
+    EXPECT_EQ(Read("profiles.data"), Index({u"C"}, u""));
+}
+
+TEST_F(ProfileManagerTest, ADamagedProfileFileIsKeptBeforeItIsReplaced) {
+    cProfileManager* manager = Start();
+    ASSERT_TRUE(manager->CreateProfile(u"A"));
+    const std::string damaged = NoteFile("progress").substr(0, 7);
+    Write("65.profile", damaged);
+
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(manager->SelectProfile(u"A"));
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("65.profile is damaged"), std::string::npos) << log;
+    EXPECT_TRUE(Current()->IsDamaged());
+    EXPECT_EQ(Current()->note, "new");
+
+    Current()->note = "played on";
+    ASSERT_TRUE(manager->SaveProfile(Current()));
+    EXPECT_EQ(Read("65.profile.damaged.bak"), damaged);
+    EXPECT_EQ(Read("65.profile"), NoteFile("played on"));
+    ASSERT_TRUE(manager->SaveProfile(Current())); // one backup per damage
+    EXPECT_FALSE(Exists("65.profile.damaged-2.bak"));
+
+    // A file that cannot be read at all is never overwritten.
+    ASSERT_TRUE(manager->CreateProfile(u"B"));
+    std::filesystem::create_directory(Path("66.profile"));
+    ASSERT_TRUE(manager->SelectProfile(u"B"));
+    EXPECT_TRUE(Current()->IsDamaged());
+    EXPECT_FALSE(manager->SaveProfile(Current()));
+    EXPECT_TRUE(std::filesystem::is_directory(Path("66.profile")));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Reading the index
+
+TEST_F(ProfileManagerTest, OtherDataVersionsAreSetAsideNotDeleted) {
+    struct {
+        uint32_t version;
+        std::string tag;
+        std::string logged;
+    } cases[] = {
+        {7, "v7", "older data version 7"},
+        {9, "v9", "unknown data version 9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        cTempFolder folder;
+        cConfig::Instance()->SetValue("engine_directory", folder.Path());
+        const std::string index = Index({u"A", u"B"}, u"A", c.version);
+        cTempFolder::WriteFile(folder / "profiles.data", index);
+        cTempFolder::WriteFile(folder / "65.profile", NoteFile("a"));
+        cTempFolder::WriteFile(folder / "66.profile", NoteFile("b"));
+
+        ::testing::internal::CaptureStderr();
+        cProfileManager* manager = Start();
+        std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_EQ(manager->GetProfileCount(), 0u);
+        EXPECT_EQ(Current(), nullptr);
+
+        EXPECT_EQ(cTempFolder::ReadFile(folder / ("profiles.data." + c.tag + ".bak")), index);
+        EXPECT_EQ(cTempFolder::ReadFile(folder / ("65.profile." + c.tag + ".bak")), NoteFile("a"));
+        EXPECT_EQ(cTempFolder::ReadFile(folder / ("66.profile." + c.tag + ".bak")), NoteFile("b"));
+        EXPECT_FALSE(std::filesystem::exists(folder / "65.profile"));
+
+        // The player starts afresh; the backups stay.
+        ASSERT_TRUE(manager->CreateProfile(u"A"));
+        ASSERT_TRUE(manager->SelectProfile(u"A"));
+        EXPECT_EQ(Current()->note, "new");
+        EXPECT_EQ(cTempFolder::ReadFile(folder / "profiles.data"), Index({u"A"}, u"A"));
+        EXPECT_EQ(cTempFolder::ReadFile(folder / ("65.profile." + c.tag + ".bak")), NoteFile("a"));
+        delete cProfileManager::Peek();
+    }
+}
+
+TEST_F(ProfileManagerTest, IndexCutAtEveryByte) {
+    const std::string index = Index({u"Ann", u"Bo", u"Cy"}, u"Bo");
+    Write("6511010.profile", NoteFile("ann"));
+    Write("66111.profile", NoteFile("bo"));
+    // Where each complete name ends: a name is listed once the file holds all of it.
+    const size_t nameEnds[] = {12 + 10, 12 + 10 + 8, 12 + 10 + 8 + 8};
+    for (size_t length = 0; length < index.size(); ++length) {
+        SCOPED_TRACE(length);
+        std::filesystem::remove(Path("profiles.data.damaged.bak"));
+        std::filesystem::remove(Path("profiles.data.unreadable.bak"));
+        const std::string cut = index.substr(0, length);
+        Write("profiles.data", cut);
+        ::testing::internal::CaptureStderr();
+        cProfileManager* manager = Start();
+        std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("profiles.data"), std::string::npos);
+
+        size_t listed = 0;
+        for (size_t end : nameEnds)
+            listed += length >= end ? 1 : 0;
+        EXPECT_EQ(manager->GetProfileCount(), listed);
+        EXPECT_EQ(Current(), nullptr); // the current name is the last field: never complete here
+
+        // Nothing that was read is lost: the cut file is kept beside the next index.
+        if (length < 4)
+            EXPECT_EQ(Read("profiles.data.damaged.bak"), cut);
+        else if (length < 8)
+            EXPECT_EQ(Read("profiles.data.unreadable.bak"), cut);
+        else
+            EXPECT_EQ(Read("profiles.data.damaged.bak"), cut);
+        if (length < 8) {
+            // An unreadable version sets the profiles aside too: put them back for the next round.
+            for (const char* name : {"6511010.profile", "66111.profile"})
+                if (Exists(std::string(name) + ".unreadable.bak"))
+                    std::filesystem::rename(Path(std::string(name) + ".unreadable.bak"), Path(name));
+        }
+        EXPECT_EQ(Read("6511010.profile"), NoteFile("ann"));
+    }
+    Write("profiles.data", index);
+    cProfileManager* manager = Start();
+    EXPECT_EQ(manager->GetProfileCount(), 3u);
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_EQ(Current()->note, "bo");
+}
+
+TEST_F(ProfileManagerTest, DamagedIndexFieldsAreRefused) {
+    struct {
+        const char* what;
+        std::string bytes;
+        std::vector<std::u16string> listed;
+    } cases[] = {
+        {"huge count",
+         cByteBuilder().Raw("PRFL").U32(8).U32(0xFFFFFFFF).Wide(u"A").Wide(u"").Bytes(),
+         {u"A"}},
+        {"count past the end",
+         cByteBuilder().Raw("PRFL").U32(8).U32(3).Wide(u"A").Wide(u"B").Bytes(),
+         {u"A", u"B"}},
+        {"huge name", cByteBuilder().Raw("PRFL").U32(8).U32(2).Wide(u"A").U32(0x7FFFFFFF).Bytes(), {u"A"}},
+        {"duplicate name",
+         cByteBuilder().Raw("PRFL").U32(8).U32(3).Wide(u"A").Wide(u"A").Wide(u"B").Wide(u"A").Bytes(),
+         {u"A", u"B"}},
+        {"empty name",
+         cByteBuilder().Raw("PRFL").U32(8).U32(2).Wide(u"").Wide(u"B").Wide(u"").Bytes(),
+         {u"B"}},
+        {"same file",
+         cByteBuilder().Raw("PRFL").U32(8).U32(2).Wide(u"A").Wide(u"\x06\x05").Wide(u"").Bytes(),
+         {u"A"}},
+        {"bad magic", cByteBuilder().Raw("PRFX").U32(8).U32(1).Wide(u"A").Wide(u"").Bytes(), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(Path("profiles.data.damaged.bak"));
+        Write("profiles.data", c.bytes);
+        ::testing::internal::CaptureStderr();
+        Start();
+        std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("profiles.data"), std::string::npos) << log;
+        EXPECT_EQ(Names(), c.listed);
+        EXPECT_EQ(Read("profiles.data.damaged.bak"), c.bytes);
+    }
+
+    // A current name that is not listed selects nothing, and is no damage.
+    std::filesystem::remove(Path("profiles.data.damaged.bak"));
+    Write("profiles.data", Index({u"A"}, u"B"));
+    Start();
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_FALSE(Exists("profiles.data.damaged.bak"));
+}
+
+} // namespace
