@@ -1,0 +1,86 @@
+#pragma once
+// The player's progress: the game's profile record, one per player, kept in the player's profile
+// file. While a profile is current its record is the current game state, whose fields the panels,
+// the level map, the level and the level scripts read and change directly.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "source/profile.h"
+
+// One goal of the running level.
+struct sTask {
+    std::string text;
+    bool done = false;
+    int current = 0;
+    int need = 0;
+    int kind = 0;
+    std::string description;
+};
+
+// The best result of one location and the value recorded with it.
+struct sLocationResult {
+    int best = 0; // 0 none, 1 completed, 2 bronze, 3 silver, 4 gold
+    int value = 0;
+};
+
+class cGameState : public cProfile {
+public:
+    cGameState();
+    ~cGameState() override;
+
+    // Reads the file, then this record becomes the current game state.
+    void OnSelect() override;
+    bool Write(cStream& stream) override;
+    // Reads the fields in file order; the first one cut off or invalid ends the reading, and it and
+    // every later field keep their values. Non-finite timers are refused one by one.
+    bool Read(cStream& stream) override;
+
+    // The state of a new game. Keeps the name, gender, logo, enabled characters, applied bonuses,
+    // the people counts and the location total.
+    void ResetAll();
+    // The state at the start of a level: keeps wealth, research and locations.
+    void ResetLevel();
+
+    // The current profile's record, null when no profile is current.
+    static cGameState* GetCurrent();
+
+    bool loaded = false; // the record was read from its file
+    std::map<std::string, sTask> tasks;
+    std::map<std::string, std::string> questProgress;
+    std::map<std::string, std::string> questStartValues;
+    std::map<std::string, std::vector<std::string>> characterQuests;
+    std::vector<std::string> enabledCharacters;
+    std::vector<std::string> runningQuests;
+    std::vector<std::string> appliedBonuses;
+    int maxPeople = 0;     // not saved
+    int initialPeople = 0; // not saved
+    int researchPoints = 0;
+    float levelTime = 0;   // seconds
+    float incomeTimer = 0; // seconds since the last income payment
+    int wealth = 0;
+    int locationTotal = 0; // not saved
+    int income = 0;        // not saved
+    int panelCounter = 0;
+    bool gender = true; // true = male
+    int logo = 0;
+    std::string lastLevel; // not saved
+    std::map<std::string, sLocationResult> locations;
+    std::map<std::string, bool> technologies;
+    bool researchRunning = false;
+    std::string researchName;
+    float researchTime = 0; // seconds
+    int money = 0;          // not saved, nor the three below
+    int materials = 0;
+    int workers = 0;
+    int busyWorkers = 0;
+};
+
+// The profile factory the profile manager is given.
+cProfile* CreateGameState();
+
+// A 32-bit count and the strings. Reading refuses a count that cannot fit in the bytes left and
+// leaves the vector unchanged on failure; on success it is resized to the count.
+bool WriteStringVector(cStream& stream, const std::vector<std::string>& strings);
+bool ReadStringVector(cStream& stream, std::vector<std::string>& strings);
