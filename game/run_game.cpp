@@ -8,25 +8,9 @@
 #include "source/input_manager.h"
 #include "source/log.h"
 #include "source/singleton.h"
+#include "source/string_utils.h"
 
 namespace {
-
-std::string ToUtf8(const std::u16string& text) {
-    std::string out;
-    for (char16_t c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 // Until the game object exists the loop only keeps the window alive and reads the input: nothing is drawn,
 // and the window manager's close button ends the program. With ZT_INPUT_TRACE set, every change of the
@@ -62,7 +46,7 @@ private:
             std::printf("input: wheel %.0f\n", delta.z);
         std::u16string text;
         if (keys.HasChanged() && input.TranslateKey(text))
-            std::printf("input: text %s\n", ToUtf8(text).c_str());
+            std::printf("input: text %s\n", WideToUtf8(text).c_str());
         std::fflush(stdout);
     }
 
