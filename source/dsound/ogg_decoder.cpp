@@ -1,0 +1,169 @@
+#include "source/dsound/ogg_decoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
+
+#include "source/log.h"
+#include "sources/win32/stream.h"
+
+namespace {
+
+// vorbisfile reads through the engine's stream; the stream belongs to the decoder, so close does nothing.
+size_t ReadCallback(void* buffer, size_t size, size_t count, void* source) {
+    if (size == 0 || count == 0)
+        return 0;
+    size_t bytes = size * count;
+    if (bytes / size != count || bytes > 0x7FFFFFFFu)
+        bytes = 0x7FFFFFFFu;
+    return static_cast<cStream*>(source)->Read(buffer, static_cast<uint32_t>(bytes));
+}
+
+int SeekCallback(void* source, ogg_int64_t offset, int whence) {
+    int origin = whence == SEEK_SET ? kStreamBegin : whence == SEEK_CUR ? kStreamCurrent : kStreamEnd;
+    return static_cast<int>(static_cast<cStream*>(source)->Seek(static_cast<int32_t>(offset), origin));
+}
+
+int CloseCallback(void*) {
+    return 0;
+}
+
+long TellCallback(void* source) {
+    return static_cast<long>(static_cast<cStream*>(source)->GetPosition());
+}
+
+const ov_callbacks kCallbacks = {ReadCallback, SeekCallback, CloseCallback, TellCallback};
+
+bool StartsWithOggPage(cStream& stream) {
+    uint32_t position = stream.GetPosition();
+    char magic[4] = {};
+    bool ogg = stream.Read(magic, 4) == 4 && std::memcmp(magic, "OggS", 4) == 0;
+    stream.Seek(static_cast<int32_t>(position), kStreamBegin);
+    return ogg;
+}
+
+} // namespace
+
+cSoundDecoder* ProbeOgg(cStream* stream) {
+    uint32_t position = stream->GetPosition();
+    OggVorbis_File probe;
+    int result = ov_open_callbacks(stream, &probe, nullptr, 0, kCallbacks);
+    if (result != 0) {
+        // Other formats are not Ogg pages at all; an Ogg stream that does not open is damaged.
+        stream->Seek(static_cast<int32_t>(position), kStreamBegin);
+        if (StartsWithOggPage(*stream))
+            ZT_LOG(2, "ogg: cannot open Vorbis stream (error %d)", result);
+        return nullptr;
+    }
+    vorbis_info* info = ov_info(&probe, -1);
+    bool playable = info && info->channels >= 1 && info->channels <= 2 && info->rate > 0 &&
+                    info->rate <= static_cast<long>(platform::kAudioMaxRate);
+    if (!playable)
+        ZT_LOG(2, "ogg: unsupported stream (%d channels, %ld Hz)", info ? info->channels : 0,
+               info ? info->rate : 0L);
+    stream->Seek(static_cast<int32_t>(position), kStreamBegin);
+    ov_clear(&probe);
+    if (!playable)
+        return nullptr;
+    return new cOggDecoder(stream);
+}
+
+cOggDecoder::cOggDecoder(cStream* source) : cSoundDecoder(source), m_file(new OggVorbis_File()) {
+    m_format.formatTag = 1;
+    m_format.bitsPerSample = 16;
+    m_format.extraSize = 0;
+    m_open = ov_open_callbacks(source, m_file.get(), nullptr, 0, kCallbacks) == 0;
+    vorbis_info* info = m_open ? ov_info(m_file.get(), -1) : nullptr;
+    m_format.channels = info ? static_cast<uint16_t>(info->channels) : 2;
+    m_format.samplesPerSec = info ? static_cast<uint32_t>(info->rate) : 44100;
+    m_format.blockAlign = static_cast<uint16_t>(m_format.channels * 16 / 8);
+    m_format.avgBytesPerSec = m_format.blockAlign * m_format.samplesPerSec;
+}
+
+cOggDecoder::~cOggDecoder() {
+    if (m_open)
+        ov_clear(m_file.get());
+}
+
+float cOggDecoder::GetLength() {
+    if (!m_open)
+        return 0.0f;
+    double total = ov_time_total(m_file.get(), -1);
+    return total > 0 ? static_cast<float>(total) : 0.0f;
+}
+
+float cOggDecoder::GetPosition() {
+    return m_open ? static_cast<float>(ov_time_tell(m_file.get())) : 0.0f;
+}
+
+uint32_t cOggDecoder::GetSize() {
+    ogg_int64_t frames = m_open ? ov_pcm_total(m_file.get(), -1) : 0;
+    if (frames <= 0)
+        return 0;
+    uint64_t bytes = static_cast<uint64_t>(frames) * m_format.blockAlign;
+    return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
+}
+
+void cOggDecoder::Rewind(sDecodeState& state) {
+    state.finished = false;
+    state.position = 0;
+}
+
+uint32_t cOggDecoder::Read(sDecodeState& state, void* destination, uint32_t bytes) {
+    bool expected = false;
+    while (!m_busy.compare_exchange_weak(expected, true)) {
+        expected = false;
+        std::this_thread::yield();
+    }
+    uint32_t total = 0;
+    if (m_open) {
+        char* out = static_cast<char*>(destination);
+        // ov_read refuses requests of less than one frame; ask for whole frames only.
+        uint32_t remaining = bytes - bytes % m_format.blockAlign;
+        bool rewound = false;
+        if (!state.finished && ov_pcm_seek(m_file.get(), static_cast<ogg_int64_t>(state.position)) != 0) {
+            // A position the stream cannot reach is its end.
+            if (state.loop) {
+                state.position = 0;
+                rewound = true;
+                if (ov_pcm_seek(m_file.get(), 0) != 0)
+                    remaining = 0;
+            } else {
+                state.finished = true;
+            }
+        }
+        while (remaining > 0 && !state.finished) {
+            int section = 0;
+            int ask = static_cast<int>(std::min<uint32_t>(remaining, 0x7FFFFFFF));
+            long n = ov_read(m_file.get(), out + total, ask, 0, 2, 1, &section);
+            if (n > 0) {
+                total += static_cast<uint32_t>(n);
+                remaining -= static_cast<uint32_t>(n);
+                rewound = false;
+                continue;
+            }
+            // The end of the stream, or a decoding error.
+            if (!state.loop) {
+                state.finished = true;
+                break;
+            }
+            if (rewound)
+                break; // starting over gave nothing: an empty stream
+            state.position = 0;
+            rewound = true;
+            if (ov_pcm_seek(m_file.get(), 0) != 0)
+                break;
+        }
+        if (total > 0 || rewound) {
+            ogg_int64_t position = ov_pcm_tell(m_file.get());
+            state.position = position > 0 ? static_cast<uint64_t>(position) : 0;
+        }
+    } else if (!state.loop) {
+        state.finished = true;
+    }
+    m_busy.store(false);
+    return total;
+}

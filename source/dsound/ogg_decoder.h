@@ -1,0 +1,36 @@
+#pragma once
+// Ogg Vorbis sounds through vorbisfile, decoded to 16-bit signed little-endian PCM.
+
+#include <atomic>
+#include <memory>
+
+#include "source/dsound/sound_decoder.h"
+
+struct OggVorbis_File;
+
+cSoundDecoder* ProbeOgg(cStream* stream);
+
+class cOggDecoder : public cSoundDecoder {
+public:
+    // Opens the stream from its current position; the decoder owns the stream. A stream that does not
+    // open leaves a decoder that delivers nothing.
+    explicit cOggDecoder(cStream* source);
+    ~cOggDecoder() override;
+
+    bool IsBusy() override { return m_busy.load(); }
+    float GetLength() override;
+    float GetPosition() override;
+    uint32_t GetSize() override;
+    const platform::sAudioFormat* GetFormat() override { return &m_format; }
+    void Rewind(sDecodeState& state) override;
+    uint32_t Read(sDecodeState& state, void* destination, uint32_t bytes) override;
+
+    bool IsOpen() const { return m_open; }
+
+private:
+    std::unique_ptr<OggVorbis_File> m_file;
+    bool m_open = false;
+    // Keeps two reads of the shared decoder from overlapping.
+    std::atomic<bool> m_busy{false};
+    platform::sAudioFormat m_format;
+};
