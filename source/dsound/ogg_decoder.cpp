@@ -124,7 +124,11 @@ uint32_t cOggDecoder::Read(sDecodeState& state, void* destination, uint32_t byte
         // ov_read refuses requests of less than one frame; ask for whole frames only.
         uint32_t remaining = bytes - bytes % m_format.blockAlign;
         bool rewound = false;
-        if (!state.finished && ov_pcm_seek(m_file.get(), static_cast<ogg_int64_t>(state.position)) != 0) {
+        // Seeking decodes from the page before the target, so it is skipped when the decoder already
+        // stands there (always so while only one channel reads it).
+        const ogg_int64_t target = static_cast<ogg_int64_t>(state.position);
+        if (!state.finished && ov_pcm_tell(m_file.get()) != target &&
+            ov_pcm_seek(m_file.get(), target) != 0) {
             // A position the stream cannot reach is its end.
             if (state.loop) {
                 state.position = 0;
