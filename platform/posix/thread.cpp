@@ -6,6 +6,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "platform/crash.h"
+
 namespace platform {
 
 namespace {
@@ -68,6 +70,7 @@ void* Trampoline(void* raw) {
     delete holder;
     state->id = GetCurrentThreadId();
     RestoreOriginalAffinity();
+    PrepareCrashThread();
     state->gate.Wait(Event::kInfinite);
     state->procedure(state->argument);
     return nullptr;

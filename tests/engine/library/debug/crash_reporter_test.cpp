@@ -1,0 +1,340 @@
+// Each crash runs in a forked child with the crash reporter installed; the parent checks that the child
+// died of the crash's own signal, that the log holds the crash section naming the exception and the
+// crashing function, and that the dump file is there under its timestamped name and reads back.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <ftw.h>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/library/debug/crash_dump_reader.h"
+#include "engine/library/debug/crash_reporter.h"
+#include "platform/thread.h"
+
+namespace {
+
+// --- Ways to crash (kept out of line so each has its own frame) -----------------------------------------
+
+int* volatile g_nowhere = nullptr;
+volatile int g_zero = 0;
+volatile int g_sink = 0;
+volatile bool g_forever = true;
+
+extern "C" __attribute__((noinline, no_sanitize("null", "address"))) void CrashByNullWrite() {
+    *g_nowhere = 42;
+    g_sink = 1;
+}
+
+extern "C" __attribute__((noinline, no_sanitize("integer-divide-by-zero"))) void CrashByDivision() {
+    g_sink = 100 / g_zero;
+    g_sink = 2;
+}
+
+extern "C" __attribute__((noinline)) void CrashByAbort() {
+    std::abort();
+}
+
+class cHalfBuilt {
+public:
+    cHalfBuilt() { Start(); }
+    virtual ~cHalfBuilt() = default;
+    virtual void Run() = 0;
+    __attribute__((noinline)) void Start() { Run(); }
+};
+
+class cBuilt : public cHalfBuilt {
+public:
+    void Run() override { g_sink = 3; }
+};
+
+extern "C" __attribute__((noinline)) void CrashByPureCall() {
+    cBuilt built;
+    g_sink = 4;
+}
+
+__attribute__((noinline)) void ThrowBoom() {
+    throw std::runtime_error("boom");
+}
+
+// The exception cannot leave this function, so nothing above (the test framework's catch) sees it.
+extern "C" __attribute__((noinline)) void CrashByUncaughtException() noexcept {
+    ThrowBoom();
+    g_sink = 5;
+}
+
+extern "C" __attribute__((noinline)) int CrashByRecursion(int depth) {
+    volatile char pad[256];
+    pad[0] = char(depth);
+    if (g_forever)
+        return CrashByRecursion(depth + 1) + pad[0];
+    return pad[0];
+}
+
+void CrashByRecursionEntry() {
+    g_sink = CrashByRecursion(0);
+}
+
+void WorkerProcedure(void*) {
+    CrashByNullWrite();
+}
+
+void CrashOnWorkerThread() {
+    platform::Thread worker;
+    if (!worker.Create(&WorkerProcedure, nullptr))
+        _exit(97);
+    worker.Open();
+    worker.Join();
+}
+
+// --- Helpers --------------------------------------------------------------------------------------------
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+    return remove(path);
+}
+
+class cCrashFolder {
+public:
+    cCrashFolder() {
+        char pattern[] = "/tmp/zt_crash_XXXXXX";
+        if (mkdtemp(pattern))
+            m_path = pattern;
+    }
+    ~cCrashFolder() {
+        if (!m_path.empty())
+            nftw(m_path.c_str(), &RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+struct sChildResult {
+    int status = 0;
+    std::string log;
+    std::string debugOutput;
+    std::vector<std::string> files;
+};
+
+// Runs the crash in a child whose log is <folder>/zt_0.txt and whose log folder is <folder>/dumps.
+sChildResult RunCrashingChild(const cCrashFolder& folder, void (*crash)()) {
+    std::string logPath = folder.Path() + "/zt_0.txt";
+    std::string dumps = folder.Path() + "/dumps";
+    std::string errors = folder.Path() + "/stderr.txt";
+    EXPECT_EQ(mkdir(dumps.c_str(), 0700), 0);
+    {
+        std::ofstream log(logPath);
+        log << "======== zt Log: banner ========\n\n";
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        int descriptor = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (descriptor >= 0)
+            dup2(descriptor, STDERR_FILENO);
+        SetCrashLogFiles(logPath.c_str(), dumps.c_str());
+        InstallCrashHandler();
+        crash();
+        _exit(99); // the crash did not happen
+    }
+    sChildResult result;
+    EXPECT_EQ(waitpid(child, &result.status, 0), child);
+    result.log = ReadWhole(logPath);
+    result.debugOutput = ReadWhole(errors);
+    result.files = FilesIn(dumps);
+    return result;
+}
+
+// '9' in the pattern stands for any digit; everything else must match as it stands.
+bool MatchesPattern(const std::string& text, const std::string& pattern) {
+    if (text.size() != pattern.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        bool ok = pattern[i] == '9' ? (text[i] >= '0' && text[i] <= '9') : text[i] == pattern[i];
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool IsDumpName(const std::string& name) {
+    return MatchesPattern(name, "crash_log_99999999-999999.dmp");
+}
+
+// The text of the line that starts with the prefix, or "".
+std::string LineStartingWith(const std::string& text, const std::string& prefix) {
+    size_t start = text.find("\n" + prefix);
+    if (start == std::string::npos)
+        return std::string();
+    ++start;
+    size_t end = text.find('\n', start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string StackTraceOf(const std::string& log) {
+    size_t start = log.find("Stack trace (DBGHELP.dll):\n");
+    return start == std::string::npos ? std::string() : log.substr(start);
+}
+
+struct sCrashCase {
+    const char* label;
+    void (*crash)();
+    int signal;
+    const char* exceptionName;
+    const char* function; // must appear in the stack trace
+};
+
+void NullWriteCase() {
+    CrashByNullWrite();
+}
+void DivisionCase() {
+    CrashByDivision();
+}
+void AbortCase() {
+    CrashByAbort();
+}
+void PureCallCase() {
+    CrashByPureCall();
+}
+void UncaughtCase() {
+    CrashByUncaughtException();
+}
+
+const sCrashCase kCases[] = {
+    {"NullWrite", &NullWriteCase, SIGSEGV, "EXCEPTION_ACCESS_VIOLATION", "CrashByNullWrite"},
+    {"DivisionByZero", &DivisionCase, SIGFPE, "EXCEPTION_INT_DIVIDE_BY_ZERO", "CrashByDivision"},
+    {"Abort", &AbortCase, SIGABRT, "EXCEPTION_ABORT", "CrashByAbort"},
+    {"PureVirtualCall", &PureCallCase, SIGABRT, "EXCEPTION_PURE_VIRTUAL_CALL", "CrashByPureCall"},
+    {"UncaughtException", &UncaughtCase, SIGABRT, "EXCEPTION_UNCAUGHT_CXX", "CrashByUncaughtException"},
+    {"StackOverflow", &CrashByRecursionEntry, SIGSEGV, "EXCEPTION_STACK_OVERFLOW", "CrashByRecursion"},
+    {"WorkerThread", &CrashOnWorkerThread, SIGSEGV, "EXCEPTION_ACCESS_VIOLATION", "CrashByNullWrite"},
+};
+
+class CrashReporter : public testing::TestWithParam<sCrashCase> {};
+
+TEST_P(CrashReporter, ReportsTheCrashAndDiesOfItsSignal) {
+    const sCrashCase& c = GetParam();
+    cCrashFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    sChildResult result = RunCrashingChild(folder, c.crash);
+
+    ASSERT_TRUE(WIFSIGNALED(result.status)) << "exit status " << result.status << "\n" << result.debugOutput;
+    EXPECT_EQ(WTERMSIG(result.status), c.signal);
+
+    // The log: the banner that was there, then the crash section.
+    EXPECT_EQ(result.log.rfind("======== zt Log: banner ========\n\n==========CRASH==========\n", 0), 0u)
+        << result.log;
+    EXPECT_TRUE(MatchesPattern(LineStartingWith(result.log, "Date: "), "Date: 99-99-99 99:99:99"))
+        << result.log;
+    EXPECT_NE(result.log.find(" caused an " + std::string(c.exceptionName) + " in module "),
+              std::string::npos)
+        << result.log;
+    EXPECT_NE(result.log.find("\nRAX="), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("  RIP="), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("/libc.so.6\n"), std::string::npos) << "module list: " << result.log;
+    EXPECT_NE(LineStartingWith(result.log, "   0x").find(" - /"), std::string::npos) << result.log;
+    std::string trace = StackTraceOf(result.log);
+    EXPECT_NE(trace.find(c.function), std::string::npos) << result.log;
+    // The debugger channel got the same section.
+    EXPECT_NE(result.debugOutput.find("==========CRASH=========="), std::string::npos);
+
+    // The dump: one file named by the time, readable, naming the same crash.
+    ASSERT_EQ(result.files.size(), 1u);
+    EXPECT_TRUE(IsDumpName(result.files[0])) << result.files[0];
+    sCrashDump dump;
+    ASSERT_TRUE(ReadCrashDumpFile(folder.Path() + "/dumps/" + result.files[0], &dump));
+    EXPECT_EQ(dump.name, c.exceptionName);
+    EXPECT_EQ(dump.signal, c.signal);
+    EXPECT_FALSE(dump.registers.empty());
+    EXPECT_FALSE(dump.stack.empty());
+    ASSERT_FALSE(dump.frames.empty());
+    std::string report = FormatCrashDump(dump);
+    EXPECT_NE(report.find(c.function), std::string::npos) << report;
+    EXPECT_NE(report.find(c.exceptionName), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Crashes, CrashReporter, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<sCrashCase>& info) { return info.param.label; });
+
+TEST(CrashReporterDetails, UncaughtExceptionNamesTypeAndMessage) {
+    cCrashFolder folder;
+    sChildResult result = RunCrashingChild(folder, &UncaughtCase);
+    EXPECT_NE(result.log.find("\nUncaught exception: std::runtime_error: boom\n"), std::string::npos)
+        << result.log;
+}
+
+TEST(CrashReporterDetails, StackOverflowAlsoTellsTheDebugger) {
+    cCrashFolder folder;
+    sChildResult result = RunCrashingChild(folder, &CrashByRecursionEntry);
+    EXPECT_NE(result.debugOutput.find("!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\nEXCEPTION_STACK_OVERFLOW occurred\n"
+                                      "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n"),
+              std::string::npos);
+}
+
+TEST(CrashReporterDetails, WithoutALogTheDumpGoesToTheWorkingFolder) {
+    cCrashFolder folder;
+    pid_t child = fork();
+    if (child == 0) {
+        rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDERR_FILENO);
+        if (chdir(folder.Path().c_str()) != 0)
+            _exit(98);
+        InstallCrashHandler();
+        CrashByNullWrite();
+        _exit(99);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV);
+    std::vector<std::string> files = FilesIn(folder.Path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(IsDumpName(files[0])) << files[0];
+}
+
+TEST(CrashReporterDetails, RejectsACallbackThatIsNotCode) {
+    static int notCode = 0;
+    EXPECT_FALSE(SetCrashHandler(reinterpret_cast<tCrashCallback>(&notCode)));
+    EXPECT_FALSE(platform::IsCrashHandlerInstalled());
+}
+
+TEST(CrashReporterDetails, DumpNameCarriesTheLocalTime) {
+    char name[64];
+    MakeCrashDumpName(platform::CrashTime{2026, 3, 7, 9, 5, 2}, name, sizeof name);
+    EXPECT_STREQ(name, "crash_log_20260307-090502.dmp");
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+// The async-signal-safe helpers of crash reporting, checked in the running process: fixed-buffer text,
+// civil time, the module list and the symbol lookup in the module files. (Real crashes are in the crash
+// reporter's tests.)
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/crash.h"
+#include "platform/process.h"
+#include "platform/thread.h"
+
+namespace {
+
+extern "C" __attribute__((noinline)) int FunctionToLookUp(int value) {
+    return value * 7 + 3;
+}
+
+TEST(SafeText, FormatsNumbersAndCutsAtTheRoom) {
+    char buffer[64];
+    platform::SafeText text(buffer, sizeof buffer);
+    text.Hex(0x33, 4).Char(':').Hex(0x1234ABCD, 8).Char(' ').Hex(0x123456789ABULL, 8);
+    text.Char(' ').Dec(7, 4).Char(' ').Dec(-12).Char(' ').Dec(0);
+    EXPECT_STREQ(buffer, "0033:1234ABCD 123456789AB 0007 -12 0");
+
+    char small[8];
+    platform::SafeText cut(small, sizeof small);
+    cut.Append("abcdef").Append("ghijkl").Hex(0xFFFF, 4);
+    EXPECT_STREQ(small, "abcdefg");
+    EXPECT_TRUE(cut.Full());
+    EXPECT_EQ(cut.Room(), 0u);
+}
+
+TEST(CrashTime, TurnsUnixSecondsIntoCivilTime) {
+    struct sCase {
+        int64_t unixTime;
+        int32_t offset;
+        platform::CrashTime expected;
+    };
+    const sCase cases[] = {
+        {0, 0, {1970, 1, 1, 0, 0, 0}},
+        {951782400, 0, {2000, 2, 29, 0, 0, 0}},         // leap day of a century leap year
+        {1797243010, 0, {2026, 12, 14, 10, 10, 10}},    //
+        {1797243010, 3600, {2026, 12, 14, 11, 10, 10}}, // east of Greenwich
+        {1798761599, 0, {2026, 12, 31, 23, 59, 59}},    // last second of the year
+        {1798761599, 1, {2027, 1, 1, 0, 0, 0}},         // an offset carries into the next year
+        {3600, -7200, {1969, 12, 31, 23, 0, 0}},        // before the epoch
+    };
+    for (const sCase& c : cases) {
+        platform::CrashTime t = platform::CrashTimeOf(c.unixTime, c.offset);
+        EXPECT_EQ((std::vector<int>{t.year, t.month, t.day, t.hour, t.minute, t.second}),
+                  (std::vector<int>{c.expected.year, c.expected.month, c.expected.day, c.expected.hour,
+                                    c.expected.minute, c.expected.second}))
+            << c.unixTime << " " << c.offset;
+    }
+}
+
+TEST(CrashModules, ListThisProgramAndTheCLibrary) {
+    platform::CrashModule modules[platform::kCrashMaxModules];
+    size_t count = 0;
+    ASSERT_TRUE(platform::ReadLoadedModules(0, modules, platform::kCrashMaxModules, &count));
+    uint64_t function = uint64_t(reinterpret_cast<uintptr_t>(&FunctionToLookUp));
+    const platform::CrashModule* self = platform::FindModule(modules, count, function);
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(std::string(self->path), platform::GetExecutablePath());
+    EXPECT_LE(self->base, function);
+    bool libc = false;
+    for (size_t i = 0; i < count; ++i)
+        libc = libc || std::string(platform::ModuleBaseName(modules[i].path)).rfind("libc.so", 0) == 0;
+    EXPECT_TRUE(libc);
+    EXPECT_EQ(platform::FindModule(modules, count, 0x10), nullptr);
+
+    // Too little room: cut to the room and reported.
+    size_t cut = 0;
+    EXPECT_FALSE(platform::ReadLoadedModules(0, modules, 2, &cut));
+    EXPECT_EQ(cut, 2u);
+}
+
+TEST(CrashModules, AnotherProcessCanBeListed) {
+    platform::CrashModule modules[platform::kCrashMaxModules];
+    size_t count = 0;
+    EXPECT_TRUE(platform::ReadLoadedModules(int(getpid()), modules, platform::kCrashMaxModules, &count));
+    EXPECT_GT(count, 1u);
+    EXPECT_FALSE(platform::ReadLoadedModules(-5, modules, platform::kCrashMaxModules, &count));
+    EXPECT_EQ(count, 0u);
+}
+
+TEST(CrashSymbols, FindTheFunctionHoldingAnAddress) {
+    platform::CrashModule modules[platform::kCrashMaxModules];
+    size_t count = 0;
+    ASSERT_TRUE(platform::ReadLoadedModules(0, modules, platform::kCrashMaxModules, &count));
+    uint64_t function = uint64_t(reinterpret_cast<uintptr_t>(&FunctionToLookUp));
+    const platform::CrashModule* self = platform::FindModule(modules, count, function);
+    ASSERT_NE(self, nullptr);
+    char name[128];
+    uint64_t displacement = 99;
+    ASSERT_TRUE(platform::FindSymbol(*self, function + 2, name, sizeof name, &displacement));
+    EXPECT_STREQ(name, "FunctionToLookUp");
+    EXPECT_EQ(displacement, 2u);
+
+    // A name longer than the room is cut, still terminated.
+    char tiny[5];
+    ASSERT_TRUE(platform::FindSymbol(*self, function, tiny, sizeof tiny, &displacement));
+    EXPECT_STREQ(tiny, "Func");
+
+    // Exported functions of a system library come from its dynamic symbols.
+    uint64_t write = uint64_t(reinterpret_cast<uintptr_t>(&::getpid));
+    const platform::CrashModule* libc = platform::FindModule(modules, count, write);
+    ASSERT_NE(libc, nullptr);
+    EXPECT_TRUE(platform::FindSymbol(*libc, write, name, sizeof name, &displacement));
+
+    // A module whose file is gone or is no program file gives no symbol.
+    platform::CrashModule missing = *self;
+    std::strcpy(missing.path, "/nonexistent/module.so");
+    EXPECT_FALSE(platform::FindSymbol(missing, function, name, sizeof name, &displacement));
+    platform::CrashModule notElf = *self;
+    std::strcpy(notElf.path, "/proc/self/maps");
+    EXPECT_FALSE(platform::FindSymbol(notElf, function, name, sizeof name, &displacement));
+}
+
+TEST(CrashHandler, CodeAddressesAreTold) {
+    static int data = 0;
+    EXPECT_TRUE(platform::IsCodeAddress(reinterpret_cast<const void*>(&FunctionToLookUp)));
+    EXPECT_FALSE(platform::IsCodeAddress(&data));
+    EXPECT_FALSE(platform::IsCodeAddress(nullptr));
+}
+
+TEST(CrashHandler, RemovingTheCallbackRestoresThePreviousHandlers) {
+    struct sigaction before {
+    }, during{}, after{};
+    sigaction(SIGSEGV, nullptr, &before);
+    std::terminate_handler terminateBefore = std::get_terminate();
+
+    ASSERT_TRUE(platform::SetCrashCallback([](const platform::CrashContext&) {}));
+    EXPECT_TRUE(platform::IsCrashHandlerInstalled());
+    sigaction(SIGSEGV, nullptr, &during);
+    EXPECT_NE(during.sa_sigaction, before.sa_sigaction);
+    EXPECT_TRUE(during.sa_flags & SA_ONSTACK);
+    EXPECT_NE(std::get_terminate(), terminateBefore);
+
+    ASSERT_TRUE(platform::SetCrashCallback(nullptr));
+    EXPECT_FALSE(platform::IsCrashHandlerInstalled());
+    sigaction(SIGSEGV, nullptr, &after);
+    EXPECT_EQ(after.sa_sigaction, before.sa_sigaction);
+    EXPECT_EQ(after.sa_flags, before.sa_flags);
+    EXPECT_EQ(std::get_terminate(), terminateBefore);
+}
+
+// The context handed to the callback: the fault's own values, captured on the faulting thread.
+TEST(CrashHandler, CallbackSeesTheFaultOfAWorkerThread) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        static int writeEnd = pipeEnds[1];
+        platform::SetCrashCallback([](const platform::CrashContext& c) {
+            char line[512];
+            platform::SafeText text(line, sizeof line);
+            text.Append(c.name).Char(' ').Dec(c.signal).Char(' ').Hex(c.faultAddress, 1).Char(' ');
+            text.Dec(c.threadId == c.processId ? 1 : 0).Char(' ').Dec(int64_t(c.frameCount > 1));
+            text.Char(' ').Dec(int64_t(c.stackLow <= c.stackPointer && c.stackPointer < c.stackHigh));
+            platform::WriteCrashFile(writeEnd, line, text.Length());
+        });
+        platform::Thread worker;
+        worker.Create(
+            [](void*) {
+                volatile int* bad = reinterpret_cast<volatile int*>(uintptr_t(0x28));
+                *bad = 1;
+            },
+            nullptr);
+        worker.Open();
+        worker.Join();
+        _exit(99);
+    }
+    close(pipeEnds[1]);
+    std::string report;
+    char buffer[512];
+    ssize_t got;
+    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        report.append(buffer, size_t(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    EXPECT_EQ(report, "EXCEPTION_ACCESS_VIOLATION 11 28 0 1 1");
+}
+
+} // namespace
