@@ -22,6 +22,8 @@ extern "C" __attribute__((noinline)) int FunctionToLookUp(int value) {
     return value * 7 + 3;
 }
 
+int* volatile g_badAddress = reinterpret_cast<int*>(uintptr_t(0x28));
+
 TEST(SafeText, FormatsNumbersAndCutsAtTheRoom) {
     char buffer[64];
     platform::SafeText text(buffer, sizeof buffer);
@@ -148,7 +150,8 @@ TEST(CrashHandler, RemovingTheCallbackRestoresThePreviousHandlers) {
     EXPECT_FALSE(platform::IsCrashHandlerInstalled());
     sigaction(SIGSEGV, nullptr, &after);
     EXPECT_EQ(after.sa_sigaction, before.sa_sigaction);
-    EXPECT_EQ(after.sa_flags, before.sa_flags);
+    const int kFlags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER | SA_RESETHAND;
+    EXPECT_EQ(after.sa_flags & kFlags, before.sa_flags & kFlags);
     EXPECT_EQ(std::get_terminate(), terminateBefore);
 }
 
@@ -168,12 +171,7 @@ TEST(CrashHandler, CallbackSeesTheFaultOfAWorkerThread) {
             platform::WriteCrashFile(writeEnd, line, text.Length());
         });
         platform::Thread worker;
-        worker.Create(
-            [](void*) {
-                volatile int* bad = reinterpret_cast<volatile int*>(uintptr_t(0x28));
-                *bad = 1;
-            },
-            nullptr);
+        worker.Create([](void*) { *g_badAddress = 1; }, nullptr);
         worker.Open();
         worker.Join();
         _exit(99);

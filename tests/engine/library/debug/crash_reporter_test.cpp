@@ -22,6 +22,27 @@
 #include "engine/library/debug/crash_reporter.h"
 #include "platform/thread.h"
 
+volatile int g_crashTestSink = 0;
+
+// Outside the anonymous namespace: with every derived class in view the optimiser would call the override
+// directly and the pure call would never happen.
+class cCrashTestHalfBuilt {
+public:
+    cCrashTestHalfBuilt() { Start(); }
+    virtual ~cCrashTestHalfBuilt() = default;
+    virtual void Run() = 0;
+    // Through a pointer the optimiser cannot see through, so the call really goes through the table.
+    __attribute__((noinline)) void Start() {
+        cCrashTestHalfBuilt* volatile self = this;
+        self->Run();
+    }
+};
+
+class cCrashTestBuilt : public cCrashTestHalfBuilt {
+public:
+    void Run() override { g_crashTestSink = 3; }
+};
+
 namespace {
 
 // --- Ways to crash (kept out of line so each has its own frame) -----------------------------------------
@@ -45,21 +66,8 @@ extern "C" __attribute__((noinline)) void CrashByAbort() {
     std::abort();
 }
 
-class cHalfBuilt {
-public:
-    cHalfBuilt() { Start(); }
-    virtual ~cHalfBuilt() = default;
-    virtual void Run() = 0;
-    __attribute__((noinline)) void Start() { Run(); }
-};
-
-class cBuilt : public cHalfBuilt {
-public:
-    void Run() override { g_sink = 3; }
-};
-
 extern "C" __attribute__((noinline)) void CrashByPureCall() {
-    cBuilt built;
+    cCrashTestBuilt built;
     g_sink = 4;
 }
 
@@ -87,6 +95,17 @@ void CrashByRecursionEntry() {
 
 void WorkerProcedure(void*) {
     CrashByNullWrite();
+}
+
+// Two threads fault at about the same time: one reports, the other waits for the end.
+void CrashOnTwoThreads() {
+    platform::Thread first, second;
+    if (!first.Create(&WorkerProcedure, nullptr) || !second.Create(&WorkerProcedure, nullptr))
+        _exit(97);
+    first.Open();
+    second.Open();
+    first.Join();
+    second.Join();
 }
 
 void CrashOnWorkerThread() {
@@ -161,6 +180,7 @@ sChildResult RunCrashingChild(const cCrashFolder& folder, void (*crash)()) {
     if (child == 0) {
         rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
+        alarm(120); // a hanging report ends the child with a signal the test does not expect
         int descriptor = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (descriptor >= 0)
             dup2(descriptor, STDERR_FILENO);
@@ -293,6 +313,17 @@ TEST(CrashReporterDetails, UncaughtExceptionNamesTypeAndMessage) {
     sChildResult result = RunCrashingChild(folder, &UncaughtCase);
     EXPECT_NE(result.log.find("\nUncaught exception: std::runtime_error: boom\n"), std::string::npos)
         << result.log;
+}
+
+TEST(CrashReporterDetails, TwoThreadsCrashingGiveOneReport) {
+    cCrashFolder folder;
+    sChildResult result = RunCrashingChild(folder, &CrashOnTwoThreads);
+    ASSERT_TRUE(WIFSIGNALED(result.status));
+    EXPECT_EQ(WTERMSIG(result.status), SIGSEGV);
+    size_t first = result.log.find("==========CRASH==========");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(result.log.find("==========CRASH==========", first + 1), std::string::npos) << result.log;
+    EXPECT_EQ(result.files.size(), 1u);
 }
 
 TEST(CrashReporterDetails, StackOverflowAlsoTellsTheDebugger) {
