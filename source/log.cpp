@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/library/debug/crash_reporter.h"
 #include "platform/files.h"
 #include "source/config.h"
 #include "sources/win32/file_stream.h"
@@ -111,6 +112,13 @@ long LogNumber(const std::string& name, const std::string& shortName) {
 
 std::string InFolder(const std::string& folder, const std::string& name) {
     return folder.empty() ? name : folder + "/" + name;
+}
+
+// The crash reporter opens the files by name later, perhaps from another current folder.
+std::string Absolute(const std::string& path) {
+    if (path.empty() || path[0] == '/')
+        return path;
+    return InFolder(platform::GetCurrentFolder(), path);
 }
 
 } // namespace
@@ -246,6 +254,7 @@ void cLog::Open() {
     m_shortName = shortName;
     m_filePath = path;
     m_opened = true;
+    SetCrashLogFiles(Absolute(path).c_str(), Absolute(directory).c_str());
     WriteToFile("======== " + m_shortName + " Log: " + DateTime() + " ========\n\n");
 }
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <cxxabi.h>
-#include <fstream>
 
 #include "platform/crash.h"
 #include "platform/crash_dump_format.h"
+#include "platform/files.h"
 #include "source/log.h"
 
 namespace {
@@ -186,19 +186,23 @@ bool ReadCrashDump(const uint8_t* data, size_t size, sCrashDump* dump) {
 
 bool ReadCrashDumpFile(const std::string& path, sCrashDump* dump) {
     *dump = sCrashDump();
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) {
+    platform::File file;
+    if (!file.Open(path, platform::kOpenExisting, platform::kAccessRead)) {
         ZT_LOG(2, "crash dump: cannot open %s", path.c_str());
         return false;
     }
-    std::streamoff size = file.tellg();
-    if (size < 0 || uint64_t(size) > kMaxCrashDumpSize) {
+    int64_t size = file.Size();
+    if (size < 0) {
+        ZT_LOG(2, "crash dump: cannot read %s", path.c_str());
+        return false;
+    }
+    if (uint64_t(size) > kMaxCrashDumpSize) {
         ZT_LOG(2, "crash dump: %s is larger than a dump can be", path.c_str());
         return false;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) {
+    size_t got = 0;
+    if (!file.Read(bytes.data(), bytes.size(), got) || got != bytes.size()) {
         ZT_LOG(2, "crash dump: cannot read %s", path.c_str());
         return false;
     }

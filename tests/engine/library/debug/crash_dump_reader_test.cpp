@@ -201,7 +201,11 @@ TEST_P(CrashDumpDamage, IsRefused) {
         Put32(bytes, at, damage.value);
     }
     sCrashDump dump;
+    // Before the log file is open, log lines reach the debugger channel only.
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(Read(bytes, &dump));
+    std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("): Error: crash dump: "), std::string::npos) << logged;
     EXPECT_TRUE(dump.name.empty());
     EXPECT_TRUE(dump.frames.empty());
 }

@@ -21,6 +21,8 @@
 #include "engine/library/debug/crash_dump_reader.h"
 #include "engine/library/debug/crash_reporter.h"
 #include "platform/thread.h"
+#include "source/config.h"
+#include "source/log.h"
 
 volatile int g_crashTestSink = 0;
 
@@ -354,6 +356,48 @@ TEST(CrashReporterDetails, WithoutALogTheDumpGoesToTheWorkingFolder) {
     std::vector<std::string> files = FilesIn(folder.Path());
     ASSERT_EQ(files.size(), 1u);
     EXPECT_TRUE(IsDumpName(files[0])) << files[0];
+}
+
+// The whole path as the game takes it: settings, the log opened in the working folder, a crash.
+TEST(CrashReporterDetails, TheOpenLogGetsTheSectionAndTheLogFolderTheDump) {
+    cCrashFolder folder;
+    std::string work = folder.Path() + "/work";
+    std::string logs = folder.Path() + "/logs";
+    ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(logs.c_str(), 0700), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        alarm(120);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDERR_FILENO);
+        if (chdir(work.c_str()) != 0)
+            _exit(98);
+        InstallCrashHandler();
+        cConfig::Instance()->SetValue("short_name", "zt");
+        cConfig::Instance()->SetValue("log_directory", logs);
+        cLog::Instance()->Open();
+        ZT_LOG(0, "before the crash");
+        // The working folder changes; the log and the dump still go where they belong.
+        if (chdir(folder.Path().c_str()) != 0)
+            _exit(98);
+        CrashByNullWrite();
+        _exit(99);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+    std::vector<std::string> logFiles = FilesIn(work);
+    ASSERT_EQ(logFiles.size(), 1u);
+    EXPECT_EQ(logFiles[0], "zt_0.txt");
+    std::string log = ReadWhole(work + "/zt_0.txt");
+    EXPECT_NE(log.find("\n\nbefore the crash\n==========CRASH==========\n"), std::string::npos) << log;
+    EXPECT_NE(StackTraceOf(log).find("CrashByNullWrite"), std::string::npos) << log;
+    std::vector<std::string> dumps = FilesIn(logs);
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_TRUE(IsDumpName(dumps[0])) << dumps[0];
+    EXPECT_EQ(FilesIn(folder.Path()).size(), 2u); // nothing landed in the later working folder
 }
 
 TEST(CrashReporterDetails, RejectsACallbackThatIsNotCode) {
