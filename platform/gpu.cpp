@@ -387,13 +387,31 @@ std::vector<std::string> cGpuDeviceBase::TakeMisuseReports() {
 }
 
 void cGpuDeviceBase::Destroy(cGpuObject* object) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (object->m_released.exchange(true)) {
-        m_misuse.push_back(Describe(object, "object released more often than referenced:"));
-        return;
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (object->m_released.exchange(true)) {
+            m_misuse.push_back(Describe(object, "object released more often than referenced:"));
+            return;
+        }
+        m_live.erase(object);
+        m_releasedQueue.push_back(object);
+        last = m_orphaned && m_live.empty();
     }
-    m_live.erase(object);
-    m_releasedQueue.push_back(object);
+    if (last)
+        delete this;
+}
+
+void cGpuDeviceBase::Release() {
+    Shutdown();
+    bool unused = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_orphaned = true;
+        unused = m_live.empty();
+    }
+    if (unused)
+        delete this;
 }
 
 void cGpuDeviceBase::CollectReleased() {

@@ -530,6 +530,10 @@ public:
     virtual std::vector<std::string> TakeMisuseReports() = 0;
     // Called by cGpuObject::Release at zero.
     virtual void Destroy(cGpuObject* object) = 0;
+
+    // Drops the owner's hold (in place of deleting): the device goes now, or when the last of its objects
+    // is released, so objects that outlive their owner at exit never touch a freed device.
+    virtual void Release() = 0;
 };
 
 // The adapter: display modes, capabilities, device creation.

@@ -93,6 +93,7 @@ public:
 
     std::vector<std::string> TakeMisuseReports() override;
     void Destroy(cGpuObject* object) override;
+    void Release() override;
 
     void ReportMisuse(const std::string& text);
     bool OnOwnerThread() const { return std::this_thread::get_id() == m_owner; }
@@ -138,6 +139,7 @@ private:
     std::vector<cGpuObject*> m_releasedQueue;
     std::vector<cGpuObject*> m_kept;
     std::vector<std::string> m_misuse;
+    bool m_orphaned = false;
 };
 
 } // namespace platform

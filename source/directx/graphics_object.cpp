@@ -1,0 +1,71 @@
+#include "source/directx/graphics_object.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// The list outlives every device object (they may go in any order at exit), so it is never freed.
+// The loading thread enters objects it creates while the main thread draws: the lock is recursive
+// because an object may enter or leave the list from inside its own notification.
+struct sDeviceObjectList {
+    std::recursive_mutex mutex;
+    std::vector<cDirectXGraphicsObject*> objects;
+};
+
+sDeviceObjectList& List() {
+    static sDeviceObjectList* list = new sDeviceObjectList();
+    return *list;
+}
+
+template <void (cDirectXGraphicsObject::*Notify)()> void NotifyAll() {
+    sDeviceObjectList& list = List();
+    std::lock_guard<std::recursive_mutex> lock(list.mutex);
+    // By index: an object that leaves the list during its call must not invalidate the walk.
+    for (size_t i = 0; i < list.objects.size(); ++i)
+        (list.objects[i]->*Notify)();
+}
+
+} // namespace
+
+cDirectXGraphicsObject::~cDirectXGraphicsObject() {
+    RemoveDeviceObject(this);
+}
+
+bool AddDeviceObject(cDirectXGraphicsObject* object) {
+    sDeviceObjectList& list = List();
+    std::lock_guard<std::recursive_mutex> lock(list.mutex);
+    if (!object || std::find(list.objects.begin(), list.objects.end(), object) != list.objects.end())
+        return false;
+    list.objects.push_back(object);
+    return true;
+}
+
+void RemoveDeviceObject(cDirectXGraphicsObject* object) {
+    sDeviceObjectList& list = List();
+    std::lock_guard<std::recursive_mutex> lock(list.mutex);
+    if (list.objects.empty())
+        return;
+    list.objects.erase(std::remove(list.objects.begin(), list.objects.end(), object), list.objects.end());
+}
+
+bool IsDeviceObjectListed(const cDirectXGraphicsObject* object) {
+    sDeviceObjectList& list = List();
+    std::lock_guard<std::recursive_mutex> lock(list.mutex);
+    return std::find(list.objects.begin(), list.objects.end(), object) != list.objects.end();
+}
+
+size_t GetDeviceObjectCount() {
+    sDeviceObjectList& list = List();
+    std::lock_guard<std::recursive_mutex> lock(list.mutex);
+    return list.objects.size();
+}
+
+void NotifyDeviceObjectsLost() {
+    NotifyAll<&cDirectXGraphicsObject::OnDeviceLost>();
+}
+
+void NotifyDeviceObjectsReset() {
+    NotifyAll<&cDirectXGraphicsObject::OnDeviceReset>();
+}
