@@ -46,8 +46,10 @@ void cCamera::Apply() {
 
 void cCamera::GetPickRay(float ray[6], const float point[3], const cMatrix& world) const {
     cVector3d nearPoint, farPoint;
-    Unproject(nearPoint, cVector3d(point[0], point[1], point[2]), cGraphics::s_viewport, m_projection, m_view, world);
-    Unproject(farPoint, cVector3d(point[0], point[1], 1.0f), cGraphics::s_viewport, m_projection, m_view, world);
+    Unproject(nearPoint, cVector3d(point[0], point[1], point[2]), cGraphics::s_viewport, m_projection, m_view,
+              world);
+    Unproject(farPoint, cVector3d(point[0], point[1], 1.0f), cGraphics::s_viewport, m_projection, m_view,
+              world);
     cVector3d direction = farPoint - nearPoint;
     ray[0] = nearPoint.x;
     ray[1] = nearPoint.y;

@@ -153,8 +153,12 @@ bool cGraphics::CreateDevice(const sVideoMode& mode) {
     std::vector<uint16_t> indices(kQuadIndexCount);
     for (uint32_t i = 0; i + 6 <= kQuadIndexCount; i += 6) {
         uint16_t base = static_cast<uint16_t>(i / 6 * 4);
-        const uint16_t quad[6] = {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
-                                  static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3), base};
+        const uint16_t quad[6] = {base,
+                                  static_cast<uint16_t>(base + 1),
+                                  static_cast<uint16_t>(base + 2),
+                                  static_cast<uint16_t>(base + 2),
+                                  static_cast<uint16_t>(base + 3),
+                                  base};
         std::copy(quad, quad + 6, indices.begin() + i);
     }
     delete m_quadIndices;
@@ -248,8 +252,8 @@ void cGraphics::InitShaders(int vertexVersion, int pixelVersion) {
     if (vertex >= vertexVersion && pixel >= pixelVersion) {
         s_shadersAvailable = true;
     } else {
-        ZT_LOG(2, "Could not initialize shaders. Vertex shader = %x, Pixel shader = %x\n", caps.vertexShaderVersion,
-               caps.pixelShaderVersion);
+        ZT_LOG(2, "Could not initialize shaders. Vertex shader = %x, Pixel shader = %x\n",
+               caps.vertexShaderVersion, caps.pixelShaderVersion);
     }
 }
 
@@ -455,10 +459,14 @@ void cGraphics::SetClipRect(bool enable, const cBoundingBox& box) {
     const cVector3d& lo = box.min;
     const cVector3d& hi = box.max;
     // Each plane keeps the inside of the rectangle on its positive side.
-    m_worldPlanes[0].FromPoints(cVector3d(hi.x, lo.y, lo.z), cVector3d(lo.x, lo.y, lo.z), cVector3d(lo.x, lo.y, hi.z));
-    m_worldPlanes[1].FromPoints(cVector3d(hi.x, hi.y, lo.z), cVector3d(hi.x, lo.y, lo.z), cVector3d(hi.x, hi.y, hi.z));
-    m_worldPlanes[2].FromPoints(cVector3d(lo.x, hi.y, lo.z), cVector3d(hi.x, hi.y, lo.z), cVector3d(hi.x, hi.y, hi.z));
-    m_worldPlanes[3].FromPoints(cVector3d(lo.x, lo.y, lo.z), cVector3d(lo.x, hi.y, lo.z), cVector3d(lo.x, lo.y, hi.z));
+    m_worldPlanes[0].FromPoints(cVector3d(hi.x, lo.y, lo.z), cVector3d(lo.x, lo.y, lo.z),
+                                cVector3d(lo.x, lo.y, hi.z));
+    m_worldPlanes[1].FromPoints(cVector3d(hi.x, hi.y, lo.z), cVector3d(hi.x, lo.y, lo.z),
+                                cVector3d(hi.x, hi.y, hi.z));
+    m_worldPlanes[2].FromPoints(cVector3d(lo.x, hi.y, lo.z), cVector3d(hi.x, hi.y, lo.z),
+                                cVector3d(hi.x, hi.y, hi.z));
+    m_worldPlanes[3].FromPoints(cVector3d(lo.x, lo.y, lo.z), cVector3d(lo.x, hi.y, lo.z),
+                                cVector3d(lo.x, lo.y, hi.z));
     if (s_shadersAvailable) {
         cMatrix m = s_viewProjection;
         if (!m.Inverse())

@@ -42,7 +42,9 @@ void cLight::SetTransform(const cMatrix& m) {
 }
 
 void cLight::SetType(int type) {
-    m_light.type = type == 0 ? platform::kLightPoint : type == 1 ? platform::kLightSpot : platform::kLightDirectional;
+    m_light.type = type == 0   ? platform::kLightPoint
+                   : type == 1 ? platform::kLightSpot
+                               : platform::kLightDirectional;
 }
 
 void cLight::Enable() {

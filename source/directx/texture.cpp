@@ -16,14 +16,15 @@ ePixelFormat ToEngineFormat(platform::eGpuFormat format) {
 
 cTexture::cTexture() = default;
 
-cTexture::cTexture(uint32_t width, uint32_t height, ePixelFormat format, platform::eGpuPool pool, bool renderTarget)
+cTexture::cTexture(uint32_t width, uint32_t height, ePixelFormat format, platform::eGpuPool pool,
+                   bool renderTarget)
     : m_width(width), m_height(height), m_format(format), m_renderTarget(renderTarget), m_pool(pool) {
     m_imageRect[2] = static_cast<int32_t>(width);
     m_imageRect[3] = static_cast<int32_t>(height);
     Create();
     if (!m_texture) {
-        ZT_LOG(2, "Create texture failed ( %x ) w: %i, h: %i\n", platform::kGpuInvalidCall, static_cast<int>(width),
-               static_cast<int>(height));
+        ZT_LOG(2, "Create texture failed ( %x ) w: %i, h: %i\n", platform::kGpuInvalidCall,
+               static_cast<int>(width), static_cast<int>(height));
         return;
     }
     if (renderTarget)
@@ -41,7 +42,8 @@ cTexture::~cTexture() {
 
 void cTexture::Create() {
     if (cGraphics::s_device && m_width && m_height)
-        m_texture = cGraphics::s_device->CreateTexture(m_width, m_height, ToGpuFormat(m_format), m_pool, m_renderTarget);
+        m_texture = cGraphics::s_device->CreateTexture(m_width, m_height, ToGpuFormat(m_format), m_pool,
+                                                       m_renderTarget);
 }
 
 cTexture* cTexture::CreateRenderTarget() {

@@ -30,7 +30,8 @@ public:
     // No image.
     cTexture();
     // An empty texture of that size; a render target enters the device-object list.
-    cTexture(uint32_t width, uint32_t height, ePixelFormat format, platform::eGpuPool pool, bool renderTarget);
+    cTexture(uint32_t width, uint32_t height, ePixelFormat format, platform::eGpuPool pool,
+             bool renderTarget);
     ~cTexture() override;
 
     // A render target of the current render target's size.
