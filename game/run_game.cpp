@@ -5,6 +5,7 @@
 #include <string>
 
 #include "source/config.h"
+#include "source/directx/graphics.h"
 #include "source/input_manager.h"
 #include "source/log.h"
 #include "source/singleton.h"
@@ -12,22 +13,32 @@
 
 namespace {
 
-// Until the game object exists the loop only keeps the window alive and reads the input: nothing is drawn,
-// and the window manager's close button ends the program. With ZT_INPUT_TRACE set, every change of the
-// input slots is printed, so that input can be checked from outside.
+// Until the game object exists the loop keeps the window alive, reads the input and clears the picture to
+// opaque black every frame; the window manager's close button ends the program. With ZT_INPUT_TRACE set,
+// every change of the input slots is printed, so that input can be checked from outside.
 class cIdleFrameListener : public cFrameListener {
 public:
     cIdleFrameListener() : m_trace(std::getenv("ZT_INPUT_TRACE") != nullptr) {}
-    bool IsDeviceReady() override { return true; }
+    bool IsDeviceReady() override { return cGraphics::IsDeviceOk(); }
     bool Update(float dt) override {
         cInputManager* input = cInputManager::Instance();
         input->Update(dt);
+        if (m_trace && !m_ready) {
+            // Making the device can take a while: input sent before this line may not be seen.
+            m_ready = true;
+            std::printf("input: ready\n");
+            std::fflush(stdout);
+        }
         if (m_trace)
             Trace(*input);
         return true;
     }
     void UpdateInactive() override {}
-    void Render() override {}
+    void Render() override {
+        cGraphics* graphics = cGraphics::Instance();
+        graphics->BeginFrame();
+        graphics->EndFrame();
+    }
 
 private:
     void Trace(cInputManager& input) {
@@ -51,6 +62,7 @@ private:
     }
 
     bool m_trace;
+    bool m_ready = false;
 };
 
 } // namespace
@@ -70,10 +82,16 @@ int RunGame(const sStartupInfo& info) {
 
     cWin32Application* application = cWin32Application::Create();
     if (application->CreateAppWindow(info, "zt", "Loading...")) {
-        application->SetWindowMode(0, 0, 1024, 768, false);
+        // Input listens before the device exists: making the device may already pump window events.
         cInputManager::Create()->Init(false);
-        cIdleFrameListener listener;
-        application->Run(&listener);
+        cGraphics* graphics = cGraphics::Create();
+        const uint32_t screen[4] = {0, 0, 1024, 768};
+        graphics->SetScreenRect(screen);
+        if (graphics->CreateDevice(graphics->GetRequestedMode())) {
+            graphics->InitShaders(0x200, 0x200);
+            cIdleFrameListener listener;
+            application->Run(&listener);
+        }
     }
     config->Save();
     SingletoneBase::DestroyAll();

@@ -471,6 +471,7 @@ public:
             glBindSampler(i, m_samplers[i]);
         }
         glCreateVertexArrays(1, &m_emptyVao);
+        m_context->SetFullScreen(!m_present.windowed);
         MakeSurfaces();
         return glGetError() == GL_NO_ERROR || true;
     }
@@ -634,7 +635,10 @@ protected:
         }
     }
 
-    uint32_t OnReset(const sGpuPresent&) override { return kGpuOk; }
+    uint32_t OnReset(const sGpuPresent& present) override {
+        m_context->SetFullScreen(!present.windowed);
+        return kGpuOk;
+    }
 
     void OnDestroy(cGpuObject* object) override {
         if (auto* texture = dynamic_cast<cGpuTexture*>(object)) {

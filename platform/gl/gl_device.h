@@ -16,6 +16,8 @@ public:
     virtual bool HasWindow() const = 0;
     virtual void GetDrawableSize(int& width, int& height) = 0;
     virtual void SwapBuffers() = 0;
+    // A full-screen device covers the screen with its window.
+    virtual void SetFullScreen(bool /*fullScreen*/) {}
 };
 
 // The context must be current. Null (with a reason) when the context lacks what the device needs.

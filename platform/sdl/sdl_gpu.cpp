@@ -15,6 +15,9 @@ public:
         SDL_GL_GetDrawableSize(m_window, &width, &height);
     }
     void SwapBuffers() override { SDL_GL_SwapWindow(m_window); }
+    void SetFullScreen(bool fullScreen) override {
+        SDL_SetWindowFullscreen(m_window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
 
 private:
     SDL_Window* m_window;

@@ -143,6 +143,7 @@ TEST(InputDisplay, RealKeysAndClicksReachTheInputSlots) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         ASSERT_FALSE(window.empty()) << "the window never appeared";
+        ASSERT_TRUE(program.WaitForLine("input: ready")) << program.Seen();
 
         // Keys go to the focused window; without a window manager we give it the focus ourselves.
         Shell("xdotool windowraise " + window);
