@@ -2,16 +2,42 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
+#include "source/Archiver/archiver.h"
 #include "source/config.h"
 #include "source/directx/graphics.h"
 #include "source/input_manager.h"
 #include "source/log.h"
+#include "source/resource/resource_manager.h"
 #include "source/singleton.h"
 #include "source/string_utils.h"
 
 namespace {
+
+// Whether the command line holds the word itself (not merely a word containing it).
+bool HasCommandWord(const char* commandLine, const char* word) {
+    std::istringstream words(commandLine ? commandLine : "");
+    std::string found;
+    while (words >> found) {
+        if (found == word)
+            return true;
+    }
+    return false;
+}
+
+// "-pack": writes the "data" and "localization" groups as archives beside them. Returns the exit code.
+int PackGroups(bool compress) {
+    cResourceManager* manager = cResourceManager::Instance();
+    manager->GetGroup("data");
+    manager->GetGroup("localization");
+    manager->GetGroup("splash");
+    int mode = compress ? kPackDefault : kPackRaw;
+    bool packed = manager->PackGroupToFile("data", "my_data", mode);
+    packed = manager->PackGroupToFile("localization", "my_localization", mode) && packed;
+    return packed ? 0 : 1;
+}
 
 // Until the game object exists the loop keeps the window alive, reads the input and clears the picture to
 // opaque black every frame; the window manager's close button ends the program. With ZT_INPUT_TRACE set,
@@ -79,6 +105,13 @@ int RunGame(const sStartupInfo& info) {
     config->Load();
     cLog::Create()->Open();
     ZT_LOG(0, "Version: %s\n", BuildVersionString().c_str());
+
+    // Packing needs neither the window nor the game, and leaves the settings unsaved.
+    if (HasCommandWord(info.commandLine, "-pack")) {
+        int result = PackGroups(HasCommandWord(info.commandLine, "-compress"));
+        SingletoneBase::DestroyAll();
+        return result;
+    }
 
     cWin32Application* application = cWin32Application::Create();
     if (application->CreateAppWindow(info, "zt", "Loading...")) {

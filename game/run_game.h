@@ -4,7 +4,7 @@
 
 #include "sources/win32/application.h"
 
-// The game's run function: the body of the program, called by the entry.
+// The game's run function: the body of the program, called by the entry; returns the exit code.
 int RunGame(const sStartupInfo& info);
 
 // The build's compile date and time, "Dec 14 2026 14:30:39".

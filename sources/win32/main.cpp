@@ -23,6 +23,5 @@ int main(int argc, char** argv) {
     info.commandLine = commandLine.c_str();
     info.singleInstance = true;
     ChooseWorkingFolder();
-    RunGame(info);
-    return 0;
+    return RunGame(info);
 }

@@ -1,0 +1,22 @@
+#pragma once
+// "xml" resources: a parsed XML document. The document stays parsed after the last release and is parsed
+// again at the next first reference.
+
+#include "source/resource/resource_manager.h"
+#include "source/xml.h"
+
+class cXmlResource : public cRegisteredResource<cXmlResource> {
+public:
+    using cRegisteredResource::cRegisteredResource;
+
+    // False only when the bytes cannot be read.
+    bool Load() override;
+    bool Unload() override { return true; }
+    const char* GetTypeName() override { return "xml"; }
+
+    cXmlDocument& GetDocument() { return m_document; }
+    cXmlNode& GetRoot() { return m_document.GetRoot(); }
+
+private:
+    cXmlDocument m_document;
+};

@@ -1,0 +1,129 @@
+// "zt -pack" run as a process on a fixture working folder: the archives it writes mount with the same
+// resources as the folders, and a failed write ends it with a non-zero code.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "source/resource/resource_group.h"
+#include "source/resource/resource_manager.h"
+#include "sources/win32/memory_stream.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+// Runs zt in the folder with the arguments; returns its exit code and what it wrote to stderr.
+int RunZt(const std::string& workFolder, const std::vector<std::string>& arguments, std::string& output) {
+    std::string executable = std::string(std::getenv("ZT_BINARY_DIR")) + "/zt";
+    std::string errFile = workFolder + "/../stderr.txt";
+    pid_t child = fork();
+    if (child == 0) {
+        if (chdir(workFolder.c_str()) != 0)
+            _exit(90);
+        if (!freopen(errFile.c_str(), "w", stderr))
+            _exit(92);
+        setenv("ZT_PLATFORM", "headless", 1);
+        std::vector<char*> argv{const_cast<char*>(executable.c_str())};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(executable.c_str(), argv.data());
+        _exit(91);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    output = cTempFolder::ReadFile(errFile);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::map<std::string, std::string> Contents(const cResourceGroup& group) {
+    std::map<std::string, std::string> contents;
+    for (cResource* resource : group.GetResources()) {
+        cMemoryStream bytes;
+        resource->GetFile().ReadAll(bytes);
+        contents[resource->GetNameString() + ":" + resource->GetTypeName()] =
+            std::string(bytes.GetBuffer() ? bytes.GetBuffer() : "", bytes.GetSize());
+    }
+    return contents;
+}
+
+class PackCommand : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("ZT_BINARY_DIR"))
+            GTEST_SKIP() << "needs the built program";
+        work = root / "work";
+        ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
+        for (const char* sub : {"data", "data/Models", "localization"})
+            ASSERT_EQ(mkdir((work + "/" + sub).c_str(), 0700), 0);
+        ASSERT_TRUE(cTempFolder::WriteFile(work + "/data/Models/Tree.bin", std::string(5000, 't')));
+        ASSERT_TRUE(cTempFolder::WriteFile(work + "/data/menu.xml", "<menu><item/></menu>"));
+        ASSERT_TRUE(cTempFolder::WriteFile(work + "/data/empty", ""));
+        ASSERT_TRUE(cTempFolder::WriteFile(work + "/localization/English.xml", "<texts/>"));
+    }
+    void TearDown() override { SingletoneBase::DestroyAll(); }
+
+    void ExpectSameAsFolder(const std::string& folder, const std::string& archive, const char* method) {
+        cResourceManager::Instance();
+        cResourceGroup fromFolder(work + "/" + folder);
+        cResourceGroup fromArchive(work + "/" + archive);
+        EXPECT_FALSE(fromFolder.GetResources().empty());
+        EXPECT_EQ(Contents(fromArchive), Contents(fromFolder));
+        for (cResource* resource : fromArchive.GetResources()) {
+            if (resource->GetFile().GetSize() > 100) {
+                EXPECT_EQ(resource->GetFile().GetMethod(), method) << resource->GetName();
+            }
+        }
+    }
+
+    cTempFolder root;
+    std::string work;
+};
+
+TEST_F(PackCommand, WritesArchivesThatMountLikeTheFolders) {
+    std::string output;
+    ASSERT_EQ(RunZt(work, {"-pack"}, output), 0) << output;
+    ExpectSameAsFolder("data", "my_data", "");
+    ExpectSameAsFolder("localization", "my_localization", "");
+    EXPECT_NE(access((work + "/my_data.tmp").c_str(), F_OK), 0);
+
+    ASSERT_EQ(RunZt(work, {"-compress", "-pack"}, output), 0) << output;
+    ExpectSameAsFolder("data", "my_data", "Zlib");
+    ExpectSameAsFolder("localization", "my_localization", "Zlib");
+}
+
+TEST_F(PackCommand, OnlyTheWholeWordPacks) {
+    std::string output;
+    // "-compressed" merely contains "-compress": the entries stay raw.
+    ASSERT_EQ(RunZt(work, {"-pack", "-compressed"}, output), 0) << output;
+    cResourceManager::Instance();
+    cResourceGroup archive(work + "/my_data");
+    for (cResource* resource : archive.GetResources())
+        EXPECT_EQ(resource->GetFile().GetMethod(), "") << "\"-compressed\" is not \"-compress\"";
+}
+
+TEST_F(PackCommand, AFailedWriteEndsWithANonZeroCode) {
+    ASSERT_TRUE(cTempFolder::WriteFile(work + "/my_data", "old archive"));
+    // Every write into the temporary file fails, as on a full disk.
+    ASSERT_EQ(symlink("/dev/full", (work + "/my_data.tmp").c_str()), 0);
+    std::string output;
+    EXPECT_NE(RunZt(work, {"-pack"}, output), 0);
+    EXPECT_NE(output.find("Could not write the archive my_data"), std::string::npos) << output;
+    EXPECT_EQ(cTempFolder::ReadFile(work + "/my_data"), "old archive");
+    unlink((work + "/my_data.tmp").c_str());
+
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    ASSERT_EQ(chmod(work.c_str(), 0500), 0);
+    EXPECT_NE(RunZt(work, {"-pack"}, output), 0);
+    EXPECT_NE(output.find("Could not write the archive"), std::string::npos) << output;
+    chmod(work.c_str(), 0700);
+}
+
+} // namespace
