@@ -1,7 +1,5 @@
 #include "source/resource/data_resource.h"
 
-#include "source/resource/xml_resource.h"
-
 bool cDataResource::Load() {
     m_content.SetSize(0);
     m_content.Seek(0, kStreamBegin);
@@ -13,13 +11,5 @@ bool cDataResource::Load() {
 bool cDataResource::Unload() {
     m_content.SetSize(0);
     m_content.Seek(0, kStreamBegin);
-    return true;
-}
-
-bool cXmlResource::Load() {
-    cMemoryStream bytes;
-    if (!GetFile().ReadAll(bytes))
-        return false;
-    m_document.Load(bytes);
     return true;
 }
