@@ -324,12 +324,14 @@ void cResourceGroup::AddFile(const sFileRecord& file) {
 void cResourceGroup::Add(cResource* resource) {
     if (!resource)
         return;
-    for (const cResource* earlier : m_resources) {
-        if (earlier->GetNameString() == resource->GetNameString()) {
+    if (!m_names.insert(resource->GetNameString()).second) {
+        // A damaged archive may repeat one name endlessly: list a few, not all.
+        const uint32_t kListed = 10;
+        if (++m_duplicates <= kListed)
             ZT_LOG(1, "Resource group %s holds %s twice; the later one is used", m_name.c_str(),
                    resource->GetName());
-            break;
-        }
+        else if (m_duplicates == kListed + 1)
+            ZT_LOG(1, "Resource group %s holds further duplicate names; they are not listed", m_name.c_str());
     }
     m_resources.push_back(resource);
     resource->Register();

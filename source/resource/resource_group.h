@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "source/Archiver/archiver.h"
@@ -72,6 +73,8 @@ public:
 private:
     std::string m_name;
     std::vector<cResource*> m_resources;
+    std::unordered_set<std::string> m_names;
+    uint32_t m_duplicates = 0;
     // The open archive files (one for an archive group).
     std::vector<cStream*> m_archives;
     // Serialises reads of archive entries when the archive is not a disk file.

@@ -310,6 +310,21 @@ TEST_F(ResourceGroupTest, DuplicateNamesInAnArchiveRegisterBothLaterWins) {
     EXPECT_EQ(std::string(twin->GetStream().GetBuffer(), twin->GetStream().GetSize()), "second");
 }
 
+TEST_F(ResourceGroupTest, ManyRepeatedNamesMountWithoutFloodingTheLog) {
+    std::vector<sRawEntry> entries(50000, sRawEntry{0, 0, 0, 0, 0});
+    Write("a", Archive(Directory({""}, {"data"}, {"echo"}), entries, {}));
+    testing::internal::CaptureStderr();
+    cResourceGroup group(folder / "a");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(group.GetResources().size(), entries.size());
+    size_t lines = 0;
+    for (size_t at = err.find("holds echo twice"); at != std::string::npos;
+         at = err.find("holds echo twice", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 10u);
+    EXPECT_NE(err.find("further duplicate names"), std::string::npos);
+}
+
 TEST_F(ResourceGroupTest, EveryTruncationOfAnArchiveMountsNothing) {
     MakeFolder("g");
     Write("g/a.bin", "aaaa");
