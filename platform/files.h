@@ -75,6 +75,8 @@ bool ListFolder(const std::string& pattern, std::vector<sDirEntry>& out);
 
 bool PathExists(const std::string& path);
 bool IsFolder(const std::string& path);
+// Whether the path itself is a symbolic link (the link is not followed).
+bool IsLink(const std::string& path);
 bool CreateFolder(const std::string& path);
 bool DeleteFile(const std::string& path);
 // Replaces an existing file of the new name.

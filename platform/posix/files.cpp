@@ -294,6 +294,13 @@ bool IsFolder(const std::string& path) {
     return S_ISDIR(st.st_mode);
 }
 
+bool IsLink(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return Fail();
+    return S_ISLNK(st.st_mode);
+}
+
 bool CreateFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0755) != 0)
         return Fail();

@@ -165,6 +165,11 @@ TEST(PlatformFolders, CreateDeleteRename) {
     EXPECT_FALSE(platform::CreateFolder(tmp / "sub"));
     EXPECT_TRUE(platform::IsFolder(tmp / "sub"));
     EXPECT_FALSE(platform::IsFolder(tmp / "none"));
+    ASSERT_EQ(symlink((tmp / "sub").c_str(), (tmp / "link").c_str()), 0);
+    EXPECT_TRUE(platform::IsFolder(tmp / "link"));
+    EXPECT_TRUE(platform::IsLink(tmp / "link"));
+    EXPECT_FALSE(platform::IsLink(tmp / "sub"));
+    EXPECT_FALSE(platform::IsLink(tmp / "none"));
 
     ASSERT_TRUE(cTempFolder::WriteFile(tmp / "a", "A"));
     ASSERT_TRUE(cTempFolder::WriteFile(tmp / "b", "B"));
