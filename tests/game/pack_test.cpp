@@ -29,6 +29,8 @@ int RunZt(const std::string& workFolder, const std::vector<std::string>& argumen
         if (!freopen(errFile.c_str(), "w", stderr))
             _exit(92);
         setenv("ZT_PLATFORM", "headless", 1);
+        // Settings and log fallbacks stay inside the test's folder.
+        setenv("XDG_DATA_HOME", (workFolder + "/../data_home").c_str(), 1);
         std::vector<char*> argv{const_cast<char*>(executable.c_str())};
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));
