@@ -1,5 +1,8 @@
 #include "source/text_manager.h"
 
+#include "source/resource/text_resource.h"
+#include "source/resource/xml_resource.h"
+
 namespace {
 
 const std::u16string g_emptyText;
@@ -25,7 +28,18 @@ void SplitTextKey(const std::string& key, std::string& chapter, std::string& sec
     chapter = rest.substr(0, before);
 }
 
-cTextManager::cTextManager() {}
+cTextManager::cTextManager() {
+    RegisterResourceType();
+}
+
+void cTextManager::RegisterResourceType() {
+    ::RegisterResourceType<cTextResource>("text_resource");
+}
+
+void cTextManager::LoadTexts(const cResourceRef<cXmlResource>& resource) {
+    if (resource)
+        AddTexts(resource->GetRoot());
+}
 
 cTextManager::~cTextManager() {}
 

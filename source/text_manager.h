@@ -5,13 +5,22 @@
 
 #include <string>
 
+#include "source/resource/resource_manager.h"
 #include "source/resource/text_table.h"
 #include "source/singleton.h"
 
+class cXmlResource;
+
 class cTextManager : public Singletone<cTextManager> {
 public:
+    // Registers the resource type "text_resource".
     cTextManager();
     ~cTextManager() override;
+
+    static void RegisterResourceType();
+
+    // Adds the texts of an XML resource; nothing for an empty handle.
+    void LoadTexts(const cResourceRef<cXmlResource>& resource);
 
     // Adds the texts of a parsed document's top element (the text manager form); later entries
     // replace earlier ones with the same chapter, section and phrase.

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include "source/log.h"
+#include "source/script/script_resource.h"
 #include "source/string_utils.h"
 #include "sources/win32/memory_stream.h"
 
@@ -70,6 +71,9 @@ int InitState(lua_State* state) {
     lua_pushlightuserdata(state, &g_callKey);
     lua_pushcfunction(state, &cScriptInterface::CallProtected);
     lua_rawset(state, LUA_REGISTRYINDEX);
+
+    lua_pushcfunction(state, &ScriptUsing);
+    lua_setglobal(state, "using");
     return 0;
 }
 

@@ -11,6 +11,7 @@ extern "C" {
 
 #include "source/log.h"
 #include "source/script/script_interface.h"
+#include "source/script/script_resource.h"
 
 namespace {
 
@@ -126,6 +127,7 @@ void cScriptCallback::ReturnString(const std::string& value) {
 // cScriptServer
 
 cScriptServer::cScriptServer() {
+    RegisterScriptResourceType();
     RegisterFunction("log", MakeStaticScriptDelegate(&LogFromScript));
 }
 
