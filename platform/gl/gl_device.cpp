@@ -40,13 +40,16 @@ const char* const kAttribNames[] = {"zt_Position",    "zt_Normal",      "zt_Colo
 // Geometry lands half a pixel right and down of where GL would put it, so that pixel centres sit on
 // integer coordinates; the clip distances are taken before that shift.
 const char* const kVertexPrelude = R"(#version 450 core
-uniform vec4 zt_ClipPlanes[6];
 uniform vec2 zt_PixelOffset;
-out float gl_ClipDistance[6];
 void zt_OutputPosition(vec4 clip) {
     clip.xy += zt_PixelOffset * clip.w;
     gl_Position = clip;
 }
+)";
+
+// Effect programs take their clip planes in clip space.
+const char* const kEffectPrelude = R"(uniform vec4 zt_ClipPlanes[6];
+out float gl_ClipDistance[6];
 void zt_Output(vec4 clip) {
     for (int i = 0; i < 6; ++i)
         gl_ClipDistance[i] = dot(zt_ClipPlanes[i], clip);
@@ -57,9 +60,36 @@ void zt_Output(vec4 clip) {
 
 const char* const kFragmentPrelude = "#version 450 core\n#line 1\n";
 
-// The fixed-function subset: transforms, per-vertex lighting (directional, point and spot lights with
-// material or vertex colours), texture-coordinate transforms, world-space clip planes.
-const char* const kFixedVertex = R"(
+// The fixed-function subset as shaders made for the state in force: transforms, per-vertex lighting
+// (directional, point and spot lights with material or vertex colours), texture-coordinate transforms,
+// world-space clip planes, and the texture stages as one expression each. One program per combination,
+// made on first use: a software rasteriser runs much faster without branches on state.
+struct sFixedStage {
+    uint32_t colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, texIndex;
+    bool textured, transformed;
+};
+
+struct sFixedKey {
+    bool lighting = false;
+    uint32_t clipMask = 0;
+    bool alphaTest = false;
+    uint32_t stages = 0; // active stages, up to the first disabled one
+    sFixedStage stage[kGpuStages] = {};
+
+    std::string Text() const {
+        std::string text = std::to_string(lighting) + "/" + std::to_string(clipMask) + "/" +
+                           std::to_string(alphaTest) + "/" + std::to_string(stages);
+        for (uint32_t i = 0; i < stages; ++i) {
+            const sFixedStage& st = stage[i];
+            for (uint32_t v : {st.colorOp, st.colorArg1, st.colorArg2, st.alphaOp, st.alphaArg1, st.alphaArg2,
+                               st.texIndex, uint32_t(st.textured), uint32_t(st.transformed)})
+                text += "," + std::to_string(v);
+        }
+        return text;
+    }
+};
+
+const char* const kFixedVertexHead = R"(
 layout(location = 0) in vec4 zt_Position;
 layout(location = 1) in vec3 zt_Normal;
 layout(location = 2) in vec4 zt_Color;
@@ -71,7 +101,6 @@ uniform mat4 uWorldViewProj;
 uniform mat4 uWorld;
 uniform mat3 uNormalMatrix;
 uniform vec4 uWorldClip[6];
-uniform int uLighting;
 uniform vec4 uGlobalAmbient;
 uniform vec4 uMatDiffuse;
 uniform vec4 uMatAmbient;
@@ -85,110 +114,119 @@ uniform vec4 uLightDiffuse[8];
 uniform vec4 uLightAmbient[8];
 uniform vec4 uLightAtt[8];
 uniform vec4 uLightSpot[8];
-uniform int uTexIndex[8];
-uniform int uTexTransform[8];
 uniform mat4 uTexMatrix[8];
 out vec4 vColor;
-out vec2 vTex[8];
-
-vec2 TexSet(int i) {
-    if (i == 1) return zt_TexCoord1.xy;
-    if (i == 2) return zt_TexCoord2.xy;
-    if (i == 3) return zt_TexCoord3.xy;
-    return zt_TexCoord0.xy;
-}
-
-void main() {
-    vec4 local = vec4(zt_Position.xyz, 1.0);
-    vec4 world = uWorld * local;
-    for (int i = 0; i < 6; ++i)
-        gl_ClipDistance[i] = dot(uWorldClip[i], world);
-    if (uLighting != 0) {
-        vec4 diffuse = uDiffuseFromVertex != 0 ? zt_Color : uMatDiffuse;
-        vec4 ambient = uAmbientFromVertex != 0 ? zt_Color : uMatAmbient;
-        vec3 n = uNormalMatrix * zt_Normal;
-        float len = length(n);
-        n = len > 0.0 ? n / len : n;
-        vec3 lit = uMatEmissive.rgb + ambient.rgb * uGlobalAmbient.rgb;
-        for (int i = 0; i < uLightCount; ++i) {
-            vec3 toLight;
-            float atten = 1.0;
-            if (uLightPos[i].w == 3.0) {
-                toLight = -uLightDir[i].xyz;
-            } else {
-                vec3 d = uLightPos[i].xyz - world.xyz;
-                float dist = length(d);
-                if (dist > uLightAtt[i].w)
-                    continue;
-                toLight = dist > 0.0 ? d / dist : vec3(0.0);
-                float k = uLightAtt[i].x + uLightAtt[i].y * dist + uLightAtt[i].z * dist * dist;
-                atten = k > 0.0 ? 1.0 / k : 1.0;
-                if (uLightPos[i].w == 2.0) {
-                    float rho = dot(-toLight, uLightDir[i].xyz);
-                    float inner = uLightSpot[i].x, outer = uLightSpot[i].y;
-                    if (rho <= outer)
-                        atten = 0.0;
-                    else if (rho < inner)
-                        atten *= pow((rho - outer) / max(inner - outer, 1e-6), uLightDir[i].w);
-                }
-            }
-            float nl = max(dot(n, toLight), 0.0);
-            lit += atten * (diffuse.rgb * uLightDiffuse[i].rgb * nl + ambient.rgb * uLightAmbient[i].rgb);
-        }
-        vColor = clamp(vec4(lit, diffuse.a), 0.0, 1.0);
-    } else {
-        vColor = zt_Color;
-    }
-    for (int s = 0; s < 8; ++s) {
-        vec2 t = TexSet(uTexIndex[s]);
-        if (uTexTransform[s] != 0)
-            t = (uTexMatrix[s] * vec4(t, 1.0, 0.0)).xy;
-        vTex[s] = t;
-    }
-    zt_OutputPosition(uWorldViewProj * local);
-}
 )";
 
-// The texture-stage combiner: each stage combines two arguments by its operation, colour and alpha
-// apart; the first disabled stage ends the chain.
-const char* const kFixedFragment = R"(
-in vec4 vColor;
-in vec2 vTex[8];
-uniform sampler2D uTex[8];
-uniform ivec4 uColorStage[8];
-uniform ivec4 uAlphaStage[8];
-uniform int uTexBound;
+const char* const kFixedLighting = R"(
+    vec4 diffuse = uDiffuseFromVertex != 0 ? zt_Color : uMatDiffuse;
+    vec4 ambient = uAmbientFromVertex != 0 ? zt_Color : uMatAmbient;
+    vec3 n = uNormalMatrix * zt_Normal;
+    float len = length(n);
+    n = len > 0.0 ? n / len : n;
+    vec3 lit = uMatEmissive.rgb + ambient.rgb * uGlobalAmbient.rgb;
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 toLight;
+        float atten = 1.0;
+        if (uLightPos[i].w == 3.0) {
+            toLight = -uLightDir[i].xyz;
+        } else {
+            vec3 d = uLightPos[i].xyz - world.xyz;
+            float dist = length(d);
+            if (dist > uLightAtt[i].w)
+                continue;
+            toLight = dist > 0.0 ? d / dist : vec3(0.0);
+            float k = uLightAtt[i].x + uLightAtt[i].y * dist + uLightAtt[i].z * dist * dist;
+            atten = k > 0.0 ? 1.0 / k : 1.0;
+            if (uLightPos[i].w == 2.0) {
+                float rho = dot(-toLight, uLightDir[i].xyz);
+                float inner = uLightSpot[i].x, outer = uLightSpot[i].y;
+                if (rho <= outer)
+                    atten = 0.0;
+                else if (rho < inner)
+                    atten *= pow((rho - outer) / max(inner - outer, 1e-6), uLightDir[i].w);
+            }
+        }
+        float nl = max(dot(n, toLight), 0.0);
+        lit += atten * (diffuse.rgb * uLightDiffuse[i].rgb * nl + ambient.rgb * uLightAmbient[i].rgb);
+    }
+    vColor = clamp(vec4(lit, diffuse.a), 0.0, 1.0);
+)";
+
+std::string FixedVertexSource(const sFixedKey& key) {
+    std::string src = kFixedVertexHead;
+    uint32_t varyings = std::max(key.stages, 1u);
+    src += "out vec2 vTex[" + std::to_string(varyings) + "];\nvoid main() {\n";
+    src += "    vec4 local = vec4(zt_Position.xyz, 1.0);\n    vec4 world = uWorld * local;\n";
+    for (uint32_t i = 0; i < kGpuClipPlanes; ++i) {
+        if (key.clipMask & (1u << i))
+            src += "    gl_ClipDistance[" + std::to_string(i) + "] = dot(uWorldClip[" + std::to_string(i) +
+                   "], world);\n";
+    }
+    src += key.lighting ? kFixedLighting : "    vColor = zt_Color;\n";
+    for (uint32_t s = 0; s < key.stages; ++s) {
+        std::string set = "zt_TexCoord" + std::to_string(std::min(key.stage[s].texIndex, 3u)) + ".xy";
+        std::string out = "    vTex[" + std::to_string(s) + "] = ";
+        if (key.stage[s].transformed)
+            src += out + "(uTexMatrix[" + std::to_string(s) + "] * vec4(" + set + ", 1.0, 0.0)).xy;\n";
+        else
+            src += out + set + ";\n";
+    }
+    if (key.stages == 0)
+        src += "    vTex[0] = vec2(0.0);\n";
+    src += "    zt_OutputPosition(uWorldViewProj * local);\n}\n";
+    return src;
+}
+
+std::string ArgText(uint32_t arg) {
+    static const char* const kBase[] = {"vColor", "current", "tex", "uFactor", "vec4(0.0)"};
+    std::string text = kBase[std::min<uint32_t>(arg & 15, 4)];
+    if (arg & kArgComplement)
+        text = "(vec4(1.0) - " + text + ")";
+    if (arg & kArgAlphaReplicate)
+        text = "vec4(" + text + ".a)";
+    return text;
+}
+
+std::string OpText(uint32_t op, uint32_t arg1, uint32_t arg2) {
+    std::string a = ArgText(arg1), b = ArgText(arg2);
+    switch (op) {
+    case kStageSelectArg2:
+        return b;
+    case kStageModulate:
+        return "(" + a + " * " + b + ")";
+    case kStageModulate2x:
+        return "(" + a + " * " + b + " * 2.0)";
+    case kStageModulate4x:
+        return "(" + a + " * " + b + " * 4.0)";
+    case kStageAdd:
+        return "(" + a + " + " + b + ")";
+    case kStageAddSigned:
+        return "(" + a + " + " + b + " - 0.5)";
+    case kStageAddSigned2x:
+        return "((" + a + " + " + b + " - 0.5) * 2.0)";
+    case kStageSubtract:
+        return "(" + a + " - " + b + ")";
+    case kStageAddSmooth:
+        return "(" + a + " + " + b + " - " + a + " * " + b + ")";
+    case kStageBlendDiffuseAlpha:
+        return "mix(" + b + ", " + a + ", vColor.a)";
+    case kStageBlendTextureAlpha:
+        return "mix(" + b + ", " + a + ", tex.a)";
+    case kStageBlendFactorAlpha:
+        return "mix(" + b + ", " + a + ", uFactor.a)";
+    }
+    return a;
+}
+
+std::string FixedFragmentSource(const sFixedKey& key) {
+    uint32_t varyings = std::max(key.stages, 1u);
+    std::string src = "in vec4 vColor;\nin vec2 vTex[" + std::to_string(varyings) + "];\n";
+    src += R"(uniform sampler2D uTex[8];
 uniform vec4 uFactor;
 uniform int uAlphaFunc;
 uniform float uAlphaRef;
 out vec4 oColor;
-
-vec4 Arg(int a, vec4 current, vec4 tex) {
-    int base = a & 15;
-    vec4 v = base == 0 ? vColor : base == 1 ? current : base == 2 ? tex : base == 3 ? uFactor : vec4(0.0);
-    if ((a & 0x10) != 0) v = vec4(1.0) - v;
-    if ((a & 0x20) != 0) v = vec4(v.a);
-    return v;
-}
-
-vec4 Op(int op, vec4 a1, vec4 a2, vec4 tex) {
-    switch (op) {
-    case 2: return a1;
-    case 3: return a2;
-    case 4: return a1 * a2;
-    case 5: return a1 * a2 * 2.0;
-    case 6: return a1 * a2 * 4.0;
-    case 7: return a1 + a2;
-    case 8: return a1 + a2 - 0.5;
-    case 9: return (a1 + a2 - 0.5) * 2.0;
-    case 10: return a1 - a2;
-    case 11: return a1 + a2 - a1 * a2;
-    case 12: return mix(a2, a1, vColor.a);
-    case 13: return mix(a2, a1, tex.a);
-    case 14: return mix(a2, a1, uFactor.a);
-    }
-    return a1;
-}
 
 bool Passes(float a) {
     float ref = uAlphaRef;
@@ -206,22 +244,23 @@ bool Passes(float a) {
 
 void main() {
     vec4 current = vColor;
-    for (int s = 0; s < 8; ++s) {
-        int colorOp = uColorStage[s].x;
-        if (colorOp == 1)
-            break;
-        vec4 tex = ((uTexBound >> s) & 1) != 0 ? texture(uTex[s], vTex[s]) : vec4(1.0);
-        vec3 c = Op(colorOp, Arg(uColorStage[s].y, current, tex), Arg(uColorStage[s].z, current, tex), tex).rgb;
-        int alphaOp = uAlphaStage[s].x;
-        float a = alphaOp == 1 ? current.a
-                               : Op(alphaOp, Arg(uAlphaStage[s].y, current, tex), Arg(uAlphaStage[s].z, current, tex), tex).a;
-        current = clamp(vec4(c, a), 0.0, 1.0);
-    }
-    if (!Passes(floor(current.a * 255.0 + 0.5)))
-        discard;
-    oColor = current;
-}
+    vec4 tex;
 )";
+    for (uint32_t s = 0; s < key.stages; ++s) {
+        const sFixedStage& st = key.stage[s];
+        std::string index = std::to_string(s);
+        src += st.textured ? "    tex = texture(uTex[" + index + "], vTex[" + index + "]);\n"
+                           : "    tex = vec4(1.0);\n";
+        std::string alpha =
+            st.alphaOp == kStageDisable ? "current.a" : OpText(st.alphaOp, st.alphaArg1, st.alphaArg2) + ".a";
+        src += "    current = clamp(vec4(" + OpText(st.colorOp, st.colorArg1, st.colorArg2) + ".rgb, " +
+               alpha + "), 0.0, 1.0);\n";
+    }
+    if (key.alphaTest)
+        src += "    if (!Passes(floor(current.a * 255.0 + 0.5)))\n        discard;\n";
+    src += "    oColor = current;\n}\n";
+    return src;
+}
 
 struct sFormatInfo {
     GLenum internal, format, type;
@@ -367,8 +406,9 @@ GLuint Compile(GLenum kind, const std::string& source, std::string& errors) {
     return shader;
 }
 
-GLuint Link(const std::string& vertex, const std::string& fragment, std::string& errors) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexPrelude + vertex, errors);
+GLuint Link(const std::string& vertex, const std::string& fragment, std::string& errors, bool effect = true) {
+    GLuint vs = Compile(GL_VERTEX_SHADER,
+                        std::string(kVertexPrelude) + (effect ? kEffectPrelude : "") + vertex, errors);
     GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentPrelude + fragment, errors);
     if (!vs || !fs) {
         glDeleteShader(vs);
@@ -405,6 +445,11 @@ struct sFixedLocations {
     GLint tex, colorStage, alphaStage, texBound, factor, alphaFunc, alphaRef;
 };
 
+struct sVariant {
+    GLuint program = 0;
+    sFixedLocations loc{};
+};
+
 class cGlDevice : public cGpuDeviceBase {
 public:
     cGlDevice(std::unique_ptr<cGlContext> context, const sGpuPresent& present, const sGpuCaps& caps)
@@ -412,52 +457,11 @@ public:
 
     bool Init(std::string* error) {
         std::string errors;
-        m_fixed = Link(kFixedVertex, kFixedFragment, errors);
-        if (!m_fixed) {
+        if (!Variant(sFixedKey(), errors)) {
             if (error)
                 *error = "fixed-function shader: " + errors;
             return false;
         }
-        sFixedLocations& l = m_loc;
-        auto at = [&](const char* name) {
-            return glGetUniformLocation(m_fixed, name);
-        };
-        l.worldViewProj = at("uWorldViewProj");
-        l.world = at("uWorld");
-        l.normalMatrix = at("uNormalMatrix");
-        l.worldClip = at("uWorldClip");
-        l.clipPlanes = at("zt_ClipPlanes");
-        l.pixelOffset = at("zt_PixelOffset");
-        l.lighting = at("uLighting");
-        l.globalAmbient = at("uGlobalAmbient");
-        l.matDiffuse = at("uMatDiffuse");
-        l.matAmbient = at("uMatAmbient");
-        l.matEmissive = at("uMatEmissive");
-        l.diffuseFromVertex = at("uDiffuseFromVertex");
-        l.ambientFromVertex = at("uAmbientFromVertex");
-        l.lightCount = at("uLightCount");
-        l.lightPos = at("uLightPos");
-        l.lightDir = at("uLightDir");
-        l.lightDiffuse = at("uLightDiffuse");
-        l.lightAmbient = at("uLightAmbient");
-        l.lightAtt = at("uLightAtt");
-        l.lightSpot = at("uLightSpot");
-        l.texIndex = at("uTexIndex");
-        l.texTransform = at("uTexTransform");
-        l.texMatrix = at("uTexMatrix");
-        l.tex = at("uTex");
-        l.colorStage = at("uColorStage");
-        l.alphaStage = at("uAlphaStage");
-        l.texBound = at("uTexBound");
-        l.factor = at("uFactor");
-        l.alphaFunc = at("uAlphaFunc");
-        l.alphaRef = at("uAlphaRef");
-        const GLint units[8] = {0, 1, 2, 3, 4, 5, 6, 7};
-        glProgramUniform1iv(m_fixed, l.tex, 8, units);
-        // The fixed-function shader reads the clip planes in world space; its own prelude planes stay 0.
-        float zero[24] = {};
-        glProgramUniform4fv(m_fixed, l.clipPlanes, 6, zero);
-
         glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
         glFrontFace(GL_CCW);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -473,7 +477,7 @@ public:
         glCreateVertexArrays(1, &m_emptyVao);
         m_context->SetFullScreen(!m_present.windowed);
         MakeSurfaces();
-        return glGetError() == GL_NO_ERROR || true;
+        return true;
     }
 
     ~cGlDevice() override {
@@ -485,7 +489,8 @@ public:
             glDeleteFramebuffers(1, &entry.second);
         glDeleteSamplers(kGpuStages, m_samplers);
         glDeleteVertexArrays(1, &m_emptyVao);
-        glDeleteProgram(m_fixed);
+        for (auto& entry : m_variants)
+            glDeleteProgram(entry.second.program);
     }
 
     uint32_t TestCooperativeLevel() override { return kGpuOk; }
@@ -910,8 +915,8 @@ private:
     }
 
     void ApplyFixedUniforms(uint32_t dirty) {
-        const sFixedLocations& l = m_loc;
-        GLuint p = m_fixed;
+        const sFixedLocations& l = m_variant->loc;
+        GLuint p = m_variant->program;
         glProgramUniform2fv(p, l.pixelOffset, 1, m_pixelOffset);
         if (dirty & kDirtyTransforms) {
             sGpuMatrix wvp = Multiply(Multiply(m_state.world, m_state.view), m_state.projection);
@@ -1057,6 +1062,80 @@ private:
             glProgramUniform2fv(program->nativeName, offset, 1, m_pixelOffset);
     }
 
+    sFixedKey MakeKey() const {
+        sFixedKey key;
+        const uint32_t* rs = m_state.render;
+        key.lighting = rs[kRsLighting] != 0;
+        key.clipMask = rs[kRsClipPlaneEnable] & 0x3F;
+        key.alphaTest = rs[kRsAlphaTestEnable] != 0 && rs[kRsAlphaFunc] != kCmpAlways;
+        for (uint32_t s = 0; s < kGpuStages; ++s) {
+            const uint32_t* st = m_state.stage[s];
+            if (st[kTsColorOp] == kStageDisable)
+                break;
+            sFixedStage& out = key.stage[key.stages++];
+            out.colorOp = st[kTsColorOp];
+            out.colorArg1 = st[kTsColorArg1];
+            out.colorArg2 = st[kTsColorArg2];
+            out.alphaOp = st[kTsAlphaOp];
+            out.alphaArg1 = st[kTsAlphaArg1];
+            out.alphaArg2 = st[kTsAlphaArg2];
+            out.texIndex = st[kTsTexCoordIndex] & 0xFFFF;
+            out.textured = m_state.textures[s] != nullptr;
+            out.transformed = st[kTsTransformFlags] != kTexTransformOff;
+        }
+        return key;
+    }
+
+    sVariant* Variant(const sFixedKey& key, std::string& errors) {
+        std::string text = key.Text();
+        auto found = m_variants.find(text);
+        if (found != m_variants.end())
+            return &found->second;
+        GLuint program = Link(FixedVertexSource(key), FixedFragmentSource(key), errors, false);
+        if (!program)
+            return nullptr;
+        sVariant& v = m_variants[text];
+        v.program = program;
+        sFixedLocations& l = v.loc;
+        auto at = [&](const char* name) {
+            return glGetUniformLocation(program, name);
+        };
+        l.worldViewProj = at("uWorldViewProj");
+        l.world = at("uWorld");
+        l.normalMatrix = at("uNormalMatrix");
+        l.worldClip = at("uWorldClip");
+        l.clipPlanes = at("zt_ClipPlanes");
+        l.pixelOffset = at("zt_PixelOffset");
+        l.lighting = -1;
+        l.globalAmbient = at("uGlobalAmbient");
+        l.matDiffuse = at("uMatDiffuse");
+        l.matAmbient = at("uMatAmbient");
+        l.matEmissive = at("uMatEmissive");
+        l.diffuseFromVertex = at("uDiffuseFromVertex");
+        l.ambientFromVertex = at("uAmbientFromVertex");
+        l.lightCount = at("uLightCount");
+        l.lightPos = at("uLightPos");
+        l.lightDir = at("uLightDir");
+        l.lightDiffuse = at("uLightDiffuse");
+        l.lightAmbient = at("uLightAmbient");
+        l.lightAtt = at("uLightAtt");
+        l.lightSpot = at("uLightSpot");
+        l.texIndex = -1;
+        l.texTransform = -1;
+        l.texMatrix = at("uTexMatrix");
+        l.tex = at("uTex");
+        l.colorStage = -1;
+        l.alphaStage = -1;
+        l.texBound = -1;
+        l.factor = at("uFactor");
+        l.alphaFunc = at("uAlphaFunc");
+        l.alphaRef = at("uAlphaRef");
+        const GLint units[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+        if (l.tex >= 0)
+            glProgramUniform1iv(program, l.tex, 8, units);
+        return &v;
+    }
+
     void ApplyState() {
         uint32_t dirty = m_dirty;
         if (dirty & kDirtyTargets)
@@ -1078,15 +1157,31 @@ private:
             m_dirty = kDirtyTransforms | kDirtyLights | kDirtyStages | kDirtyClip | kDirtyProgram;
             return;
         }
-        if (dirty & kDirtyProgram)
-            glUseProgram(m_fixed);
+        if (dirty & (kDirtyStages | kDirtyTextures | kDirtyRender | kDirtyLights | kDirtyClip |
+                     kDirtyTransforms | kDirtyProgram)) {
+            sFixedKey key = MakeKey();
+            std::string text = key.Text();
+            if (!m_variant || text != m_variantKey) {
+                std::string errors;
+                sVariant* variant = Variant(key, errors);
+                if (variant) {
+                    m_variant = variant;
+                    m_variantKey = text;
+                    dirty = kDirtyAll; // a program of its own: every uniform again
+                }
+                glUseProgram(m_variant->program);
+            } else if (dirty & kDirtyProgram) {
+                glUseProgram(m_variant->program);
+            }
+        }
         ApplyFixedUniforms(dirty);
         m_dirty = 0;
     }
 
     std::unique_ptr<cGlContext> m_context;
-    GLuint m_fixed = 0;
-    sFixedLocations m_loc{};
+    std::unordered_map<std::string, sVariant> m_variants;
+    sVariant* m_variant = nullptr;
+    std::string m_variantKey;
     GLuint m_samplers[kGpuStages] = {};
     GLuint m_emptyVao = 0;
     GLuint m_boundVao = 0;

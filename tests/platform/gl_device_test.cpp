@@ -328,3 +328,87 @@ TEST_F(GlDeviceTest, DirectionalLightShadesByTheNormal) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GlDeviceTest, StageZeroTextureTransformScalesCoordinates) {
+    std::vector<uint32_t> texels(kSize * kSize);
+    for (uint32_t i = 0; i < texels.size(); ++i)
+        texels[i] = 0xFF000000u | (i % kSize) << 20 | (i / kSize) << 4;
+    cGpuTexture* texture = MakeTexture(eGpuFormat::A8R8G8B8, kSize, kSize, texels.data());
+    m_device->SetTexture(0, texture);
+    m_device->SetStageState(0, kTsColorArg2, kArgDiffuse);
+    m_device->SetStageState(0, kTsTransformFlags, kTexTransformCount2);
+    sGpuMatrix half; // the quad shows the top-left quarter of the texture, each texel on 2 x 2 pixels
+    half.m[0] = 0.5f;
+    half.m[5] = 0.5f;
+    m_device->SetTransform(kTransformTexture0, half);
+    Draw(Quad(-0.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, 0.5f, 0xFFFFFFFF));
+    EXPECT_TRUE(PixelsAre(
+        Pixels(), [&](uint32_t x, uint32_t y) { return texels[(y / 2) * kSize + x / 2]; }, 0));
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(GlDeviceTest, EffectProgramDrawsWithClipSpacePlanes) {
+    const char* vertex = R"(
+in vec3 zt_Position;
+in vec4 zt_Color;
+uniform mat4 g_mWorldViewProj;
+uniform vec4 g_cColor;
+out vec4 color;
+void main() {
+    color = zt_Color * g_cColor;
+    zt_Output(g_mWorldViewProj * vec4(zt_Position, 1.0));
+}
+)";
+    const char* fragment = R"(
+in vec4 color;
+out vec4 result;
+void main() { result = color; }
+)";
+    cGpuProgram* program = m_device->CreateProgram(vertex, fragment);
+    std::string errors;
+    ASSERT_TRUE(m_device->BuildProgram(program, errors)) << errors;
+    m_device->SetProgram(program);
+    m_device->SetProgramMatrix("g_mWorldViewProj", PixelProjection(kSize, kSize));
+    const float green[4] = {0, 1, 0, 1};
+    m_device->SetProgramVectors("g_cColor", green, 1);
+    // In clip space: keep y >= 0.125 w, the rows whose centres lie above pixel y 3.5.
+    const float keepTop[4] = {0, 1, 0, -0.125f};
+    m_device->SetClipPlane(0, keepTop);
+    m_device->SetRenderState(kRsClipPlaneEnable, 1);
+    Draw(Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, 0xFFFFFFFF));
+    EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t, uint32_t y) { return y < 4 ? 0xFF00FF00u : 0xFF000000u; }));
+
+    // Back on the fixed-function path the plane registers are world planes: keep y >= 3.5 pixels.
+    m_device->SetProgram(nullptr);
+    const float keepBottom[4] = {0, 1, 0, -3.5f};
+    m_device->SetClipPlane(0, keepBottom);
+    Draw(Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, 0xFFFF0000));
+    EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t, uint32_t y) { return y < 4 ? 0xFF00FF00u : 0xFFFF0000u; }));
+    program->Release();
+
+    cGpuProgram* broken = m_device->CreateProgram("void main() { nonsense; }", fragment);
+    EXPECT_FALSE(m_device->BuildProgram(broken, errors));
+    EXPECT_FALSE(errors.empty());
+    broken->Release();
+}
+
+TEST_F(GlDeviceTest, CompressedBlocksUpload) {
+    // One DXT1 block per 4 x 4 pixels: colour 0 pure red (R5G6B5 0xF800), every index 0.
+    std::vector<uint8_t> blocks;
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t block[8] = {0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0};
+        blocks.insert(blocks.end(), block, block + 8);
+    }
+    cGpuTexture* texture = MakeTexture(eGpuFormat::Dxt1, kSize, kSize, blocks.data());
+    m_device->SetTexture(0, texture);
+    m_device->SetStageState(0, kTsColorArg2, kArgDiffuse);
+    Draw(Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, 0xFFFFFFFF));
+    EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t, uint32_t) { return 0xFFFF0000u; }));
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+} // namespace
