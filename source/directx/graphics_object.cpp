@@ -22,9 +22,13 @@ sDeviceObjectList& List() {
 template <void (cDirectXGraphicsObject::*Notify)()> void NotifyAll() {
     sDeviceObjectList& list = List();
     std::lock_guard<std::recursive_mutex> lock(list.mutex);
-    // By index: an object that leaves the list during its call must not invalidate the walk.
-    for (size_t i = 0; i < list.objects.size(); ++i)
-        (list.objects[i]->*Notify)();
+    // Over a copy: an object that leaves the list during its call (or takes another with it) must
+    // neither end the walk early nor make it skip the next one; one that left is not called.
+    std::vector<cDirectXGraphicsObject*> objects = list.objects;
+    for (cDirectXGraphicsObject* object : objects) {
+        if (std::find(list.objects.begin(), list.objects.end(), object) != list.objects.end())
+            (object->*Notify)();
+    }
 }
 
 } // namespace
