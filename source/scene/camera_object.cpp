@@ -1,0 +1,6 @@
+#include "source/scene/camera_object.h"
+
+void cCameraObject::CollectDrawItems(tDrawList& list, cCamera*& current) {
+    current = &camera;
+    cGameObject::CollectDrawItems(list, current);
+}

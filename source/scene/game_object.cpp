@@ -1,0 +1,458 @@
+#include "source/scene/game_object.h"
+
+#include <algorithm>
+
+#include "source/scene/game_object_manager.h"
+#include "source/scene/object_visual.h"
+
+// ---- cGameObjectNode ----
+
+cGameObjectNode::~cGameObjectNode() {
+    // Each child's destructor unlinks it from this list.
+    while (!children.empty()) {
+        cGameObject* last = children.back();
+        delete last;
+        // A child whose destructor could not unlink it (it must) would otherwise loop forever.
+        if (!children.empty() && children.back() == last)
+            children.pop_back();
+    }
+}
+
+cGameObject* cGameObjectNode::FindChild(const std::string& name) const {
+    for (cGameObject* child : children)
+        if (child->name == name)
+            return child;
+    return nullptr;
+}
+
+cGameObject* cGameObjectNode::FindChildByPath(const std::string& path) const {
+    const size_t slash = path.find('/');
+    if (slash == std::string::npos)
+        return FindChild(path);
+    cGameObject* child = FindChild(path.substr(0, slash));
+    if (!child)
+        return nullptr;
+    const std::string rest = path.substr(slash + 1);
+    return rest.empty() ? child : child->node->FindChildByPath(rest);
+}
+
+cGameObject* cGameObjectNode::FindChildByProperty(const std::string& propertyName,
+                                                  const std::string& value) const {
+    for (cGameObject* child : children)
+        if (child->properties.GetProperty(propertyName) == value)
+            return child;
+    return nullptr;
+}
+
+void cGameObjectNode::FindNumberedChildren(std::vector<cGameObject*>& out, const std::string& prefix,
+                                           int start) const {
+    for (long long n = start;; ++n) {
+        cGameObject* child = FindChild(prefix + std::to_string(n));
+        if (!child)
+            return;
+        out.push_back(child);
+    }
+}
+
+void cGameObjectNode::FindChildrenByNames(std::vector<cGameObject*>& out,
+                                          const std::vector<std::string>& names) const {
+    for (const std::string& name : names)
+        out.push_back(FindChild(name));
+}
+
+void cGameObjectNode::SetParent(cGameObject* newParent, bool keepWorld) {
+    if (newParent == parent)
+        return;
+    cTransform& transform = owner->transform;
+    const cMatrix savedWorld = transform.world;
+    if (parent) {
+        std::vector<cGameObject*>& siblings = parent->node->children;
+        auto it = std::find(siblings.begin(), siblings.end(), owner);
+        if (it != siblings.end()) {
+            siblings.erase(it);
+            parent->node->listUnchanged = 0;
+            transform.parent = nullptr;
+        }
+    }
+    parent = newParent;
+    if (newParent) {
+        cGameObjectNode* target = newParent->node;
+        target->listUnchanged = 0;
+        if (std::find(target->children.begin(), target->children.end(), owner) == target->children.end())
+            target->children.push_back(owner);
+        transform.parent = &newParent->transform;
+    }
+    if (keepWorld)
+        transform.SetWorldMatrix(savedWorld);
+    transform.worldDirty = 1;
+}
+
+void cGameObjectNode::MoveChild(cGameObject* child, bool toFront) {
+    auto it = std::find(children.begin(), children.end(), child);
+    if (it == children.end())
+        return;
+    children.erase(it);
+    if (toFront)
+        children.insert(children.begin(), child);
+    else
+        children.push_back(child);
+    listUnchanged = 0;
+}
+
+// ---- cObjectPropertySet ----
+
+void cObjectPropertySet::SetProperty(const std::string& name, const std::string& text) {
+    Set(name, text);
+}
+
+std::string cObjectPropertySet::GetProperty(const std::string& name) const {
+    std::string text;
+    Get(name, text);
+    return text;
+}
+
+void cObjectPropertySet::SetEnabled(bool on) {
+    enabled = on;
+    owner->OnEnableChanged();
+}
+
+bool cObjectPropertySet::SetVisible(bool on) {
+    justShown = !visible && on && !visibleInTree;
+    visible = on;
+    return justShown;
+}
+
+// ---- cObjectAnimations ----
+
+namespace {
+
+// Visits the object and every descendant, parents first, in child order.
+template <class F> void ForEachInSubtree(cGameObject* object, const F& f) {
+    f(object);
+    for (cGameObject* child : object->node->children)
+        ForEachInSubtree(child, f);
+}
+
+template <class F> void ForEachVisual(cGameObject* object, const F& f) {
+    ForEachInSubtree(object, [&f](cGameObject* o) {
+        if (o->visual)
+            f(o->visual);
+    });
+}
+
+// True when the object's visual or any visual reached through children with the own visible flag set
+// answers yes.
+template <class F> bool AnyVisibleVisual(cGameObject* object, const F& f) {
+    if (object->visual && f(object->visual))
+        return true;
+    for (cGameObject* child : object->node->children)
+        if (child->properties.visible && AnyVisibleVisual(child, f))
+            return true;
+    return false;
+}
+
+template <class F> float MaxOverVisuals(cGameObject* object, const F& f) {
+    float best = 0.0f;
+    ForEachVisual(object, [&](cObjectVisual* v) {
+        float value;
+        if (f(v, value) && value > best)
+            best = value;
+    });
+    return best;
+}
+
+} // namespace
+
+void cObjectAnimations::PlayAnimation(const std::string& clip) {
+    ForEachVisual(owner, [&](cObjectVisual* v) { v->PlayAnimation(clip); });
+}
+
+void cObjectAnimations::SetAnimationLooped(const std::string& clip, bool looped) {
+    ForEachVisual(owner, [&](cObjectVisual* v) { v->SetAnimationLooped(clip, looped); });
+}
+
+void cObjectAnimations::SetAnimationSpeed(const std::string& clip, float speed) {
+    ForEachVisual(owner, [&](cObjectVisual* v) { v->SetAnimationSpeed(clip, speed); });
+}
+
+void cObjectAnimations::ResumeAnimations() {
+    ForEachVisual(owner, [](cObjectVisual* v) { v->ResumeAnimation(); });
+}
+
+void cObjectAnimations::StopAnimations() {
+    ForEachVisual(owner, [](cObjectVisual* v) { v->StopAnimation(); });
+}
+
+void cObjectAnimations::SetAnimationPosition(float fraction) {
+    ForEachVisual(owner, [&](cObjectVisual* v) { v->SetAnimationPosition(fraction); });
+}
+
+void cObjectAnimations::ResumeAnimation(const std::string& clip) {
+    ForEachVisual(owner, [&](cObjectVisual* v) {
+        if (v->IsCurrentAnimation(clip))
+            v->ResumeAnimation();
+    });
+}
+
+void cObjectAnimations::StopAnimation(const std::string& clip) {
+    ForEachVisual(owner, [&](cObjectVisual* v) {
+        if (v->IsCurrentAnimation(clip))
+            v->StopAnimation();
+    });
+}
+
+void cObjectAnimations::SetNamedAnimationPosition(const std::string& clip, float fraction) {
+    ForEachVisual(owner, [&](cObjectVisual* v) {
+        if (v->IsCurrentAnimation(clip))
+            v->SetAnimationPosition(fraction);
+    });
+}
+
+bool cObjectAnimations::IsAnimationPlaying(const std::string& clip) const {
+    return AnyVisibleVisual(owner, [&](cObjectVisual* v) { return v->IsAnimationPlaying(clip); });
+}
+
+bool cObjectAnimations::IsAnyAnimationPlaying() const {
+    return AnyVisibleVisual(owner, [](cObjectVisual* v) { return v->IsAnimationPlaying(); });
+}
+
+float cObjectAnimations::GetMaxAnimationLength() const {
+    return MaxOverVisuals(owner, [](cObjectVisual* v, float& out) {
+        if (!v->IsAnimationPlaying())
+            return false;
+        out = v->GetAnimationLength();
+        return true;
+    });
+}
+
+float cObjectAnimations::GetAnimationLength(const std::string& clip) const {
+    return MaxOverVisuals(owner, [&](cObjectVisual* v, float& out) {
+        if (!v->IsCurrentAnimation(clip))
+            return false;
+        out = v->GetAnimationLength();
+        return true;
+    });
+}
+
+float cObjectAnimations::GetMaxAnimationTime() const {
+    return MaxOverVisuals(owner, [](cObjectVisual* v, float& out) {
+        if (!v->IsAnimationPlaying())
+            return false;
+        out = v->GetAnimationTime();
+        return true;
+    });
+}
+
+std::string cObjectAnimations::GetAnimationName() const {
+    return owner->visual ? owner->visual->GetAnimationName() : std::string();
+}
+
+// ---- cGameObject ----
+
+cGameObject::cGameObject(const std::string& name, cGameObject* parent)
+    : node(nullptr), name(name), properties(this), onDeleteEntry(&events["on_delete"]) {
+    node = new cGameObjectNode(this);
+    animations = new cObjectAnimations(this);
+    motions = new cObjectMotions(this);
+    node->SetParent(parent, false);
+    UpdateTreeState(true, true);
+    properties.BindInt("sort", &sortKey);
+    properties.BindBool("light_rec", &lightReceiver);
+    properties.BindBool("visible", &properties.visible);
+}
+
+cGameObject::~cGameObject() {
+    if (!onDeleteEntry->IsNull()) {
+        // A copy keeps the handler alive even when it replaces itself while running.
+        tObjectHandler handler = *onDeleteEntry;
+        handler->Invoke(this);
+    }
+    node->SetParent(nullptr, false);
+    if (cGameObjectManager::Exists())
+        cGameObjectManager::Instance()->SetModal(this, false);
+    delete motions;
+    motions = nullptr;
+    delete animations;
+    animations = nullptr;
+    delete visual;
+    visual = nullptr;
+    delete node;
+}
+
+void cGameObject::SetModel(const std::string& modelName) {
+    if (visual)
+        visual->SetModel(modelName);
+}
+
+void cGameObject::Draw() {
+    if (visual)
+        visual->Draw();
+}
+
+void cGameObject::CollectDrawItems(tDrawList& list, cCamera*& camera) {
+    // Not a number does not skip: only a real alpha at or below the threshold hides the subtree.
+    if (transform.worldColour.a <= 0.0001f)
+        return;
+    if (visual || drawWithoutVisual)
+        list.push_back(sDrawItem{this, camera});
+    for (cGameObject* child : node->children)
+        if (child->properties.visible && !child->properties.justShown)
+            child->CollectDrawItems(list, camera);
+}
+
+void cGameObject::Update(float dt) {
+    properties.justShown = false;
+    if (visual)
+        visual->Update(dt);
+    if (motions->IsPlayerPlaying())
+        motions->Advance(dt);
+    std::vector<cGameObject*>& children = node->children;
+    node->listUnchanged = 1;
+    size_t i = 0;
+    while (i < children.size()) {
+        cGameObject* child = children[i];
+        if (child->deletePending) {
+            // Out of the list first, so its unlinking finds nothing and leaves the walk going.
+            children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
+            delete child;
+            continue;
+        }
+        if (child->properties.visible) {
+            child->Update(dt);
+            if (!node->listUnchanged)
+                return;
+        }
+        ++i;
+    }
+}
+
+void cGameObject::DrawTree() {
+    if (!properties.visible)
+        return;
+    if (visual)
+        visual->Draw();
+    for (cGameObject* child : node->children)
+        if (child->properties.visible && !child->properties.justShown)
+            child->DrawTree();
+}
+
+void cGameObject::Broadcast(cObjectVisitor* visitor, bool recursive) {
+    if (!properties.visible)
+        return;
+    Accept(visitor);
+    if (recursive)
+        for (cGameObject* child : node->children)
+            child->Broadcast(visitor, recursive);
+}
+
+void cGameObject::ProcessInput(bool blocked) {
+    if (properties.justShown)
+        return;
+    PreInput();
+    cGameObjectManager* manager = cGameObjectManager::Exists() ? cGameObjectManager::Instance() : nullptr;
+    if (!blocked || (manager && manager->IsTopModal(this)))
+        blocked = HandleInput();
+    std::vector<cGameObject*>& children = node->children;
+    node->listUnchanged = 1;
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (cGameObjectManager::inputConsumed)
+            return;
+        cGameObject* child = children[i];
+        if (child->properties.visible && child->properties.enabled) {
+            child->ProcessInput(blocked);
+            if (!node->listUnchanged)
+                return;
+        }
+    }
+}
+
+void cGameObject::SetVisible(bool on) {
+    properties.SetVisible(on);
+}
+
+void cGameObject::SetEventHandler(const std::string& eventName, const tObjectHandler& handler) {
+    events[eventName] = handler;
+}
+
+void cGameObject::FireEvent(const std::string& eventName) {
+    auto it = events.find(eventName);
+    if (it == events.end() || it->second.IsNull())
+        return;
+    // The handler may replace itself or remove the entry while it runs.
+    tObjectHandler handler = it->second;
+    handler->Invoke(this);
+}
+
+void cGameObject::DeleteLater() {
+    if (cGameObjectManager::Exists()) {
+        cCriticalSectionLock lock(cGameObjectManager::Instance()->sceneLock);
+        deletePending = 1;
+    } else {
+        deletePending = 1;
+    }
+}
+
+void cGameObject::SetModal(bool on) {
+    if (cGameObjectManager::Exists())
+        cGameObjectManager::Instance()->SetModal(this, on);
+}
+
+void cGameObject::SetSortRecursive(int key) {
+    ForEachInSubtree(this, [key](cGameObject* o) { o->sortKey = key; });
+}
+
+void cGameObject::MoveInSiblings(bool toFront) {
+    if (node->parent)
+        node->parent->node->MoveChild(this, toFront);
+}
+
+sRay cGameObject::GetLocalPickRay() {
+    sRay ray;
+    if (!cGameObjectManager::Exists())
+        return ray;
+    cGameObjectManager* manager = cGameObjectManager::Instance();
+    const cVector3d origin(manager->pickRayOrigin[0], manager->pickRayOrigin[1], manager->pickRayOrigin[2]);
+    const cVector3d direction(manager->pickRayDirection[0], manager->pickRayDirection[1],
+                              manager->pickRayDirection[2]);
+    const cMatrix& inverse = transform.GetInverseWorld();
+    cVector3d end;
+    cVector3d::TransformCoord(ray.origin, origin, inverse);
+    cVector3d::TransformCoord(end, origin + direction, inverse);
+    ray.direction = end - ray.origin;
+    return ray;
+}
+
+bool cGameObject::HitTestTree() {
+    if (visual && visual->HitTestRay(GetLocalPickRay()))
+        return true;
+    for (cGameObject* child : node->children)
+        if (child->properties.visible && child->properties.enabled && child->HitTestTree())
+            return true;
+    return false;
+}
+
+bool cGameObject::HitTestVisual(const sRay& ray) {
+    return visual ? visual->HitTestRay(ray) : false;
+}
+
+void cGameObject::UpdateTreeState(bool forceWorld, bool forceColour) {
+    transform.UpdateWorld(forceWorld);
+    transform.UpdateColor(forceColour);
+    const cGameObject* parent = node->parent;
+    properties.visibleInTree = (!parent || parent->properties.visibleInTree) && properties.visible;
+    properties.enabledInTree = (!parent || parent->properties.enabledInTree) && properties.enabled;
+    for (cGameObject* child : node->children)
+        child->UpdateTreeState(forceWorld, forceColour);
+}
+
+void cGameObject::UpdateTransformsFrom(cGameObject* object) {
+    if (object)
+        object->UpdateTreeState(true, true);
+}
+
+void cGameObject::SetVisual(cObjectVisual* newVisual) {
+    if (newVisual == visual)
+        return;
+    delete visual;
+    visual = newVisual;
+}

@@ -1,0 +1,192 @@
+#pragma once
+// The node of the one scene tree that holds every window, widget and world object: name, parent and
+// ordered children, events by name, named text properties with the visibility and enable flags, the
+// transform with inherited colour, the draw-order key, an optional visual, and the per-frame walks the
+// scene manager drives (input, update, tree state, draw collection).
+//
+// Objects in the tree belong to the main thread and are touched only under the scene lock. A subtree
+// built elsewhere stays detached (no parent) until the scene manager's posted attachment hands it over.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "source/bounding_box.h"
+#include "source/delegate.h"
+#include "source/property.h"
+#include "source/scene/object_motions.h"
+#include "source/scene/transform.h"
+
+class cCamera;
+class cGameObject;
+class cObjectVisual;
+
+using tObjectHandler = cDelegateHolder<cGameObject*>;
+
+// One entry of the draw list: the object and the camera of the subtree it was collected in (null when
+// no camera object stands above it).
+struct sDrawItem {
+    cGameObject* object;
+    cCamera* camera;
+};
+using tDrawList = std::vector<sDrawItem>;
+
+class cObjectVisitor {
+public:
+    // Kinds answered by the built-in types: 1 geometry and its derivatives, 2 text, 3 emitter.
+    virtual ~cObjectVisitor() = default;
+    virtual int GetKind() const = 0;
+    virtual void Visit(cGameObject* object) = 0;
+};
+
+class cGameObjectNode {
+public:
+    explicit cGameObjectNode(cGameObject* owner) : owner(owner) {}
+    // Deletes the children, the last one first.
+    virtual ~cGameObjectNode();
+
+    // Lookups compare names byte for byte; the first match in list order wins; a miss gives null.
+    cGameObject* FindChild(const std::string& name) const;
+    // "a/b/c"; a trailing "/" is ignored, a leading one looks for a child with an empty name.
+    cGameObject* FindChildByPath(const std::string& path) const;
+    cGameObject* FindChildByProperty(const std::string& propertyName, const std::string& value) const;
+    // prefix + start, prefix + (start + 1), ... up to the first missing name.
+    void FindNumberedChildren(std::vector<cGameObject*>& out, const std::string& prefix, int start) const;
+    // One entry per name, null for a missing one.
+    void FindChildrenByNames(std::vector<cGameObject*>& out, const std::vector<std::string>& names) const;
+
+    // keepWorld leaves the object where it is in the world; otherwise its local matrix is kept.
+    void SetParent(cGameObject* newParent, bool keepWorld);
+    void MoveChild(cGameObject* child, bool toFront);
+
+    cGameObject* parent = nullptr;
+    cGameObject* owner;
+    std::vector<cGameObject*> children;
+    // Set by the input and update walks before they walk children; cleared by every insertion and removal,
+    // so a walk notices that a handler changed the list under it and stops.
+    uint8_t listUnchanged = 0;
+};
+
+// The object's named properties, with its visibility and enable flags.
+class cObjectPropertySet : public PropertySet {
+public:
+    explicit cObjectPropertySet(cGameObject* owner) : owner(owner) {}
+    virtual ~cObjectPropertySet() = default;
+
+    // A name without a property becomes a stored text; a bound property converts the text itself.
+    void SetProperty(const std::string& name, const std::string& text);
+    // Empty when the name has no property.
+    std::string GetProperty(const std::string& name) const;
+    // Stores the flag, then tells the owner (also when nothing changed).
+    void SetEnabled(bool on);
+    // True exactly when the object was just shown inside a hidden tree (justShown set).
+    bool SetVisible(bool on);
+
+    cGameObject* owner;
+    bool enabled = true;
+    bool visible = true;
+    // Own flag and the parent's effective flag, refreshed by the tree-state pass.
+    bool visibleInTree = false;
+    bool enabledInTree = false;
+    // Shown while its tree was hidden: until its next update it takes no input and is not drawn.
+    bool justShown = false;
+};
+
+// Animation requests over the visuals of an object's subtree.
+class cObjectAnimations {
+public:
+    explicit cObjectAnimations(cGameObject* owner) : owner(owner) {}
+    virtual ~cObjectAnimations() = default;
+
+    void PlayAnimation(const std::string& name);
+    void SetAnimationLooped(const std::string& name, bool looped);
+    void SetAnimationSpeed(const std::string& name, float speed);
+    void ResumeAnimations();
+    void StopAnimations();
+    void SetAnimationPosition(float fraction);
+    // These act only where the visual's current animation is name.
+    void ResumeAnimation(const std::string& name);
+    void StopAnimation(const std::string& name);
+    void SetNamedAnimationPosition(const std::string& name, float fraction);
+    // The two playing queries descend only into children whose own visible flag is set.
+    bool IsAnimationPlaying(const std::string& name) const;
+    bool IsAnyAnimationPlaying() const;
+    float GetMaxAnimationLength() const;
+    float GetAnimationLength(const std::string& name) const;
+    float GetMaxAnimationTime() const;
+    std::string GetAnimationName() const;
+
+    cGameObject* owner;
+    std::string name;
+};
+
+class cGameObject {
+public:
+    // A null parent makes a detached object.
+    cGameObject(const std::string& name, cGameObject* parent);
+    cGameObject(const cGameObject&) = delete;
+    cGameObject& operator=(const cGameObject&) = delete;
+
+    // Called last when a subtree has been built from a description; types find their children here.
+    virtual void OnCreate() {}
+    // The first step of the input walk on this object.
+    virtual void PreInput() {}
+    // The object's own input step; true keeps input from its subtree.
+    virtual bool HandleInput() { return false; }
+    virtual void OnEnableChanged() {}
+    virtual void SetModel(const std::string& modelName);
+    virtual void Accept(cObjectVisitor*) {}
+    virtual std::string GetTypeName() const { return "object"; }
+    // Fires "on_delete" before anything goes, unlinks the object, then deletes its subtree.
+    virtual ~cGameObject();
+    virtual void Draw();
+    // camera is carried by reference through the whole walk: a camera object replaces it for everything
+    // collected after it.
+    virtual void CollectDrawItems(tDrawList& list, cCamera*& camera);
+    virtual void Update(float dt);
+    // Draws the subtree in tree order, without sorting or lights.
+    virtual void DrawTree();
+    // Kept for callers that finish a subtree with it; visuals set themselves up at once.
+    virtual void CompleteDeferredSetup() {}
+    virtual void Broadcast(cObjectVisitor* visitor, bool recursive);
+
+    // The input walk over this subtree; the scene manager calls it on the root once per frame.
+    void ProcessInput(bool blocked);
+    void SetVisible(bool on);
+    // Replaces the event's one handler (creating the entry).
+    void SetEventHandler(const std::string& eventName, const tObjectHandler& handler);
+    void FireEvent(const std::string& eventName);
+    // The parent's next update deletes the object; the only way to remove an object during a walk.
+    void DeleteLater();
+    void SetModal(bool on);
+    void SetSortRecursive(int key);
+    void MoveInSiblings(bool toFront);
+    // The scene's current mouse pick ray in this object's local space (direction not normalised).
+    sRay GetLocalPickRay();
+    bool HitTestTree();
+    bool HitTestVisual(const sRay& ray);
+    void UpdateTreeState(bool forceWorld, bool forceColour);
+    static void UpdateTransformsFrom(cGameObject* object);
+
+    // Installs a visual (owned), deleting the previous one.
+    void SetVisual(cObjectVisual* newVisual);
+    cGameObject* GetParent() const { return node->parent; }
+    const std::vector<cGameObject*>& GetChildren() const { return node->children; }
+
+    cGameObjectNode* node;
+    std::string name;
+    std::map<std::string, tObjectHandler> events;
+    cObjectPropertySet properties;
+    cTransform transform;
+    tObjectHandler* onDeleteEntry;
+    int sortKey = 0;
+    uint8_t deletePending = 0;
+    // Set by types that draw themselves, so they are collected without a visual.
+    uint8_t drawWithoutVisual = 0;
+    // Lighting is on while this object is drawn (when the frame started with lighting on).
+    bool lightReceiver = false;
+    cObjectVisual* visual = nullptr;
+    cObjectAnimations* animations;
+    cObjectMotions* motions;
+};

@@ -1,0 +1,156 @@
+#include "source/scene/game_object_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "source/directx/camera.h"
+#include "source/directx/graphics.h"
+#include "source/directx/light.h"
+#include "source/scene/camera_object.h"
+#include "source/scene/scene_lights.h"
+
+bool cGameObjectManager::inputConsumed = false;
+std::atomic<bool> cGameObjectManager::s_exists{false};
+
+namespace {
+
+cGameObject* CreatePlainObject(const std::string& name, cGameObject* parent) {
+    return new cGameObject(name, parent);
+}
+
+// Farther first; a z that is not a number counts as nearest, so the order stays a strict weak order.
+float DepthKey(const cGameObject* object) {
+    const float z = object->transform.world.m[3][2];
+    return std::isnan(z) ? -INFINITY : z;
+}
+
+} // namespace
+
+cGameObjectManager::cGameObjectManager() : root("root", nullptr) {
+    RegisterBuiltInTypes();
+    drawList.reserve(kDrawListReserve);
+    camera = new cCameraObject("camera", &root);
+    s_exists.store(true, std::memory_order_release);
+}
+
+cGameObjectManager::~cGameObjectManager() {
+    s_exists.store(false, std::memory_order_release);
+    std::vector<sPostedCall> waiting;
+    {
+        cCriticalSectionLock lock(sceneLock);
+        waiting.swap(postedAttaches);
+    }
+    for (sPostedCall& call : waiting)
+        delete call.object;
+    waiting.clear();
+    tDrawList().swap(drawList);
+    modalList.clear();
+    // root (and with it the whole tree), the factory and the lock go with the members, in that order.
+}
+
+void cGameObjectManager::RegisterBuiltInTypes() {
+    // The shader test of the post-effect types needs the graphics object.
+    cGraphics::Instance();
+    factory.Register("object", &CreatePlainObject);
+    factory.Register("camera", &cCameraObject::Create);
+}
+
+void cGameObjectManager::ProcessInput() {
+    cCriticalSectionLock lock(sceneLock);
+    inputConsumed = false;
+    root.ProcessInput(!modalList.empty() && modalList.back() != nullptr);
+}
+
+void cGameObjectManager::Update(float dt) {
+    cCriticalSectionLock lock(sceneLock);
+    if (!postedAttaches.empty()) {
+        // Taken out whole: what the delegates post now waits for the next frame.
+        std::vector<sPostedCall> calls;
+        calls.swap(postedAttaches);
+        for (sPostedCall& call : calls) {
+            if (!call.object)
+                continue;
+            call.object->node->SetParent(call.parent, false);
+            if (!call.delegate.IsNull())
+                call.delegate->Invoke(call.object);
+        }
+    }
+    root.Update(dt);
+    root.UpdateTreeState(false, false);
+}
+
+void cGameObjectManager::Render() {
+    cCriticalSectionLock lock(sceneLock);
+    cGraphics* graphics = cGraphics::Instance();
+    drawList.clear();
+    lightingAtFrameStart = graphics->IsLighting();
+    ResetSceneLights();
+    DrawList(&root, drawList, nullptr);
+    graphics->SetLighting(lightingAtFrameStart);
+}
+
+void cGameObjectManager::PostAttach(cGameObject* object, cGameObject* parent,
+                                    const tObjectHandler& delegate) {
+    cCriticalSectionLock lock(sceneLock);
+    postedAttaches.push_back(sPostedCall{object, parent, delegate});
+}
+
+void cGameObjectManager::SetModal(cGameObject* object, bool on) {
+    if (!Exists())
+        return;
+    cCriticalSectionLock lock(sceneLock);
+    modalList.erase(std::remove(modalList.begin(), modalList.end(), object), modalList.end());
+    if (on)
+        modalList.push_back(object);
+}
+
+void cGameObjectManager::DrawList(cGameObject* rootObject, tDrawList& list, cCamera* camera) {
+    if (!rootObject)
+        return;
+    const size_t first = list.size();
+    rootObject->CollectDrawItems(list, camera);
+    ApplySceneLights();
+
+    // Key, then depth, then collection (tree) order: items equal in both keys keep their tree order, so
+    // flat interface items at one depth never trade places between frames. The scratch is reused, so a
+    // frame allocates nothing for it; a render target drawing its own list inside Draw finds the outer
+    // items already copied back.
+    struct sKeyed {
+        sDrawItem item;
+        size_t order;
+    };
+    thread_local std::vector<sKeyed> keyed;
+    keyed.clear();
+    keyed.reserve(list.size() - first);
+    for (size_t i = first; i < list.size(); ++i)
+        keyed.push_back(sKeyed{list[i], i});
+    std::sort(keyed.begin(), keyed.end(), [](const sKeyed& a, const sKeyed& b) {
+        if (a.item.object->sortKey != b.item.object->sortKey)
+            return a.item.object->sortKey < b.item.object->sortKey;
+        const float za = DepthKey(a.item.object), zb = DepthKey(b.item.object);
+        if (za != zb)
+            return za > zb;
+        return a.order < b.order;
+    });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        list[first + i] = keyed[i].item;
+
+    cGraphics* graphics = cGraphics::Instance();
+    cCamera* current = nullptr;
+    bool lighting = graphics->IsLighting();
+    for (size_t i = first; i < list.size(); ++i) {
+        const sDrawItem item = list[i];
+        if (item.camera && item.camera != current) {
+            item.camera->Apply();
+            current = item.camera;
+        }
+        if (lightingAtFrameStart) {
+            const bool wanted = item.object->lightReceiver && cLight::s_enabledCount > 0;
+            if (wanted != lighting) {
+                lighting = wanted;
+                graphics->SetLighting(lighting);
+            }
+        }
+        item.object->Draw();
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+// Owns the scene: the root object "root" with the scene camera object "camera" below it, the scene lock,
+// the object factory, the modal list, the attachments posted from other threads, the mouse pick ray of
+// the frame and the draw list; and drives the per-frame input, update and render passes.
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "source/scene/game_object.h"
+#include "source/scene/object_factory.h"
+#include "source/singleton.h"
+#include "source/thread.h"
+
+class cCameraObject;
+
+struct sPostedCall {
+    cGameObject* object;
+    cGameObject* parent;
+    tObjectHandler delegate;
+};
+
+class cGameObjectManager : public Singletone<cGameObjectManager> {
+public:
+    static constexpr size_t kDrawListReserve = 50000;
+
+    cGameObjectManager();
+    ~cGameObjectManager() override;
+
+    // Alive and not yet being destroyed: objects leaving the tree at exit no longer touch the modal list.
+    static bool Exists() { return s_exists.load(std::memory_order_acquire); }
+
+    void ProcessInput();
+    // Posted attachments first, then the tree, then the tree state.
+    void Update(float dt);
+    void Render();
+    // Any thread: the next update attaches object below parent (keeping its local matrix) and then
+    // invokes the delegate with it. The only way a subtree built on another thread enters the tree.
+    void PostAttach(cGameObject* object, cGameObject* parent, const tObjectHandler& delegate);
+    void SetModal(cGameObject* object, bool on);
+    // Collects the subtree of root, switches the used scene lights on, sorts and draws.
+    void DrawList(cGameObject* rootObject, tDrawList& list, cCamera* camera);
+
+    bool IsTopModal(const cGameObject* object) const {
+        return !modalList.empty() && modalList.back() == object;
+    }
+    cGameObject* GetRoot() { return &root; }
+    cCameraObject* GetCamera() { return camera; }
+
+    // Set by an object that takes a click; ends the input walk. Main thread only.
+    static bool inputConsumed;
+
+    // Recursive: handlers called inside a pass may post attachments or delete later on the same thread.
+    // Taken before the resource manager's lock where the two nest, never after it.
+    cCriticalSection sceneLock;
+    cObjectFactory factory;
+    std::vector<sPostedCall> postedAttaches;
+    cGameObject root;
+    cCameraObject* camera = nullptr;
+    // World space; written by the camera object before each input walk.
+    float pickRayOrigin[3] = {0.0f, 0.0f, 0.0f};
+    float pickRayDirection[3] = {0.0f, 0.0f, 1.0f};
+    std::vector<cGameObject*> modalList;
+    tDrawList drawList;
+    bool lightingAtFrameStart = false;
+
+private:
+    void RegisterBuiltInTypes();
+
+    static std::atomic<bool> s_exists;
+};

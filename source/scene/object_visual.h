@@ -1,0 +1,54 @@
+#pragma once
+// The drawable part a scene object may own. The object forwards its animation requests, hit tests,
+// per-frame update and drawing to it; the object type chooses which kind it creates.
+
+#include <string>
+
+#include "source/bounding_box.h"
+#include "source/matrix.h"
+
+class cGameObject;
+class cModelInstance;
+class cParticleSystem;
+class cEmitterSet;
+struct sTextLayout;
+
+class cObjectVisual {
+public:
+    explicit cObjectVisual(cGameObject* owner) : owner(owner) {}
+
+    virtual float GetAnimationLength() = 0;
+    virtual float GetAnimationTime() = 0;
+    virtual void PlayAnimation(const std::string& name) = 0;
+    virtual void ResumeAnimation() = 0;
+    virtual void SetAnimationLooped(const std::string& name, bool looped) = 0;
+    virtual void SetAnimationTime(float seconds) = 0;
+    // fraction: 0..1 of the animation's length.
+    virtual void SetAnimationPosition(float fraction) = 0;
+    virtual void StopAnimation() = 0;
+    virtual bool IsAnimationPlaying() = 0;
+    virtual bool IsAnimationPlaying(const std::string& name) = 0;
+    virtual bool IsCurrentAnimation(const std::string& name) = 0;
+    virtual std::string GetAnimationName() = 0;
+    virtual bool IsAnimationLooped() = 0;
+    virtual bool HitTest(const sRay& ray, cVector3d& point) = 0;
+    virtual bool HitTestRay(const sRay& ray) = 0;
+    virtual cModelInstance* GetModelInstance() { return nullptr; }
+    virtual cModelInstance* GetInstance() { return nullptr; }
+    virtual cParticleSystem* GetParticleSystem() { return nullptr; }
+    virtual sTextLayout* GetTextLayout() { return nullptr; }
+    virtual const cMatrix& GetLocalMatrix() { return cMatrix::Identity(); }
+    virtual const cBoundingBox& GetBounds();
+    virtual cEmitterSet* GetEmitterSet() { return nullptr; }
+    virtual ~cObjectVisual() = default;
+    virtual void Draw() = 0;
+    virtual void Update(float dt) = 0;
+    virtual void UpdateOwnerBounds() = 0;
+    virtual void SetModel(const std::string& name) = 0;
+    virtual void SetAnimationSpeed(const std::string& name, float value) = 0;
+    virtual void SetTextureOffset(float u, float v) = 0;
+    virtual void CompleteDeferredSetup() {}
+
+    std::string name;
+    cGameObject* owner;
+};

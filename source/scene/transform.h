@@ -1,0 +1,57 @@
+#pragma once
+// The placement and colour every scene object carries: a local matrix and the world matrix derived from
+// the parent chain, a cached inverse for picking, local and world bounds, and the own colour with the
+// colour the object is drawn with. Writers only flag what changed; the scene's tree-state pass brings
+// world matrices and colours up to date once per frame, parents before children.
+
+#include <cstdint>
+
+#include "source/bounding_box.h"
+#include "source/color.h"
+#include "source/matrix.h"
+
+class cTransform {
+public:
+    cTransform();
+    virtual ~cTransform() = default;
+
+    // force is in and out: a recomputation sets it, so the caller recomputes the whole subtree below.
+    void UpdateWorld(bool& force);
+    void UpdateColor(bool& force);
+
+    const cMatrix& GetInverseWorld();
+    // Places the object at m in world space; local becomes m against the parent's current world.
+    void SetWorldMatrix(const cMatrix& m);
+    void UpdateBounds();
+    // box: minimum x, y, z, then maximum x, y, z.
+    bool SetLocalBounds(const float box[6]);
+    // The world box, brought up to date first when it is stale.
+    const cBoundingBox& GetWorldBounds();
+
+    // The writers of local and colour flag their change through these.
+    void SetLocal(const cMatrix& m) {
+        local = m;
+        worldDirty = 1;
+    }
+    void SetColour(const sColor& c) {
+        colour = c;
+        colourDirty = 1;
+    }
+
+    // Component-wise minimum; on a tie the second value is taken.
+    static sColor ColorMin(const sColor& a, const sColor& b);
+
+    // Maintained by the scene node when the object is re-parented.
+    cTransform* parent = nullptr;
+    cBoundingBox worldBounds;
+    uint8_t boundsDirty = 1;
+    cMatrix world;
+    cMatrix local;
+    cBoundingBox localBounds;
+    cMatrix inverseWorld;
+    uint8_t inverseValid = 0;
+    uint8_t worldDirty = 1;
+    uint8_t colourDirty = 1;
+    sColor colour;
+    sColor worldColour;
+};

@@ -1,0 +1,574 @@
+// The scene node: lookups, re-parenting, the input, update, tree-state and draw-collection walks, deferred
+// deletion, events, properties and the animation facade.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "source/scene/game_object.h"
+#include "source/scene/game_object_manager.h"
+#include "tests/support/math_expect.h"
+#include "tests/support/recording_visual.h"
+
+namespace {
+
+std::vector<std::string>* g_log = nullptr;
+
+// Records its input and update steps; hooks let a test act from inside a walk.
+class cProbe : public cGameObject {
+public:
+    cProbe(const std::string& name, cGameObject* parent) : cGameObject(name, parent) {}
+    void PreInput() override { Log("pre:"); }
+    bool HandleInput() override {
+        Log("input:");
+        if (onInput)
+            onInput(this);
+        return blocks;
+    }
+    void Update(float dt) override {
+        Log("update:");
+        if (onUpdate)
+            onUpdate(this);
+        cGameObject::Update(dt);
+    }
+    void OnEnableChanged() override { Log("enable:"); }
+    void Log(const char* what) {
+        if (g_log)
+            g_log->push_back(what + name);
+    }
+
+    bool blocks = false;
+    std::function<void(cProbe*)> onInput;
+    std::function<void(cProbe*)> onUpdate;
+};
+
+class GameObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_log = &log; }
+    void TearDown() override { g_log = nullptr; }
+
+    cProbe* Probe(const std::string& name, cGameObject* parent) { return new cProbe(name, parent); }
+    std::vector<std::string> Names(const std::vector<cGameObject*>& objects) {
+        std::vector<std::string> names;
+        for (cGameObject* o : objects)
+            names.push_back(o ? o->name : "<null>");
+        return names;
+    }
+
+    std::vector<std::string> log;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(GameObjectTest, ConstructionLinksAsLastChildAndBindsProperties) {
+    cGameObject root("root", nullptr);
+    cGameObject* a = new cGameObject("a", &root);
+    cGameObject* b = new cGameObject("b", &root);
+    EXPECT_EQ(Names(root.GetChildren()), (Strings{"a", "b"}));
+    EXPECT_EQ(b->GetParent(), &root);
+    EXPECT_EQ(b->transform.parent, &root.transform);
+    EXPECT_EQ(a->GetTypeName(), "object");
+    EXPECT_TRUE(a->events.count("on_delete"));
+    EXPECT_TRUE(a->properties.visibleInTree && a->properties.enabledInTree);
+
+    a->properties.SetProperty("sort", "42");
+    EXPECT_EQ(a->sortKey, 42);
+    a->sortKey = -3;
+    EXPECT_EQ(a->properties.GetProperty("sort"), "-3");
+    a->properties.SetProperty("light_rec", "1");
+    EXPECT_TRUE(a->lightReceiver);
+    EXPECT_EQ(a->properties.GetProperty("light_rec"), "true");
+    a->properties.SetProperty("anything", "free text");
+    EXPECT_EQ(a->properties.GetProperty("anything"), "free text");
+    EXPECT_EQ(a->properties.GetProperty("missing"), "");
+}
+
+TEST_F(GameObjectTest, Lookups) {
+    cGameObject root("root", nullptr);
+    cGameObject* a = new cGameObject("a", &root);
+    cGameObject* a2 = new cGameObject("a", &root);
+    cGameObject* empty = new cGameObject("", &root);
+    cGameObject* b = new cGameObject("b", a);
+    cGameObject* c = new cGameObject("c", b);
+    cGameObject* x = new cGameObject("x", empty);
+    new cGameObject("b", a2);
+
+    EXPECT_EQ(root.node->FindChild("a"), a) << "the earlier of two same names";
+    EXPECT_EQ(root.node->FindChild("A"), nullptr) << "case-sensitive";
+    EXPECT_EQ(root.node->FindChild("a\0"), a);
+
+    const struct {
+        const char* path;
+        cGameObject* expected;
+    } paths[] = {
+        {"a", a},
+        {"a/", a},
+        {"a/b", b},
+        {"a/b/c", c},
+        {"a/b/c/", c},
+        {"/x", x},
+        {"a/missing", nullptr},
+        {"missing/b", nullptr},
+        {"a/b/c/d", nullptr},
+        {"", empty},
+        {"a//", nullptr},
+    };
+    for (const auto& p : paths)
+        EXPECT_EQ(root.node->FindChildByPath(p.path), p.expected) << p.path;
+
+    b->properties.SetProperty("id", "7");
+    new cGameObject("other", a);
+    EXPECT_EQ(a->node->FindChildByProperty("id", "7"), b);
+    EXPECT_EQ(a->node->FindChildByProperty("id", "8"), nullptr);
+    EXPECT_EQ(a->node->FindChildByProperty("unset", ""), b) << "an unset property reads as empty";
+}
+
+TEST_F(GameObjectTest, NumberedAndNamedChildren) {
+    cGameObject root("root", nullptr);
+    for (const char* name : {"item1", "item2", "item4", "item0"})
+        new cGameObject(name, &root);
+    std::vector<cGameObject*> out;
+    root.node->FindNumberedChildren(out, "item", 1);
+    EXPECT_EQ(Names(out), (Strings{"item1", "item2"}));
+    out.clear();
+    root.node->FindNumberedChildren(out, "item", 3);
+    EXPECT_TRUE(out.empty());
+    out.clear();
+    root.node->FindChildrenByNames(out, {"item4", "nope", "item1"});
+    EXPECT_EQ(Names(out), (Strings{"item4", "<null>", "item1"}));
+}
+
+TEST_F(GameObjectTest, SetParentKeepsLocalOrWorld) {
+    cGameObject root("root", nullptr);
+    cGameObject* left = new cGameObject("left", &root);
+    cGameObject* right = new cGameObject("right", &root);
+    cGameObject* mover = new cGameObject("mover", left);
+    new cGameObject("sibling", left);
+    left->transform.SetLocal(cMatrix().Translation(cVector3d(10, 0, 0)));
+    right->transform.SetLocal(cMatrix().Translation(cVector3d(0, 20, 0)));
+    mover->transform.SetLocal(cMatrix().Translation(cVector3d(1, 0, 0)));
+    cGameObject::UpdateTransformsFrom(&root);
+    EXPECT_VEC3_NEAR(mover->transform.world.GetTranslation(), 11, 0, 0, 1e-5f);
+
+    // Same parent: nothing changes, not even the order.
+    left->node->listUnchanged = 1;
+    mover->node->SetParent(left, false);
+    EXPECT_EQ(Names(left->GetChildren()), (Strings{"mover", "sibling"}));
+    EXPECT_EQ(left->node->listUnchanged, 1);
+
+    mover->node->SetParent(right, true);
+    EXPECT_EQ(Names(left->GetChildren()), (Strings{"sibling"}));
+    EXPECT_EQ(Names(right->GetChildren()), (Strings{"mover"}));
+    EXPECT_EQ(left->node->listUnchanged, 0);
+    EXPECT_EQ(mover->transform.parent, &right->transform);
+    cGameObject::UpdateTransformsFrom(&root);
+    EXPECT_VEC3_NEAR(mover->transform.world.GetTranslation(), 11, 0, 0, 1e-4f) << "stays where it was";
+    EXPECT_VEC3_NEAR(mover->transform.local.GetTranslation(), 11, -20, 0, 1e-4f);
+
+    mover->node->SetParent(left, false);
+    cGameObject::UpdateTransformsFrom(&root);
+    EXPECT_VEC3_NEAR(mover->transform.world.GetTranslation(), 21, -20, 0, 1e-4f)
+        << "local kept, world follows";
+
+    mover->node->SetParent(nullptr, false);
+    EXPECT_EQ(mover->transform.parent, nullptr);
+    EXPECT_EQ(Names(left->GetChildren()), (Strings{"sibling"}));
+    delete mover;
+}
+
+TEST_F(GameObjectTest, MoveChildAndMoveInSiblings) {
+    cGameObject root("root", nullptr);
+    cGameObject* a = new cGameObject("a", &root);
+    new cGameObject("b", &root);
+    cGameObject* c = new cGameObject("c", &root);
+    c->MoveInSiblings(true);
+    EXPECT_EQ(Names(root.GetChildren()), (Strings{"c", "a", "b"}));
+    a->MoveInSiblings(false);
+    EXPECT_EQ(Names(root.GetChildren()), (Strings{"c", "b", "a"}));
+    cGameObject stranger("stranger", nullptr);
+    root.node->listUnchanged = 1;
+    root.node->MoveChild(&stranger, true);
+    EXPECT_EQ(root.node->listUnchanged, 1) << "a non-child changes nothing";
+    stranger.MoveInSiblings(true); // no parent: nothing
+}
+
+TEST_F(GameObjectTest, UpdateWalksVisibleSubtreesParentsFirst) {
+    cProbe root("root", nullptr);
+    cProbe* a = Probe("a", &root);
+    Probe("a1", a);
+    Probe("a2", a);
+    cProbe* hidden = Probe("hidden", &root);
+    Probe("under_hidden", hidden);
+    cProbe* disabled = Probe("disabled", &root);
+    Probe("b", &root);
+    hidden->properties.visible = false;
+    disabled->properties.SetEnabled(false);
+    log.clear();
+    root.Update(0.1f);
+    EXPECT_EQ(log,
+              (Strings{"update:root", "update:a", "update:a1", "update:a2", "update:disabled", "update:b"}));
+}
+
+TEST_F(GameObjectTest, WalksStopWhenAHandlerChangesTheList) {
+    enum class eAct { Reparent, Move, DestroyNow, DeleteLater };
+    const struct {
+        eAct act;
+        bool stops;
+    } cases[] = {
+        {eAct::Reparent, true}, {eAct::Move, true}, {eAct::DestroyNow, true}, {eAct::DeleteLater, false}};
+    for (const auto& c : cases) {
+        for (bool input : {false, true}) {
+            cProbe root("root", nullptr);
+            cProbe* first = Probe("first", &root);
+            cProbe* second = Probe("second", &root);
+            Probe("third", &root);
+            cGameObject elsewhere("elsewhere", nullptr);
+            auto act = [&](cProbe*) {
+                switch (c.act) {
+                case eAct::Reparent:
+                    second->node->SetParent(&elsewhere, false);
+                    break;
+                case eAct::Move:
+                    second->MoveInSiblings(false);
+                    break;
+                case eAct::DestroyNow:
+                    delete second;
+                    break;
+                case eAct::DeleteLater:
+                    second->DeleteLater();
+                    break;
+                }
+            };
+            (input ? first->onInput : first->onUpdate) = act;
+            log.clear();
+            if (input)
+                root.ProcessInput(false);
+            else
+                root.Update(0.0f);
+            const std::string prefix = input ? "input:" : "update:";
+            bool thirdVisited = false;
+            for (const std::string& line : log)
+                thirdVisited |= line == prefix + "third";
+            EXPECT_EQ(thirdVisited, !c.stops)
+                << "case " << static_cast<int>(c.act) << (input ? " input" : " update");
+        }
+    }
+}
+
+TEST_F(GameObjectTest, DeleteLaterIsCarriedOutByTheParentsNextUpdate) {
+    cProbe root("root", nullptr);
+    cProbe* parent = Probe("parent", &root);
+    cProbe* doomed = Probe("doomed", parent);
+    Probe("after", parent);
+    bool deleted = false;
+    struct sFlag {
+        bool* flag;
+        void Set(cGameObject*) { *flag = true; }
+    } flag{&deleted};
+    doomed->SetEventHandler("on_delete", MemberDelegate(&flag, &sFlag::Set));
+
+    doomed->DeleteLater();
+    EXPECT_FALSE(deleted);
+    parent->properties.visible = false;
+    root.Update(0.0f);
+    EXPECT_FALSE(deleted) << "a hidden parent keeps its flagged children";
+    EXPECT_EQ(parent->GetChildren().size(), 2u);
+
+    parent->properties.visible = true;
+    log.clear();
+    root.Update(0.0f);
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(Names(parent->GetChildren()), (Strings{"after"}));
+    EXPECT_EQ(log, (Strings{"update:root", "update:parent", "update:after"})) << "the walk goes on";
+}
+
+TEST_F(GameObjectTest, OnDeleteRunsBeforeTheChildrenGo) {
+    cGameObject* parent = new cGameObject("parent", nullptr);
+    new cGameObject("c1", parent);
+    new cGameObject("c2", parent);
+    struct sWatch {
+        std::vector<size_t> childCounts;
+        std::vector<std::string> order;
+        void OnParent(cGameObject* o) {
+            childCounts.push_back(o->GetChildren().size());
+            order.push_back(o->name);
+        }
+        void OnChild(cGameObject* o) { order.push_back(o->name); }
+    } watch;
+    parent->SetEventHandler("on_delete", MemberDelegate(&watch, &sWatch::OnParent));
+    for (cGameObject* child : parent->GetChildren())
+        child->SetEventHandler("on_delete", MemberDelegate(&watch, &sWatch::OnChild));
+    delete parent;
+    EXPECT_EQ(watch.childCounts, (std::vector<size_t>{2}));
+    EXPECT_EQ(watch.order, (Strings{"parent", "c2", "c1"})) << "children go last first";
+}
+
+TEST_F(GameObjectTest, EventsHaveOneHandlerEach) {
+    cGameObject object("object", nullptr);
+    struct sCount {
+        int a = 0, b = 0;
+        void A(cGameObject*) { ++a; }
+        void B(cGameObject*) { ++b; }
+    } count;
+    object.FireEvent("on_click"); // no entry: nothing
+    object.SetEventHandler("on_click", MemberDelegate(&count, &sCount::A));
+    object.FireEvent("on_click");
+    object.SetEventHandler("on_click", MemberDelegate(&count, &sCount::B));
+    object.FireEvent("on_click");
+    object.SetEventHandler("on_click", tObjectHandler());
+    object.FireEvent("on_click");
+    EXPECT_EQ(count.a, 1);
+    EXPECT_EQ(count.b, 1);
+}
+
+TEST_F(GameObjectTest, InputWalk) {
+    cProbe root("root", nullptr);
+    cProbe* window = Probe("window", &root);
+    cProbe* button = Probe("button", window);
+    Probe("hidden", window)->properties.visible = false;
+    Probe("disabled", window)->properties.SetEnabled(false);
+    Probe("last", &root);
+    log.clear();
+    root.ProcessInput(false);
+    EXPECT_EQ(log, (Strings{"pre:root", "input:root", "pre:window", "input:window", "pre:button",
+                            "input:button", "pre:last", "input:last"}));
+
+    // A shielding object: its subtree gets only the pre-input step.
+    window->blocks = true;
+    log.clear();
+    root.ProcessInput(false);
+    EXPECT_EQ(log, (Strings{"pre:root", "input:root", "pre:window", "input:window", "pre:button", "pre:last",
+                            "input:last"}));
+    window->blocks = false;
+
+    // A consumed click ends the walk before the next child anywhere up the tree.
+    button->onInput = [](cProbe*) {
+        cGameObjectManager::inputConsumed = true;
+    };
+    log.clear();
+    root.ProcessInput(false);
+    cGameObjectManager::inputConsumed = false;
+    EXPECT_EQ(
+        log, (Strings{"pre:root", "input:root", "pre:window", "input:window", "pre:button", "input:button"}));
+    button->onInput = nullptr;
+
+    // Just shown inside a hidden tree: no input until its next update.
+    window->properties.visible = false;
+    root.UpdateTreeState(false, false);
+    window->SetVisible(true);
+    EXPECT_TRUE(window->properties.justShown);
+    log.clear();
+    root.ProcessInput(false);
+    EXPECT_EQ(log, (Strings{"pre:root", "input:root", "pre:last", "input:last"}));
+    root.Update(0.0f);
+    log.clear();
+    root.ProcessInput(false);
+    EXPECT_EQ(log.size(), 8u);
+}
+
+TEST_F(GameObjectTest, VisibilityFlagsAndJustShown) {
+    cGameObject root("root", nullptr);
+    cGameObject* parent = new cGameObject("parent", &root);
+    cGameObject* child = new cGameObject("child", parent);
+
+    // Effective flags follow the parent chain after the tree-state pass.
+    parent->properties.visible = false;
+    parent->properties.SetEnabled(false);
+    root.UpdateTreeState(false, false);
+    EXPECT_FALSE(child->properties.visibleInTree);
+    EXPECT_FALSE(child->properties.enabledInTree);
+    EXPECT_TRUE(child->properties.visible);
+
+    // Showing inside a hidden tree raises justShown; showing an already effective object does not.
+    child->properties.visible = false;
+    EXPECT_TRUE(child->properties.SetVisible(true));
+    EXPECT_TRUE(child->properties.justShown);
+    EXPECT_FALSE(child->properties.SetVisible(true)) << "already visible";
+    EXPECT_FALSE(child->properties.justShown);
+
+    // The "visible" property sets the flag only.
+    child->properties.SetProperty("visible", "false");
+    EXPECT_FALSE(child->properties.visible);
+    child->properties.SetProperty("visible", "true");
+    EXPECT_TRUE(child->properties.visible);
+    EXPECT_FALSE(child->properties.justShown);
+    EXPECT_EQ(child->properties.GetProperty("visible"), "true");
+
+    parent->properties.visible = true;
+    parent->properties.SetEnabled(true);
+    root.UpdateTreeState(false, false);
+    child->SetVisible(false);
+    child->SetVisible(true);
+    EXPECT_FALSE(child->properties.justShown) << "the tree was visible";
+}
+
+TEST_F(GameObjectTest, SetEnabledAlwaysTellsTheObject) {
+    cProbe object("object", nullptr);
+    log.clear();
+    object.properties.SetEnabled(true);
+    object.properties.SetEnabled(false);
+    EXPECT_EQ(log, (Strings{"enable:object", "enable:object"}));
+    EXPECT_FALSE(object.properties.enabled);
+}
+
+class DrawCollectionTest : public GameObjectTest {
+protected:
+    Strings Collect(cGameObject& root) {
+        root.UpdateTreeState(false, false);
+        tDrawList list;
+        cCamera* camera = nullptr;
+        root.CollectDrawItems(list, camera);
+        Strings names;
+        for (const sDrawItem& item : list)
+            names.push_back(item.object->name);
+        return names;
+    }
+    sVisualLog visuals;
+};
+
+TEST_F(DrawCollectionTest, CollectsDrawnObjectsInTreeOrder) {
+    cGameObject root("root", nullptr);
+    cGameObject* group = new cGameObject("group", &root); // no visual: walked, not collected
+    MakeDrawn("g1", group, &visuals);
+    MakeDrawn("g2", group, &visuals);
+    MakeDrawn("hidden", &root, &visuals)->properties.visible = false;
+    cGameObject* self = new cGameObject("self_drawn", &root);
+    self->drawWithoutVisual = 1;
+    EXPECT_EQ(Collect(root), (Strings{"g1", "g2", "self_drawn"}));
+}
+
+TEST_F(DrawCollectionTest, WorldAlphaAtOrBelowThresholdHidesTheSubtree) {
+    const struct {
+        float alpha;
+        bool collected;
+    } cases[] = {{1.0f, true},  {0.0002f, true}, {0.0001f, false},
+                 {0.0f, false}, {-1.0f, false},  {std::numeric_limits<float>::quiet_NaN(), true}};
+    for (const auto& c : cases) {
+        cGameObject root("root", nullptr);
+        cGameObject* faded = MakeDrawn("faded", &root, &visuals);
+        MakeDrawn("opaque_child", faded, &visuals)->transform.SetColour(sColor(1, 1, 1, 1));
+        faded->transform.SetColour(sColor(1, 1, 1, c.alpha));
+        const Strings expected = c.collected ? Strings{"faded", "opaque_child"} : Strings{};
+        EXPECT_EQ(Collect(root), expected) << "alpha " << c.alpha;
+    }
+}
+
+TEST_F(DrawCollectionTest, JustShownIsNotCollectedUntilItsNextUpdate) {
+    cGameObject root("root", nullptr);
+    cGameObject* parent = new cGameObject("parent", &root);
+    cGameObject* child = MakeDrawn("child", parent, &visuals);
+    parent->properties.visible = false;
+    child->properties.visible = false;
+    root.UpdateTreeState(false, false);
+    child->SetVisible(true);
+    parent->properties.visible = true;
+    EXPECT_EQ(Collect(root), Strings{});
+    visuals.draws.clear();
+    root.DrawTree();
+    EXPECT_TRUE(visuals.draws.empty());
+    root.Update(0.0f);
+    EXPECT_EQ(Collect(root), (Strings{"child"}));
+    root.DrawTree();
+    EXPECT_EQ(visuals.draws, (Strings{"child"}));
+}
+
+TEST_F(DrawCollectionTest, UpdateReachesVisualsOfVisibleObjects) {
+    cGameObject root("root", nullptr);
+    MakeDrawn("a", &root, &visuals);
+    MakeDrawn("b", &root, &visuals)->properties.visible = false;
+    root.Update(0.5f);
+    EXPECT_EQ(visuals.updates, (Strings{"a"}));
+}
+
+TEST_F(GameObjectTest, SortKeysVisitorsAndModels) {
+    cGameObject root("root", nullptr);
+    cGameObject* a = new cGameObject("a", &root);
+    cGameObject* hidden = new cGameObject("hidden", a);
+    new cGameObject("deep", hidden);
+    root.SetSortRecursive(5);
+    EXPECT_EQ(root.node->FindChildByPath("a/hidden/deep")->sortKey, 5);
+
+    struct sVisitor : cObjectVisitor {
+        int GetKind() const override { return 1; }
+        void Visit(cGameObject*) override {}
+    } visitor;
+    struct sAccepting : cGameObject {
+        using cGameObject::cGameObject;
+        void Accept(cObjectVisitor* v) override {
+            if (v->GetKind() == 1)
+                g_log->push_back(name);
+        }
+    };
+    sAccepting top("top", nullptr);
+    new sAccepting("one", &top);
+    sAccepting* off = new sAccepting("off", &top);
+    new sAccepting("under_off", off);
+    off->properties.visible = false;
+    log.clear();
+    top.Broadcast(&visitor, false);
+    EXPECT_EQ(log, (Strings{"top"}));
+    log.clear();
+    top.Broadcast(&visitor, true);
+    EXPECT_EQ(log, (Strings{"top", "one"}));
+
+    sVisualLog visuals;
+    cGameObject* drawn = MakeDrawn("drawn", &root, &visuals);
+    drawn->SetModel("house");
+    a->SetModel("ignored"); // no visual: nothing
+    EXPECT_EQ(visuals.calls, (Strings{"drawn:model(house)"}));
+    drawn->CompleteDeferredSetup();
+}
+
+TEST_F(GameObjectTest, AnimationFacade) {
+    sVisualLog visuals;
+    cGameObject root("root", nullptr);
+    cGameObject* a = MakeDrawn("a", &root, &visuals);
+    cGameObject* plain = new cGameObject("plain", &root);
+    cGameObject* b = MakeDrawn("b", plain, &visuals);
+    cGameObject* off = MakeDrawn("off", &root, &visuals);
+    off->properties.visible = false;
+    auto* va = static_cast<cRecordingVisual*>(a->visual);
+    auto* vb = static_cast<cRecordingVisual*>(b->visual);
+    auto* voff = static_cast<cRecordingVisual*>(off->visual);
+
+    root.animations->PlayAnimation("appear");
+    EXPECT_EQ(visuals.calls, (Strings{"a:play(appear)", "b:play(appear)", "off:play(appear)"}))
+        << "every descendant, whatever its flags";
+    EXPECT_EQ(root.animations->GetAnimationName(), "") << "no visual";
+    EXPECT_EQ(a->animations->GetAnimationName(), "appear");
+
+    va->playing = false;
+    vb->playing = false;
+    EXPECT_FALSE(root.animations->IsAnimationPlaying("appear")) << "the hidden one does not count";
+    EXPECT_FALSE(root.animations->IsAnyAnimationPlaying());
+    EXPECT_TRUE(off->animations->IsAnyAnimationPlaying());
+    vb->playing = true;
+    EXPECT_TRUE(root.animations->IsAnimationPlaying("appear"));
+    EXPECT_FALSE(root.animations->IsAnimationPlaying("other"));
+
+    va->length = 2.0f;
+    vb->length = 1.5f;
+    voff->length = 9.0f;
+    vb->time = 0.75f;
+    EXPECT_EQ(root.animations->GetMaxAnimationLength(), 9.0f) << "length ignores visibility";
+    EXPECT_EQ(root.animations->GetAnimationLength("appear"), 9.0f);
+    EXPECT_EQ(root.animations->GetAnimationLength("nothing"), 0.0f);
+    EXPECT_EQ(root.animations->GetMaxAnimationTime(), 0.75f);
+
+    visuals.calls.clear();
+    vb->current = "other";
+    root.animations->StopAnimation("appear");
+    root.animations->SetNamedAnimationPosition("other", 0.5f);
+    root.animations->ResumeAnimation("other");
+    EXPECT_EQ(visuals.calls, (Strings{"a:stop()", "off:stop()", "b:position(0.500000)", "b:resume()"}));
+    visuals.calls.clear();
+    root.animations->SetAnimationLooped("working", true);
+    root.animations->SetAnimationSpeed("working", 2.0f);
+    root.animations->StopAnimations();
+    EXPECT_EQ(visuals.calls.size(), 9u);
+}
+
+} // namespace

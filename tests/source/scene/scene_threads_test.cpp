@@ -1,0 +1,123 @@
+// labels: threads
+// Subtrees built on a worker thread reach the tree only through the posted attachment, while the main
+// thread runs the scene's passes; deferred deletion requested from another thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/headless_gpu.h"
+#include "platform/platform.h"
+#include "source/directx/graphics.h"
+#include "source/scene/game_object_manager.h"
+#include "sources/win32/application.h"
+
+namespace {
+
+namespace hl = platform::headless;
+
+class SceneThreadsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetBackendForTests(platform::eBackend::Headless);
+        hl::Reset();
+        hl::ResetGpu();
+        sStartupInfo info;
+        ASSERT_TRUE(cWin32Application::Create()->CreateAppWindow(info, "zt", "Loading..."));
+        cGraphics* graphics = cGraphics::Create();
+        ASSERT_TRUE(graphics->CreateDevice(graphics->GetRequestedMode()));
+        manager = cGameObjectManager::Create();
+    }
+    void TearDown() override {
+        SingletoneBase::DestroyAll();
+        hl::ResetGpu();
+    }
+
+    void Frame() {
+        manager->ProcessInput();
+        manager->Update(0.016f);
+        cGraphics::Instance()->BeginFrame();
+        manager->Render();
+        cGraphics::Instance()->EndFrame();
+        hl::ClearGpuRecords();
+    }
+
+    cGameObjectManager* manager = nullptr;
+};
+
+struct sArrivals {
+    std::vector<int> counts;
+    int total = 0; // main thread only
+    void Arrived(cGameObject* subtree) {
+        const int index = std::stoi(subtree->properties.GetProperty("index"));
+        ++counts[static_cast<size_t>(index)];
+        ++total;
+        // Every other subtree stays; the rest go again at once, so the tree stays of moderate size.
+        if (index % 2)
+            subtree->DeleteLater();
+    }
+};
+
+TEST_F(SceneThreadsTest, WorkerPostsTenThousandSubtreesWhileTheMainThreadRuns) {
+    constexpr int kSubtrees = 10000;
+    sArrivals arrivals;
+    arrivals.counts.assign(kSubtrees, 0);
+    const tObjectHandler arrived = MemberDelegate(&arrivals, &sArrivals::Arrived);
+    cGameObject* target = new cGameObject("screens", manager->GetRoot());
+    std::atomic<bool> posted{false};
+
+    std::thread worker([&] {
+        for (int i = 0; i < kSubtrees; ++i) {
+            // Built detached, without the lock: nobody else can reach it yet.
+            cGameObject* top = new cGameObject("screen" + std::to_string(i), nullptr);
+            top->properties.SetProperty("index", std::to_string(i));
+            cGameObject* child = new cGameObject("panel", top);
+            child->drawWithoutVisual = 1;
+            child->sortKey = i % 7;
+            new cGameObject("label", child);
+            top->SetSortRecursive(i % 5);
+            manager->PostAttach(top, target, arrived);
+        }
+        posted = true;
+    });
+    int frames = 0;
+    while (!posted || arrivals.total < kSubtrees) {
+        Frame();
+        ++frames;
+        if (posted && frames > 1000000)
+            break;
+    }
+    worker.join();
+    Frame(); // carries out the last deferred deletions
+
+    EXPECT_EQ(arrivals.total, kSubtrees);
+    for (int i = 0; i < kSubtrees; ++i)
+        ASSERT_EQ(arrivals.counts[static_cast<size_t>(i)], 1) << "subtree " << i;
+    EXPECT_EQ(target->GetChildren().size(), static_cast<size_t>(kSubtrees / 2));
+    for (cGameObject* child : target->GetChildren())
+        EXPECT_EQ(std::stoi(child->properties.GetProperty("index")) % 2, 0);
+}
+
+TEST_F(SceneThreadsTest, DeleteLaterFromAnotherThreadIsCarriedOutByTheMainThread) {
+    constexpr int kObjects = 200;
+    cGameObject* parent = new cGameObject("parent", manager->GetRoot());
+    std::vector<cGameObject*> objects;
+    for (int i = 0; i < kObjects; ++i)
+        objects.push_back(new cGameObject("o" + std::to_string(i), parent));
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (cGameObject* object : objects)
+            object->DeleteLater();
+        done = true;
+    });
+    while (!done)
+        Frame();
+    worker.join();
+    Frame();
+    EXPECT_TRUE(parent->GetChildren().empty());
+}
+
+} // namespace

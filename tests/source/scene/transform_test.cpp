@@ -1,0 +1,164 @@
+// Object transform: lazy world matrices, the cached inverse, bounds and colour inheritance by minimum.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "source/scene/transform.h"
+#include "tests/support/math_expect.h"
+
+namespace {
+
+cMatrix Translate(float x, float y, float z) {
+    cMatrix m;
+    m.Translation(cVector3d(x, y, z));
+    return m;
+}
+
+void Refresh(cTransform& t) {
+    bool forceWorld = false, forceColour = false;
+    t.UpdateWorld(forceWorld);
+    t.UpdateColor(forceColour);
+}
+
+TEST(TransformTest, StartsAsIdentityWhiteAndDirty) {
+    cTransform t;
+    EXPECT_EQ(t.local, cMatrix::Identity());
+    EXPECT_EQ(t.world, cMatrix::Identity());
+    EXPECT_TRUE(t.localBounds.IsEmpty());
+    EXPECT_TRUE(t.worldBounds.IsEmpty());
+    EXPECT_EQ(t.colour, sColor(1, 1, 1, 1));
+    EXPECT_EQ(t.worldColour, sColor(1, 1, 1, 1));
+    EXPECT_TRUE(t.worldDirty && t.colourDirty && t.boundsDirty);
+    EXPECT_FALSE(t.inverseValid);
+}
+
+TEST(TransformTest, WorldIsLocalTimesParentAndRecomputesOnlyWhenAsked) {
+    cTransform parent, child;
+    child.parent = &parent;
+    parent.SetLocal(Translate(10, 0, 0));
+    cMatrix scale;
+    scale.Scaling(cVector3d(2, 2, 2));
+    child.SetLocal(scale * Translate(0, 5, 0));
+
+    bool force = false;
+    parent.UpdateWorld(force);
+    EXPECT_TRUE(force) << "a recomputation asks for the subtree";
+    child.UpdateWorld(force);
+    EXPECT_VEC3_NEAR(child.world.GetTranslation(), 10, 5, 0, 1e-5f);
+    EXPECT_NEAR(child.world.m[0][0], 2.0f, 1e-6f);
+    EXPECT_FALSE(child.inverseValid);
+    EXPECT_TRUE(child.boundsDirty);
+
+    // Clean and not forced: a changed parent world is not picked up.
+    parent.world = Translate(99, 0, 0);
+    bool clean = false;
+    child.UpdateWorld(clean);
+    EXPECT_FALSE(clean);
+    EXPECT_VEC3_NEAR(child.world.GetTranslation(), 10, 5, 0, 1e-5f);
+    // Forced: it is.
+    bool forced = true;
+    child.UpdateWorld(forced);
+    EXPECT_VEC3_NEAR(child.world.GetTranslation(), 99, 5, 0, 1e-5f);
+}
+
+TEST(TransformTest, ColourIsComponentWiseMinimumOfParentAndOwn) {
+    cTransform parent, child;
+    child.parent = &parent;
+    parent.SetColour(sColor(0.8f, 1.0f, 1.0f, 0.5f));
+    child.SetColour(sColor(1.0f, 0.5f, 1.0f, 1.0f));
+    bool force = false;
+    parent.UpdateColor(force);
+    child.UpdateColor(force);
+    EXPECT_EQ(child.worldColour, sColor(0.8f, 0.5f, 1.0f, 0.5f));
+
+    // A transparent parent bounds every descendant's alpha.
+    parent.SetColour(sColor(1, 1, 1, 0));
+    Refresh(parent);
+    bool forced = true;
+    child.UpdateColor(forced);
+    EXPECT_EQ(child.worldColour.a, 0.0f);
+}
+
+TEST(TransformTest, ColorMinTakesTheSecondOnTies) {
+    // Negative zero and zero compare equal: the second operand's sign shows which one was taken.
+    const sColor a(0.0f, 1.0f, 0.25f, 1.0f), b(-0.0f, 0.5f, 0.75f, 1.0f);
+    const sColor m = cTransform::ColorMin(a, b);
+    EXPECT_TRUE(std::signbit(m.r));
+    EXPECT_EQ(m.g, 0.5f);
+    EXPECT_EQ(m.b, 0.25f);
+    EXPECT_EQ(m.a, 1.0f);
+}
+
+TEST(TransformTest, ColorFromARGBSplitsTopByteAsAlpha) {
+    float a, r, g, b;
+    ColorFromARGB(0x80FF0000u, a, r, g, b);
+    EXPECT_FLOAT_EQ(a, 128.0f / 255.0f);
+    EXPECT_EQ(r, 1.0f);
+    EXPECT_EQ(g, 0.0f);
+    EXPECT_EQ(b, 0.0f);
+    sColor c;
+    c.FromARGB(0x80FF0000u);
+    EXPECT_EQ(c, sColor(1, 0, 0, 128.0f / 255.0f));
+}
+
+TEST(TransformTest, SetWorldMatrixComputesLocalAgainstParent) {
+    cTransform parent, child;
+    child.parent = &parent;
+    parent.SetLocal(Translate(10, 0, 0));
+    Refresh(parent);
+    child.SetWorldMatrix(Translate(15, 0, 0));
+    EXPECT_VEC3_NEAR(child.local.GetTranslation(), 5, 0, 0, 1e-5f);
+    EXPECT_TRUE(child.worldDirty && child.boundsDirty);
+    bool force = false;
+    child.UpdateWorld(force);
+    EXPECT_VEC3_NEAR(child.world.GetTranslation(), 15, 0, 0, 1e-5f);
+
+    cTransform alone;
+    alone.SetWorldMatrix(Translate(3, 4, 5));
+    EXPECT_EQ(alone.local, Translate(3, 4, 5));
+}
+
+TEST(TransformTest, InverseIsCachedUntilTheWorldChanges) {
+    cTransform t;
+    t.SetLocal(Translate(1, 2, 3));
+    Refresh(t);
+    const cMatrix first = t.GetInverseWorld();
+    EXPECT_VEC3_NEAR(first.GetTranslation(), -1, -2, -3, 1e-5f);
+    EXPECT_TRUE(t.inverseValid);
+    t.world = Translate(7, 7, 7); // written behind the cache's back: the cache still answers
+    EXPECT_EQ(t.GetInverseWorld(), first);
+    t.SetLocal(Translate(4, 0, 0));
+    Refresh(t);
+    EXPECT_VEC3_NEAR(t.GetInverseWorld().GetTranslation(), -4, 0, 0, 1e-5f);
+}
+
+TEST(TransformTest, SingularWorldGivesAFiniteInverse) {
+    cTransform t;
+    cMatrix flat;
+    flat.Scaling(cVector3d(0, 0, 0));
+    t.SetLocal(flat);
+    Refresh(t);
+    const cMatrix& inverse = t.GetInverseWorld();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_TRUE(std::isfinite(inverse.m[r][c]));
+}
+
+TEST(TransformTest, WorldBoundsFollowTheWorldAndEmptyStaysEmpty) {
+    cTransform t;
+    EXPECT_TRUE(t.GetWorldBounds().IsEmpty());
+    EXPECT_FALSE(t.boundsDirty);
+
+    const float box[6] = {-1, -2, -3, 1, 2, 3};
+    EXPECT_TRUE(t.SetLocalBounds(box));
+    EXPECT_TRUE(t.boundsDirty);
+    cMatrix rotate;
+    rotate.RotationZ(static_cast<float>(M_PI / 2));
+    t.SetLocal(rotate * Translate(10, 0, 0));
+    Refresh(t);
+    const cBoundingBox& world = t.GetWorldBounds();
+    EXPECT_VEC3_NEAR(world.min, 8, -1, -3, 1e-4f);
+    EXPECT_VEC3_NEAR(world.max, 12, 1, 3, 1e-4f);
+}
+
+} // namespace
