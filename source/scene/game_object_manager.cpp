@@ -7,6 +7,7 @@
 #include "source/directx/graphics.h"
 #include "source/directx/light.h"
 #include "source/scene/camera_object.h"
+#include "source/scene/clear_z_object.h"
 #include "source/scene/scene_lights.h"
 
 bool cGameObjectManager::inputConsumed = false;
@@ -51,8 +52,11 @@ cGameObjectManager::~cGameObjectManager() {
 void cGameObjectManager::RegisterBuiltInTypes() {
     // The shader test of the post-effect types needs the graphics object.
     cGraphics::Instance();
+    // In the order of the built-in table; each type not listed here registers itself in its place
+    // when it is built ("geometry" after "object", and so on).
     factory.Register("object", &CreatePlainObject);
     factory.Register("camera", &cCameraObject::Create);
+    factory.Register("clear_z", &cClearZObject::Create);
 }
 
 void cGameObjectManager::ProcessInput() {

@@ -11,6 +11,7 @@
 #include "source/directx/graphics.h"
 #include "source/directx/light.h"
 #include "source/scene/camera_object.h"
+#include "source/scene/clear_z_object.h"
 #include "source/scene/game_object_manager.h"
 #include "source/scene/scene_lights.h"
 #include "sources/win32/application.h"
@@ -324,6 +325,39 @@ TEST_F(SceneManagerTest, CameraAppliedWhenItChanges) {
     EXPECT_EQ(draws[0].camera, &sceneCamera->camera);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].camera, nullptr);
+}
+
+TEST_F(SceneManagerTest, ClearZClearsDepthWhereItsKeyPlacesIt) {
+    // Each draw notes how many depth clears the device had recorded by then.
+    static Strings seen;
+    seen.clear();
+    struct sClearCounter : cStateVisual {
+        using cStateVisual::cStateVisual;
+        void Draw() override {
+            int clears = 0;
+            for (const hl::sGpuRecord& record : hl::GetGpuRecords())
+                clears += record.call == hl::eGpuCall::Clear && record.args[0] == platform::kClearDepth &&
+                          record.z == 1.0f;
+            seen.push_back(owner->name + ":" + std::to_string(clears));
+        }
+    };
+    cGameObject* root = manager->GetRoot();
+    for (const auto& entry : {std::make_pair("late", 5), std::make_pair("early", -5)}) {
+        cGameObject* object = new cGameObject(entry.first, root);
+        object->SetVisual(new sClearCounter(object, &draws));
+        object->sortKey = entry.second;
+    }
+    cGameObject* clear =
+        manager->factory.Create(cObjectFactory::GetObjectTypeIndex("clear_z"), "clear", root);
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(clear->GetTypeName(), "clear_z");
+    EXPECT_FALSE(clear->HitTestVisual(sRay()));
+    manager->Update(0.0f);
+    cGraphics::Instance()->BeginFrame();
+    hl::ClearGpuRecords();
+    manager->Render();
+    cGraphics::Instance()->EndFrame();
+    EXPECT_EQ(seen, (Strings{"early:0", "late:1"}));
 }
 
 TEST_F(SceneManagerTest, LightingFollowsReceiversOnlyWhenTheFrameStartsLit) {
