@@ -44,8 +44,8 @@ void BM_UpdateAndCollect(benchmark::State& state) {
         benchmark::DoNotOptimize(list.data());
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
-    state.counters["ns_per_object"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kObjects * 1e-9,
+    state.counters["per_object"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kObjects,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     SingletoneBase::DestroyAll();
 }
