@@ -55,8 +55,8 @@ public:
     }
 
     // Reads the trace until the line appears; false when the program ended or nothing came for long.
-    bool WaitForLine(const std::string& line) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool WaitForLine(const std::string& line, int seconds = 20) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         for (;;) {
             size_t end;
             while ((end = m_buffer.find('\n')) != std::string::npos) {
@@ -145,12 +145,18 @@ TEST(InputDisplay, RealKeysAndClicksReachTheInputSlots) {
         ASSERT_FALSE(window.empty()) << "the window never appeared";
         ASSERT_TRUE(program.WaitForLine("input: ready")) << program.Seen();
 
-        // Keys go to the focused window; without a window manager we give it the focus ourselves.
-        Shell("xdotool windowraise " + window);
-        Shell("xdotool windowfocus " + window);
-        Shell("xdotool mousemove --window " + window + " 100 120");
-        Shell("xdotool click 1");
-        EXPECT_TRUE(program.WaitForLine("input: button 0 down at 100 120")) << program.Seen();
+        // Keys go to the focused window; without a window manager we give it the focus ourselves. The
+        // focus change reaches the program some time after xdotool returns, and input read before it is
+        // refused, so the first click is repeated until one is seen.
+        bool clicked = false;
+        for (int attempt = 0; attempt < 10 && !clicked; ++attempt) {
+            Shell("xdotool windowraise " + window);
+            Shell("xdotool windowfocus --sync " + window);
+            Shell("xdotool mousemove --window " + window + " 100 120");
+            Shell("xdotool click 1");
+            clicked = program.WaitForLine("input: button 0 down at 100 120", 3);
+        }
+        EXPECT_TRUE(clicked) << program.Seen();
         Shell("xdotool click 3");
         EXPECT_TRUE(program.WaitForLine("input: button 1 down at 100 120")) << program.Seen();
 
