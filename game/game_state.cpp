@@ -4,6 +4,7 @@
 
 #include "source/binary_io.h"
 #include "source/log.h"
+#include "source/scene/game_object.h"
 #include "sources/win32/stream.h"
 
 namespace {
@@ -122,6 +123,18 @@ cProfile* CreateGameState() {
 void cGameState::OnSelect() {
     cProfile::OnSelect();
     g_currentGameState = this;
+}
+
+void cGameState::ShowInfo(cGameObject* entry) {
+    if (!loaded)
+        Load();
+    if (!entry)
+        return;
+    cGameObject* logoChild = entry->node->FindChild("logo");
+    if (!logoChild)
+        return;
+    logoChild->SetVisible(true);
+    logoChild->properties.SetProperty("logo", std::to_string(logo));
 }
 
 void cGameState::ResetAll() {

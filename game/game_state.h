@@ -32,6 +32,9 @@ public:
 
     // Reads the file, then this record becomes the current game state.
     void OnSelect() override;
+    // One entry of the profile list: reads the record when it was not read yet, then shows the entry's
+    // child "logo" with this player's picture number.
+    void ShowInfo(cGameObject* entry) override;
     bool Write(cStream& stream) override;
     // Reads the fields in file order; the first one cut off or invalid ends the reading, and it and
     // every later field keep their values. Non-finite timers are refused one by one.

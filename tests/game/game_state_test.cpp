@@ -16,6 +16,7 @@
 #include "game/game_state.h"
 #include "source/config.h"
 #include "source/profile_manager.h"
+#include "source/scene/game_object.h"
 #include "sources/win32/memory_stream.h"
 #include "tests/support/byte_builder.h"
 #include "tests/support/temp_folder.h"
@@ -544,6 +545,37 @@ TEST_F(GameStateProfileTest, AKilledSaveLeavesTheOldOrTheNewFile) {
     ASSERT_NE(state, nullptr);
     EXPECT_TRUE(state->wealth == 123456 || state->wealth == 999);
     EXPECT_FALSE(state->IsDamaged());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameStateProfileTest, AListEntryShowsTheSavedLogoOfAPlayerNeverSelected) {
+    ASSERT_TRUE(m_manager->CreateProfile(u"A"));
+    ASSERT_TRUE(m_manager->CreateProfile(u"B"));
+    ASSERT_TRUE(m_manager->SelectProfile(u"A"));
+    cGameState::GetCurrent()->logo = 3;
+    ASSERT_TRUE(m_manager->SelectProfile(u"B")); // A is written as B becomes current
+    Start();
+
+    auto* entry = new cGameObject("entry", nullptr);
+    auto* logo = new cGameObject("logo", entry);
+    logo->SetVisible(false);
+    auto* record = static_cast<cGameState*>(m_manager->FindProfile(u"A"));
+    ASSERT_NE(record, nullptr);
+    ASSERT_FALSE(record->loaded);
+
+    m_manager->ShowProfileInfo(u"A", entry);
+    EXPECT_TRUE(record->loaded); // read for the list without being selected
+    EXPECT_TRUE(logo->properties.visible);
+    EXPECT_EQ(logo->properties.GetProperty("logo"), "3");
+
+    // An entry without a "logo" child is left alone.
+    auto* bare = new cGameObject("bare", nullptr);
+    m_manager->ShowProfileInfo(u"A", bare);
+    delete bare;
+    delete entry;
 }
 
 } // namespace
