@@ -8,6 +8,7 @@
 #include "source/directx/index_buffer.h"
 #include "source/directx/texture.h"
 #include "source/log.h"
+#include "source/resource/resource_manager.h"
 #include "sources/win32/application.h"
 
 using namespace platform;
@@ -78,6 +79,8 @@ cGraphics::cGraphics() {
         cWin32Application::Instance()->AddListener(m_activationListener);
         m_listening = true;
     }
+    // The resource manager comes with the graphics, so it is listed (and destroyed) right after it.
+    cResourceManager::Instance();
 }
 
 cGraphics::~cGraphics() {

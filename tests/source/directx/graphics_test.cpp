@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "source/config.h"
 #include "source/directx/graphics.h"
+#include "source/resource/resource_manager.h"
 #include "source/directx/index_buffer.h"
 #include "source/directx/stencil_buffer.h"
 #include "source/directx/texture.h"
@@ -52,6 +53,10 @@ protected:
 
     cGraphics* graphics = nullptr;
 };
+
+TEST_F(GraphicsTest, TheResourceManagerComesWithTheGraphics) {
+    EXPECT_TRUE(cResourceManager::IsAlive());
+}
 
 TEST_F(GraphicsTest, ModeChoice) {
     struct sCase {
