@@ -1,0 +1,91 @@
+#pragma once
+// One playing sound: streams PCM from its sound's shared decoder into a 3-second ring buffer, with
+// fade-in, fade-out, mute, pause and a volume turned into attenuation.
+
+#include <cstdint>
+
+#include "platform/audio.h"
+#include "source/dsound/sound_decoder.h"
+
+class cDirectSound;
+class cSoundResource;
+
+class cSoundChannel {
+public:
+    enum eState : int32_t {
+        kIdle = 0,
+        kFadingIn = 1,
+        kPlaying = 2,
+        kMuted = 3,
+        kFadingOut = 4,
+        kFinished = 5
+    };
+    // The length of a fade-in, in seconds.
+    static constexpr float kFadeInSeconds = 1.1f;
+
+    // Takes the resource's decoder and one reference of the resource, and a buffer in the decoder's
+    // format. A channel that got no buffer is deleted by its creator.
+    cSoundChannel(cDirectSound* device, cSoundDecoder* soundKey, cSoundResource* resource);
+    ~cSoundChannel();
+    cSoundChannel(const cSoundChannel&) = delete;
+    cSoundChannel& operator=(const cSoundChannel&) = delete;
+
+    void Start(bool fadeIn);
+    // The sound thread's step (under the device lock): fades, then a refill.
+    void Tick(float dt);
+    void Refill();
+    void SetEnabled(bool enabled);
+    // The main thread's check, once per frame.
+    void CheckFinished(float dt);
+    void Stop();
+    void Pause();
+    void Resume();
+    void FadeOut(float seconds);
+    void SetVolume(float volume);
+    void ApplyVolume(float volume);
+    void SetLoop(bool loop) { m_decodeState.loop = loop; }
+
+    // State playing and the buffer plays.
+    bool IsPlaying();
+    // The buffer plays. In both, a paused channel that has not finished counts as playing: its buffer
+    // is only held while the game is inactive, and its owners must keep it until it resumes.
+    bool IsBufferPlaying();
+    bool IsFinished() const { return m_state == kFinished; }
+
+    // The attenuation in hundredths of a decibel for a volume of 0..1.
+    static int32_t VolumeToAttenuation(float volume);
+
+    bool HasBuffer() const { return m_buffer != nullptr; }
+    platform::AudioBuffer* GetBuffer() { return m_buffer; }
+    cSoundDecoder* GetSoundKey() const { return m_soundKey; }
+    cSoundResource* GetResource() { return m_resource; }
+    int32_t GetState() const { return m_state; }
+    bool IsPaused() const { return m_paused; }
+    bool IsEnabled() const { return m_enabled; }
+    float GetVolume() const { return m_volume; }
+    float GetFadeTimer() const { return m_fadeTimer; }
+    float GetElapsedTime() const { return m_elapsed; }
+    const sDecodeState& GetDecodeState() const { return m_decodeState; }
+    uint32_t GetQueuedBytes() const { return m_queuedBytes; }
+    uint32_t GetPlayedBytes() const { return m_playedBytes; }
+
+private:
+    cDirectSound* m_device;
+    cSoundDecoder* m_decoder;
+    cSoundResource* m_resource;
+    sDecodeState m_decodeState;
+    int32_t m_state = kIdle;
+    int32_t m_savedState = kIdle;
+    platform::AudioBuffer* m_buffer = nullptr;
+    cSoundDecoder* m_soundKey;
+    bool m_enabled = true;
+    bool m_paused = false;
+    float m_volume = 1.0f;
+    float m_fadeTimer = 0.0f;
+    float m_fadeOutLength = 0.0f;
+    float m_elapsed = 0.0f;
+    uint32_t m_bufferSize = 0;
+    uint32_t m_queuedBytes = 0;
+    uint32_t m_lastPlayCursor = 0;
+    uint32_t m_playedBytes = 0;
+};

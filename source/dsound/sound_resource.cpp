@@ -1,0 +1,64 @@
+#include "source/dsound/sound_resource.h"
+
+#include "source/dsound/ogg_decoder.h"
+#include "source/dsound/wave_decoder.h"
+#include "source/log.h"
+#include "sources/win32/memory_stream.h"
+#include "sources/win32/sub_stream.h"
+
+cSoundResource::~cSoundResource() {
+    delete m_decoder;
+}
+
+bool cSoundResource::Load() {
+    m_loaded = true;
+    cResourceFile& file = GetFile();
+    cStream* source = nullptr;
+    if (!file.GetMethod().empty()) {
+        // A packed archive entry: unpack it whole into memory.
+        cMemoryStream* memory = new cMemoryStream();
+        if (!file.ReadAll(*memory)) {
+            delete memory;
+            memory = nullptr;
+        }
+        source = memory;
+    } else {
+        // A plain file or a stored archive slice: read in place.
+        cSharedPtr<cStream> stream = file.OpenStream();
+        if (stream)
+            source = new cSubStream(stream.Get(), 0, stream->GetSize());
+    }
+    cSoundDecoder* decoder = source ? ProbeDecoder(source) : nullptr;
+    if (!decoder)
+        ZT_LOG(1, "sound %s: no decoder accepts its bytes", GetName());
+    if (m_decoder != decoder)
+        delete m_decoder;
+    m_decoder = decoder;
+    return m_decoder != nullptr;
+}
+
+bool cSoundResource::Unload() {
+    delete m_decoder;
+    m_decoder = nullptr;
+    return true;
+}
+
+bool cSoundResource::IsCompressible() {
+    return GetFile().GetSize() < kCompressibleBelow;
+}
+
+cSoundDecoder* cSoundResource::ProbeDecoder(cStream* stream) {
+    return ProbeSoundDecoder(stream);
+}
+
+cResource* CreateSoundResource(const std::string& name, const cResourceFile& file) {
+    return new cSoundResource(name, file);
+}
+
+void RegisterSoundResources(cResourceManager* manager) {
+    manager->RegisterType("sound", &CreateSoundResource);
+    manager->RegisterExtension("wav", "sound");
+    manager->RegisterExtension("ogg", "sound");
+    AddSoundProbe(&ProbeOgg);
+    AddSoundProbe(&ProbeWave);
+}

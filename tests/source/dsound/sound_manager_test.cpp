@@ -1,0 +1,346 @@
+// labels: threads
+// The sound manager and player on the headless sound device. Most tests stop the sound thread and take
+// its steps themselves, with the application clock scripted; one runs the real thread.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/headless.h"
+#include "platform/headless_audio.h"
+#include "platform/platform.h"
+#include "source/config.h"
+#include "source/dsound/sound_channel.h"
+#include "source/dsound/sound_manager.h"
+#include "source/dsound/sound_player.h"
+#include "sources/win32/application.h"
+#include "tests/support/sound_fixtures.h"
+#include "tests/support/sound_test_support.h"
+
+namespace {
+
+namespace headless = platform::headless;
+using platform::eMsg;
+
+constexpr int64_t kMs = headless::kFrequency / 1000;
+
+std::string Wav(int frames, bool stereo = true) {
+    test::sWavSpec spec;
+    spec.channels = stereo ? 2 : 1;
+    std::vector<int16_t> samples(static_cast<size_t>(frames) * spec.channels + 2, 3000);
+    return test::MakeWav(spec, test::Pcm16(samples));
+}
+
+class SoundManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetBackendForTests(platform::eBackend::Headless);
+        headless::Reset();
+        headless::ResetAudio();
+        config = cConfig::Instance();
+        app = cWin32Application::Create();
+        sStartupInfo info;
+        ASSERT_TRUE(app->CreateAppWindow(info, "zt", "zt"));
+        SetActive(true);
+        sounds.reset(new test::cSoundResources());
+    }
+    void TearDown() override {
+        SingletoneBase::DestroyAll();
+        sounds.reset();
+        headless::ResetAudio();
+    }
+
+    // The manager with its thread stopped, so the test takes the sound thread's steps.
+    cSoundManager* MakeManager() {
+        manager = cSoundManager::Create();
+        manager->GetDevice().StopThread();
+        player = cSoundPlayer::Create();
+        return manager;
+    }
+
+    void SetActive(bool active) {
+        headless::SetFocused(active);
+        app->WndProc(app->GetWindow(), eMsg::ActivateApp, active ? 1 : 0, 0);
+    }
+
+    // One sound-thread step after the clock moved on by the given time.
+    void Step(int64_t milliseconds) {
+        now += milliseconds;
+        headless::SetCounter(now * kMs);
+        manager->Update(true);
+    }
+
+    static int32_t VolumeOf(cSoundChannel* channel) { return channel->GetBuffer()->GetVolume(); }
+
+    cConfig* config = nullptr;
+    cWin32Application* app = nullptr;
+    cSoundManager* manager = nullptr;
+    cSoundPlayer* player = nullptr;
+    std::unique_ptr<test::cSoundResources> sounds;
+    int64_t now = 0;
+};
+
+TEST_F(SoundManagerTest, VolumesComeFromTheSettingsAndFollowThem) {
+    config->SetValue("music_volume", "0.3");
+    MakeManager();
+    EXPECT_FLOAT_EQ(manager->GetMusicChannelVolume(), 0.3f);
+    EXPECT_FLOAT_EQ(manager->GetSoundChannelVolume(), 1.0f);
+    const auto& persisted = config->GetPersisted();
+    EXPECT_NE(std::find(persisted.begin(), persisted.end(), "music_volume"), persisted.end());
+    EXPECT_NE(std::find(persisted.begin(), persisted.end(), "sound_volume"), persisted.end());
+
+    cSoundResource* fx = sounds->Make("fx", Wav(44100));
+    cSoundResource* music = sounds->Make("music", Wav(44100));
+    player->Play(fx, true);
+    manager->PlayMusic(music);
+    cSoundChannel* effect = manager->GetSoundChannels().at(0);
+    cSoundChannel* tune = manager->GetMusicChannels().at(0);
+    int32_t tuneVolume = VolumeOf(tune);
+
+    config->SetValue("sound_volume", "0.5");
+    EXPECT_FLOAT_EQ(effect->GetVolume(), 0.5f);
+    EXPECT_EQ(VolumeOf(effect), -1500);
+    EXPECT_EQ(VolumeOf(tune), tuneVolume);
+    EXPECT_FLOAT_EQ(tune->GetVolume(), 0.3f);
+    // Whole percent only.
+    config->SetValue("sound_volume", "0.555");
+    EXPECT_FLOAT_EQ(manager->GetSoundVolume(), 0.55f);
+    EXPECT_EQ(config->GetValue("sound_volume"), "0.550000");
+    config->SetValue("music_volume", "0.8");
+    EXPECT_FLOAT_EQ(tune->GetVolume(), 0.8f);
+}
+
+TEST_F(SoundManagerTest, MusicCrossFadesAndEndedMusicIsRemoved) {
+    MakeManager();
+    cSoundResource* a = sounds->Make("a", Wav(44100));
+    cSoundResource* b = sounds->Make("b", Wav(44100));
+    manager->PlayMusic(a);
+    ASSERT_EQ(manager->GetMusicChannels().size(), 1u);
+    cSoundChannel* first = manager->GetMusicChannels()[0];
+    EXPECT_EQ(first->GetState(), cSoundChannel::kFadingIn);
+    EXPECT_TRUE(first->GetDecodeState().loop);
+    // Steps are capped at 0.1 s: 200 ms steps take 11 steps through the 1.1 s fade.
+    for (int i = 0; i < 12; ++i)
+        Step(200);
+    EXPECT_EQ(first->GetState(), cSoundChannel::kPlaying);
+    EXPECT_EQ(VolumeOf(first), 0);
+
+    manager->PlayMusic(b);
+    ASSERT_EQ(manager->GetMusicChannels().size(), 2u);
+    cSoundChannel* second = manager->GetMusicChannels()[1];
+    EXPECT_EQ(first->GetState(), cSoundChannel::kFadingOut);
+    EXPECT_EQ(second->GetState(), cSoundChannel::kFadingIn);
+    Step(100);
+    EXPECT_LT(VolumeOf(first), 0);
+    EXPECT_GT(VolumeOf(second), -10000);
+    for (int i = 0; i < 10; ++i)
+        Step(100);
+    EXPECT_TRUE(first->IsFinished());
+    EXPECT_EQ(manager->GetMusicChannels().size(), 2u); // until the main thread's step
+    manager->UpdateChannels(0.016f);
+    ASSERT_EQ(manager->GetMusicChannels().size(), 1u);
+    EXPECT_EQ(manager->GetMusicChannels()[0], second);
+    Step(100);
+    EXPECT_EQ(second->GetState(), cSoundChannel::kPlaying);
+}
+
+TEST_F(SoundManagerTest, AskingForThePlayingMusicAgain) {
+    MakeManager();
+    cSoundResource* a = sounds->Make("a", Wav(44100));
+    manager->PlayMusic(a);
+    cSoundChannel* first = manager->GetMusicChannels()[0];
+    // During its own fade-in: a second copy starts and the first fades out.
+    manager->PlayMusic(a);
+    ASSERT_EQ(manager->GetMusicChannels().size(), 2u);
+    EXPECT_EQ(first->GetState(), cSoundChannel::kFadingOut);
+    cSoundChannel* second = manager->GetMusicChannels()[1];
+    for (int i = 0; i < 13; ++i)
+        Step(100);
+    manager->UpdateChannels(0.016f);
+    ASSERT_EQ(manager->GetMusicChannels().size(), 1u);
+    EXPECT_EQ(second->GetState(), cSoundChannel::kPlaying);
+    // At full volume: nothing changes.
+    manager->PlayMusic(a);
+    ASSERT_EQ(manager->GetMusicChannels().size(), 1u);
+    EXPECT_EQ(second->GetState(), cSoundChannel::kPlaying);
+    manager->PlayMusic(nullptr);
+    EXPECT_EQ(manager->GetMusicChannels().size(), 1u);
+}
+
+TEST_F(SoundManagerTest, PlayerStopsBySoundAndDropsEndedHandles) {
+    MakeManager();
+    cSoundResource* fx = sounds->Make("fx", Wav(4410));
+    cSoundResource* other = sounds->Make("other", Wav(4410));
+    player->Play(fx, true);
+    player->Play(other, true);
+    EXPECT_TRUE(player->IsPlaying(fx));
+    player->Stop(fx);
+    // Stopped, yet listed until the next update.
+    EXPECT_TRUE(player->IsPlaying(fx));
+    EXPECT_EQ(manager->GetSoundChannels().size(), 1u);
+    player->Update();
+    EXPECT_FALSE(player->IsPlaying(fx));
+    EXPECT_TRUE(player->IsPlaying(other));
+    EXPECT_EQ(player->GetHandleCount(), 1u);
+    EXPECT_FALSE(player->IsPlaying(nullptr));
+    player->Play(nullptr);
+    EXPECT_EQ(player->GetHandleCount(), 1u);
+}
+
+TEST_F(SoundManagerTest, ShortEffectEndsAndItsHandleGoes) {
+    MakeManager();
+    cSoundResource* fx = sounds->Make("fx", Wav(4410)); // 0.1 s
+    player->Play(fx);
+    ASSERT_EQ(player->GetHandleCount(), 1u);
+    cSoundChannel* channel = manager->GetSoundChannels().at(0);
+    EXPECT_EQ(channel->GetState(), cSoundChannel::kPlaying);
+    headless::AdvanceAudioMs(200);
+    Step(200);
+    EXPECT_TRUE(channel->IsFinished());
+    player->Update();
+    EXPECT_EQ(player->GetHandleCount(), 0u);
+    EXPECT_TRUE(manager->GetSoundChannels().empty());
+    EXPECT_FALSE(player->IsPlaying(fx));
+}
+
+TEST_F(SoundManagerTest, TwoHandlesOfOneSoundShareItsDecoder) {
+    MakeManager();
+    cSoundResource* fx = sounds->Make("fx", Wav(44100 * 4));
+    player->Play(fx);
+    headless::AdvanceAudioMs(200);
+    Step(200);
+    player->Play(fx);
+    std::vector<cSoundChannel*> channels = manager->GetSoundChannels();
+    ASSERT_EQ(channels.size(), 2u);
+    EXPECT_EQ(channels[0]->GetSoundKey(), channels[1]->GetSoundKey());
+    EXPECT_EQ(channels[0]->GetSoundKey(), fx->GetDecoder());
+    EXPECT_NE(channels[0]->GetBuffer(), channels[1]->GetBuffer());
+    // The first has read 200 ms further.
+    EXPECT_EQ(channels[0]->GetDecodeState().position - channels[1]->GetDecodeState().position, 35280u);
+    EXPECT_EQ(fx->GetRefCount(), 1 + 2 + 2); // this test, two handles, two channels
+    player->Clear();
+    EXPECT_EQ(fx->GetRefCount(), 1);
+    EXPECT_TRUE(manager->GetSoundChannels().empty());
+}
+
+TEST_F(SoundManagerTest, InactiveApplicationPausesEverythingAndKeepsNewEffects) {
+    MakeManager();
+    cSoundResource* fx = sounds->Make("fx", Wav(4410));
+    cSoundResource* music = sounds->Make("music", Wav(44100));
+    manager->PlayMusic(music);
+    player->Play(fx, true);
+    for (int i = 0; i < 12; ++i)
+        Step(100); // the music reaches full volume
+    ASSERT_EQ(manager->GetMusicChannels().at(0)->GetState(), cSoundChannel::kPlaying);
+    SetActive(false);
+    manager->PauseAll(false);
+    cSoundResource* late = sounds->Make("late", Wav(4410));
+    player->Play(late); // started in the background: paused at once
+    for (cSoundChannel* channel : manager->GetSoundChannels()) {
+        EXPECT_TRUE(channel->IsPaused());
+        EXPECT_FALSE(channel->GetBuffer()->GetStatus() & platform::kAudioStatusPlaying);
+    }
+    EXPECT_TRUE(manager->GetMusicChannels().at(0)->IsPaused());
+    // Inactive frames go on: nothing paused may end or be dropped.
+    for (int i = 0; i < 5; ++i) {
+        headless::AdvanceAudioMs(200);
+        Step(200);
+        manager->UpdateChannels(0.2f);
+        player->Update();
+    }
+    EXPECT_EQ(player->GetHandleCount(), 2u);
+    EXPECT_TRUE(player->IsPlaying(late));
+    std::vector<int16_t> out = headless::GetAudioOutput();
+    headless::ClearAudioOutput();
+    EXPECT_EQ(std::count(out.begin(), out.end(), 0), static_cast<long>(out.size()));
+    // Asking for the paused music keeps it as it is.
+    manager->PlayMusic(music);
+    EXPECT_EQ(manager->GetMusicChannels().size(), 1u);
+    EXPECT_TRUE(manager->GetMusicChannels().at(0)->IsPaused());
+
+    SetActive(true);
+    manager->PauseAll(true);
+    for (cSoundChannel* channel : manager->GetSoundChannels())
+        EXPECT_TRUE(channel->GetBuffer()->GetStatus() & platform::kAudioStatusPlaying);
+    headless::AdvanceAudioMs(50);
+    out = headless::GetAudioOutput();
+    EXPECT_NE(std::count(out.begin(), out.end(), 0), static_cast<long>(out.size()));
+}
+
+TEST_F(SoundManagerTest, UnplayableSoundsLeaveHandlesWithoutChannels) {
+    MakeManager();
+    testing::internal::CaptureStderr();
+    cSoundResource* junk = sounds->Make("junk", "not a sound at all");
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("no decoder"), std::string::npos) << log;
+    EXPECT_EQ(junk->GetDecoder(), nullptr);
+    EXPECT_EQ(manager->Play(junk, false), nullptr);
+    player->Play(junk);
+    EXPECT_EQ(player->GetHandleCount(), 1u);
+    EXPECT_EQ(player->GetHandles()[0]->GetChannel(), nullptr);
+    player->Update();
+    EXPECT_EQ(player->GetHandleCount(), 0u);
+    manager->PlayMusic(junk);
+    EXPECT_TRUE(manager->GetMusicChannels().empty());
+}
+
+TEST_F(SoundManagerTest, WithoutASoundDeviceTheGameRunsSilent) {
+    headless::FailNextAudioOpen();
+    testing::internal::CaptureStderr();
+    MakeManager();
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Sound manager initialize failed..."), std::string::npos) << log;
+    cSoundResource* fx = sounds->Make("fx", Wav(4410));
+    EXPECT_EQ(manager->Play(fx, false), nullptr);
+    player->Play(fx);
+    manager->PlayMusic(fx);
+    player->Update();
+    EXPECT_EQ(player->GetHandleCount(), 0u);
+    EXPECT_TRUE(manager->GetMusicChannels().empty());
+}
+
+TEST_F(SoundManagerTest, SoundResourceTypeIsRegistered) {
+    MakeManager();
+    cResourceManager* resources = cResourceManager::Instance();
+    cResource* created = resources->CreateResource("sound", "x", cResourceFile());
+    ASSERT_NE(created, nullptr);
+    EXPECT_STREQ(created->GetTypeName(), "sound");
+    // A resource with no bytes at all loads as nothing.
+    EXPECT_FALSE(created->Load());
+    EXPECT_EQ(static_cast<cSoundResource*>(created)->GetDecoder(), nullptr);
+    delete created;
+}
+
+TEST_F(SoundManagerTest, TheSoundThreadRefillsWhileTheGamePlays) {
+    manager = cSoundManager::Create();
+    player = cSoundPlayer::Create();
+    cSoundResource* music = sounds->Make("music", Wav(44100 * 2));
+    cSoundResource* fx = sounds->Make("fx", Wav(2205));
+    manager->PlayMusic(music);
+    // The game's frames on this thread, the sound thread refilling meanwhile: music keeps coming out
+    // of the ring far past its first fill.
+    for (int frame = 0; frame < 40; ++frame) {
+        now += 100;
+        headless::SetCounter(now * kMs);
+        headless::AdvanceAudioMs(100);
+        if (frame % 10 == 0)
+            player->Play(fx);
+        manager->UpdateChannels(0.1f);
+        player->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    headless::ClearAudioOutput();
+    headless::AdvanceAudioMs(100);
+    std::vector<int16_t> out = headless::GetAudioOutput();
+    EXPECT_NE(std::count(out.begin(), out.end(), 0), static_cast<long>(out.size()));
+    ASSERT_EQ(manager->GetMusicChannels().size(), 1u);
+    EXPECT_LT(manager->GetMusicChannels()[0]->GetFadeTimer(), cSoundChannel::kFadeInSeconds);
+    // Deleting the manager stops the thread first.
+    SingletoneBase::DestroyAll();
+    manager = nullptr;
+    player = nullptr;
+    EXPECT_FALSE(cSoundManager::Exists());
+}
+
+} // namespace
