@@ -1,6 +1,7 @@
 #include "platform/audio.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -179,8 +180,24 @@ AudioDevice::~AudioDevice() {
     delete m_backend;
 }
 
+namespace {
+
+std::atomic<int> g_audioBackend{-1};
+
+} // namespace
+
+void SetAudioBackendForTests(eBackend backend) {
+    g_audioBackend = static_cast<int>(backend);
+}
+
+void ResetAudioBackendForTests() {
+    g_audioBackend = -1;
+}
+
 std::unique_ptr<AudioDevice> AudioDevice::Open() {
-    cAudioBackend* backend = IsHeadless() ? CreateHeadlessAudioBackend() : CreateSdlAudioBackend();
+    int chosen = g_audioBackend.load();
+    bool headless = chosen < 0 ? IsHeadless() : chosen == static_cast<int>(eBackend::Headless);
+    cAudioBackend* backend = headless ? CreateHeadlessAudioBackend() : CreateSdlAudioBackend();
     std::unique_ptr<AudioDevice> device(new AudioDevice(backend));
     uint32_t period = device->m_periodFrames;
     if (!backend->Start(device.get(), period))

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace platform {
 
 // The PCM layout of a buffer. Only plain PCM (format tag 1) is played.
@@ -105,6 +107,11 @@ private:
 };
 
 class cAudioBackend;
+
+// The sound output follows the platform backend unless a test chooses (SDL's disk driver writes the real
+// mixer's output to a file while the windows stay headless).
+void SetAudioBackendForTests(eBackend backend);
+void ResetAudioBackendForTests();
 
 class AudioDevice {
 public:

@@ -32,6 +32,9 @@ cSoundManager::cSoundManager() {
     m_soundVolume = 1.0f;
     m_musicVolume = 1.0f;
     RegisterSoundResources(cResourceManager::Instance());
+    cWin32Application* application = cWin32Application::Instance();
+    // Set before the thread starts: its first step reads it.
+    m_lastUpdateTime = application->GetTime();
     m_device.SetUpdateDelegate(MemberDelegate(this, &cSoundManager::Update));
     m_device.Start();
 
@@ -46,9 +49,7 @@ cSoundManager::cSoundManager() {
     SetMusicVolumePercent(ToPercent(m_musicSetting));
 
     m_activationListener = MemberDelegate(this, &cSoundManager::PauseAll);
-    cWin32Application* application = cWin32Application::Instance();
     application->AddListener(m_activationListener);
-    m_lastUpdateTime = application->GetTime();
 }
 
 cSoundManager::~cSoundManager() {
@@ -153,7 +154,8 @@ void cSoundManager::ForgetChannel(cSoundChannel* channel) {
 void cSoundManager::Update(bool) {
     cCriticalSectionLock lock(m_device.GetLock());
     double now = cWin32Application::Instance()->GetTime();
-    float dt = std::min(static_cast<float>(now - m_lastUpdateTime), kMaxStep);
+    // Capped, and never backwards when the clock is reset.
+    float dt = std::clamp(static_cast<float>(now - m_lastUpdateTime), 0.0f, kMaxStep);
     m_lastUpdateTime = now;
     if (m_musicEnabled)
         for (cSoundChannel* channel : m_musicChannels)

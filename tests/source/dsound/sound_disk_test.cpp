@@ -1,0 +1,92 @@
+// labels: threads
+// A real run of the sound service on SDL's disk audio driver: the sound thread refills the ring, SDL's
+// audio thread mixes it, and the written output must hold the tone at the volume the settings ask for.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "platform/audio.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "source/config.h"
+#include "source/dsound/sound_manager.h"
+#include "source/dsound/sound_player.h"
+#include "sources/win32/application.h"
+#include "tests/support/sound_fixtures.h"
+#include "tests/support/sound_test_support.h"
+
+namespace {
+
+long FileSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    return in ? static_cast<long>(in.tellg()) : -1;
+}
+
+TEST(SoundDiskTest, LoopingToneComesOutAtTheSoundVolume) {
+    std::string folder = test::MakeTempFolder();
+    ASSERT_FALSE(folder.empty());
+    std::string path = folder + "/out.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    platform::SetBackendForTests(platform::eBackend::Headless);
+    platform::headless::Reset();
+    platform::SetAudioBackendForTests(platform::eBackend::Sdl);
+
+    cConfig::Instance()->SetValue("sound_volume", "0.5"); // -1500: a factor of 10^(-0.75)
+    cWin32Application* app = cWin32Application::Create();
+    sStartupInfo info;
+    ASSERT_TRUE(app->CreateAppWindow(info, "zt", "zt"));
+    app->WndProc(app->GetWindow(), platform::eMsg::ActivateApp, 1, 0);
+    cSoundManager* manager = cSoundManager::Create();
+    ASSERT_TRUE(manager->GetDevice().IsReady()) << "SDL's disk audio driver is unavailable";
+    cSoundPlayer* player = cSoundPlayer::Create();
+
+    // A 441 Hz square wave of amplitude 16000, one second, looping.
+    std::vector<int16_t> samples;
+    for (int i = 0; i < 44100; ++i) {
+        int16_t v = (i % 100) < 50 ? 16000 : -16000;
+        samples.push_back(v);
+        samples.push_back(v);
+    }
+    auto sounds = std::make_unique<test::cSoundResources>();
+    test::sWavSpec spec;
+    cSoundResource* tone =
+        sounds->Make("tone", test::MakeWav(spec, std::string(4, '\0') + test::Pcm16(samples)));
+    player->Play(tone, true);
+
+    // Four seconds of output: past the first fill of the 3-second ring, so refills are heard too.
+    const long wanted = 176400L * 4;
+    for (int i = 0; i < 2000 && FileSize(path) < wanted; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(player->IsPlaying(tone));
+    SingletoneBase::DestroyAll();
+    sounds.reset();
+    platform::ResetAudioBackendForTests();
+
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), static_cast<size_t>(wanted));
+    std::vector<int16_t> out(bytes.size() / 2);
+    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    const int level = 2845; // 16000 x 10^(-1500 / 2000)
+    long positive = 0, negative = 0, other = 0;
+    for (int16_t s : out) {
+        if (std::abs(s - level) <= 2)
+            ++positive;
+        else if (std::abs(s + level) <= 2)
+            ++negative;
+        else if (s != 0)
+            ++other;
+    }
+    EXPECT_EQ(other, 0);
+    EXPECT_GT(positive + negative, 88200L * 32 / 10); // more than the first fill of the ring
+    EXPECT_NEAR(positive, negative, 400);
+    test::RemoveFolder(folder);
+}
+
+} // namespace
