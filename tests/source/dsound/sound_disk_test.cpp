@@ -57,11 +57,13 @@ TEST(SoundDiskTest, LoopingToneComesOutAtTheSoundVolume) {
     test::sWavSpec spec;
     cSoundResource* tone =
         sounds->Make("tone", test::MakeWav(spec, std::string(4, '\0') + test::Pcm16(samples)));
+    long started = FileSize(path);
     player->Play(tone, true);
 
-    // Four seconds of output: past the first fill of the 3-second ring, so refills are heard too.
-    const long wanted = 176400L * 4;
-    for (int i = 0; i < 2000 && FileSize(path) < wanted; ++i)
+    // Four seconds of output after the start: past the first fill of the 3-second ring, so refills are
+    // heard too.
+    const long wanted = started + 176400L * 4;
+    for (int i = 0; i < 3000 && FileSize(path) < wanted; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(player->IsPlaying(tone));
     SingletoneBase::DestroyAll();
@@ -73,14 +75,21 @@ TEST(SoundDiskTest, LoopingToneComesOutAtTheSoundVolume) {
     ASSERT_GE(bytes.size(), static_cast<size_t>(wanted));
     std::vector<int16_t> out(bytes.size() / 2);
     std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    // Silence before the start and after the end; in between nothing but the tone, without a gap.
+    size_t first = 0;
+    while (first < out.size() && out[first] == 0)
+        ++first;
+    size_t last = out.size();
+    while (last > first && out[last - 1] == 0)
+        --last;
     const int level = 2845; // 16000 x 10^(-1500 / 2000)
     long positive = 0, negative = 0, other = 0;
-    for (int16_t s : out) {
-        if (std::abs(s - level) <= 2)
+    for (size_t i = first; i < last; ++i) {
+        if (std::abs(out[i] - level) <= 2)
             ++positive;
-        else if (std::abs(s + level) <= 2)
+        else if (std::abs(out[i] + level) <= 2)
             ++negative;
-        else if (s != 0)
+        else
             ++other;
     }
     EXPECT_EQ(other, 0);
