@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "source/resource/resource_group.h"
 #include "source/resource/resource_manager.h"
 #include "sources/win32/file_stream.h"
@@ -121,30 +122,14 @@ void BM_ZlibUncompress(benchmark::State& state) {
 BENCHMARK(BM_EngineArchiveRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
 
-// Remembers each benchmark's time per iteration for the closing ratio.
-class cRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.iterations > 0)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     cRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto engine = reporter.times.find("BM_EngineArchiveRead");
-    auto zlib = reporter.times.find("BM_ZlibUncompress");
-    if (engine != reporter.times.end() && zlib != reporter.times.end() && zlib->second > 0)
-        std::printf("engine archive read / direct uncompress time ratio: %.2f\n",
-                    engine->second / zlib->second);
+    reporter.PrintRatio("BM_EngineArchiveRead", "BM_ZlibUncompress",
+                        "engine archive read / direct uncompress time ratio");
     benchmark::Shutdown();
     SingletoneBase::DestroyAll();
     return 0;

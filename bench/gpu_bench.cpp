@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "platform/gpu.h"
 
 namespace {
@@ -282,33 +283,16 @@ BENCHMARK(BM_EnginePerQuad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectBatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectPerQuad)->Unit(benchmark::kMillisecond);
 
-class cRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.iterations > 0)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
-void PrintRatio(const cRatioReporter& reporter, const char* engine, const char* direct, const char* what) {
-    auto e = reporter.times.find(engine), d = reporter.times.find(direct);
-    if (e != reporter.times.end() && d != reporter.times.end() && d->second > 0)
-        std::printf("%s: engine device / direct OpenGL frame-time ratio: %.2f\n", what,
-                    e->second / d->second);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     cRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatio(reporter, "BM_EngineBatch", "BM_DirectBatch", "10000 quads in one batch");
-    PrintRatio(reporter, "BM_EnginePerQuad", "BM_DirectPerQuad", "10000 quads, one draw each");
+    reporter.PrintRatio("BM_EngineBatch", "BM_DirectBatch",
+                        "10000 quads in one batch: engine device / direct OpenGL frame-time ratio");
+    reporter.PrintRatio("BM_EnginePerQuad", "BM_DirectPerQuad",
+                        "10000 quads, one draw each: engine device / direct OpenGL frame-time ratio");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,7 @@
 // Matrix products, box transforms and ray-box tests over 10000 objects, ours against GLM on the same
 // data. Prints the time ratio (ours / GLM) of each pair at the end; below 1 means ours is faster.
 
+#include "bench/ratio_reporter.h"
 #include "source/bounding_box.h"
 #include "source/matrix.h"
 
@@ -220,18 +221,6 @@ bool SameResults() {
     return hitsOurs == hitsGlm;
 }
 
-class cRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // The median of the repetitions: the machine may be busy with other work.
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -243,12 +232,9 @@ int main(int argc, char** argv) {
     cRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nratio ours / GLM, medians of 5 (below 1: ours faster)\n");
-    for (const char* name : {"MatrixMultiply", "BoxTransform", "RayBox"}) {
-        const auto ours = reporter.times.find(std::string("BM_") + name + "_Ours");
-        const auto glm = reporter.times.find(std::string("BM_") + name + "_Glm");
-        if (ours != reporter.times.end() && glm != reporter.times.end() && glm->second > 0)
-            std::printf("  %-16s %.2f\n", name, ours->second / glm->second);
-    }
+    for (const char* name : {"MatrixMultiply", "BoxTransform", "RayBox"})
+        reporter.PrintRatio(std::string("BM_") + name + "_Ours", std::string("BM_") + name + "_Glm",
+                            (std::string("  ") + name).c_str());
     benchmark::Shutdown();
     return 0;
 }

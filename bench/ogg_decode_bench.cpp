@@ -12,6 +12,7 @@
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
+#include "bench/ratio_reporter.h"
 #include "source/dsound/ogg_decoder.h"
 #include "sources/win32/memory_stream.h"
 #include "tests/support/sound_fixtures.h"
@@ -115,28 +116,14 @@ void BM_VorbisfileDirect(benchmark::State& state) {
 BENCHMARK(BM_EngineDecoder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VorbisfileDirect)->Unit(benchmark::kMillisecond);
 
-// Remembers each benchmark's time per iteration for the closing ratio.
-class cRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.iterations > 0)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     cRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto engine = reporter.times.find("BM_EngineDecoder");
-    auto direct = reporter.times.find("BM_VorbisfileDirect");
-    if (engine != reporter.times.end() && direct != reporter.times.end() && direct->second > 0)
-        std::printf("engine decoder / vorbisfile direct time ratio: %.2f\n", engine->second / direct->second);
+    reporter.PrintRatio("BM_EngineDecoder", "BM_VorbisfileDirect",
+                        "engine decoder / vorbisfile direct time ratio");
     benchmark::Shutdown();
     return 0;
 }

@@ -3,6 +3,7 @@
 //   - cScriptInterface::Call of a Lua function with two arguments, against lua_getfield + lua_pcall.
 // Prints the time ratio (ours / plain Lua) of each pair at the end; below 1 means ours is faster.
 
+#include "bench/ratio_reporter.h"
 #include "source/script/script_interface.h"
 #include "source/script/script_server.h"
 
@@ -111,18 +112,6 @@ BENCHMARK(BM_FunctionFromLua_Plain)->Repetitions(5)->DisplayAggregatesOnly(true)
 BENCHMARK(BM_Call_Ours)->Repetitions(5)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_Call_Plain)->Repetitions(5)->DisplayAggregatesOnly(true);
 
-class cRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // The median of the repetitions: the machine may be busy with other work.
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -136,12 +125,9 @@ int main(int argc, char** argv) {
     cRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nratio ours / plain Lua, medians of 5 (below 1: ours faster)\n");
-    for (const char* name : {"FunctionFromLua", "Call"}) {
-        const auto ours = reporter.times.find(std::string("BM_") + name + "_Ours");
-        const auto plain = reporter.times.find(std::string("BM_") + name + "_Plain");
-        if (ours != reporter.times.end() && plain != reporter.times.end() && plain->second > 0)
-            std::printf("  %-16s %.2f\n", name, ours->second / plain->second);
-    }
+    for (const char* name : {"FunctionFromLua", "Call"})
+        reporter.PrintRatio(std::string("BM_") + name + "_Ours", std::string("BM_") + name + "_Plain",
+                            (std::string("  ") + name).c_str());
     benchmark::Shutdown();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "bench/ratio_reporter.h"
 #include "source/xml.h"
 #include "sources/win32/memory_stream.h"
 
@@ -97,29 +98,13 @@ void BM_Expat(benchmark::State& state) {
 BENCHMARK(BM_EngineReader)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Expat)->Unit(benchmark::kMillisecond);
 
-// Remembers each benchmark's time per iteration for the closing ratio.
-class cRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.iterations > 0)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     cRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto engine = reporter.times.find("BM_EngineReader");
-    auto expat = reporter.times.find("BM_Expat");
-    if (engine != reporter.times.end() && expat != reporter.times.end() && expat->second > 0)
-        std::printf("engine reader / expat time ratio: %.2f\n", engine->second / expat->second);
+    reporter.PrintRatio("BM_EngineReader", "BM_Expat", "engine reader / expat time ratio");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,0 +1,43 @@
+#pragma once
+// Keeps each benchmark's time (the median when it repeats: the machine may be busy with other work) so that
+// a benchmark can close its run with the ratio of ours against its baseline.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class cRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const std::string& name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median") {
+                    m_times[name] = run.GetAdjustedRealTime();
+                    m_medians.insert(name);
+                }
+            } else if (run.iterations > 0 && !m_medians.count(name)) {
+                m_times[name] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Prints "<label>: <ours / baseline>" when both ran; false otherwise.
+    bool PrintRatio(const std::string& ours, const std::string& baseline, const char* label) const {
+        auto a = m_times.find(ours);
+        auto b = m_times.find(baseline);
+        if (a == m_times.end() || b == m_times.end() || b->second <= 0)
+            return false;
+        std::printf("%s: %.2f\n", label, a->second / b->second);
+        return true;
+    }
+
+private:
+    std::map<std::string, double> m_times;
+    std::set<std::string> m_medians;
+};
