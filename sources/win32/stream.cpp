@@ -111,3 +111,14 @@ uint32_t WriteString(cStream& stream, const std::string& text) {
         written = stream.Write(text.data(), count);
     return written;
 }
+
+uint32_t ClampedSeekTarget(uint32_t position, uint32_t size, int32_t offset, int origin) {
+    int64_t target = position;
+    if (origin == kStreamBegin)
+        target = offset;
+    else if (origin == kStreamCurrent)
+        target = int64_t(position) + offset;
+    else if (origin == kStreamEnd)
+        target = int64_t(size) + offset;
+    return static_cast<uint32_t>(std::clamp<int64_t>(target, 0, size));
+}

@@ -33,6 +33,9 @@ public:
     uint32_t GetBytesLeft();
 };
 
+// The position a seek reaches in a stream of that size: clamped to 0..size; an unknown origin stays.
+uint32_t ClampedSeekTarget(uint32_t position, uint32_t size, int32_t offset, int origin);
+
 // Strings in binary formats: a 32-bit little-endian byte count, then the bytes, no terminator.
 // ReadString accepts a count only when it fits in the bytes left; otherwise it logs, leaves the string
 // as it was and sets *ok to false. Returns the byte count the last read returned.

@@ -30,13 +30,6 @@ uint32_t cSubStream::Read(void* buffer, uint32_t n) {
 }
 
 uint32_t cSubStream::Seek(int32_t offset, int origin) {
-    int64_t target = m_position;
-    if (origin == kStreamBegin)
-        target = offset;
-    else if (origin == kStreamCurrent)
-        target = int64_t(m_position) + offset;
-    else if (origin == kStreamEnd)
-        target = int64_t(m_size) + offset;
-    m_position = static_cast<uint32_t>(std::clamp<int64_t>(target, 0, m_size));
+    m_position = ClampedSeekTarget(m_position, m_size, offset, origin);
     return m_position;
 }
