@@ -15,6 +15,7 @@
 #include "source/scene/game_object_manager.h"
 #include "source/scene/scene_lights.h"
 #include "sources/win32/application.h"
+#include "tests/support/headless_scene.h"
 #include "tests/support/math_expect.h"
 #include "tests/support/recording_visual.h"
 
@@ -62,23 +63,8 @@ Strings Names(cGameObject* parent) {
     return names;
 }
 
-class SceneManagerTest : public ::testing::Test {
+class SceneManagerTest : public cHeadlessSceneTest {
 protected:
-    void SetUp() override {
-        platform::SetBackendForTests(platform::eBackend::Headless);
-        hl::Reset();
-        hl::ResetGpu();
-        sStartupInfo info;
-        ASSERT_TRUE(cWin32Application::Create()->CreateAppWindow(info, "zt", "Loading..."));
-        cGraphics* graphics = cGraphics::Create();
-        ASSERT_TRUE(graphics->CreateDevice(graphics->GetRequestedMode()));
-        manager = cGameObjectManager::Create();
-    }
-    void TearDown() override {
-        SingletoneBase::DestroyAll();
-        hl::ResetGpu();
-    }
-
     cGameObject* Drawn(const std::string& name, cGameObject* parent, int sort = 0, float z = 0.0f) {
         cGameObject* object = new cGameObject(name, parent);
         object->SetVisual(new cStateVisual(object, &draws));
@@ -98,7 +84,6 @@ protected:
         return names;
     }
 
-    cGameObjectManager* manager = nullptr;
     std::vector<sDrawRecord> draws;
 };
 

@@ -14,28 +14,14 @@
 #include "source/directx/graphics.h"
 #include "source/scene/game_object_manager.h"
 #include "sources/win32/application.h"
+#include "tests/support/headless_scene.h"
 
 namespace {
 
 namespace hl = platform::headless;
 
-class SceneThreadsTest : public ::testing::Test {
+class SceneThreadsTest : public cHeadlessSceneTest {
 protected:
-    void SetUp() override {
-        platform::SetBackendForTests(platform::eBackend::Headless);
-        hl::Reset();
-        hl::ResetGpu();
-        sStartupInfo info;
-        ASSERT_TRUE(cWin32Application::Create()->CreateAppWindow(info, "zt", "Loading..."));
-        cGraphics* graphics = cGraphics::Create();
-        ASSERT_TRUE(graphics->CreateDevice(graphics->GetRequestedMode()));
-        manager = cGameObjectManager::Create();
-    }
-    void TearDown() override {
-        SingletoneBase::DestroyAll();
-        hl::ResetGpu();
-    }
-
     void Frame() {
         manager->ProcessInput();
         manager->Update(0.016f);
@@ -44,8 +30,6 @@ protected:
         cGraphics::Instance()->EndFrame();
         hl::ClearGpuRecords();
     }
-
-    cGameObjectManager* manager = nullptr;
 };
 
 struct sArrivals {
