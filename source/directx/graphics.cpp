@@ -5,6 +5,7 @@
 
 #include "platform/window.h"
 #include "source/config.h"
+#include "source/directx/graphics_resources.h"
 #include "source/directx/index_buffer.h"
 #include "source/directx/texture.h"
 #include "source/log.h"
@@ -81,6 +82,7 @@ cGraphics::cGraphics() {
     }
     // The resource manager comes with the graphics, so it is listed (and destroyed) right after it.
     cResourceManager::Instance();
+    RegisterGraphicsResourceTypes();
 }
 
 cGraphics::~cGraphics() {
@@ -253,6 +255,7 @@ void cGraphics::InitShaders(int vertexVersion, int pixelVersion) {
     int vertex = static_cast<int>(caps.vertexShaderVersion & 0xFFFF);
     int pixel = static_cast<int>(caps.pixelShaderVersion & 0xFFFF);
     if (vertex >= vertexVersion && pixel >= pixelVersion) {
+        RegisterShaderResourceType();
         s_shadersAvailable = true;
     } else {
         ZT_LOG(2, "Could not initialize shaders. Vertex shader = %x, Pixel shader = %x\n",

@@ -1,0 +1,134 @@
+#pragma once
+// The resource types of the graphics assets: textures, alpha-combined textures, bitmap fonts, shader
+// effects and models, each owning its loaded object, and their registration with the resource manager.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "source/resource/resource_manager.h"
+
+class cModel;
+class cShaderEffect;
+class cTexture;
+
+// The types in the order the graphics registers them: "texture", "alpha_texture", "font", "fx" as the
+// placeholder (shaders come later, RegisterShaderResourceType), "glsl", "model".
+void RegisterGraphicsResourceTypes();
+// "fx" then makes effects.
+void RegisterShaderResourceType();
+
+// Abstract base of both texture types; its registry holds them both.
+class cTextureResource : public cRegisteredResource<cTextureResource> {
+public:
+    using cRegisteredResource::cRegisteredResource;
+    ~cTextureResource() override;
+
+    bool Unload() override;
+    const char* GetTypeName() override { return "itexture"; }
+    cTexture* GetTexture() const { return m_texture; }
+
+    // Every referenced texture unloads and loads again, keeping its reference count (after a change of
+    // the default texture format).
+    static void ReloadAll();
+
+protected:
+    cTexture* m_texture = nullptr;
+};
+
+// One glyph of a bitmap font: its rectangle in the font's texture and the bearings around it.
+struct sGlyph {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    float leftBearing = 0, rightBearing = 0;
+};
+static_assert(sizeof(sGlyph) == 24, "glyph records are 24 bytes");
+
+// "font": described in a resource list (its texture and one symbol per glyph); an archive stores the
+// binary form that Save writes.
+class cFontResource : public cRegisteredResource<cFontResource> {
+public:
+    // Code units are UTF-16: a glyph table never grows beyond them.
+    static constexpr uint32_t kMaxGlyphs = 0x10000;
+
+    using cRegisteredResource::cRegisteredResource;
+    ~cFontResource() override;
+
+    // Reads the binary form when the resource has bytes, then binds the texture; false without a
+    // texture name.
+    bool Load() override;
+    bool Unload() override;
+    bool Save(cStream& output) override;
+    void ReadXml(cXmlNode* element) override;
+    const char* GetTypeName() override { return "font"; }
+
+    cTextureResource* GetTextureResource() const { return m_texture; }
+    const std::string& GetTextureName() const { return m_textureName; }
+    const std::vector<sGlyph>& GetGlyphs() const { return m_glyphs; }
+    int32_t GetLineHeight() const { return m_lineHeight; }
+    int32_t GetSpaceWidth() const { return m_space; }
+    float GetScale() const { return m_scale; }
+    bool IsUpper() const { return m_upper; }
+
+private:
+    void ReleaseTexture();
+    void OnTexture(cXmlNode* element);
+    void OnSymbol(cXmlNode* element);
+
+    cTextureResource* m_texture = nullptr; // one reference held while loaded
+    std::string m_textureName;
+    std::vector<sGlyph> m_glyphs;
+    int32_t m_lineHeight = 0;
+    int32_t m_space = 3;
+    float m_scale = 1.0f;
+    bool m_upper = false;
+};
+
+// "fx" while the device offers shaders: a shader effect, or none when the file is damaged.
+class cShaderResource : public cRegisteredResource<cShaderResource> {
+public:
+    using cRegisteredResource::cRegisteredResource;
+    ~cShaderResource() override;
+
+    bool Load() override;
+    bool Unload() override;
+    const char* GetTypeName() override { return "fx"; }
+    // Null when the file could not be read or is damaged: callers skip drawing with it.
+    cShaderEffect* GetEffect() const { return m_effect; }
+
+private:
+    cShaderEffect* m_effect = nullptr;
+};
+
+// "fx" without shaders: loads nothing and is found by no effect search.
+class cFakeShaderResourceDX : public cResource {
+public:
+    using cResource::cResource;
+    bool Load() override { return true; }
+    bool Unload() override { return true; }
+    const char* GetTypeName() override { return "fx"; }
+};
+
+// "glsl": a placeholder for files of that extension; loads nothing.
+class cFakeShaderResourceOGL : public cResource {
+public:
+    using cResource::cResource;
+    bool Load() override { return true; }
+    bool Unload() override { return true; }
+    const char* GetTypeName() override { return "glsl"; }
+};
+
+// "model": a model file.
+class cModelResource : public cRegisteredResource<cModelResource> {
+public:
+    using cRegisteredResource::cRegisteredResource;
+    ~cModelResource() override;
+
+    bool Load() override;
+    bool Unload() override;
+    const char* GetTypeName() override { return "model"; }
+    // Null when the file could not be read or was refused.
+    cModel* GetModel() const { return m_model; }
+
+private:
+    cModel* m_model = nullptr;
+};

@@ -1,0 +1,268 @@
+// The graphics resource types: registration and the "fx" replacement, effect and model resources with
+// damaged files, the font description and its binary form, and the texture reload.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/headless.h"
+#include "platform/headless_gpu.h"
+#include "platform/platform.h"
+#include "source/directx/graphics.h"
+#include "source/directx/graphics_resources.h"
+#include "source/directx/model.h"
+#include "source/directx/shader/shader_effect.h"
+#include "source/xml.h"
+#include "sources/win32/application.h"
+#include "sources/win32/memory_stream.h"
+#include "tests/support/model_writer.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using namespace platform;
+namespace hl = platform::headless;
+
+const char* const kEffect = "zt-effect 1\n[vertex V]\nvoid main() {}\n[fragment F]\nvoid main() {}\n"
+                            "[technique T]\npass P\nvertex V\nfragment F\n";
+
+class GraphicsResourcesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetBackendForTests(eBackend::Headless);
+        hl::Reset();
+        hl::ResetGpu();
+        sStartupInfo info;
+        ASSERT_TRUE(cWin32Application::Create()->CreateAppWindow(info, "zt", "Loading..."));
+        graphics = cGraphics::Create();
+        ASSERT_TRUE(graphics->CreateDevice(graphics->GetRequestedMode()));
+        manager = cResourceManager::Instance();
+    }
+    void TearDown() override {
+        SingletoneBase::DestroyAll();
+        hl::ResetGpu();
+    }
+
+    // A registered resource of the type reading the bytes from a file of the temporary folder.
+    cResource* Make(const std::string& type, const std::string& name, const std::string& bytes) {
+        std::string path = folder / (name + ".bin");
+        EXPECT_TRUE(cTempFolder::WriteFile(path, bytes));
+        cResource* resource = manager->CreateResource(type, name, cResourceFile(path));
+        resource->Register();
+        owned.emplace_back(resource);
+        return resource;
+    }
+
+    struct sUnregister {
+        void operator()(cResource* r) const {
+            while (r->GetRefCount() > 0)
+                r->Release();
+            r->Unregister();
+            delete r;
+        }
+    };
+
+    cGraphics* graphics = nullptr;
+    cResourceManager* manager = nullptr;
+    cTempFolder folder;
+    std::vector<std::unique_ptr<cResource, sUnregister>> owned;
+};
+
+TEST_F(GraphicsResourcesTest, TypesAndExtensionsAndTheShaderSwitch) {
+    struct sCase {
+        const char* extension;
+        const char* type;
+    };
+    for (const sCase& c : {sCase{"fx", "fx"}, sCase{"glsl", "glsl"}, sCase{"model", "model"}}) {
+        std::unique_ptr<cResource> resource(manager->CreateByExtension(c.extension, "x", cResourceFile()));
+        ASSERT_TRUE(resource);
+        EXPECT_STREQ(resource->GetTypeName(), c.type);
+    }
+    std::unique_ptr<cResource> font(manager->CreateResource("font", "f", cResourceFile()));
+    EXPECT_NE(dynamic_cast<cFontResource*>(font.get()), nullptr);
+
+    // Without shaders "fx" is the placeholder that no effect search finds.
+    cResource* placeholder = Make("fx", "early", kEffect);
+    EXPECT_NE(dynamic_cast<cFakeShaderResourceDX*>(placeholder), nullptr);
+    EXPECT_EQ(manager->Find<cShaderResource>("early"), nullptr);
+
+    // Too old a device keeps it so, with a log line.
+    hl::SetShaderVersions(0xFFFE0101, 0xFFFF0300);
+    testing::internal::CaptureStderr();
+    graphics->InitShaders(0x200, 0x200);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Could not initialize shaders"), std::string::npos);
+    EXPECT_NE(dynamic_cast<cFakeShaderResourceDX*>(Make("fx", "still", kEffect)), nullptr);
+
+    // Shaders 2.0 replace the creator: later resources are effects.
+    hl::SetShaderVersions(0xFFFE0200, 0xFFFF0200);
+    graphics->InitShaders(0x200, 0x200);
+    EXPECT_NE(dynamic_cast<cShaderResource*>(Make("fx", "later", kEffect)), nullptr);
+    cShaderResource* found = manager->Find<cShaderResource>("later");
+    ASSERT_NE(found, nullptr);
+    EXPECT_NE(found->GetEffect(), nullptr);
+    EXPECT_EQ(found->GetEffect()->GetName(), "later");
+    manager->Release(found);
+    EXPECT_EQ(found->GetEffect(), nullptr);
+}
+
+TEST_F(GraphicsResourcesTest, DamagedEffectsAndModelsLoadAsNothing) {
+    graphics->InitShaders(0x200, 0x200);
+    Make("fx", "broken", "zt-effect 1\n[technique T]\n");
+    Make("model", "cut", WriteTestModel(TestQuadModel()).substr(0, 40));
+    Make("model", "quad", WriteTestModel(TestQuadModel()));
+
+    testing::internal::CaptureStderr();
+    cShaderResource* effect = manager->Find<cShaderResource>("broken");
+    cModelResource* cut = manager->Find<cModelResource>("cut");
+    std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->GetEffect(), nullptr);
+    EXPECT_NE(log.find("Error: Effect 'broken' is damaged: line 2: technique \"T\" has no pass"), std::string::npos)
+        << log;
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->GetModel(), nullptr);
+    EXPECT_NE(log.find("Error: Model 'cut' is damaged: "), std::string::npos) << log;
+
+    cModelResource* quad = manager->Find<cModelResource>("quad");
+    ASSERT_NE(quad, nullptr);
+    ASSERT_NE(quad->GetModel(), nullptr);
+    EXPECT_EQ(quad->GetModel()->name, "quad");
+    manager->Release(quad);
+    EXPECT_EQ(quad->GetModel(), nullptr);
+    manager->Release(effect);
+    manager->Release(cut);
+}
+
+cXmlNode* ParseElement(cXmlDocument& document, const std::string& xml) {
+    cMemoryStream stream;
+    stream.Write(xml.data(), static_cast<uint32_t>(xml.size()));
+    stream.Seek(0, kStreamBegin);
+    EXPECT_TRUE(document.Load(stream));
+    return &document.GetRoot();
+}
+
+TEST_F(GraphicsResourcesTest, FontDescription) {
+    cXmlDocument document;
+    cXmlNode* element = ParseElement(document, R"(<list><resource name="f" type="font" scale="2" upper="true">
+        <texture name="glyphs"/>
+        <symbol char="65" rect="1 2 11 16" left="0.5" right="1.5"/>
+        <symbol char="300" rect="0 0 8 16"/>
+        <symbol rect="0 0 9 40"/>
+        <symbol char="-1" rect="0 0 9 40"/>
+        <symbol char="70000" rect="0 0 9 40"/>
+        <texture/>
+    </resource></list>)");
+    ASSERT_NE(element, nullptr);
+    cFontResource font("f", cResourceFile());
+    testing::internal::CaptureStderr();
+    ASSERT_NE(element->GetFirstChild(), nullptr);
+    font.ReadXml(element->GetFirstChild());
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(font.GetTextureName(), "glyphs");
+    ASSERT_EQ(font.GetGlyphs().size(), 301u);
+    EXPECT_EQ(font.GetGlyphs()[65].left, 1);
+    EXPECT_EQ(font.GetGlyphs()[65].bottom, 16);
+    EXPECT_EQ(font.GetGlyphs()[65].rightBearing, 1.5f);
+    EXPECT_EQ(font.GetGlyphs()[300].right, 8);
+    EXPECT_EQ(font.GetGlyphs()[64].right, 0);
+    EXPECT_EQ(font.GetGlyphs()[299].bottom, 0);
+    EXPECT_EQ(font.GetLineHeight(), 16); // heights 14 and 16; the symbols without code are ignored
+    EXPECT_EQ(font.GetSpaceWidth(), 3);
+    EXPECT_EQ(font.GetScale(), 2.0f);
+    EXPECT_TRUE(font.IsUpper());
+    EXPECT_NE(log.find("symbol 70000 is beyond the code units"), std::string::npos) << log;
+
+    cXmlDocument plain;
+    cFontResource defaults("d", cResourceFile());
+    defaults.ReadXml(ParseElement(plain, R"(<resource name="d" type="font" space="5"/>)"));
+    EXPECT_EQ(defaults.GetSpaceWidth(), 5);
+    EXPECT_EQ(defaults.GetScale(), 1.0f);
+    EXPECT_FALSE(defaults.IsUpper());
+    EXPECT_EQ(defaults.GetGlyphs().size(), 256u);
+    // No texture name: the load fails and binds nothing.
+    EXPECT_FALSE(defaults.Load());
+    EXPECT_EQ(defaults.GetTextureResource(), nullptr);
+}
+
+TEST_F(GraphicsResourcesTest, FontBinaryFormRoundTripsAndDamageKeepsTheDescription) {
+    cXmlDocument document;
+    cFontResource font("f", cResourceFile());
+    font.ReadXml(ParseElement(document, R"(<resource name="f" type="font" space="7" scale="0.5" upper="1">
+        <texture name="glyphs"/><symbol char="66" rect="3 4 5 20" left="1" right="2"/></resource>)"));
+    cMemoryStream saved;
+    ASSERT_TRUE(font.Save(saved));
+    std::string bytes(saved.GetBuffer(), saved.GetSize());
+    EXPECT_EQ(bytes.size(), 4u + 6 + 4 + 4 + 256 * 24 + 4 + 4 + 1);
+
+    cFontResource* packed = static_cast<cFontResource*>(Make("font", "packed", bytes));
+    EXPECT_TRUE(packed->Load()); // no texture of that name: bound to nothing, but loaded
+    EXPECT_EQ(packed->GetTextureResource(), nullptr);
+    EXPECT_EQ(packed->GetTextureName(), "glyphs");
+    EXPECT_EQ(packed->GetGlyphs().size(), 256u);
+    EXPECT_EQ(packed->GetGlyphs()[66].bottom, 20);
+    EXPECT_EQ(packed->GetGlyphs()[66].leftBearing, 1.0f);
+    EXPECT_EQ(packed->GetLineHeight(), 16);
+    EXPECT_EQ(packed->GetSpaceWidth(), 7);
+    EXPECT_EQ(packed->GetScale(), 0.5f);
+    EXPECT_TRUE(packed->IsUpper());
+
+    // A glyph count beyond the bytes, and a cut file: logged, the described font stays.
+    std::string huge = bytes;
+    huge[4 + 6 + 4 + 3] = '\x7F';
+    for (const std::string& damaged : {huge, bytes.substr(0, bytes.size() - 1)}) {
+        cFontResource* broken = static_cast<cFontResource*>(Make("font", "broken" + std::to_string(damaged.size()), damaged));
+        cXmlDocument again;
+        broken->ReadXml(ParseElement(again, R"(<resource type="font"><texture name="kept"/></resource>)"));
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(broken->Load());
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("is damaged"), std::string::npos);
+        EXPECT_EQ(broken->GetTextureName(), "kept");
+        EXPECT_EQ(broken->GetGlyphs().size(), 256u);
+    }
+}
+
+// A texture type that counts its loads, for the reload.
+class cCountingTexture : public cTextureResource {
+public:
+    using cTextureResource::cTextureResource;
+    bool Load() override {
+        ++loads;
+        return true;
+    }
+    bool Unload() override {
+        ++unloads;
+        return cTextureResource::Unload();
+    }
+    int loads = 0;
+    int unloads = 0;
+};
+
+TEST_F(GraphicsResourcesTest, ReloadKeepsTheReferences) {
+    cCountingTexture held("held", cResourceFile());
+    cCountingTexture idle("idle", cResourceFile());
+    held.Register();
+    idle.Register();
+    for (int i = 0; i < 3; ++i)
+        manager->AddRef(&held);
+    ASSERT_EQ(held.loads, 1);
+    cTextureResource::ReloadAll();
+    EXPECT_EQ(held.unloads, 1);
+    EXPECT_EQ(held.loads, 2);
+    EXPECT_EQ(held.GetRefCount(), 3);
+    EXPECT_EQ(idle.loads, 0);
+    EXPECT_EQ(idle.unloads, 0);
+    // The font's texture is found in the same registry.
+    cXmlDocument document;
+    cFontResource font("f", cResourceFile());
+    font.ReadXml(ParseElement(document, R"(<resource type="font"><texture name="held"/></resource>)"));
+    ASSERT_TRUE(font.Load());
+    EXPECT_EQ(font.GetTextureResource(), &held);
+    EXPECT_EQ(held.GetRefCount(), 4);
+    font.Unload();
+    EXPECT_EQ(held.GetRefCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        manager->Release(&held);
+    held.Unregister();
+    idle.Unregister();
+}
+
+} // namespace
