@@ -99,9 +99,17 @@ uint32_t GetElementSize(uint8_t type) {
     case kElemUByte4:
     case kElemShort2:
     case kElemUByte4N:
+    case kElemShort2N:
+    case kElemUShort2N:
+    case kElemUDec3:
+    case kElemDec3N:
+    case kElemFloat16x2:
         return 4;
     case kElemFloat2:
     case kElemShort4:
+    case kElemShort4N:
+    case kElemUShort4N:
+    case kElemFloat16x4:
         return 8;
     case kElemFloat3:
         return 12;
@@ -111,10 +119,7 @@ uint32_t GetElementSize(uint8_t type) {
     return 0;
 }
 
-namespace {
-
-// The elements a flag set stands for, in memory order.
-std::vector<sVertexElement> ElementsOfFvf(uint32_t flags) {
+std::vector<sVertexElement> GetFvfElements(uint32_t flags) {
     std::vector<sVertexElement> out;
     uint16_t offset = 0;
     auto add = [&](uint8_t type, uint8_t usage, uint8_t index) {
@@ -148,7 +153,7 @@ std::vector<sVertexElement> ElementsOfFvf(uint32_t flags) {
         add(kElemColor, kUseColor, 0);
     if (flags & fvf::kSpecular)
         add(kElemColor, kUseColor, 1);
-    uint32_t sets = std::min<uint32_t>((flags & fvf::kTexCountMask) >> fvf::kTexCountShift, 8);
+    uint32_t sets = std::min<uint32_t>((flags & fvf::kTexCountMask) >> fvf::kTexCountShift, kGpuTexCoordSets);
     for (uint32_t i = 0; i < sets; ++i) {
         static const uint8_t kSetTypes[4] = {kElemFloat2, kElemFloat3, kElemFloat4, kElemFloat1};
         add(kSetTypes[(flags >> (16 + 2 * i)) & 3], kUseTexCoord, static_cast<uint8_t>(i));
@@ -156,7 +161,61 @@ std::vector<sVertexElement> ElementsOfFvf(uint32_t flags) {
     return out;
 }
 
-} // namespace
+std::vector<sVertexElement> TakeElements(const sVertexElement* elements, uint32_t count) {
+    std::vector<sVertexElement> list;
+    for (uint32_t i = 0; elements && i < count; ++i) {
+        if (elements[i].stream == 0xFF || elements[i].type == kElemUnused)
+            break;
+        list.push_back(elements[i]);
+    }
+    return list;
+}
+
+std::string CheckLayout(const std::vector<sVertexElement>& elements) {
+    uint32_t seen[16] = {}; // per usage, a bit per usage index
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const sVertexElement& e = elements[i];
+        uint32_t indices = 0; // how many usage indices the device reads for this usage
+        switch (e.usage) {
+        case kUsePosition:
+        case kUseNormal:
+        case kUseTangent:
+        case kUseBinormal:
+        case kUseBlendWeight:
+        case kUseBlendIndices:
+        case kUsePointSize:
+            indices = 1;
+            break;
+        case kUseColor:
+            indices = 2;
+            break;
+        case kUseTexCoord:
+            indices = kGpuTexCoordSets;
+            break;
+        }
+        const char* problem = nullptr;
+        if (indices == 0)
+            problem = "a usage the device does not read";
+        else if (e.stream != 0)
+            problem = "a stream other than 0";
+        else if (e.method != 0)
+            problem = "a tessellation method";
+        else if (GetElementSize(e.type) == 0)
+            problem = "an unknown type";
+        else if (e.usageIndex >= indices)
+            problem = "a usage index beyond what the device reads";
+        else if (seen[e.usage] & (1u << e.usageIndex))
+            problem = "a usage given twice";
+        if (problem) {
+            char text[160];
+            std::snprintf(text, sizeof(text), "element %u (stream %u, offset %u, type %u, usage %u index %u) has %s",
+                          static_cast<unsigned>(i), e.stream, e.offset, e.type, e.usage, e.usageIndex, problem);
+            return text;
+        }
+        seen[e.usage] |= 1u << e.usageIndex;
+    }
+    return std::string();
+}
 
 bool sGpuMatrix::operator==(const sGpuMatrix& o) const {
     return std::memcmp(m, o.m, sizeof(m)) == 0;
@@ -221,7 +280,9 @@ uint32_t cGpuObject::Release() {
 }
 
 cGpuBuffer::cGpuBuffer(cGpuDevice* device, eGpuPool pool, bool index, uint32_t size)
-    : cGpuObject(device, pool), m_index(index), m_size(size), m_data(size, 0) {}
+    : cGpuObject(device, pool), m_index(index), m_size(size), m_data(size, 0) {
+    m_dirty.Add(0, size);
+}
 
 void* cGpuBuffer::Lock(uint32_t offset, uint32_t size) {
     auto* base = static_cast<cGpuDeviceBase*>(m_device);
@@ -231,53 +292,145 @@ void* cGpuBuffer::Lock(uint32_t offset, uint32_t size) {
     }
     if (size == 0 && offset <= m_size)
         size = m_size - offset;
-    if (m_locked || offset >= m_size || size > m_size - offset) {
-        char text[128];
-        std::snprintf(text, sizeof(text), "buffer #%u lock of %u bytes at %u outside %u bytes%s", m_id, size,
-                      offset, m_size, m_locked ? " (already locked)" : "");
-        base->ReportMisuse(text);
-        return nullptr;
+    bool locked = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        locked = m_locked;
+        if (!locked && offset < m_size && size <= m_size - offset) {
+            m_locked = true;
+            m_locking = sDirtySpan();
+            m_locking.Add(offset, offset + size);
+            return m_data.data() + offset;
+        }
     }
-    m_locked = true;
-    return m_data.data() + offset;
+    char text[128];
+    std::snprintf(text, sizeof(text), "buffer #%u lock of %u bytes at %u outside %u bytes%s", m_id, size, offset,
+                  m_size, locked ? " (already locked)" : "");
+    base->ReportMisuse(text);
+    return nullptr;
 }
 
 void cGpuBuffer::Unlock() {
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_locked)
         return;
     m_locked = false;
-    dirty.store(true);
+    m_dirty.Add(m_locking.begin, m_locking.end);
+    m_version.fetch_add(1);
+}
+
+sDirtySpan cGpuBuffer::GetDirtySpan() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_dirty;
+}
+
+void cGpuBuffer::MarkAllDirty() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_dirty.Add(0, m_size);
+}
+
+bool cGpuBuffer::GetIndexRange(uint32_t first, uint32_t count, uint32_t& lowest, uint32_t& highest) {
+    constexpr uint32_t kBlock = 256;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_locked)
+        return false;
+    const uint16_t* indices = reinterpret_cast<const uint16_t*>(m_data.data());
+    uint32_t total = m_size / 2;
+    uint32_t version = m_version.load();
+    if (m_blockVersion != version) {
+        m_blockRange.assign((total + kBlock - 1) / kBlock, {0xFFFF, 0});
+        for (uint32_t i = 0; i < total; ++i) {
+            auto& block = m_blockRange[i / kBlock];
+            block.first = std::min(block.first, indices[i]);
+            block.second = std::max(block.second, indices[i]);
+        }
+        m_blockVersion = version;
+    }
+    uint32_t end = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(first) + count, total));
+    lowest = 0xFFFF;
+    highest = 0;
+    auto take = [&](uint32_t lo, uint32_t hi) {
+        lowest = std::min(lowest, lo);
+        highest = std::max(highest, hi);
+    };
+    uint32_t i = first;
+    for (; i < end && i % kBlock != 0; ++i)
+        take(indices[i], indices[i]);
+    for (; i + kBlock <= end; i += kBlock)
+        take(m_blockRange[i / kBlock].first, m_blockRange[i / kBlock].second);
+    for (; i < end; ++i)
+        take(indices[i], indices[i]);
+    return true;
 }
 
 cGpuTexture::cGpuTexture(cGpuDevice* device, eGpuPool pool, uint32_t width, uint32_t height,
                          eGpuFormat format, bool renderTarget, bool backBuffer)
     : cGpuObject(device, pool), m_width(width), m_height(height), m_format(format),
       m_renderTarget(renderTarget), m_backBuffer(backBuffer) {
-    if (!renderTarget && format != eGpuFormat::D24S8)
-        m_data.assign(static_cast<size_t>(GetFormatPitch(format, width)) * GetFormatRows(format, height), 0);
+    if (!renderTarget && format != eGpuFormat::D24S8) {
+        m_data.assign(static_cast<size_t>(GetPitch()) * GetRows(), 0);
+        m_dirty.Add(0, GetRows());
+    }
 }
 
-sLockedRect cGpuTexture::Lock() {
+sLockedRect cGpuTexture::Lock(uint32_t firstRow, uint32_t rowCount) {
     auto* base = static_cast<cGpuDeviceBase*>(m_device);
     sLockedRect rect;
-    if (IsReleased() || m_locked || m_data.empty()) {
-        base->ReportMisuse(Describe(
-            this, IsReleased() ? "lock of released texture"
-                               : (m_locked ? "second lock of texture" : "lock of a GPU-only surface")));
-        return rect;
+    const char* problem = nullptr;
+    uint32_t rows = GetRows();
+    if (rowCount == 0 && firstRow < rows)
+        rowCount = rows - firstRow;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (IsReleased())
+            problem = "lock of released texture";
+        else if (m_locked)
+            problem = "second lock of texture";
+        else if (m_data.empty())
+            problem = "lock of a GPU-only surface";
+        else if (firstRow >= rows || rowCount > rows - firstRow)
+            problem = "lock of rows outside texture";
+        if (!problem) {
+            m_locked = true;
+            m_locking = sDirtySpan();
+            m_locking.Add(firstRow, firstRow + rowCount);
+            rect.pitch = GetPitch();
+            rect.bits = m_data.data() + static_cast<size_t>(firstRow) * rect.pitch;
+            rect.rows = rowCount;
+            return rect;
+        }
     }
-    m_locked = true;
-    rect.bits = m_data.data();
-    rect.pitch = GetFormatPitch(m_format, m_width);
-    rect.rows = GetFormatRows(m_format, m_height);
+    base->ReportMisuse(Describe(this, problem));
     return rect;
 }
 
 void cGpuTexture::Unlock() {
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_locked)
         return;
     m_locked = false;
-    dirty.store(true);
+    m_dirty.Add(m_locking.begin, m_locking.end);
+}
+
+sDirtySpan cGpuTexture::GetDirtySpan() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_dirty;
+}
+
+bool cGpuTexture::HasDirty() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_dirty.IsEmpty();
+}
+
+void cGpuTexture::MarkAllDirty() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_data.empty())
+        m_dirty.Add(0, GetRows());
+}
+
+void cGpuTexture::MarkClean() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_dirty = sDirtySpan();
 }
 
 cGpuLayout::cGpuLayout(cGpuDevice* device, uint32_t fvf, std::vector<sVertexElement> elements)
@@ -292,61 +445,6 @@ cGpuLayout::cGpuLayout(cGpuDevice* device, uint32_t fvf, std::vector<sVertexElem
 
 cGpuProgram::cGpuProgram(cGpuDevice* device, std::string vertex, std::string fragment)
     : cGpuObject(device, eGpuPool::Managed), m_vertex(std::move(vertex)), m_fragment(std::move(fragment)) {}
-
-// ---- Pixel decoding ----
-
-bool DecodeToArgb(eGpuFormat format, uint32_t width, uint32_t height, const uint8_t* data,
-                  std::vector<uint32_t>& argb) {
-    argb.assign(static_cast<size_t>(width) * height, 0);
-    auto expand = [](uint32_t value, uint32_t bits) -> uint32_t {
-        uint32_t max = (1u << bits) - 1;
-        return (value * 255 + max / 2) / max;
-    };
-    for (uint32_t y = 0; y < height; ++y) {
-        const uint8_t* row = data + static_cast<size_t>(y) * GetFormatPitch(format, width);
-        for (uint32_t x = 0; x < width; ++x) {
-            uint32_t& out = argb[static_cast<size_t>(y) * width + x];
-            switch (format) {
-            case eGpuFormat::A8R8G8B8:
-            case eGpuFormat::X8R8G8B8: {
-                const uint8_t* p = row + 4 * x;
-                uint32_t a = format == eGpuFormat::X8R8G8B8 ? 0xFF : p[3];
-                out = a << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-                break;
-            }
-            case eGpuFormat::R8G8B8: {
-                const uint8_t* p = row + 3 * x;
-                out = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-                break;
-            }
-            case eGpuFormat::R5G6B5: {
-                uint32_t v = row[2 * x] | uint32_t(row[2 * x + 1]) << 8;
-                out = 0xFF000000u | expand(v >> 11, 5) << 16 | expand((v >> 5) & 63, 6) << 8 |
-                      expand(v & 31, 5);
-                break;
-            }
-            case eGpuFormat::A1R5G5B5:
-            case eGpuFormat::X1R5G5B5: {
-                uint32_t v = row[2 * x] | uint32_t(row[2 * x + 1]) << 8;
-                uint32_t a = format == eGpuFormat::X1R5G5B5 || (v & 0x8000) ? 0xFF : 0;
-                out = a << 24 | expand((v >> 10) & 31, 5) << 16 | expand((v >> 5) & 31, 5) << 8 |
-                      expand(v & 31, 5);
-                break;
-            }
-            case eGpuFormat::A4R4G4B4: {
-                uint32_t v = row[2 * x] | uint32_t(row[2 * x + 1]) << 8;
-                out = expand(v >> 12, 4) << 24 | expand((v >> 8) & 15, 4) << 16 |
-                      expand((v >> 4) & 15, 4) << 8 | expand(v & 15, 4);
-                break;
-            }
-            default:
-                argb.clear();
-                return false;
-            }
-        }
-    }
-    return true;
-}
 
 // ---- Device base ----
 
@@ -376,13 +474,20 @@ void cGpuDeviceBase::Register(cGpuObject* object) {
 
 void cGpuDeviceBase::ReportMisuse(const std::string& text) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_misuse.push_back(text);
+    // A fault repeated every frame while nobody takes the reports must not grow without end.
+    if (m_misuse.size() < kMisuseKept)
+        m_misuse.push_back(text);
+    else
+        ++m_misuseDropped;
 }
 
 std::vector<std::string> cGpuDeviceBase::TakeMisuseReports() {
     std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<std::string> out;
     out.swap(m_misuse);
+    if (m_misuseDropped)
+        out.push_back(std::to_string(m_misuseDropped) + " more reports dropped");
+    m_misuseDropped = 0;
     return out;
 }
 
@@ -404,6 +509,7 @@ void cGpuDeviceBase::Destroy(cGpuObject* object) {
 
 void cGpuDeviceBase::Release() {
     Shutdown();
+    OnOwnerRelease();
     bool unused = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -554,21 +660,45 @@ void cGpuDeviceBase::SetRenderState(eRenderState state, uint32_t value) {
     if (state >= kRenderStateCount || m_state.render[state] == value)
         return;
     m_state.render[state] = value;
-    m_dirty |= kDirtyRender;
-    if (state == kRsClipPlaneEnable)
-        m_dirty |= kDirtyClip;
-    if (state == kRsLighting || state == kRsAmbient || state == kRsDiffuseMaterialSource ||
-        state == kRsAmbientMaterialSource || state == kRsColorVertex)
+    switch (state) {
+    case kRsLighting:
+        m_dirty |= kDirtyLights | kDirtyKey;
+        break;
+    case kRsAmbient:
+    case kRsDiffuseMaterialSource:
+    case kRsAmbientMaterialSource:
+    case kRsColorVertex:
+    case kRsSpecularEnable:
+    case kRsNormalizeNormals:
         m_dirty |= kDirtyLights;
-    if (state == kRsTextureFactor)
-        m_dirty |= kDirtyStages;
+        break;
+    case kRsClipPlaneEnable:
+        m_dirty |= kDirtyRender | kDirtyKey;
+        break;
+    case kRsAlphaTestEnable:
+    case kRsAlphaFunc:
+        m_dirty |= kDirtyFactor | kDirtyKey;
+        break;
+    case kRsAlphaRef:
+    case kRsTextureFactor:
+        m_dirty |= kDirtyFactor;
+        break;
+    case kRsIndexedVertexBlendEnable:
+    case kRsVertexBlend:
+        break; // no backend blends vertices (the caps say so)
+    default:
+        m_dirty |= kDirtyRender;
+        break;
+    }
 }
 
 void cGpuDeviceBase::SetStageState(uint32_t stage, eStageState state, uint32_t value) {
     if (stage >= kGpuStages || state >= kStageStateCount || m_state.stage[stage][state] == value)
         return;
     m_state.stage[stage][state] = value;
-    m_dirty |= kDirtyStages | kDirtyTransforms;
+    m_dirty |= kDirtyStages | kDirtyKey;
+    if (state == kTsTransformFlags)
+        m_dirty |= kDirtyTexTransforms;
 }
 
 void cGpuDeviceBase::SetSamplerState(uint32_t stage, eSamplerState state, uint32_t value) {
@@ -579,21 +709,28 @@ void cGpuDeviceBase::SetSamplerState(uint32_t stage, eSamplerState state, uint32
 }
 
 void cGpuDeviceBase::SetTransform(uint32_t slot, const sGpuMatrix& m) {
-    if (slot == kTransformView)
-        m_state.view = m;
-    else if (slot == kTransformProjection)
-        m_state.projection = m;
-    else if (slot >= kTransformTexture0 && slot < kTransformTexture0 + kGpuStages)
-        m_state.texture[slot - kTransformTexture0] = m;
-    else if (slot == kTransformWorld)
-        m_state.world = m;
-    else if (slot > kTransformWorld && slot < kTransformWorld + kGpuBlendMatrices)
-        m_state.blend[slot - kTransformWorld] = m;
-    else if (slot >= kTransformWorld && slot < kTransformWorld + 256)
+    sGpuMatrix* target = nullptr;
+    uint32_t dirty = kDirtyTransforms;
+    if (slot == kTransformView) {
+        target = &m_state.view;
+    } else if (slot == kTransformProjection) {
+        target = &m_state.projection;
+    } else if (slot >= kTransformTexture0 && slot < kTransformTexture0 + kGpuStages) {
+        target = &m_state.texture[slot - kTransformTexture0];
+        dirty = kDirtyTexTransforms;
+    } else if (slot == kTransformWorld) {
+        target = &m_state.world;
+    } else if (slot > kTransformWorld && slot < kTransformWorld + kGpuBlendMatrices) {
+        target = &m_state.blend[slot - kTransformWorld];
+        dirty = 0; // kept for effects that read them; the fixed-function path does not blend
+    } else {
         return; // blend matrices beyond what the engine uses: nothing draws with them
-    else
+    }
+    // Lights and clip planes are world-space uniforms: a new world matrix leaves them as they are.
+    if (*target == m)
         return;
-    m_dirty |= kDirtyTransforms | kDirtyLights | kDirtyClip;
+    *target = m;
+    m_dirty |= dirty;
 }
 
 void cGpuDeviceBase::SetViewport(const sGpuViewport& viewport) {
@@ -636,6 +773,9 @@ void cGpuDeviceBase::SetTexture(uint32_t stage, cGpuTexture* texture) {
     }
     if (m_state.textures[stage] == texture)
         return;
+    // Whether a stage samples at all is part of the fixed-function shader; which texture is not.
+    if ((m_state.textures[stage] == nullptr) != (texture == nullptr))
+        m_dirty |= kDirtyKey;
     Bind(AsObjectSlot(m_state.textures[stage]), texture);
     m_dirty |= kDirtyTextures;
 }
@@ -719,7 +859,7 @@ void cGpuDeviceBase::SetProgram(cGpuProgram* program) {
     if (!CheckLive(program, "bind of released program") || m_state.program == program)
         return;
     Bind(AsObjectSlot(m_state.program), program);
-    m_dirty = kDirtyAll;
+    m_dirty |= kDirtyProgram;
 }
 
 void cGpuDeviceBase::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
@@ -763,14 +903,15 @@ void cGpuDeviceBase::DrawIndexedTriangles(int32_t baseVertex, uint32_t minIndex,
         return;
     }
     // Indices that reach past the vertices would read foreign memory on some GPUs: refuse the draw.
-    const uint16_t* indices = reinterpret_cast<const uint16_t*>(m_state.indexBuffer->GetData()) + startIndex;
     uint32_t vertices = m_state.stride ? m_state.vertexBuffer->GetSize() / m_state.stride : 0;
-    for (uint32_t i = 0; i < triangleCount * 3; ++i) {
-        int64_t v = int64_t(indices[i]) + baseVertex;
-        if (v < 0 || v >= int64_t(vertices)) {
-            ReportMisuse(Describe(m_state.indexBuffer, "index past the end of the vertex buffer in"));
-            return;
-        }
+    uint32_t lowest = 0, highest = 0;
+    if (!m_state.indexBuffer->GetIndexRange(startIndex, triangleCount * 3, lowest, highest)) {
+        ReportMisuse(Describe(m_state.indexBuffer, "draw from locked index buffer"));
+        return;
+    }
+    if (int64_t(highest) + baseVertex >= int64_t(vertices) || int64_t(lowest) + baseVertex < 0) {
+        ReportMisuse(Describe(m_state.indexBuffer, "index past the end of the vertex buffer in"));
+        return;
     }
     sDrawCall call;
     call.kind = eDrawKind::Indexed;
@@ -819,18 +960,15 @@ cGpuBuffer* cGpuDeviceBase::CreateIndexBuffer(uint32_t indexCount) {
 cGpuLayout* cGpuDeviceBase::CreateLayout(uint32_t flags) {
     if (flags == fvf::kDeclared)
         return nullptr;
-    auto* layout = new cGpuLayout(this, flags, ElementsOfFvf(flags));
+    auto* layout = new cGpuLayout(this, flags, GetFvfElements(flags));
     Register(layout);
     return layout;
 }
 
 cGpuLayout* cGpuDeviceBase::CreateLayout(const sVertexElement* elements, uint32_t count) {
-    std::vector<sVertexElement> list;
-    for (uint32_t i = 0; elements && i < count; ++i) {
-        if (elements[i].stream == 0xFF || elements[i].type == kElemUnused)
-            break;
-        list.push_back(elements[i]);
-    }
+    std::vector<sVertexElement> list = TakeElements(elements, count);
+    if (!CheckLayout(list).empty())
+        return nullptr;
     auto* layout = new cGpuLayout(this, fvf::kDeclared, std::move(list));
     Register(layout);
     return layout;

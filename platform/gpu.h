@@ -16,7 +16,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/window.h"
@@ -77,16 +79,25 @@ inline constexpr uint32_t Tex(uint32_t count) {
 // with their 1..4-float sizes in bits 16 and up).
 uint32_t GetFvfStride(uint32_t flags);
 
+// Element types: the numbering model files store.
 enum eElementType : uint8_t {
     kElemFloat1 = 0,
     kElemFloat2 = 1,
     kElemFloat3 = 2,
     kElemFloat4 = 3,
-    kElemColor = 4, // packed ARGB
+    kElemColor = 4, // packed ARGB, read as B, G, R, A bytes scaled to 0..1
     kElemUByte4 = 5,
     kElemShort2 = 6,
     kElemShort4 = 7,
     kElemUByte4N = 8,
+    kElemShort2N = 9,
+    kElemShort4N = 10,
+    kElemUShort2N = 11,
+    kElemUShort4N = 12,
+    kElemUDec3 = 13, // three unsigned 10-bit values
+    kElemDec3N = 14, // three signed 10-bit values scaled to -1..1
+    kElemFloat16x2 = 15,
+    kElemFloat16x4 = 16,
     kElemUnused = 17,
 };
 enum eElementUsage : uint8_t {
@@ -98,8 +109,14 @@ enum eElementUsage : uint8_t {
     kUseTexCoord = 5,
     kUseTangent = 6,
     kUseBinormal = 7,
+    kUseTessFactor = 8,
+    kUsePositionT = 9, // already transformed to screen pixels
     kUseColor = 10,
+    kUseFog = 11,
+    kUseDepth = 12,
+    kUseSample = 13,
 };
+constexpr uint32_t kGpuTexCoordSets = 8;
 
 // One component of a declared layout; 8 bytes, the layout model files store. A stream of 0xFF ends a
 // list.
@@ -114,6 +131,15 @@ struct sVertexElement {
 static_assert(sizeof(sVertexElement) == 8, "element records are 8 bytes");
 
 uint32_t GetElementSize(uint8_t type); // 0 for unknown types
+// The elements a flag set stands for, in memory order.
+std::vector<sVertexElement> GetFvfElements(uint32_t flags);
+// The elements before the end marker (stream 0xFF or type unused), at most count of them.
+std::vector<sVertexElement> TakeElements(const sVertexElement* elements, uint32_t count);
+// Why a device cannot draw from these elements (empty when it can). Drawable: stream 0, the default
+// method, every type above, and the usages position, normal, tangent, binormal, blend weights and
+// indices (index 0 each), colours 0 and 1, texture sets 0..7 and point size (read for points only, so
+// triangles skip it). Everything else, or a usage given twice, is refused.
+std::string CheckLayout(const std::vector<sVertexElement>& elements);
 
 // ---- State ----
 
@@ -227,8 +253,8 @@ enum eSamplerState : uint32_t {
 };
 enum eFilter : uint32_t { kFilterNone = 0, kFilterPoint = 1, kFilterLinear = 2, kFilterAnisotropic = 3 };
 
-// Transform slots: world, view, projection, the eight texture transforms; world matrices of vertex
-// blending are kTsWorldMatrix + index.
+// Transform slots: view, projection, the eight texture transforms (kTransformTexture0 + stage) and the world;
+// the world matrices of vertex blending are kTransformWorld + index (index 0 is the world itself).
 enum eTransform : uint32_t {
     kTransformView = 2,
     kTransformProjection = 3,
@@ -302,8 +328,24 @@ protected:
     std::atomic<bool> m_released{false};
 };
 
-// A vertex buffer or a 16-bit index buffer. Writes go to a CPU copy (reads are served from it) and reach
-// the GPU when the buffer is next drawn after Unlock.
+// A span of bytes (of a buffer) or of rows (of a texture) written since the backend last took it.
+struct sDirtySpan {
+    uint32_t begin = 0, end = 0; // empty when begin == end
+    void Add(uint32_t from, uint32_t to) {
+        if (begin == end) {
+            begin = from;
+            end = to;
+        } else {
+            begin = from < begin ? from : begin;
+            end = to > end ? to : end;
+        }
+    }
+    bool IsEmpty() const { return begin == end; }
+};
+
+// A vertex buffer or a 16-bit index buffer. Writes go to a CPU copy (reads are served from it); the bytes
+// written reach the GPU when the buffer is next drawn after Unlock, and only those.
+// Lock and Unlock may be called from any thread; one lock at a time.
 class cGpuBuffer : public cGpuObject {
 public:
     bool IsIndex() const { return m_index; }
@@ -313,6 +355,25 @@ public:
     void* Lock(uint32_t offset, uint32_t size);
     void Unlock();
     const uint8_t* GetData() const { return m_data.data(); }
+    // What the next upload will send (in bytes).
+    sDirtySpan GetDirtySpan() const;
+    // Changes with every unlock: what was derived from the contents is stale when it differs.
+    uint32_t GetVersion() const { return m_version.load(); }
+
+    // For backends. The whole buffer goes up again (a new GPU copy).
+    void MarkAllDirty();
+    // Calls upload(span, data) with the bytes written since the last call and forgets them; runs under the
+    // buffer's lock, so no Lock starts meanwhile. Nothing while locked or clean.
+    template <typename F> void TakeDirty(F&& upload) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_locked || m_dirty.IsEmpty())
+            return;
+        upload(m_dirty, m_data.data());
+        m_dirty = sDirtySpan();
+    }
+    // The smallest and largest of count indices from first (an index buffer's); false while locked. Kept as
+    // block ranges per version, so a draw's check costs its length over 256, not its length.
+    bool GetIndexRange(uint32_t first, uint32_t count, uint32_t& lowest, uint32_t& highest);
 
 protected:
     cGpuBuffer(cGpuDevice* device, eGpuPool pool, bool index, uint32_t size);
@@ -320,11 +381,16 @@ protected:
     bool m_index;
     uint32_t m_size;
     std::vector<uint8_t> m_data;
+    mutable std::mutex m_mutex; // the lock state and the spans
     bool m_locked = false;
+    sDirtySpan m_locking;
+    sDirtySpan m_dirty;
+    std::atomic<uint32_t> m_version{0};
+    std::vector<std::pair<uint16_t, uint16_t>> m_blockRange;
+    uint32_t m_blockVersion = 0xFFFFFFFF;
 
 public:
-    std::atomic<bool> dirty{true}; // the GPU copy is out of date
-    uint32_t nativeName = 0;       // backend object
+    uint32_t nativeName = 0; // backend object
 };
 
 struct sLockedRect {
@@ -342,11 +408,29 @@ public:
     bool IsRenderTarget() const { return m_renderTarget; }
     bool IsDepthStencil() const { return m_format == eGpuFormat::D24S8; }
     bool IsBackBuffer() const { return m_backBuffer; }
-    // Level 0 as rows of GetFormatPitch bytes. Not for render targets or depth-stencil surfaces
-    // (their pixels live on the GPU: read them with cGpuDevice::ReadPixels).
-    sLockedRect Lock();
+    uint32_t GetPitch() const { return GetFormatPitch(m_format, m_width); }
+    uint32_t GetRows() const { return GetFormatRows(m_format, m_height); }
+    // Rows of level 0 from firstRow (rowCount 0: to the end), each GetPitch bytes; rows are rows of 4 x 4
+    // blocks for compressed formats. Only the rows locked go up to the GPU. Not for render targets or
+    // depth-stencil surfaces (their pixels live on the GPU: read them with cGpuDevice::ReadPixels).
+    // Any thread; one lock at a time.
+    sLockedRect Lock(uint32_t firstRow = 0, uint32_t rowCount = 0);
     void Unlock();
     const uint8_t* GetData() const { return m_data.data(); }
+    // What the next upload will send (in rows).
+    sDirtySpan GetDirtySpan() const;
+
+    // For backends, as for buffers.
+    void MarkAllDirty();
+    void MarkClean();
+    template <typename F> void TakeDirty(F&& upload) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_locked || m_dirty.IsEmpty())
+            return;
+        upload(m_dirty, m_data.data());
+        m_dirty = sDirtySpan();
+    }
+    bool HasDirty() const;
 
 protected:
     cGpuTexture(cGpuDevice* device, eGpuPool pool, uint32_t width, uint32_t height, eGpuFormat format,
@@ -356,10 +440,12 @@ protected:
     eGpuFormat m_format;
     bool m_renderTarget, m_backBuffer;
     std::vector<uint8_t> m_data;
+    mutable std::mutex m_mutex;
     bool m_locked = false;
+    sDirtySpan m_locking;
+    sDirtySpan m_dirty;
 
 public:
-    std::atomic<bool> dirty{true};
     uint32_t nativeName = 0;
     uint32_t nativeDepth = 0;
 };
@@ -382,10 +468,16 @@ public:
     uint32_t nativeName = 0;
 };
 
-// A shader program for effect drawing, from GLSL sources (version 330 core). Its vertex shader ends with
-// zt_Output(clipPosition), which applies the device's pixel-centre and clip-plane conventions.
-// Vertex inputs bind by name: zt_Position, zt_Normal, zt_Color, zt_TexCoord0..3, zt_BlendWeight,
-// zt_BlendIndices. Uniforms are set by name.
+// A shader program for effect drawing, from GLSL sources: the device puts "#version 450 core" (and, for
+// the vertex shader, its own helpers) in front, so the sources start with their declarations. The vertex
+// shader ends with zt_Output(clipPosition), which applies the device's pixel-centre convention and the
+// clip planes (in clip space while a program draws).
+// Vertex inputs bind by name, whatever the layout's element types (integers and colours arrive as floats,
+// colours as 0..1 in R, G, B, A order): zt_Position, zt_Normal, zt_Color (colour 0), zt_Specular (colour 1),
+// zt_TexCoord0..7, zt_BlendWeight, zt_BlendIndices, zt_Tangent, zt_Binormal. Inputs the layout lacks read
+// (0, 0, 0, 1), except zt_Color (1, 1, 1, 1) and zt_Specular (0, 0, 0, 0).
+// Uniforms are set by name on the bound program (SetProgramVectors and the others); a name the program does
+// not use is skipped.
 class cGpuProgram : public cGpuObject {
 public:
     const std::string& GetVertexSource() const { return m_vertex; }
@@ -516,11 +608,13 @@ public:
     virtual cGpuBuffer* CreateVertexBuffer(uint32_t bytes, bool dynamic) = 0;
     virtual cGpuBuffer* CreateIndexBuffer(uint32_t indexCount) = 0;
     virtual cGpuLayout* CreateLayout(uint32_t fvf) = 0;
+    // The elements up to the end marker; null when CheckLayout refuses them.
     virtual cGpuLayout* CreateLayout(const sVertexElement* elements, uint32_t count) = 0;
     virtual cGpuTexture* CreateTexture(uint32_t width, uint32_t height, eGpuFormat format, eGpuPool pool,
                                        bool renderTarget) = 0;
     virtual cGpuTexture* CreateDepthStencil(uint32_t width, uint32_t height) = 0;
-    // Built on the device's thread before first use; errors then come back through GetProgramErrors.
+    // Built on the device's thread at BuildProgram or before its first draw; a program that fails to build
+    // draws nothing, and its compiler text stays in cGpuProgram::errors.
     virtual cGpuProgram* CreateProgram(const std::string& vertexSource,
                                        const std::string& fragmentSource) = 0;
     // Builds now when called on the device's thread; false with the compiler's text on failure.

@@ -7,22 +7,26 @@
 #include <unordered_set>
 
 #include "platform/gpu.h"
+#include "platform/image.h"
 
 namespace platform {
 
-// Which parts of the state changed since the backend last looked.
+// Which parts of the state changed since the backend last looked; each setter marks only what it touched.
 enum eGpuDirty : uint32_t {
-    kDirtyRender = 1u << 0,
-    kDirtyStages = 1u << 1,
+    kDirtyRender = 1u << 0,    // depth, culling, blending, colour writes, clip-plane switches
+    kDirtyStages = 1u << 1,    // stage operations and arguments
     kDirtySamplers = 1u << 2,
-    kDirtyTransforms = 1u << 3,
+    kDirtyTransforms = 1u << 3, // world, view, projection
     kDirtyViewport = 1u << 4,
-    kDirtyLights = 1u << 5,
-    kDirtyClip = 1u << 6,
+    kDirtyLights = 1u << 5,    // lights, material, ambient, material sources, vertex colour
+    kDirtyClip = 1u << 6,      // clip-plane values
     kDirtyTextures = 1u << 7,
     kDirtyStream = 1u << 8,
     kDirtyTargets = 1u << 9,
     kDirtyProgram = 1u << 10,
+    kDirtyKey = 1u << 11,           // what the fixed-function shader is made for
+    kDirtyTexTransforms = 1u << 12, // texture matrices
+    kDirtyFactor = 1u << 13,        // texture factor, alpha reference and function
     kDirtyAll = 0xFFFFFFFFu
 };
 
@@ -37,10 +41,6 @@ struct sDrawCall {
     uint32_t startIndex = 0;
     uint32_t triangleCount = 0;
 };
-
-// Turns a surface's bytes into ARGB values, rows top first; false for formats it cannot decode.
-bool DecodeToArgb(eGpuFormat format, uint32_t width, uint32_t height, const uint8_t* data,
-                  std::vector<uint32_t>& argb);
 
 class cGpuDeviceBase : public cGpuDevice {
 public:
@@ -110,6 +110,9 @@ protected:
     virtual void OnDestroy(cGpuObject* /*object*/) {}
     // Whether released objects are kept (so later use can be reported) instead of freed.
     virtual bool KeepsReleasedObjects() const { return false; }
+    // The owner let go (on the device's thread): free everything the backend holds now, since the device
+    // itself may go later on whichever thread releases its last object.
+    virtual void OnOwnerRelease() {}
 
     // Frees objects released from any thread; call on the owner thread.
     void CollectReleased();
@@ -138,7 +141,9 @@ private:
     std::unordered_set<cGpuObject*> m_live;
     std::vector<cGpuObject*> m_releasedQueue;
     std::vector<cGpuObject*> m_kept;
+    static constexpr size_t kMisuseKept = 256;
     std::vector<std::string> m_misuse;
+    uint64_t m_misuseDropped = 0;
     bool m_orphaned = false;
 };
 

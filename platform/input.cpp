@@ -26,6 +26,12 @@ struct sHub {
     int32_t cursorX = 0, cursorY = 0;
     bool pointerInWindow = true;
     int32_t clientWidth = 1024, clientHeight = 768;
+    // Where the presented picture lies (in pixels of a drawable of that size) and the back buffer's size:
+    // cursor positions are given in back-buffer pixels, as the picture shows them.
+    bool pictureKnown = false;
+    int32_t drawableWidth = 0, drawableHeight = 0;
+    int32_t pictureLeft = 0, pictureTop = 0, pictureWidth = 0, pictureHeight = 0;
+    int32_t backWidth = 0, backHeight = 0;
     input::sCounts counts;
 };
 
@@ -270,6 +276,19 @@ bool ReadJoystick(InputDevice device, sJoystickReading& reading) {
     return true;
 }
 
+namespace {
+
+// floor(a * b / c) for a of any sign.
+int32_t ScaleFloor(int64_t a, int64_t b, int64_t c) {
+    int64_t n = a * b;
+    int64_t q = n / c;
+    if ((n % c != 0) && ((n < 0) != (c < 0)))
+        --q;
+    return static_cast<int32_t>(q);
+}
+
+} // namespace
+
 bool GetCursorClientPosition(WindowHandle window, int32_t& x, int32_t& y) {
     if (!window)
         return false;
@@ -277,6 +296,14 @@ bool GetCursorClientPosition(WindowHandle window, int32_t& x, int32_t& y) {
     std::lock_guard<std::mutex> lock(hub.mutex);
     x = hub.cursorX;
     y = hub.cursorY;
+    if (hub.pictureKnown && hub.pictureWidth > 0 && hub.pictureHeight > 0 && hub.clientWidth > 0 &&
+        hub.clientHeight > 0) {
+        // Window pixels to drawable pixels (they differ on high-density screens), then into the picture.
+        int32_t dx = ScaleFloor(x, hub.drawableWidth, hub.clientWidth);
+        int32_t dy = ScaleFloor(y, hub.drawableHeight, hub.clientHeight);
+        x = ScaleFloor(dx - hub.pictureLeft, hub.backWidth, hub.pictureWidth);
+        y = ScaleFloor(dy - hub.pictureTop, hub.backHeight, hub.pictureHeight);
+    }
     return true;
 }
 
@@ -448,6 +475,21 @@ void NoteClientSize(int32_t width, int32_t height) {
     hub.clientHeight = height;
 }
 
+void NotePicture(int32_t drawableWidth, int32_t drawableHeight, int32_t left, int32_t top, int32_t width,
+                 int32_t height, int32_t backWidth, int32_t backHeight) {
+    sHub& hub = Hub();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    hub.pictureKnown = true;
+    hub.drawableWidth = drawableWidth;
+    hub.drawableHeight = drawableHeight;
+    hub.pictureLeft = left;
+    hub.pictureTop = top;
+    hub.pictureWidth = width;
+    hub.pictureHeight = height;
+    hub.backWidth = backWidth;
+    hub.backHeight = backHeight;
+}
+
 void NoteFocus(bool focused) {
     sHub& hub = Hub();
     std::lock_guard<std::mutex> lock(hub.mutex);
@@ -480,6 +522,7 @@ void ResetForTests() {
     hub.pointerInWindow = true;
     hub.clientWidth = 1024;
     hub.clientHeight = 768;
+    hub.pictureKnown = false;
     hub.counts = sCounts();
 }
 

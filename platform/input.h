@@ -182,7 +182,9 @@ void SetMouseNotification(InputDevice device, Event* event);
 bool PollJoystick(InputDevice device);
 bool ReadJoystick(InputDevice device, sJoystickReading& reading);
 
-// The cursor in client pixels of the window, from any thread. False when it is not known.
+// The cursor in client pixels of the window, from any thread. False when it is not known. Once a device has
+// presented into the window, these are pixels of its back buffer as the picture shows them (which keeps
+// its shape inside a larger window, with bars beside it): positions over a bar fall outside the buffer.
 bool GetCursorClientPosition(WindowHandle window, int32_t& x, int32_t& y);
 bool IsCursorInClient(WindowHandle window);
 

@@ -62,6 +62,10 @@ void NoteCursor(int32_t x, int32_t y);
 void MoveCursorBy(int32_t dx, int32_t dy);
 void NotePointerInWindow(bool inside);
 void NoteClientSize(int32_t width, int32_t height);
+// The presented picture: a back buffer of backWidth x backHeight shown at (left, top, width, height) in a
+// drawable of the given size. Cursor positions are then read in back-buffer pixels.
+void NotePicture(int32_t drawableWidth, int32_t drawableHeight, int32_t left, int32_t top, int32_t width,
+                 int32_t height, int32_t backWidth, int32_t backHeight);
 // Losing focus releases every key and button (their releases will not be seen) and unacquires the
 // foreground devices.
 void NoteFocus(bool focused);

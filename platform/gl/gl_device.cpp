@@ -9,6 +9,7 @@
 
 #include "platform/gl/gl_device.h"
 #include "platform/gpu_base.h"
+#include "platform/input_backend.h"
 
 #ifndef GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
 #define GL_COMPRESSED_RGBA_S3TC_DXT1_EXT 0x83F1
@@ -22,20 +23,107 @@ namespace platform::gl {
 
 namespace {
 
-// Vertex attribute locations shared by the fixed-function shader and effect programs.
+// Vertex attribute locations shared by the fixed-function shader and effect programs: the sixteen every
+// OpenGL 4.5 device has.
 enum eAttrib : GLuint {
     kAttrPosition = 0,
     kAttrNormal = 1,
     kAttrColor = 2,
     kAttrSpecular = 3,
-    kAttrTex0 = 4, // sets 0..3 at 4..7
-    kAttrBlendWeight = 8,
-    kAttrBlendIndices = 9,
+    kAttrTex0 = 4, // sets 0..7 at 4..11
+    kAttrBlendWeight = 12,
+    kAttrBlendIndices = 13,
+    kAttrTangent = 14,
+    kAttrBinormal = 15,
 };
 
-const char* const kAttribNames[] = {"zt_Position",    "zt_Normal",      "zt_Color",     "zt_Specular",
-                                    "zt_TexCoord0",   "zt_TexCoord1",   "zt_TexCoord2", "zt_TexCoord3",
-                                    "zt_BlendWeight", "zt_BlendIndices"};
+const char* const kAttribNames[] = {"zt_Position",    "zt_Normal",       "zt_Color",     "zt_Specular",
+                                    "zt_TexCoord0",   "zt_TexCoord1",    "zt_TexCoord2", "zt_TexCoord3",
+                                    "zt_TexCoord4",   "zt_TexCoord5",    "zt_TexCoord6", "zt_TexCoord7",
+                                    "zt_BlendWeight", "zt_BlendIndices", "zt_Tangent",   "zt_Binormal"};
+
+// Where an element goes; false for one no shader reads (point size: the device draws no points).
+bool AttribOf(const sVertexElement& e, GLuint& location) {
+    switch (e.usage) {
+    case kUsePosition:
+        location = kAttrPosition;
+        return true;
+    case kUseNormal:
+        location = kAttrNormal;
+        return true;
+    case kUseColor:
+        location = e.usageIndex == 0 ? kAttrColor : kAttrSpecular;
+        return true;
+    case kUseTexCoord:
+        location = kAttrTex0 + e.usageIndex;
+        return e.usageIndex < kGpuTexCoordSets;
+    case kUseBlendWeight:
+        location = kAttrBlendWeight;
+        return true;
+    case kUseBlendIndices:
+        location = kAttrBlendIndices;
+        return true;
+    case kUseTangent:
+        location = kAttrTangent;
+        return true;
+    case kUseBinormal:
+        location = kAttrBinormal;
+        return true;
+    }
+    return false;
+}
+
+// The attribute format of an element type: components, GL type, normalised.
+bool AttribFormat(uint8_t type, GLint& size, GLenum& glType, GLboolean& normalised) {
+    size = 4;
+    glType = GL_FLOAT;
+    normalised = GL_FALSE;
+    switch (type) {
+    case kElemFloat1:
+    case kElemFloat2:
+    case kElemFloat3:
+    case kElemFloat4:
+        size = type + 1;
+        return true;
+    case kElemColor:
+        size = GL_BGRA;
+        glType = GL_UNSIGNED_BYTE;
+        normalised = GL_TRUE;
+        return true;
+    case kElemUByte4:
+    case kElemUByte4N:
+        glType = GL_UNSIGNED_BYTE;
+        normalised = type == kElemUByte4N;
+        return true;
+    case kElemShort2:
+    case kElemShort4:
+    case kElemShort2N:
+    case kElemShort4N:
+        size = type == kElemShort2 || type == kElemShort2N ? 2 : 4;
+        glType = GL_SHORT;
+        normalised = type == kElemShort2N || type == kElemShort4N;
+        return true;
+    case kElemUShort2N:
+    case kElemUShort4N:
+        size = type == kElemUShort2N ? 2 : 4;
+        glType = GL_UNSIGNED_SHORT;
+        normalised = GL_TRUE;
+        return true;
+    case kElemUDec3:
+        glType = GL_UNSIGNED_INT_2_10_10_10_REV; // the top two bits land in w, which nothing reads
+        return true;
+    case kElemDec3N:
+        glType = GL_INT_2_10_10_10_REV;
+        normalised = GL_TRUE;
+        return true;
+    case kElemFloat16x2:
+    case kElemFloat16x4:
+        size = type == kElemFloat16x2 ? 2 : 4;
+        glType = GL_HALF_FLOAT;
+        return true;
+    }
+    return false;
+}
 
 // Geometry lands half a pixel right and down of where GL would put it, so that pixel centres sit on
 // integer coordinates; the clip distances are taken before that shift.
@@ -64,28 +152,33 @@ const char* const kFragmentPrelude = "#version 450 core\n#line 1\n";
 // (directional, point and spot lights with material or vertex colours), texture-coordinate transforms,
 // world-space clip planes, and the texture stages as one expression each. One program per combination,
 // made on first use: a software rasteriser runs much faster without branches on state.
+//
+// The key is bytes, compared and hashed as they are: operations (1..14) and arguments (base 0..4 with the
+// two modifier bits) are brought into range when the key is made, so every byte is defined.
 struct sFixedStage {
-    uint32_t colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, texIndex;
-    bool textured, transformed;
+    uint8_t colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, texIndex, flags;
 };
+constexpr uint8_t kStageTextured = 1, kStageTransformed = 2;
 
 struct sFixedKey {
-    bool lighting = false;
-    uint32_t clipMask = 0;
-    bool alphaTest = false;
-    uint32_t stages = 0; // active stages, up to the first disabled one
+    uint8_t lighting = 0;
+    uint8_t clipMask = 0;
+    uint8_t alphaTest = 0;
+    uint8_t stages = 0; // active stages, up to the first disabled one; the others stay zero
     sFixedStage stage[kGpuStages] = {};
 
-    std::string Text() const {
-        std::string text = std::to_string(lighting) + "/" + std::to_string(clipMask) + "/" +
-                           std::to_string(alphaTest) + "/" + std::to_string(stages);
-        for (uint32_t i = 0; i < stages; ++i) {
-            const sFixedStage& st = stage[i];
-            for (uint32_t v : {st.colorOp, st.colorArg1, st.colorArg2, st.alphaOp, st.alphaArg1, st.alphaArg2,
-                               st.texIndex, uint32_t(st.textured), uint32_t(st.transformed)})
-                text += "," + std::to_string(v);
-        }
-        return text;
+    bool operator==(const sFixedKey& o) const { return std::memcmp(this, &o, sizeof(*this)) == 0; }
+};
+static_assert(sizeof(sFixedKey) == 4 + 8 * kGpuStages, "keys compare as bytes: no padding");
+
+struct sFixedKeyHash {
+    size_t operator()(const sFixedKey& key) const {
+        uint64_t words[(sizeof(sFixedKey) + 7) / 8] = {};
+        std::memcpy(words, &key, sizeof(key));
+        uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (uint64_t w : words)
+            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        return static_cast<size_t>(h ^ (h >> 32));
     }
 };
 
@@ -97,6 +190,10 @@ layout(location = 4) in vec4 zt_TexCoord0;
 layout(location = 5) in vec4 zt_TexCoord1;
 layout(location = 6) in vec4 zt_TexCoord2;
 layout(location = 7) in vec4 zt_TexCoord3;
+layout(location = 8) in vec4 zt_TexCoord4;
+layout(location = 9) in vec4 zt_TexCoord5;
+layout(location = 10) in vec4 zt_TexCoord6;
+layout(location = 11) in vec4 zt_TexCoord7;
 uniform mat4 uWorldViewProj;
 uniform mat4 uWorld;
 uniform mat3 uNormalMatrix;
@@ -155,7 +252,7 @@ const char* const kFixedLighting = R"(
 
 std::string FixedVertexSource(const sFixedKey& key) {
     std::string src = kFixedVertexHead;
-    uint32_t varyings = std::max(key.stages, 1u);
+    uint32_t varyings = std::max<uint32_t>(key.stages, 1u);
     src += "out vec2 vTex[" + std::to_string(varyings) + "];\nvoid main() {\n";
     src += "    vec4 local = vec4(zt_Position.xyz, 1.0);\n    vec4 world = uWorld * local;\n";
     for (uint32_t i = 0; i < kGpuClipPlanes; ++i) {
@@ -165,9 +262,9 @@ std::string FixedVertexSource(const sFixedKey& key) {
     }
     src += key.lighting ? kFixedLighting : "    vColor = zt_Color;\n";
     for (uint32_t s = 0; s < key.stages; ++s) {
-        std::string set = "zt_TexCoord" + std::to_string(std::min(key.stage[s].texIndex, 3u)) + ".xy";
+        std::string set = "zt_TexCoord" + std::to_string(std::min<uint32_t>(key.stage[s].texIndex, kGpuTexCoordSets - 1)) + ".xy";
         std::string out = "    vTex[" + std::to_string(s) + "] = ";
-        if (key.stage[s].transformed)
+        if (key.stage[s].flags & kStageTransformed)
             src += out + "(uTexMatrix[" + std::to_string(s) + "] * vec4(" + set + ", 1.0, 0.0)).xy;\n";
         else
             src += out + set + ";\n";
@@ -220,7 +317,7 @@ std::string OpText(uint32_t op, uint32_t arg1, uint32_t arg2) {
 }
 
 std::string FixedFragmentSource(const sFixedKey& key) {
-    uint32_t varyings = std::max(key.stages, 1u);
+    uint32_t varyings = std::max<uint32_t>(key.stages, 1u);
     std::string src = "in vec4 vColor;\nin vec2 vTex[" + std::to_string(varyings) + "];\n";
     src += R"(uniform sampler2D uTex[8];
 uniform vec4 uFactor;
@@ -249,7 +346,7 @@ void main() {
     for (uint32_t s = 0; s < key.stages; ++s) {
         const sFixedStage& st = key.stage[s];
         std::string index = std::to_string(s);
-        src += st.textured ? "    tex = texture(uTex[" + index + "], vTex[" + index + "]);\n"
+        src += (st.flags & kStageTextured) ? "    tex = texture(uTex[" + index + "], vTex[" + index + "]);\n"
                            : "    tex = vec4(1.0);\n";
         std::string alpha =
             st.alphaOp == kStageDisable ? "current.a" : OpText(st.alphaOp, st.alphaArg1, st.alphaArg2) + ".a";
@@ -437,17 +534,37 @@ GLuint Link(const std::string& vertex, const std::string& fragment, std::string&
     return program;
 }
 
+// The groups of uniforms, each uploaded to a program only when its state changed since that program last
+// got it: every group has a serial number that counts its changes, and every program the serials it saw.
+enum eUniformGroup : uint32_t {
+    kGroupTransforms,    // world, view, projection
+    kGroupTexTransforms, // texture matrices
+    kGroupLights,        // lights, material, ambient, material sources, vertex colour
+    kGroupClip,          // plane values
+    kGroupFactor,        // texture factor, alpha test
+    kGroupViewport,      // the pixel-centre offset
+    kGroupCount
+};
+
 struct sFixedLocations {
-    GLint worldViewProj, world, normalMatrix, worldClip, clipPlanes, pixelOffset;
-    GLint lighting, globalAmbient, matDiffuse, matAmbient, matEmissive, diffuseFromVertex, ambientFromVertex;
+    GLint worldViewProj, world, normalMatrix, worldClip, pixelOffset;
+    GLint globalAmbient, matDiffuse, matAmbient, matEmissive, diffuseFromVertex, ambientFromVertex;
     GLint lightCount, lightPos, lightDir, lightDiffuse, lightAmbient, lightAtt, lightSpot;
-    GLint texIndex, texTransform, texMatrix;
-    GLint tex, colorStage, alphaStage, texBound, factor, alphaFunc, alphaRef;
+    GLint texMatrix, tex, factor, alphaFunc, alphaRef;
 };
 
 struct sVariant {
-    GLuint program = 0;
+    sFixedKey key;
+    GLuint program = 0; // 0: it failed to build, and draws with this state draw nothing
     sFixedLocations loc{};
+    uint32_t seen[kGroupCount] = {};
+};
+
+// An effect program's own uniforms.
+struct sProgramRecord {
+    GLint clipPlanes = -1, pixelOffset = -1;
+    uint32_t seen[kGroupCount] = {};
+    std::unordered_map<std::string, GLint> locations;
 };
 
 class cGlDevice : public cGpuDeviceBase {
@@ -457,7 +574,7 @@ public:
 
     bool Init(std::string* error) {
         std::string errors;
-        if (!Variant(sFixedKey(), errors)) {
+        if (!Variant(sFixedKey(), errors)->program) {
             if (error)
                 *error = "fixed-function shader: " + errors;
             return false;
@@ -480,17 +597,27 @@ public:
         return true;
     }
 
-    ~cGlDevice() override {
+    ~cGlDevice() override { TearDown(); }
+
+    // GL objects go on the device's thread, with the context current: at the owner's release, or here when
+    // the device is deleted directly.
+    void TearDown() {
+        if (!m_context)
+            return;
         m_context->MakeCurrent();
         Shutdown();
         for (cGpuObject* object : LiveObjects())
             OnDestroy(object);
         for (auto& entry : m_framebuffers)
             glDeleteFramebuffers(1, &entry.second);
+        m_framebuffers.clear();
         glDeleteSamplers(kGpuStages, m_samplers);
         glDeleteVertexArrays(1, &m_emptyVao);
         for (auto& entry : m_variants)
             glDeleteProgram(entry.second.program);
+        m_variants.clear();
+        m_variant = nullptr;
+        m_context.reset();
     }
 
     uint32_t TestCooperativeLevel() override { return kGpuOk; }
@@ -502,17 +629,22 @@ public:
             EnsureTexture(m_backBuffer);
             int width = 0, height = 0;
             m_context->GetDrawableSize(width, height);
+            sPictureRect picture = FitPicture(m_backBuffer->GetWidth(), m_backBuffer->GetHeight(), width, height);
             GLuint source = Framebuffer(m_backBuffer, nullptr);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glDisable(GL_SCISSOR_TEST);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            const float black[4] = {0, 0, 0, 1};
+            glClearBufferfv(GL_COLOR, 0, black); // the bars
             // Our rows run top first; the window's run bottom first.
-            glBlitNamedFramebuffer(
-                source, 0, 0, 0, m_backBuffer->GetWidth(), m_backBuffer->GetHeight(), 0, height, width, 0,
-                GL_COLOR_BUFFER_BIT,
-                (width == int(m_backBuffer->GetWidth()) && height == int(m_backBuffer->GetHeight()))
-                    ? GL_NEAREST
-                    : GL_LINEAR);
+            int bottom = height - (picture.top + picture.height);
+            bool exact = picture.width == int(m_backBuffer->GetWidth()) && picture.height == int(m_backBuffer->GetHeight());
+            glBlitNamedFramebuffer(source, 0, 0, 0, m_backBuffer->GetWidth(), m_backBuffer->GetHeight(), picture.left,
+                                   bottom + picture.height, picture.left + picture.width, bottom,
+                                   GL_COLOR_BUFFER_BIT, exact ? GL_NEAREST : GL_LINEAR);
+            input::NotePicture(width, height, picture.left, picture.top, picture.width, picture.height,
+                               static_cast<int32_t>(m_backBuffer->GetWidth()),
+                               static_cast<int32_t>(m_backBuffer->GetHeight()));
             m_context->SwapBuffers();
             m_boundTarget = nullptr;
             m_dirty |= kDirtyTargets | kDirtyRender;
@@ -620,14 +752,14 @@ protected:
             return;
         EnsureBuffer(m_state.vertexBuffer);
         EnsureBuffer(m_state.indexBuffer);
-        if (m_dirty)
-            ApplyState();
+        if (!ApplyState())
+            return;
         UploadBuffer(m_state.vertexBuffer);
         if (call.kind == eDrawKind::Indexed)
             UploadBuffer(m_state.indexBuffer);
         for (uint32_t s = 0; s < kGpuStages; ++s) {
             cGpuTexture* texture = m_state.textures[s];
-            if (texture && texture->dirty.load())
+            if (texture)
                 UploadTexture(texture);
         }
         if (call.kind == eDrawKind::Indexed) {
@@ -640,12 +772,16 @@ protected:
         }
     }
 
+    void OnOwnerRelease() override { TearDown(); }
+
     uint32_t OnReset(const sGpuPresent& present) override {
         m_context->SetFullScreen(!present.windowed);
         return kGpuOk;
     }
 
     void OnDestroy(cGpuObject* object) override {
+        if (!m_context)
+            return; // torn down: the GL names went with the context
         if (auto* texture = dynamic_cast<cGpuTexture*>(object)) {
             for (auto it = m_framebuffers.begin(); it != m_framebuffers.end();) {
                 if (it->first.first == texture || it->first.second == texture) {
@@ -674,8 +810,10 @@ protected:
         } else if (auto* program = dynamic_cast<cGpuProgram*>(object)) {
             if (program->nativeName)
                 glDeleteProgram(program->nativeName);
+            if (m_usedProgram == program->nativeName)
+                m_usedProgram = 0;
             program->nativeName = 0;
-            m_programLocations.erase(program);
+            m_programs.erase(program);
         }
     }
 
@@ -690,7 +828,7 @@ private:
         }
         if (program->failed || !program->nativeName)
             return -1;
-        auto& cache = m_programLocations[program];
+        auto& cache = ProgramRecord(program).locations;
         auto found = cache.find(name);
         if (found != cache.end())
             return found->second;
@@ -720,23 +858,30 @@ private:
         if (info.blueAlphaOne)
             glTextureParameteri(texture->nativeName, GL_TEXTURE_SWIZZLE_B, GL_ONE);
         if (texture->IsRenderTarget())
-            texture->dirty.store(false);
+            texture->MarkClean();
     }
 
+    // Only the rows written since the last upload go up.
     void UploadTexture(cGpuTexture* texture) {
         EnsureTexture(texture);
-        if (texture->IsRenderTarget() || !texture->dirty.exchange(false))
+        if (texture->IsRenderTarget())
             return;
-        sFormatInfo info = FormatInfo(texture->GetFormat());
-        if (info.compressed) {
-            GLsizei bytes = static_cast<GLsizei>(GetFormatPitch(texture->GetFormat(), texture->GetWidth()) *
-                                                 GetFormatRows(texture->GetFormat(), texture->GetHeight()));
-            glCompressedTextureSubImage2D(texture->nativeName, 0, 0, 0, texture->GetWidth(),
-                                          texture->GetHeight(), info.internal, bytes, texture->GetData());
-        } else {
-            glTextureSubImage2D(texture->nativeName, 0, 0, 0, texture->GetWidth(), texture->GetHeight(),
-                                info.format, info.type, texture->GetData());
-        }
+        texture->TakeDirty([&](const sDirtySpan& rows, const uint8_t* data) {
+            eGpuFormat format = texture->GetFormat();
+            sFormatInfo info = FormatInfo(format);
+            uint32_t pitch = texture->GetPitch();
+            const uint8_t* first = data + static_cast<size_t>(rows.begin) * pitch;
+            if (info.compressed) {
+                uint32_t y = rows.begin * 4;
+                uint32_t height = std::min(texture->GetHeight() - y, (rows.end - rows.begin) * 4);
+                glCompressedTextureSubImage2D(texture->nativeName, 0, 0, static_cast<GLint>(y),
+                                              texture->GetWidth(), height, info.internal,
+                                              static_cast<GLsizei>((rows.end - rows.begin) * pitch), first);
+            } else {
+                glTextureSubImage2D(texture->nativeName, 0, 0, static_cast<GLint>(rows.begin),
+                                    texture->GetWidth(), rows.end - rows.begin, info.format, info.type, first);
+            }
+        });
     }
 
     void EnsureBuffer(cGpuBuffer* buffer) {
@@ -744,13 +889,17 @@ private:
             return;
         glCreateBuffers(1, &buffer->nativeName);
         glNamedBufferStorage(buffer->nativeName, buffer->GetSize(), nullptr, GL_DYNAMIC_STORAGE_BIT);
-        buffer->dirty.store(true);
+        buffer->MarkAllDirty();
         m_dirty |= kDirtyStream;
     }
 
+    // Only the bytes written since the last upload go up.
     void UploadBuffer(cGpuBuffer* buffer) {
-        if (buffer && buffer->dirty.exchange(false))
-            glNamedBufferSubData(buffer->nativeName, 0, buffer->GetSize(), buffer->GetData());
+        if (!buffer)
+            return;
+        buffer->TakeDirty([&](const sDirtySpan& bytes, const uint8_t* data) {
+            glNamedBufferSubData(buffer->nativeName, bytes.begin, bytes.end - bytes.begin, data + bytes.begin);
+        });
     }
 
     GLuint Framebuffer(cGpuTexture* color, cGpuTexture* depth) {
@@ -789,58 +938,11 @@ private:
             glCreateVertexArrays(1, &layout->nativeName);
             for (const sVertexElement& e : layout->GetElements()) {
                 GLuint location;
-                switch (e.usage) {
-                case kUsePosition:
-                    location = kAttrPosition;
-                    break;
-                case kUseNormal:
-                    location = kAttrNormal;
-                    break;
-                case kUseColor:
-                    location = e.usageIndex == 0 ? kAttrColor : kAttrSpecular;
-                    break;
-                case kUseTexCoord:
-                    if (e.usageIndex > 3)
-                        continue;
-                    location = kAttrTex0 + e.usageIndex;
-                    break;
-                case kUseBlendWeight:
-                    location = kAttrBlendWeight;
-                    break;
-                case kUseBlendIndices:
-                    location = kAttrBlendIndices;
-                    break;
-                default:
+                GLint size;
+                GLenum type;
+                GLboolean normalised;
+                if (!AttribOf(e, location) || !AttribFormat(e.type, size, type, normalised))
                     continue;
-                }
-                GLint size = 4;
-                GLenum type = GL_FLOAT;
-                GLboolean normalised = GL_FALSE;
-                switch (e.type) {
-                case kElemFloat1:
-                case kElemFloat2:
-                case kElemFloat3:
-                case kElemFloat4:
-                    size = e.type + 1;
-                    break;
-                case kElemColor:
-                    size = GL_BGRA;
-                    type = GL_UNSIGNED_BYTE;
-                    normalised = GL_TRUE;
-                    break;
-                case kElemUByte4:
-                case kElemUByte4N:
-                    type = GL_UNSIGNED_BYTE;
-                    normalised = e.type == kElemUByte4N;
-                    break;
-                case kElemShort2:
-                case kElemShort4:
-                    size = e.type == kElemShort2 ? 2 : 4;
-                    type = GL_SHORT;
-                    break;
-                default:
-                    continue;
-                }
                 glEnableVertexArrayAttrib(layout->nativeName, location);
                 glVertexArrayAttribFormat(layout->nativeName, location, size, type, normalised, e.offset);
                 glVertexArrayAttribBinding(layout->nativeName, location, 0);
@@ -853,10 +955,15 @@ private:
         glVertexArrayVertexBuffer(vao, 0, vb ? vb->nativeName : 0, 0, static_cast<GLsizei>(m_state.stride));
         cGpuBuffer* ib = m_state.indexBuffer;
         glVertexArrayElementBuffer(vao, ib ? ib->nativeName : 0);
-        m_hasVertexColor = false;
+        bool hasColor = false;
         if (layout) {
             for (const sVertexElement& e : layout->GetElements())
-                m_hasVertexColor |= e.usage == kUseColor && e.usageIndex == 0;
+                hasColor |= e.usage == kUseColor && e.usageIndex == 0;
+        }
+        // Lit drawing takes its colours from the vertices only when they have one.
+        if (hasColor != m_hasVertexColor) {
+            m_hasVertexColor = hasColor;
+            ++m_serial[kGroupLights];
         }
     }
 
@@ -914,114 +1021,95 @@ private:
         m_pixelOffset[1] = v.height ? -1.0f / v.height : 0.0f;
     }
 
-    void ApplyFixedUniforms(uint32_t dirty) {
-        const sFixedLocations& l = m_variant->loc;
-        GLuint p = m_variant->program;
-        glProgramUniform2fv(p, l.pixelOffset, 1, m_pixelOffset);
-        if (dirty & kDirtyTransforms) {
+    void ApplyFixedUniforms(sVariant& v) {
+        const sFixedLocations& l = v.loc;
+        GLuint p = v.program;
+        if (Stale(v.seen, kGroupViewport) && l.pixelOffset >= 0)
+            glProgramUniform2fv(p, l.pixelOffset, 1, m_pixelOffset);
+        if (Stale(v.seen, kGroupTransforms)) {
             sGpuMatrix wvp = Multiply(Multiply(m_state.world, m_state.view), m_state.projection);
             glProgramUniformMatrix4fv(p, l.worldViewProj, 1, GL_FALSE, wvp.m);
-            glProgramUniformMatrix4fv(p, l.world, 1, GL_FALSE, m_state.world.m);
-            float normal[9];
-            NormalMatrix(m_state.world, normal);
-            glProgramUniformMatrix3fv(p, l.normalMatrix, 1, GL_FALSE, normal);
-            GLint index[8], transform[8];
-            for (uint32_t s = 0; s < kGpuStages; ++s) {
-                index[s] = static_cast<GLint>(m_state.stage[s][kTsTexCoordIndex] & 0xFFFF);
-                transform[s] = m_state.stage[s][kTsTransformFlags] != kTexTransformOff;
+            if (l.world >= 0)
+                glProgramUniformMatrix4fv(p, l.world, 1, GL_FALSE, m_state.world.m);
+            if (l.normalMatrix >= 0) {
+                float normal[9];
+                NormalMatrix(m_state.world, normal);
+                glProgramUniformMatrix3fv(p, l.normalMatrix, 1, GL_FALSE, normal);
             }
-            glProgramUniform1iv(p, l.texIndex, 8, index);
-            glProgramUniform1iv(p, l.texTransform, 8, transform);
-            glProgramUniformMatrix4fv(p, l.texMatrix, 8, GL_FALSE, m_state.texture[0].m);
         }
-        if (dirty & kDirtyClip) {
+        if (Stale(v.seen, kGroupTexTransforms) && l.texMatrix >= 0)
+            glProgramUniformMatrix4fv(p, l.texMatrix, v.key.stages, GL_FALSE, m_state.texture[0].m);
+        if (Stale(v.seen, kGroupClip) && l.worldClip >= 0) {
             float planes[24];
             for (uint32_t i = 0; i < kGpuClipPlanes; ++i)
                 std::copy(m_state.clipPlanes[i], m_state.clipPlanes[i] + 4, planes + 4 * i);
             glProgramUniform4fv(p, l.worldClip, 6, planes);
         }
-        if (dirty & (kDirtyLights | kDirtyStream)) {
-            const uint32_t* rs = m_state.render;
-            glProgramUniform1i(p, l.lighting, rs[kRsLighting] ? 1 : 0);
-            float ambient[4];
-            ColorOf(rs[kRsAmbient], ambient);
-            glProgramUniform4fv(p, l.globalAmbient, 1, ambient);
-            const sGpuMaterial& mat = m_state.material;
-            glProgramUniform4fv(p, l.matDiffuse, 1, &mat.diffuse.r);
-            glProgramUniform4fv(p, l.matAmbient, 1, &mat.ambient.r);
-            glProgramUniform4fv(p, l.matEmissive, 1, &mat.emissive.r);
-            bool colorVertex = rs[kRsColorVertex] && m_hasVertexColor;
-            glProgramUniform1i(p, l.diffuseFromVertex,
-                               colorVertex && rs[kRsDiffuseMaterialSource] == kSourceColor1);
-            glProgramUniform1i(p, l.ambientFromVertex,
-                               colorVertex && rs[kRsAmbientMaterialSource] == kSourceColor1);
-            float pos[32], dir[32], diffuse[32], amb[32], att[32], spot[32];
-            int count = 0;
-            for (uint32_t i = 0; i < kGpuLights; ++i) {
-                if (!m_state.lightEnabled[i])
-                    continue;
-                const sGpuLight& light = m_state.lights[i];
-                float* ps = pos + 4 * count;
-                ps[0] = light.position[0];
-                ps[1] = light.position[1];
-                ps[2] = light.position[2];
-                ps[3] = static_cast<float>(light.type);
-                float len = std::sqrt(light.direction[0] * light.direction[0] +
-                                      light.direction[1] * light.direction[1] +
-                                      light.direction[2] * light.direction[2]);
-                float* ds = dir + 4 * count;
-                for (int k = 0; k < 3; ++k)
-                    ds[k] = len > 0 ? light.direction[k] / len : 0.0f;
-                ds[3] = light.falloff;
-                std::copy(&light.diffuse.r, &light.diffuse.r + 4, diffuse + 4 * count);
-                std::copy(&light.ambient.r, &light.ambient.r + 4, amb + 4 * count);
-                float* as = att + 4 * count;
-                as[0] = light.attenuation0;
-                as[1] = light.attenuation1;
-                as[2] = light.attenuation2;
-                as[3] = light.range;
-                float* ss = spot + 4 * count;
-                ss[0] = std::cos(light.theta * 0.5f);
-                ss[1] = std::cos(light.phi * 0.5f);
-                ss[2] = ss[3] = 0;
-                ++count;
+        if (Stale(v.seen, kGroupLights) && v.key.lighting)
+            ApplyLights(l, p);
+        if (Stale(v.seen, kGroupFactor)) {
+            if (l.factor >= 0) {
+                float factor[4];
+                ColorOf(m_state.render[kRsTextureFactor], factor);
+                glProgramUniform4fv(p, l.factor, 1, factor);
             }
-            glProgramUniform1i(p, l.lightCount, count);
-            if (count) {
-                glProgramUniform4fv(p, l.lightPos, count, pos);
-                glProgramUniform4fv(p, l.lightDir, count, dir);
-                glProgramUniform4fv(p, l.lightDiffuse, count, diffuse);
-                glProgramUniform4fv(p, l.lightAmbient, count, amb);
-                glProgramUniform4fv(p, l.lightAtt, count, att);
-                glProgramUniform4fv(p, l.lightSpot, count, spot);
+            if (l.alphaFunc >= 0) {
+                glProgramUniform1i(p, l.alphaFunc, static_cast<GLint>(m_state.render[kRsAlphaFunc]));
+                glProgramUniform1f(p, l.alphaRef, static_cast<float>(m_state.render[kRsAlphaRef] & 0xFF));
             }
         }
-        if (dirty & (kDirtyStages | kDirtyTextures | kDirtyRender)) {
-            GLint color[32], alpha[32];
-            for (uint32_t s = 0; s < kGpuStages; ++s) {
-                color[4 * s] = static_cast<GLint>(m_state.stage[s][kTsColorOp]);
-                color[4 * s + 1] = static_cast<GLint>(m_state.stage[s][kTsColorArg1]);
-                color[4 * s + 2] = static_cast<GLint>(m_state.stage[s][kTsColorArg2]);
-                color[4 * s + 3] = 0;
-                alpha[4 * s] = static_cast<GLint>(m_state.stage[s][kTsAlphaOp]);
-                alpha[4 * s + 1] = static_cast<GLint>(m_state.stage[s][kTsAlphaArg1]);
-                alpha[4 * s + 2] = static_cast<GLint>(m_state.stage[s][kTsAlphaArg2]);
-                alpha[4 * s + 3] = 0;
-            }
-            glProgramUniform4iv(p, l.colorStage, 8, color);
-            glProgramUniform4iv(p, l.alphaStage, 8, alpha);
-            GLint bound = 0;
-            for (uint32_t s = 0; s < kGpuStages; ++s)
-                bound |= m_state.textures[s] ? (1 << s) : 0;
-            glProgramUniform1i(p, l.texBound, bound);
-            float factor[4];
-            ColorOf(m_state.render[kRsTextureFactor], factor);
-            glProgramUniform4fv(p, l.factor, 1, factor);
-            glProgramUniform1i(p, l.alphaFunc,
-                               m_state.render[kRsAlphaTestEnable]
-                                   ? static_cast<GLint>(m_state.render[kRsAlphaFunc])
-                                   : static_cast<GLint>(kCmpAlways));
-            glProgramUniform1f(p, l.alphaRef, static_cast<float>(m_state.render[kRsAlphaRef] & 0xFF));
+    }
+
+    void ApplyLights(const sFixedLocations& l, GLuint p) {
+        const uint32_t* rs = m_state.render;
+        float ambient[4];
+        ColorOf(rs[kRsAmbient], ambient);
+        glProgramUniform4fv(p, l.globalAmbient, 1, ambient);
+        const sGpuMaterial& mat = m_state.material;
+        glProgramUniform4fv(p, l.matDiffuse, 1, &mat.diffuse.r);
+        glProgramUniform4fv(p, l.matAmbient, 1, &mat.ambient.r);
+        glProgramUniform4fv(p, l.matEmissive, 1, &mat.emissive.r);
+        bool colorVertex = rs[kRsColorVertex] && m_hasVertexColor;
+        glProgramUniform1i(p, l.diffuseFromVertex, colorVertex && rs[kRsDiffuseMaterialSource] == kSourceColor1);
+        glProgramUniform1i(p, l.ambientFromVertex, colorVertex && rs[kRsAmbientMaterialSource] == kSourceColor1);
+        float pos[32], dir[32], diffuse[32], amb[32], att[32], spot[32];
+        int count = 0;
+        for (uint32_t i = 0; i < kGpuLights; ++i) {
+            if (!m_state.lightEnabled[i])
+                continue;
+            const sGpuLight& light = m_state.lights[i];
+            float* ps = pos + 4 * count;
+            ps[0] = light.position[0];
+            ps[1] = light.position[1];
+            ps[2] = light.position[2];
+            ps[3] = static_cast<float>(light.type);
+            float len = std::sqrt(light.direction[0] * light.direction[0] + light.direction[1] * light.direction[1] +
+                                  light.direction[2] * light.direction[2]);
+            float* ds = dir + 4 * count;
+            for (int k = 0; k < 3; ++k)
+                ds[k] = len > 0 ? light.direction[k] / len : 0.0f;
+            ds[3] = light.falloff;
+            std::copy(&light.diffuse.r, &light.diffuse.r + 4, diffuse + 4 * count);
+            std::copy(&light.ambient.r, &light.ambient.r + 4, amb + 4 * count);
+            float* as = att + 4 * count;
+            as[0] = light.attenuation0;
+            as[1] = light.attenuation1;
+            as[2] = light.attenuation2;
+            as[3] = light.range;
+            float* ss = spot + 4 * count;
+            ss[0] = std::cos(light.theta * 0.5f);
+            ss[1] = std::cos(light.phi * 0.5f);
+            ss[2] = ss[3] = 0;
+            ++count;
+        }
+        glProgramUniform1i(p, l.lightCount, count);
+        if (count) {
+            glProgramUniform4fv(p, l.lightPos, count, pos);
+            glProgramUniform4fv(p, l.lightDir, count, dir);
+            glProgramUniform4fv(p, l.lightDiffuse, count, diffuse);
+            glProgramUniform4fv(p, l.lightAmbient, count, amb);
+            glProgramUniform4fv(p, l.lightAtt, count, att);
+            glProgramUniform4fv(p, l.lightSpot, count, spot);
         }
     }
 
@@ -1048,54 +1136,82 @@ private:
         }
     }
 
-    void ApplyProgramUniforms() {
-        cGpuProgram* program = m_state.program;
-        GLint clip = ProgramLocation("zt_ClipPlanes");
-        if (clip >= 0) {
+    sProgramRecord& ProgramRecord(cGpuProgram* program) {
+        auto found = m_programs.find(program);
+        if (found != m_programs.end())
+            return found->second;
+        sProgramRecord& record = m_programs[program];
+        record.clipPlanes = glGetUniformLocation(program->nativeName, "zt_ClipPlanes");
+        record.pixelOffset = glGetUniformLocation(program->nativeName, "zt_PixelOffset");
+        return record;
+    }
+
+    void ApplyProgramUniforms(cGpuProgram* program) {
+        sProgramRecord& record = ProgramRecord(program);
+        if (Stale(record.seen, kGroupClip) && record.clipPlanes >= 0) {
             float planes[24];
             for (uint32_t i = 0; i < kGpuClipPlanes; ++i)
                 std::copy(m_state.clipPlanes[i], m_state.clipPlanes[i] + 4, planes + 4 * i);
-            glProgramUniform4fv(program->nativeName, clip, 6, planes);
+            glProgramUniform4fv(program->nativeName, record.clipPlanes, 6, planes);
         }
-        GLint offset = ProgramLocation("zt_PixelOffset");
-        if (offset >= 0)
-            glProgramUniform2fv(program->nativeName, offset, 1, m_pixelOffset);
+        if (Stale(record.seen, kGroupViewport) && record.pixelOffset >= 0)
+            glProgramUniform2fv(program->nativeName, record.pixelOffset, 1, m_pixelOffset);
+    }
+
+    // True (and marked seen) when the group changed since this program last got it.
+    bool Stale(uint32_t* seen, eUniformGroup group) const {
+        if (seen[group] == m_serial[group])
+            return false;
+        seen[group] = m_serial[group];
+        return true;
     }
 
     sFixedKey MakeKey() const {
         sFixedKey key;
         const uint32_t* rs = m_state.render;
         key.lighting = rs[kRsLighting] != 0;
-        key.clipMask = rs[kRsClipPlaneEnable] & 0x3F;
+        key.clipMask = static_cast<uint8_t>(rs[kRsClipPlaneEnable] & 0x3F);
         key.alphaTest = rs[kRsAlphaTestEnable] != 0 && rs[kRsAlphaFunc] != kCmpAlways;
+        auto op = [](uint32_t v) {
+            return static_cast<uint8_t>(v >= kStageDisable && v <= kStageBlendFactorAlpha ? v : kStageSelectArg1);
+        };
+        auto arg = [](uint32_t v) {
+            return static_cast<uint8_t>(std::min<uint32_t>(v & 15, kArgSpecular) |
+                                        (v & (kArgComplement | kArgAlphaReplicate)));
+        };
         for (uint32_t s = 0; s < kGpuStages; ++s) {
             const uint32_t* st = m_state.stage[s];
             if (st[kTsColorOp] == kStageDisable)
                 break;
             sFixedStage& out = key.stage[key.stages++];
-            out.colorOp = st[kTsColorOp];
-            out.colorArg1 = st[kTsColorArg1];
-            out.colorArg2 = st[kTsColorArg2];
-            out.alphaOp = st[kTsAlphaOp];
-            out.alphaArg1 = st[kTsAlphaArg1];
-            out.alphaArg2 = st[kTsAlphaArg2];
-            out.texIndex = st[kTsTexCoordIndex] & 0xFFFF;
-            out.textured = m_state.textures[s] != nullptr;
-            out.transformed = st[kTsTransformFlags] != kTexTransformOff;
+            out.colorOp = op(st[kTsColorOp]);
+            out.colorArg1 = arg(st[kTsColorArg1]);
+            out.colorArg2 = arg(st[kTsColorArg2]);
+            out.alphaOp = op(st[kTsAlphaOp]);
+            out.alphaArg1 = arg(st[kTsAlphaArg1]);
+            out.alphaArg2 = arg(st[kTsAlphaArg2]);
+            out.texIndex = static_cast<uint8_t>(std::min<uint32_t>(st[kTsTexCoordIndex] & 0xFFFF, kGpuTexCoordSets - 1));
+            out.flags = static_cast<uint8_t>((m_state.textures[s] ? kStageTextured : 0) |
+                                             (st[kTsTransformFlags] != kTexTransformOff ? kStageTransformed : 0));
         }
         return key;
     }
 
+    // The program for a key, made on first use. One that fails to build is reported once and kept with
+    // program 0, so that state draws nothing instead of drawing with another state's program.
     sVariant* Variant(const sFixedKey& key, std::string& errors) {
-        std::string text = key.Text();
-        auto found = m_variants.find(text);
+        auto found = m_variants.find(key);
         if (found != m_variants.end())
             return &found->second;
         GLuint program = Link(FixedVertexSource(key), FixedFragmentSource(key), errors, false);
-        if (!program)
-            return nullptr;
-        sVariant& v = m_variants[text];
+        sVariant& v = m_variants[key];
+        v.key = key;
         v.program = program;
+        if (!program) {
+            ReportMisuse("fixed-function shader failed to build; draws with that state draw nothing: " +
+                         errors.substr(0, 400));
+            return &v;
+        }
         sFixedLocations& l = v.loc;
         auto at = [&](const char* name) {
             return glGetUniformLocation(program, name);
@@ -1104,9 +1220,7 @@ private:
         l.world = at("uWorld");
         l.normalMatrix = at("uNormalMatrix");
         l.worldClip = at("uWorldClip");
-        l.clipPlanes = at("zt_ClipPlanes");
         l.pixelOffset = at("zt_PixelOffset");
-        l.lighting = -1;
         l.globalAmbient = at("uGlobalAmbient");
         l.matDiffuse = at("uMatDiffuse");
         l.matAmbient = at("uMatAmbient");
@@ -1120,13 +1234,8 @@ private:
         l.lightAmbient = at("uLightAmbient");
         l.lightAtt = at("uLightAtt");
         l.lightSpot = at("uLightSpot");
-        l.texIndex = -1;
-        l.texTransform = -1;
         l.texMatrix = at("uTexMatrix");
         l.tex = at("uTex");
-        l.colorStage = -1;
-        l.alphaStage = -1;
-        l.texBound = -1;
         l.factor = at("uFactor");
         l.alphaFunc = at("uAlphaFunc");
         l.alphaRef = at("uAlphaRef");
@@ -1136,52 +1245,69 @@ private:
         return &v;
     }
 
-    void ApplyState() {
+    void UseProgram(GLuint program) {
+        if (m_usedProgram == program)
+            return;
+        glUseProgram(program);
+        m_usedProgram = program;
+    }
+
+    // Brings GL up to the state in force; false when the draw must not happen (no program for the state).
+    bool ApplyState() {
         uint32_t dirty = m_dirty;
+        m_dirty = 0;
         if (dirty & kDirtyTargets)
             BindTargets();
         if (dirty & kDirtyRender)
             ApplyRender();
-        if (dirty & kDirtyViewport)
+        if (dirty & kDirtyViewport) {
             ApplyViewport();
+            ++m_serial[kGroupViewport];
+        }
         if (dirty & kDirtyStream)
             ApplyStream();
         if (dirty & kDirtySamplers)
             ApplySamplers();
         if (dirty & kDirtyTextures)
             ApplyTextures();
-        if (m_state.program) {
-            glUseProgram(m_state.program->nativeName);
-            ApplyProgramUniforms();
-            // The fixed-function uniforms wait until that shader is back.
-            m_dirty = kDirtyTransforms | kDirtyLights | kDirtyStages | kDirtyClip | kDirtyProgram;
-            return;
+        if (dirty & kDirtyTransforms)
+            ++m_serial[kGroupTransforms];
+        if (dirty & kDirtyTexTransforms)
+            ++m_serial[kGroupTexTransforms];
+        if (dirty & kDirtyLights)
+            ++m_serial[kGroupLights];
+        if (dirty & kDirtyClip)
+            ++m_serial[kGroupClip];
+        if (dirty & kDirtyFactor)
+            ++m_serial[kGroupFactor];
+        // A key change seen while an effect program draws waits for the fixed-function path.
+        m_keyStale |= (dirty & kDirtyKey) != 0;
+        if (cGpuProgram* program = m_state.program) {
+            UseProgram(program->nativeName);
+            ApplyProgramUniforms(program);
+            return true;
         }
-        if (dirty & (kDirtyStages | kDirtyTextures | kDirtyRender | kDirtyLights | kDirtyClip |
-                     kDirtyTransforms | kDirtyProgram)) {
+        if (m_keyStale || !m_variant) {
             sFixedKey key = MakeKey();
-            std::string text = key.Text();
-            if (!m_variant || text != m_variantKey) {
+            if (!m_variant || !(key == m_variant->key)) {
                 std::string errors;
-                sVariant* variant = Variant(key, errors);
-                if (variant) {
-                    m_variant = variant;
-                    m_variantKey = text;
-                    dirty = kDirtyAll; // a program of its own: every uniform again
-                }
-                glUseProgram(m_variant->program);
-            } else if (dirty & kDirtyProgram) {
-                glUseProgram(m_variant->program);
+                m_variant = Variant(key, errors);
             }
+            m_keyStale = false;
         }
-        ApplyFixedUniforms(dirty);
-        m_dirty = 0;
+        if (!m_variant->program)
+            return false;
+        UseProgram(m_variant->program);
+        ApplyFixedUniforms(*m_variant);
+        return true;
     }
 
     std::unique_ptr<cGlContext> m_context;
-    std::unordered_map<std::string, sVariant> m_variants;
+    std::unordered_map<sFixedKey, sVariant, sFixedKeyHash> m_variants;
     sVariant* m_variant = nullptr;
-    std::string m_variantKey;
+    bool m_keyStale = true;
+    uint32_t m_serial[kGroupCount] = {1, 1, 1, 1, 1, 1};
+    GLuint m_usedProgram = 0;
     GLuint m_samplers[kGpuStages] = {};
     GLuint m_emptyVao = 0;
     GLuint m_boundVao = 0;
@@ -1190,10 +1316,27 @@ private:
     cGpuTexture* m_boundTarget = nullptr;
     cGpuTexture* m_boundDepth = nullptr;
     std::map<std::pair<cGpuTexture*, cGpuTexture*>, GLuint> m_framebuffers;
-    std::unordered_map<cGpuProgram*, std::unordered_map<std::string, GLint>> m_programLocations;
+    std::unordered_map<cGpuProgram*, sProgramRecord> m_programs;
 };
 
 } // namespace
+
+sPictureRect FitPicture(uint32_t backWidth, uint32_t backHeight, int drawableWidth, int drawableHeight) {
+    sPictureRect r;
+    r.width = std::max(drawableWidth, 0);
+    r.height = std::max(drawableHeight, 0);
+    if (backWidth == 0 || backHeight == 0 || r.width == 0 || r.height == 0)
+        return r;
+    int64_t bw = backWidth, bh = backHeight, dw = r.width, dh = r.height;
+    if (dw * bh >= dh * bw) {
+        r.width = static_cast<int>((dh * bw + bh / 2) / bh); // bars left and right
+        r.left = (drawableWidth - r.width) / 2;
+    } else {
+        r.height = static_cast<int>((dw * bh + bw / 2) / bw); // bars above and below
+        r.top = (drawableHeight - r.height) / 2;
+    }
+    return r;
+}
 
 sGpuCaps GlCaps() {
     sGpuCaps caps;

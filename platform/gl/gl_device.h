@@ -27,4 +27,11 @@ cGpuDevice* CreateGlDevice(std::unique_ptr<cGlContext> context, const sGpuPresen
 // Shader versions a 4.5 core context offers, in the engine's version words.
 sGpuCaps GlCaps();
 
+// Where a back buffer is shown in a drawable: the largest rectangle of its shape, centred, with black bars
+// beside or above it (top-left origin).
+struct sPictureRect {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+sPictureRect FitPicture(uint32_t backWidth, uint32_t backHeight, int drawableWidth, int drawableHeight);
+
 } // namespace platform::gl

@@ -389,10 +389,25 @@ void cGraphics::EndFrame() {
         return;
     s_device->EndScene();
     s_device->Present(); // loss is found by the activation listener and IsDeviceOk
+    LogDeviceReports();
     if (m_renderTargetIndex >= 0) {
         m_renderTargetIndex = -1;
         if (m_backBuffer)
             s_device->SetRenderTarget(m_backBuffer);
+    }
+}
+
+void cGraphics::LogDeviceReports() {
+    // What the device could not return as a result (misuse, a shader it failed to build) goes to the log,
+    // each line once: a fault repeated every frame must not fill the log.
+    constexpr size_t kRemembered = 1024;
+    for (const std::string& report : s_device->TakeMisuseReports()) {
+        if (m_loggedReports.size() >= kRemembered)
+            return;
+        if (m_loggedReports.insert(report).second)
+            ZT_LOG(2, "GPU device: %s\n", report.c_str());
+        if (m_loggedReports.size() == kRemembered)
+            ZT_LOG(2, "GPU device: further reports are not logged\n");
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/gpu.h"
@@ -108,6 +110,8 @@ public:
     void SetStoredTextureFilter(uint32_t filter) { m_textureFilter = filter; }
     cIndexBuffer* GetQuadIndexBuffer() const { return m_quadIndices; }
     platform::cGpuSystem* GetSystem() const { return m_system; }
+    // The device's reports that EndFrame has logged.
+    const std::set<std::string>& GetLoggedDeviceReports() const { return m_loggedReports; }
 
     cCamera* m_currentCamera = nullptr; // the camera applied last in this frame
 
@@ -135,6 +139,7 @@ private:
     void ReleaseSurfaces();
     void FetchSurfaces();
     void ChangeDefaultTextureFormat(uint32_t format);
+    void LogDeviceReports();
 
     platform::cGpuSystem* m_system = nullptr;
     platform::sGpuCaps m_caps;
@@ -160,6 +165,7 @@ private:
     bool m_lighting = false;
     bool m_vertexBlend = false;
     cIndexBuffer* m_quadIndices = nullptr;
+    std::set<std::string> m_loggedReports;
     cDelegateHolder<bool> m_activationListener;
     bool m_listening = false;
 };

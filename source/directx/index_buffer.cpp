@@ -14,7 +14,8 @@ cIndexBuffer::~cIndexBuffer() {
 }
 
 void cIndexBuffer::Reserve(uint32_t n) {
-    if (n == m_capacity)
+    // A buffer whose making failed is tried again at the same size.
+    if (n == m_capacity && (m_buffer || n == 0))
         return;
     m_capacity = n;
     if (m_buffer)
@@ -28,10 +29,12 @@ void cIndexBuffer::Reserve(uint32_t n) {
 }
 
 void cIndexBuffer::SetCount(uint32_t n) {
-    if (n == m_count)
-        return;
-    if (n > m_capacity)
-        Reserve(n + n / 10 + 2);
+    if (n > m_capacity) {
+        uint64_t grown = static_cast<uint64_t>(n) + n / 10 + 2;
+        Reserve(static_cast<uint32_t>(std::min<uint64_t>(grown, 0xFFFFFFFFu)));
+    } else if (n > 0 && !m_buffer) {
+        Reserve(m_capacity);
+    }
     m_count = n;
 }
 

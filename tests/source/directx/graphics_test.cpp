@@ -242,6 +242,7 @@ TEST_F(GraphicsTest, FrameBracketOrderStateAndCounters) {
     vertices->Release();
     cGraphics::s_currentIndexBuffer = nullptr;
     EXPECT_TRUE(cGraphics::s_device->TakeMisuseReports().empty());
+    EXPECT_TRUE(graphics->GetLoggedDeviceReports().empty());
 }
 
 TEST_F(GraphicsTest, RenderTargetStack) {
@@ -362,7 +363,10 @@ TEST_F(GraphicsTest, LostDeviceResetWalksTheListAndSurvivesFailedAttempts) {
         EXPECT_EQ(AddDeviceObject(&a), false); // listed once
         ASSERT_NE(stencil.GetSurface(), nullptr);
         graphics->PushRenderTarget();
-        cTexture* target = graphics->GetRenderTargets()[0];
+        // The allocator may hand the new texture the old one's address: objects are told apart by their
+        // GPU texture's id, which is never reused.
+        ASSERT_NE(graphics->GetRenderTargets()[0]->GetGpuTexture(), nullptr);
+        uint32_t targetId = graphics->GetRenderTargets()[0]->GetGpuTexture()->GetId();
         graphics->PopRenderTarget();
 
         hl::SetDeviceLost(true);
@@ -387,8 +391,8 @@ TEST_F(GraphicsTest, LostDeviceResetWalksTheListAndSurvivesFailedAttempts) {
         EXPECT_NE(stencil.GetSurface(), nullptr);
         EXPECT_NE(cGraphics::s_depthStencil, nullptr);
         ASSERT_EQ(graphics->GetRenderTargets().size(), 1u);
-        EXPECT_NE(graphics->GetRenderTargets()[0], target); // replaced by a new texture
-        EXPECT_NE(graphics->GetRenderTargets()[0]->GetGpuTexture(), nullptr);
+        ASSERT_NE(graphics->GetRenderTargets()[0]->GetGpuTexture(), nullptr);
+        EXPECT_NE(graphics->GetRenderTargets()[0]->GetGpuTexture()->GetId(), targetId); // a new texture
         EXPECT_TRUE(graphics->IsLighting());
         EXPECT_EQ(cGraphics::s_device->GetState().render[kRsLighting], 1u);
         EXPECT_EQ(cGraphics::s_device->GetState().render[kRsAmbient], 0xFFFFFFFFu);

@@ -1,0 +1,211 @@
+// PNG through libpng's simplified interface and JPEG through libjpeg; both report damage through their own
+// error paths and never end the process.
+#include <png.h>
+#include <stdio.h> // jpeglib.h needs FILE and size_t first
+
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/image_internal.h"
+
+namespace platform::image {
+
+// ---- PNG ----
+
+namespace {
+
+const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+struct sPngImage {
+    png_image image;
+    sPngImage() {
+        std::memset(&image, 0, sizeof(image));
+        image.version = PNG_IMAGE_VERSION;
+    }
+    ~sPngImage() { png_image_free(&image); }
+};
+
+bool BeginPng(const uint8_t* data, size_t size, sPngImage& png, std::string& error) {
+    if (size < 8 || std::memcmp(data, kPngSignature, 8) != 0) {
+        error = "no PNG signature";
+        return false;
+    }
+    if (!png_image_begin_read_from_memory(&png.image, data, size)) {
+        error = std::string("PNG: ") + png.image.message;
+        return false;
+    }
+    return CheckSize(png.image.width, png.image.height, error);
+}
+
+} // namespace
+
+bool ProbePng(const uint8_t* data, size_t size, sImageInfo& info, std::string& error) {
+    sPngImage png;
+    if (!BeginPng(data, size, png, error))
+        return false;
+    info.file = eImageFile::Png;
+    info.width = png.image.width;
+    info.height = png.image.height;
+    info.format = eGpuFormat::A8R8G8B8;
+    return true;
+}
+
+bool DecodePng(const uint8_t* data, size_t size, sImage& image, std::string& error) {
+    sPngImage png;
+    if (!BeginPng(data, size, png, error))
+        return false;
+    png.image.format = PNG_FORMAT_BGRA; // A8R8G8B8 in memory
+    if (!image.Allocate(png.image.width, png.image.height, eGpuFormat::A8R8G8B8)) {
+        error = "no memory for the picture";
+        return false;
+    }
+    if (!png_image_finish_read(&png.image, nullptr, image.pixels.data(), static_cast<png_int_32>(image.GetPitch()),
+                               nullptr)) {
+        error = std::string("PNG: ") + png.image.message;
+        return false;
+    }
+    return true;
+}
+
+bool EncodePng(const sImage& image, std::vector<uint8_t>& file, std::string& error) {
+    sPngImage png;
+    png.image.width = image.width;
+    png.image.height = image.height;
+    png.image.format = PNG_FORMAT_BGRA;
+    png_alloc_size_t bytes = 0;
+    png_int_32 stride = static_cast<png_int_32>(image.GetPitch());
+    if (!png_image_write_get_memory_size(png.image, bytes, 0, image.pixels.data(), stride, nullptr)) {
+        error = std::string("PNG: ") + png.image.message;
+        return false;
+    }
+    file.resize(bytes);
+    if (!png_image_write_to_memory(&png.image, file.data(), &bytes, 0, image.pixels.data(), stride, nullptr)) {
+        error = std::string("PNG: ") + png.image.message;
+        return false;
+    }
+    file.resize(bytes);
+    return true;
+}
+
+// ---- JPEG ----
+
+namespace {
+
+struct sJpegError {
+    jpeg_error_mgr manager;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void JpegFail(j_common_ptr info) {
+    auto* error = reinterpret_cast<sJpegError*>(info->err);
+    (*info->err->format_message)(info, error->message);
+    longjmp(error->jump, 1);
+}
+
+// Damaged data that libjpeg can still decode (it fills the rest) is accepted, as other readers do.
+void JpegQuiet(j_common_ptr, int) {}
+
+// setjmp lives here, with nothing to destroy between it and a longjmp back into it.
+bool RunJpeg(const uint8_t* data, size_t size, sImage* image, sImageInfo& info, char* message) {
+    jpeg_decompress_struct jpeg;
+    sJpegError error;
+    std::memset(&jpeg, 0, sizeof(jpeg));
+    jpeg.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = JpegFail;
+    error.manager.emit_message = JpegQuiet;
+    error.message[0] = 0;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&jpeg);
+        std::strcpy(message, error.message);
+        return false;
+    }
+    jpeg_create_decompress(&jpeg);
+    jpeg_mem_src(&jpeg, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&jpeg, TRUE);
+    info.width = jpeg.image_width;
+    info.height = jpeg.image_height;
+    if (info.width == 0 || info.height == 0 || info.width > kMaxImageSide || info.height > kMaxImageSide) {
+        std::snprintf(message, JMSG_LENGTH_MAX, "picture of %u x %u is empty or larger than %u a side", info.width,
+                      info.height, kMaxImageSide);
+        jpeg_destroy_decompress(&jpeg);
+        return false;
+    }
+    if (!image) {
+        jpeg_destroy_decompress(&jpeg);
+        return true;
+    }
+    bool cmyk = jpeg.jpeg_color_space == JCS_CMYK || jpeg.jpeg_color_space == JCS_YCCK;
+    jpeg.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    jpeg_start_decompress(&jpeg);
+    if (!image->Allocate(jpeg.output_width, jpeg.output_height, eGpuFormat::A8R8G8B8)) {
+        std::snprintf(message, JMSG_LENGTH_MAX, "no memory for the picture");
+        jpeg_destroy_decompress(&jpeg);
+        return false;
+    }
+    while (jpeg.output_scanline < jpeg.output_height) {
+        JSAMPROW row = image->pixels.data() + static_cast<size_t>(jpeg.output_scanline) * image->GetPitch();
+        jpeg_read_scanlines(&jpeg, &row, 1);
+    }
+    if (cmyk) {
+        // Photoshop writes CMYK inverted (an Adobe marker says so): ink 0 is full colour either way here.
+        bool inverted = jpeg.saw_Adobe_marker;
+        for (size_t i = 0; i + 4 <= image->pixels.size(); i += 4) {
+            uint8_t* p = &image->pixels[i];
+            uint32_t c = p[0], m = p[1], y = p[2], k = p[3];
+            if (!inverted) {
+                c = 255 - c;
+                m = 255 - m;
+                y = 255 - y;
+                k = 255 - k;
+            }
+            p[0] = static_cast<uint8_t>(y * k / 255);
+            p[1] = static_cast<uint8_t>(m * k / 255);
+            p[2] = static_cast<uint8_t>(c * k / 255);
+            p[3] = 0xFF;
+        }
+    }
+    jpeg_finish_decompress(&jpeg);
+    jpeg_destroy_decompress(&jpeg);
+    return true;
+}
+
+bool IsJpeg(const uint8_t* data, size_t size) {
+    return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+}
+
+} // namespace
+
+bool ProbeJpeg(const uint8_t* data, size_t size, sImageInfo& info, std::string& error) {
+    if (!IsJpeg(data, size)) {
+        error = "no JPEG signature";
+        return false;
+    }
+    char message[JMSG_LENGTH_MAX] = {};
+    if (!RunJpeg(data, size, nullptr, info, message)) {
+        error = std::string("JPEG: ") + message;
+        return false;
+    }
+    info.file = eImageFile::Jpeg;
+    info.format = eGpuFormat::A8R8G8B8;
+    return true;
+}
+
+bool DecodeJpeg(const uint8_t* data, size_t size, sImage& image, std::string& error) {
+    if (!IsJpeg(data, size)) {
+        error = "no JPEG signature";
+        return false;
+    }
+    char message[JMSG_LENGTH_MAX] = {};
+    sImageInfo info;
+    if (!RunJpeg(data, size, &image, info, message)) {
+        error = std::string("JPEG: ") + message;
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform::image

@@ -1,0 +1,161 @@
+// DXT1 and DXT3 blocks.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/image.h"
+
+namespace platform {
+
+namespace {
+
+inline uint32_t Red(uint32_t c) {
+    return (c >> 16) & 0xFF;
+}
+inline uint32_t Green(uint32_t c) {
+    return (c >> 8) & 0xFF;
+}
+inline uint32_t Blue(uint32_t c) {
+    return c & 0xFF;
+}
+
+inline uint16_t To565(uint32_t r, uint32_t g, uint32_t b) {
+    return static_cast<uint16_t>(((r * 31 + 127) / 255) << 11 | ((g * 63 + 127) / 255) << 5 | (b * 31 + 127) / 255);
+}
+
+// 5:6:5 to 8 bits a channel, the top bits repeated below.
+inline void From565(uint16_t c, uint32_t rgb[3]) {
+    uint32_t r = c >> 11, g = (c >> 5) & 63, b = c & 31;
+    rgb[0] = r << 3 | r >> 2;
+    rgb[1] = g << 2 | g >> 4;
+    rgb[2] = b << 3 | b >> 2;
+}
+
+inline uint16_t Read16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+inline void Write16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// The palette of a colour block as r, g, b triples; entry 3 of the three-colour mode is transparent.
+void Palette(uint16_t c0, uint16_t c1, bool fourColours, uint32_t palette[4][3]) {
+    From565(c0, palette[0]);
+    From565(c1, palette[1]);
+    for (int k = 0; k < 3; ++k) {
+        uint32_t a = palette[0][k], b = palette[1][k];
+        if (fourColours) {
+            palette[2][k] = (2 * a + b) / 3;
+            palette[3][k] = (a + 2 * b) / 3;
+        } else {
+            palette[2][k] = (a + b) / 2;
+            palette[3][k] = 0;
+        }
+    }
+}
+
+// The colour half of a block. Pixels with transparent set (DXT1 only) take index 3 of the three-colour
+// mode; fourColours forces the four-colour mode (DXT3 decoders read nothing else).
+void EncodeColours(const uint32_t argb[16], uint16_t transparentMask, bool fourColours, uint8_t block[8]) {
+    uint32_t lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
+    for (int i = 0; i < 16; ++i) {
+        if (transparentMask & (1u << i))
+            continue;
+        uint32_t c[3] = {Red(argb[i]), Green(argb[i]), Blue(argb[i])};
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], c[k]);
+            hi[k] = std::max(hi[k], c[k]);
+        }
+    }
+    if (transparentMask == 0xFFFF) {
+        Write16(block, 0);
+        Write16(block + 2, 0);
+        std::memset(block + 4, 0xFF, 4);
+        return;
+    }
+    // Inset the box a little: the extremes are often single outliers.
+    for (int k = 0; k < 3; ++k) {
+        uint32_t inset = (hi[k] - lo[k]) >> 4;
+        lo[k] += inset;
+        hi[k] -= inset;
+    }
+    uint16_t c0 = To565(hi[0], hi[1], hi[2]);
+    uint16_t c1 = To565(lo[0], lo[1], lo[2]);
+    bool threeColours = transparentMask != 0 && !fourColours;
+    // The mode is chosen by the order: c0 > c1 four colours, otherwise three.
+    if (threeColours ? c0 > c1 : c0 < c1)
+        std::swap(c0, c1);
+    bool four = c0 > c1;
+    uint32_t palette[4][3];
+    Palette(c0, c1, four, palette);
+    int entries = four ? 4 : 3;
+    uint32_t indices = 0;
+    for (int i = 0; i < 16; ++i) {
+        uint32_t index = 3;
+        if (!(transparentMask & (1u << i))) {
+            int r = static_cast<int>(Red(argb[i])), g = static_cast<int>(Green(argb[i])),
+                b = static_cast<int>(Blue(argb[i]));
+            int best = 1 << 30;
+            for (int e = 0; e < entries; ++e) {
+                int dr = r - static_cast<int>(palette[e][0]), dg = g - static_cast<int>(palette[e][1]),
+                    db = b - static_cast<int>(palette[e][2]);
+                int d = dr * dr + dg * dg + db * db;
+                if (d < best) {
+                    best = d;
+                    index = static_cast<uint32_t>(e);
+                }
+            }
+        }
+        indices |= index << (2 * i);
+    }
+    Write16(block, c0);
+    Write16(block + 2, c1);
+    for (int k = 0; k < 4; ++k)
+        block[4 + k] = static_cast<uint8_t>(indices >> (8 * k));
+}
+
+void DecodeColours(const uint8_t block[8], bool fourColoursAlways, uint32_t argb[16]) {
+    uint16_t c0 = Read16(block), c1 = Read16(block + 2);
+    bool four = fourColoursAlways || c0 > c1;
+    uint32_t palette[4][3];
+    Palette(c0, c1, four, palette);
+    uint32_t indices = block[4] | block[5] << 8 | block[6] << 16 | uint32_t(block[7]) << 24;
+    for (int i = 0; i < 16; ++i) {
+        uint32_t e = (indices >> (2 * i)) & 3;
+        uint32_t alpha = !four && e == 3 ? 0 : 0xFF;
+        argb[i] = alpha << 24 | palette[e][0] << 16 | palette[e][1] << 8 | palette[e][2];
+    }
+}
+
+} // namespace
+
+void EncodeDxt1Block(const uint32_t argb[16], uint8_t block[8]) {
+    uint16_t transparent = 0;
+    for (int i = 0; i < 16; ++i)
+        if ((argb[i] >> 24) < 128)
+            transparent |= static_cast<uint16_t>(1u << i);
+    EncodeColours(argb, transparent, false, block);
+}
+
+void EncodeDxt3Block(const uint32_t argb[16], uint8_t block[16]) {
+    for (int i = 0; i < 8; ++i) {
+        uint32_t a0 = ((argb[2 * i] >> 24) * 15 + 127) / 255, a1 = ((argb[2 * i + 1] >> 24) * 15 + 127) / 255;
+        block[i] = static_cast<uint8_t>(a0 | a1 << 4);
+    }
+    EncodeColours(argb, 0, true, block + 8);
+}
+
+void DecodeDxt1Block(const uint8_t block[8], uint32_t argb[16]) {
+    DecodeColours(block, false, argb);
+}
+
+void DecodeDxt3Block(const uint8_t block[16], uint32_t argb[16]) {
+    DecodeColours(block + 8, true, argb);
+    for (int i = 0; i < 16; ++i) {
+        uint32_t a = (block[i / 2] >> (4 * (i & 1))) & 15;
+        argb[i] = (argb[i] & 0xFFFFFF) | (a * 17) << 24;
+    }
+}
+
+} // namespace platform
