@@ -2,6 +2,7 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -170,6 +171,8 @@ struct sFixedKey {
     bool operator==(const sFixedKey& o) const { return std::memcmp(this, &o, sizeof(*this)) == 0; }
 };
 static_assert(sizeof(sFixedKey) == 4 + 8 * kGpuStages, "keys compare as bytes: no padding");
+
+std::atomic<bool> g_breakFixedBuilds{false};
 
 struct sFixedKeyHash {
     size_t operator()(const sFixedKey& key) const {
@@ -1203,7 +1206,8 @@ private:
         auto found = m_variants.find(key);
         if (found != m_variants.end())
             return &found->second;
-        GLuint program = Link(FixedVertexSource(key), FixedFragmentSource(key), errors, false);
+        std::string fragment = g_breakFixedBuilds.load() ? "not a shader" : FixedFragmentSource(key);
+        GLuint program = Link(FixedVertexSource(key), fragment, errors, false);
         sVariant& v = m_variants[key];
         v.key = key;
         v.program = program;
@@ -1336,6 +1340,10 @@ sPictureRect FitPicture(uint32_t backWidth, uint32_t backHeight, int drawableWid
         r.top = (drawableHeight - r.height) / 2;
     }
     return r;
+}
+
+void BreakFixedFunctionBuildsForTests(bool broken) {
+    g_breakFixedBuilds.store(broken);
 }
 
 sGpuCaps GlCaps() {

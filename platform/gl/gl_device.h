@@ -34,4 +34,7 @@ struct sPictureRect {
 };
 sPictureRect FitPicture(uint32_t backWidth, uint32_t backHeight, int drawableWidth, int drawableHeight);
 
+// Tests: fixed-function shaders made from now on fail to build (as a driver might refuse one).
+void BreakFixedFunctionBuildsForTests(bool broken);
+
 } // namespace platform::gl

@@ -1,11 +1,14 @@
-// Small scenes drawn by the OpenGL device on an offscreen context and read back.
+// Small scenes drawn by the OpenGL device on an offscreen context and read back; each test leaves its back
+// buffer as a PNG picture in the test output folder.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 #include <memory>
 
+#include "platform/gl/gl_device.h"
 #include "platform/gpu.h"
+#include "tests/support/test_pictures.h"
 
 using namespace platform;
 
@@ -51,6 +54,7 @@ protected:
     void TearDown() override {
         if (!m_device)
             return;
+        SaveTestPicture(CurrentTestName(), kSize, kSize, Pixels());
         m_device->SetStreamSource(nullptr, 0);
         m_device->SetLayout(nullptr);
         for (uint32_t s = 0; s < kGpuStages; ++s)
@@ -180,6 +184,11 @@ TEST_F(GlDeviceTest, TextureFormatsUploadInTheirByteOrder) {
         {eGpuFormat::A1R5G5B5, {0x00, 0x7C}, 0x00FF0000}, // transparent red
         {eGpuFormat::A4R4G4B4, {0x0F, 0xF0}, 0xFF0000FF}, // a F, r 0, g 0, b F
         {eGpuFormat::A4R4G4B4, {0x00, 0x8F}, 0x88FF0000}, // a 8, r F
+        {eGpuFormat::X1R5G5B5, {0x1F, 0x00}, 0xFF0000FF}, // blue, the top bit ignored
+        {eGpuFormat::V8U8, {0x7F, 0x81}, 0xFFFF00FF},     // u +1, v -1; blue and alpha read 1
+        // DXT3: alpha 8 in every nibble, colour 0 red, every index 0.
+        {eGpuFormat::Dxt3, {0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x00, 0xF8, 0, 0, 0, 0, 0, 0},
+         0x88FF0000},
     };
     m_device->SetStageState(0, kTsColorArg2, kArgDiffuse);
     m_device->SetStageState(0, kTsAlphaOp, kStageSelectArg1);
@@ -409,6 +418,152 @@ TEST_F(GlDeviceTest, CompressedBlocksUpload) {
     EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t, uint32_t) { return 0xFFFF0000u; }));
     m_device->SetTexture(0, nullptr);
     texture->Release();
+}
+
+} // namespace
+
+namespace {
+
+// A half float of a value that has one (the pixel coordinates below do).
+uint16_t Half(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    if ((bits & 0x7FFFFFFF) == 0)
+        return static_cast<uint16_t>(bits >> 16);
+    uint32_t sign = (bits >> 16) & 0x8000, exponent = ((bits >> 23) & 0xFF) - 127 + 15, mantissa = (bits >> 13) & 0x3FF;
+    return static_cast<uint16_t>(sign | exponent << 10 | mantissa);
+}
+
+TEST_F(GlDeviceTest, OnlyTheLockedVerticesGoUp) {
+    std::vector<sVertex> quads = Quad(-0.5f, -0.5f, 7.5f, 3.5f, 0.5f, 0xFFFF0000);
+    std::vector<sVertex> bottom = Quad(-0.5f, 3.5f, 7.5f, 7.5f, 0.5f, 0xFF00FF00);
+    quads.insert(quads.end(), bottom.begin(), bottom.end());
+    Draw(quads);
+    m_device->Clear(kClearTarget | kClearDepth, 0xFF000000, 1.0f, 0);
+
+    // The top quad changes behind the buffer's back (no lock): the GPU copy must keep the old colour, since
+    // only the locked bottom quad goes up again.
+    auto* cpu = reinterpret_cast<sVertex*>(const_cast<uint8_t*>(m_vertices->GetData()));
+    for (int i = 0; i < 6; ++i)
+        cpu[i].color = 0xFFFFFFFF;
+    auto* locked = static_cast<sVertex*>(m_vertices->Lock(6 * sizeof(sVertex), 6 * sizeof(sVertex)));
+    ASSERT_NE(locked, nullptr);
+    for (int i = 0; i < 6; ++i)
+        locked[i].color = 0xFF0000FF;
+    m_vertices->Unlock();
+    sDirtySpan span = m_vertices->GetDirtySpan();
+    EXPECT_EQ(span.begin, 6 * sizeof(sVertex));
+    EXPECT_EQ(span.end, 12 * sizeof(sVertex));
+    m_device->DrawTriangles(0, 4);
+    EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t, uint32_t y) { return y < 4 ? 0xFFFF0000u : 0xFF0000FFu; }));
+    EXPECT_TRUE(m_vertices->GetDirtySpan().IsEmpty());
+}
+
+TEST_F(GlDeviceTest, OnlyTheLockedTextureRowsGoUp) {
+    std::vector<uint32_t> texels(kSize * kSize, 0xFFFF0000);
+    cGpuTexture* texture = MakeTexture(eGpuFormat::A8R8G8B8, kSize, kSize, texels.data());
+    m_device->SetTexture(0, texture);
+    m_device->SetStageState(0, kTsColorArg2, kArgDiffuse);
+    Draw(Quad(-0.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, 0.5f, 0xFFFFFFFF));
+    // Rows 0..3 change without a lock, rows 6..7 with one: only the locked rows reach the GPU.
+    auto* cpu = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(texture->GetData()));
+    std::fill(cpu, cpu + 4 * kSize, 0xFFFFFFFFu);
+    sLockedRect rect = texture->Lock(6, 2);
+    ASSERT_NE(rect.bits, nullptr);
+    EXPECT_EQ(rect.rows, 2u);
+    EXPECT_EQ(static_cast<uint8_t*>(rect.bits), texture->GetData() + 6 * rect.pitch);
+    std::fill(static_cast<uint32_t*>(rect.bits), static_cast<uint32_t*>(rect.bits) + 2 * kSize, 0xFF00FF00u);
+    texture->Unlock();
+    Draw(Quad(-0.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, 0.5f, 0xFFFFFFFF));
+    EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t, uint32_t y) { return y >= 6 ? 0xFF00FF00u : 0xFFFF0000u; }, 0));
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(GlDeviceTest, DeclaredLayoutsReadEveryTypeAndHigherTextureSets) {
+    // Position as half floats, colour as normalised bytes (red first), texture set 5 as normalised shorts.
+    struct sPacked {
+        uint16_t position[4];
+        uint8_t color[4];
+        int16_t uv[2];
+    };
+    const sVertexElement elements[] = {{0, 0, kElemFloat16x4, 0, kUsePosition, 0},
+                                       {0, 8, kElemUByte4N, 0, kUseColor, 0},
+                                       {0, 12, kElemShort2N, 0, kUseTexCoord, 5},
+                                       {0xFF, 0, kElemUnused, 0, 0, 0}};
+    cGpuLayout* layout = m_device->CreateLayout(elements, 4);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->GetStride(), sizeof(sPacked));
+    auto vertex = [](float x, float y, int16_t u, int16_t v) {
+        return sPacked{{Half(x), Half(y), Half(0.5f), Half(1.0f)}, {255, 255, 255, 255}, {u, v}};
+    };
+    const int16_t one = 32767;
+    sPacked a = vertex(-0.5f, -0.5f, 0, 0), b = vertex(7.5f, -0.5f, one, 0), c = vertex(7.5f, 7.5f, one, one),
+            d = vertex(-0.5f, 7.5f, 0, one);
+    const sPacked quad[6] = {a, b, c, a, c, d};
+    cGpuBuffer* buffer = m_device->CreateVertexBuffer(sizeof(quad), false);
+    std::memcpy(buffer->Lock(0, 0), quad, sizeof(quad));
+    buffer->Unlock();
+    std::vector<uint32_t> texels(kSize * kSize);
+    for (uint32_t i = 0; i < texels.size(); ++i)
+        texels[i] = 0xFF000000u | (i * 4) << 16 | (255 - i * 4) << 8 | ((i * 37) & 0xFF);
+    cGpuTexture* texture = MakeTexture(eGpuFormat::A8R8G8B8, kSize, kSize, texels.data());
+    m_device->SetTexture(0, texture);
+    m_device->SetStageState(0, kTsTexCoordIndex, 5);
+    m_device->SetStageState(0, kTsColorArg2, kArgDiffuse);
+    m_device->SetLayout(layout);
+    m_device->SetStreamSource(buffer, sizeof(sPacked));
+    m_device->DrawTriangles(0, 2);
+    EXPECT_TRUE(PixelsAre(
+        Pixels(), [&](uint32_t x, uint32_t y) { return texels[y * kSize + x]; }, 1));
+    m_device->SetLayout(m_layout);
+    m_device->SetStreamSource(m_vertices, sizeof(sVertex));
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+    buffer->Release();
+    layout->Release();
+}
+
+TEST_F(GlDeviceTest, AFixedFunctionShaderThatFailsToBuildDrawsNothingAndIsReportedOnce) {
+    Draw(Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, 0xFFFF0000));
+    gl::BreakFixedFunctionBuildsForTests(true);
+    // A state never drawn before needs a shader of its own, which fails: nothing is drawn with it, neither
+    // now nor the next time, and the failure is reported once.
+    m_device->SetRenderState(kRsAlphaTestEnable, 1);
+    m_device->SetRenderState(kRsAlphaFunc, kCmpGreater);
+    Draw(Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, 0xFF00FF00));
+    Draw(Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, 0xFF00FF00));
+    gl::BreakFixedFunctionBuildsForTests(false);
+    EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t, uint32_t) { return 0xFFFF0000u; }));
+    std::vector<std::string> reports = m_device->TakeMisuseReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("fixed-function shader failed to build"), std::string::npos) << reports[0];
+    // The state that built before still draws.
+    m_device->SetRenderState(kRsAlphaTestEnable, 0);
+    Draw(Quad(-0.5f, -0.5f, 7.5f, 3.5f, 0.5f, 0xFF0000FF));
+    EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t, uint32_t y) { return y < 4 ? 0xFF0000FFu : 0xFFFF0000u; }));
+}
+
+TEST(GlPresent, ThePictureKeepsItsShapeCentredWithBars) {
+    struct sCase {
+        uint32_t backWidth, backHeight;
+        int drawableWidth, drawableHeight;
+        gl::sPictureRect expected;
+    };
+    const sCase cases[] = {
+        {1024, 768, 1024, 768, {0, 0, 1024, 768}},    // the same size
+        {1024, 768, 1920, 1080, {240, 0, 1440, 1080}}, // 4:3 on 16:9: bars beside
+        {1024, 768, 1280, 1024, {0, 32, 1280, 960}},   // 4:3 on 5:4: bars above and below
+        {1280, 800, 1024, 768, {0, 64, 1024, 640}},
+        {1024, 768, 0, 0, {0, 0, 0, 0}},
+    };
+    for (const sCase& c : cases) {
+        gl::sPictureRect r = gl::FitPicture(c.backWidth, c.backHeight, c.drawableWidth, c.drawableHeight);
+        EXPECT_EQ(r.left, c.expected.left) << c.drawableWidth << " x " << c.drawableHeight;
+        EXPECT_EQ(r.top, c.expected.top) << c.drawableWidth << " x " << c.drawableHeight;
+        EXPECT_EQ(r.width, c.expected.width) << c.drawableWidth << " x " << c.drawableHeight;
+        EXPECT_EQ(r.height, c.expected.height) << c.drawableWidth << " x " << c.drawableHeight;
+    }
 }
 
 } // namespace

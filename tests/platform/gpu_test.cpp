@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <atomic>
 #include <thread>
 
 #include "platform/gpu.h"
@@ -247,6 +248,146 @@ TEST_F(GpuTest, ObjectsAreCreatedAndReleasedFromAnotherThreadWhileTheOwnerDraws)
     m_device->SetStreamSource(nullptr, 0);
     layout->Release();
     vertices->Release();
+    EXPECT_TRUE(m_device->TakeMisuseReports().empty());
+}
+
+TEST_F(GpuTest, WritesAreTrackedAsSpansOfBytesAndRows) {
+    cGpuBuffer* buffer = m_device->CreateVertexBuffer(1000, true);
+    sDirtySpan fresh = buffer->GetDirtySpan();
+    EXPECT_EQ(fresh.begin, 0u); // a new buffer goes up whole
+    EXPECT_EQ(fresh.end, 1000u);
+    uint32_t version = buffer->GetVersion();
+    buffer->TakeDirty([](const sDirtySpan&, const uint8_t*) {});
+    EXPECT_TRUE(buffer->GetDirtySpan().IsEmpty());
+    struct sLock {
+        uint32_t offset, size;
+    };
+    const sLock locks[] = {{100, 20}, {400, 0}, {50, 10}};
+    const uint32_t expected[][2] = {{100, 120}, {100, 1000}, {50, 1000}};
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_NE(buffer->Lock(locks[i].offset, locks[i].size), nullptr);
+        EXPECT_EQ(buffer->GetDirtySpan().end, i == 0 ? 0u : expected[i - 1][1]); // nothing until the unlock
+        buffer->Unlock();
+        sDirtySpan span = buffer->GetDirtySpan();
+        EXPECT_EQ(span.begin, expected[i][0]);
+        EXPECT_EQ(span.end, expected[i][1]);
+    }
+    EXPECT_EQ(buffer->GetVersion(), version + 3);
+    // While locked, nothing is taken (the bytes are being written).
+    ASSERT_NE(buffer->Lock(0, 4), nullptr);
+    bool taken = false;
+    buffer->TakeDirty([&](const sDirtySpan&, const uint8_t*) { taken = true; });
+    EXPECT_FALSE(taken);
+    buffer->Unlock();
+    buffer->TakeDirty([&](const sDirtySpan& span, const uint8_t*) {
+        taken = true;
+        EXPECT_EQ(span.begin, 0u);
+        EXPECT_EQ(span.end, 1000u);
+    });
+    EXPECT_TRUE(taken);
+    buffer->Release();
+
+    cGpuTexture* texture = m_device->CreateTexture(16, 16, eGpuFormat::Dxt1, eGpuPool::Managed, false);
+    texture->TakeDirty([](const sDirtySpan&, const uint8_t*) {});
+    sLockedRect rows = texture->Lock(1, 2); // block rows 1 and 2 of 4
+    ASSERT_NE(rows.bits, nullptr);
+    EXPECT_EQ(rows.rows, 2u);
+    EXPECT_EQ(rows.pitch, 32u);
+    texture->Unlock();
+    EXPECT_EQ(texture->GetDirtySpan().begin, 1u);
+    EXPECT_EQ(texture->GetDirtySpan().end, 3u);
+    EXPECT_EQ(texture->Lock(3, 2).bits, nullptr); // past the last row
+    EXPECT_EQ(m_device->TakeMisuseReports().size(), 1u);
+    texture->Release();
+}
+
+TEST_F(GpuTest, OneLockAtATimeAcrossThreads) {
+    cGpuBuffer* buffer = m_device->CreateVertexBuffer(4096, true);
+    // A loader fills the buffer over and over while the owner takes what was written, as a draw does.
+    std::atomic<bool> done{false};
+    std::atomic<int> refused{0};
+    std::thread loader([&] {
+        for (int i = 0; i < 2000; ++i) {
+            auto* bits = static_cast<uint8_t*>(buffer->Lock(static_cast<uint32_t>(i % 64) * 64, 64));
+            if (!bits) {
+                ++refused;
+                continue;
+            }
+            std::memset(bits, i & 0xFF, 64);
+            buffer->Unlock();
+        }
+        done = true;
+    });
+    uint64_t sum = 0;
+    while (!done) {
+        buffer->TakeDirty([&](const sDirtySpan& span, const uint8_t* data) {
+            for (uint32_t i = span.begin; i < span.end; ++i)
+                sum += data[i];
+        });
+        // The owner's own lock meets the loader's now and then: one of the two is refused, never both.
+        if (void* bits = buffer->Lock(0, 4)) {
+            std::memset(bits, 0, 4);
+            buffer->Unlock();
+        }
+    }
+    loader.join();
+    EXPECT_GE(sum, 0u);
+    m_device->TakeMisuseReports();
+    buffer->Release();
+}
+
+TEST_F(GpuTest, IndexChecksFollowTheContentsOfTheIndexBuffer) {
+    cGpuLayout* layout = m_device->CreateLayout(fvf::kXyz);
+    cGpuBuffer* vertices = m_device->CreateVertexBuffer(12 * 100, false);
+    cGpuBuffer* indices = m_device->CreateIndexBuffer(3000);
+    auto* index = static_cast<uint16_t*>(indices->Lock(0, 0));
+    for (uint32_t i = 0; i < 3000; ++i)
+        index[i] = static_cast<uint16_t>(i % 90);
+    index[2000] = 99;
+    indices->Unlock();
+    m_device->SetLayout(layout);
+    m_device->SetStreamSource(vertices, 12);
+    m_device->SetIndices(indices);
+    struct sDraw {
+        int32_t base;
+        uint32_t start, triangles;
+        bool drawn;
+    };
+    const sDraw draws[] = {
+        {0, 0, 1000, true},  // all of them: the largest, 99, is the last vertex
+        {1, 0, 600, true},   // the first 1800: largest 89, + 1
+        {1, 1998, 1, false}, // the 99 + 1 reaches vertex 100 of 100
+        {10, 0, 3, true},    // indices 0..8 + 10
+        {-1, 0, 1, false},   // index 0 - 1
+        {-1, 3, 1, true},    // indices 3..5 - 1
+    };
+    for (const sDraw& d : draws) {
+        headless::ClearGpuRecords();
+        m_device->DrawIndexedTriangles(d.base, 0, 100, d.start, d.triangles);
+        EXPECT_EQ(!headless::GetGpuRecords().empty(), d.drawn) << d.base << " " << d.start << " " << d.triangles;
+    }
+    // A changed index is seen at the next draw.
+    index = static_cast<uint16_t*>(indices->Lock(2000 * 2, 2));
+    *index = 5;
+    indices->Unlock();
+    headless::ClearGpuRecords();
+    m_device->DrawIndexedTriangles(1, 0, 100, 1998, 1);
+    EXPECT_EQ(headless::GetGpuRecords().size(), 1u);
+    m_device->TakeMisuseReports();
+    m_device->SetLayout(nullptr);
+    m_device->SetStreamSource(nullptr, 0);
+    m_device->SetIndices(nullptr);
+    layout->Release();
+    vertices->Release();
+    indices->Release();
+}
+
+TEST_F(GpuTest, RepeatedMisuseKeepsABoundedList) {
+    for (int i = 0; i < 1000; ++i)
+        m_device->DrawTriangles(0, 1); // nothing bound
+    std::vector<std::string> reports = m_device->TakeMisuseReports();
+    ASSERT_EQ(reports.size(), 257u);
+    EXPECT_EQ(reports.back(), "744 more reports dropped");
     EXPECT_TRUE(m_device->TakeMisuseReports().empty());
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/headless.h"
 #include "platform/input.h"
+#include "platform/input_backend.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 
@@ -110,6 +111,29 @@ TEST_F(InputDeviceTest, MouseMovementAccumulatesBetweenReads) {
     ASSERT_TRUE(GetCursorClientPosition(window, x, y));
     EXPECT_EQ(x, 107);
     EXPECT_EQ(y, 99);
+}
+
+TEST_F(InputDeviceTest, CursorPositionsFollowThePresentedPicture) {
+    // A 1024 x 768 back buffer shown in a 1920 x 1080 window keeps its shape: 1440 wide from x 240.
+    headless::SetClientSize(1920, 1080);
+    input::NotePicture(1920, 1080, 240, 0, 1440, 1080, 1024, 768);
+    struct sCase {
+        int32_t x, y, expectedX, expectedY;
+    };
+    const sCase cases[] = {
+        {240, 0, 0, 0},          // the picture's top-left pixel
+        {1679, 1079, 1023, 767}, // its bottom-right one
+        {960, 540, 512, 384},    // the centre
+        {100, 540, -100, 384},   // over the left bar: outside the buffer
+        {1800, 10, 1109, 7},     // over the right bar
+    };
+    for (const sCase& c : cases) {
+        headless::SetCursorPosition(c.x, c.y);
+        int32_t x = 0, y = 0;
+        ASSERT_TRUE(GetCursorClientPosition(window, x, y));
+        EXPECT_EQ(x, c.expectedX) << c.x << ", " << c.y;
+        EXPECT_EQ(y, c.expectedY) << c.x << ", " << c.y;
+    }
 }
 
 TEST_F(InputDeviceTest, QuickClickIsKeptForTheNextSamplingRead) {

@@ -514,6 +514,23 @@ TEST_F(GraphicsTest, DeviceFailuresEndTheProgram) {
         ::testing::ExitedWithCode(3), "Unable create 3d device. Error: 8876086a");
 }
 
+TEST_F(GraphicsTest, WhatTheDeviceReportsIsLoggedOnceALine) {
+    CreateWith({});
+    ::testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 3; ++frame) {
+        graphics->BeginFrame();
+        cGraphics::s_device->SetStreamSource(nullptr, 0);
+        cGraphics::s_device->DrawTriangles(0, 1); // nothing to draw from
+        graphics->EndFrame();
+    }
+    std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string line = "GPU device: draw without vertex buffer or layout";
+    size_t first = log.find(line);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << log;
+    EXPECT_EQ(graphics->GetLoggedDeviceReports().size(), 1u);
+}
+
 TEST_F(GraphicsTest, IndexBufferGrowthAndBindingCache) {
     CreateWith({});
     cIndexBuffer indices;

@@ -1,0 +1,106 @@
+// labels: display
+// A real window on the X display: a 4:3 back buffer presented into a wider window keeps its shape, with black
+// bars beside it, and the pointer, moved by the X server, is read in back-buffer pixels. The screenshot is
+// left in the test output folder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/gpu.h"
+#include "platform/input.h"
+#include "platform/platform.h"
+#include "platform/window.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/test_pictures.h"
+
+namespace {
+
+using namespace platform;
+
+int64_t Procedure(WindowHandle window, eMsg message, int64_t wparam, int64_t lparam) {
+    return DefWindowProc(window, message, wparam, lparam);
+}
+
+void Pump() {
+    sMessage message;
+    while (PeekMessage(message) && GetMessage(message)) {
+        TranslateMessage(message);
+        DispatchMessage(message);
+    }
+}
+
+TEST(PresentDisplay, AWiderWindowShowsThePictureWithBarsAndMapsThePointer) {
+    const char* display = std::getenv("ZT_TEST_DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X display for this run";
+    setenv("DISPLAY", display, 1);
+    SetBackendForTests(eBackend::Sdl);
+    const std::string title = "zt present test";
+    ASSERT_TRUE(RegisterWindowClass("zt_present", &Procedure));
+    WindowHandle window = CreateAppWindow("zt_present", title, nullptr);
+    ASSERT_NE(window, nullptr);
+    SetWindowStyle(window, eWindowStyle::Popup);
+    PlaceWindow(window, eZBand::Keep, 0, 0, 400, 150, false);
+    ShowWindow(window, true);
+
+    std::unique_ptr<cGpuSystem> system(CreateGpuSystem());
+    ASSERT_TRUE(system);
+    sGpuPresent present;
+    present.width = 160;
+    present.height = 120;
+    present.windowed = true;
+    present.window = window;
+    uint32_t code = 0;
+    cGpuDevice* device = system->CreateDevice(present, code);
+    ASSERT_NE(device, nullptr) << std::hex << code;
+
+    // 400 x 150: the 4:3 picture is 200 x 150 from x 100.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    sScreenshot shot;
+    std::string error;
+    bool shown = false;
+    while (!shown && std::chrono::steady_clock::now() < deadline) {
+        Pump();
+        device->Clear(kClearTarget, 0xFFFF0000, 1.0f, 0);
+        device->Present();
+        SleepMs(50);
+        if (!GrabWindow(display, title, shot, error) || shot.width != 400 || shot.height != 150)
+            continue;
+        shown = true;
+        for (int y = 0; y < shot.height && shown; ++y)
+            for (int x = 0; x < shot.width && shown; ++x)
+                shown = shot.rgb[static_cast<size_t>(y) * shot.width + x] == (x >= 100 && x < 300 ? 0xFF0000u : 0u);
+    }
+    std::vector<uint32_t> argb;
+    for (uint32_t pixel : shot.rgb)
+        argb.push_back(0xFF000000u | pixel);
+    SaveTestPicture(CurrentTestName(), static_cast<uint32_t>(shot.width), static_cast<uint32_t>(shot.height), argb);
+    EXPECT_TRUE(shown) << "the window does not show a centred 200 x 150 picture between black bars " << error;
+
+    // The pointer at (150, 75) of the window is (40, 60) of the back buffer. Input is watched once a device
+    // is open.
+    InputDevice mouse = OpenMouse(window, eCooperation::Background);
+    ASSERT_NE(mouse, nullptr);
+    ASSERT_EQ(std::system(("DISPLAY=" + std::string(display) + " xdotool mousemove 150 75").c_str()), 0);
+    int32_t x = -1, y = -1;
+    while (std::chrono::steady_clock::now() < deadline) {
+        Pump();
+        device->Present();
+        if (GetCursorClientPosition(window, x, y) && x == 40 && y == 60)
+            break;
+        SleepMs(20);
+    }
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(y, 60);
+
+    ReleaseDevice(mouse);
+    device->Release();
+    system.reset();
+    DestroyWindow(window);
+}
+
+} // namespace
