@@ -1,0 +1,196 @@
+#include "source/particles/emitter_set.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "source/particles/emitter_data.h"
+#include "source/particles/particle_resources.h"
+#include "source/particles/track.h"
+#include "source/random.h"
+
+namespace {
+
+bool ByDepth(const sParticle* a, const sParticle* b) {
+    return a->depth < b->depth;
+}
+
+} // namespace
+
+cEmitterInstance::cEmitterInstance(const cEmitterData* data) {
+    state.Init(cVector3d(), kRandomSlots, 3.0f);
+    SetData(data);
+}
+
+cEmitterInstance::~cEmitterInstance() {
+    ClearParticles();
+    for (sParticle* p : m_spare)
+        delete p;
+}
+
+void cEmitterInstance::SetData(const cEmitterData* emitter) {
+    data = emitter;
+    if (data) {
+        data->ApplyDefaults(state);
+        duration = data->duration > 0.0f ? data->duration : 0.0f;
+    } else {
+        duration = 0.0f;
+    }
+    emitShape = 0;
+}
+
+void cEmitterInstance::ClearParticles() {
+    for (sParticle* p : particles)
+        m_spare.push_back(p);
+    particles.clear();
+}
+
+sParticle* cEmitterInstance::NewParticle() {
+    if (m_spare.empty())
+        return new sParticle();
+    sParticle* p = m_spare.back();
+    m_spare.pop_back();
+    return p;
+}
+
+void cEmitterInstance::Emit(const cVector3d& at) {
+    if (!(emitAccumulator >= 1.0f))
+        return; // fractional, negative or no number: stays owed
+    const float whole = std::floor(emitAccumulator);
+    // A burst beyond the bounds is paid off whole: owing it would only flood the following frames.
+    emitAccumulator = std::isfinite(whole) ? emitAccumulator - whole : 0.0f;
+    uint32_t room = kMaxLiveParticles - std::min<uint32_t>(kMaxLiveParticles, particles.size());
+    room = std::min(room, kMaxNewParticles);
+    const uint32_t n = whole < static_cast<float>(room) ? static_cast<uint32_t>(whole) : room;
+    const uint32_t slotCount = data ? std::min<uint32_t>(data->GetTrackCount(), kRandomSlots) : 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        cVector3d spawn = at;
+        if (emitShape == 1) {
+            spawn.z = RandomRange(at.z - boxHalfExtent.z, at.z + boxHalfExtent.z);
+            spawn.y = RandomRange(at.y - boxHalfExtent.y, at.y + boxHalfExtent.y);
+            spawn.x = RandomRange(at.x - boxHalfExtent.x, at.x + boxHalfExtent.x);
+        }
+        sParticle* p = NewParticle();
+        p->Init(spawn, slotCount, state.lifeTime);
+        if (data)
+            for (uint32_t property = 0; property < kTrackPropertyCount; ++property) {
+                const size_t alternatives = data->choiceTracks[property].size();
+                if (alternatives > 0)
+                    p->choice[property] = static_cast<int32_t>(Random() % alternatives);
+            }
+        particles.push_back(p);
+    }
+}
+
+void cEmitterInstance::Update(const cVector3d& at, const sBillboardFrame& frame, float dt, int32_t& counter,
+                              bool looping, const sColor& colour) {
+    step = dt;
+    time += dt;
+    bool wrapped = false;
+    if (looping && time >= duration) {
+        if (std::fabs(duration) < 1e-5f || time - duration >= duration)
+            time = dt;
+        else
+            time -= duration;
+        step = time;
+        wrapped = true;
+    }
+    if (time < duration || wrapped)
+        Emit(at);
+    else
+        emitAccumulator = 0.0f; // a finished emitter owes nothing
+    if (data)
+        data->ResetFrame(state, emitAccumulator, step, colour);
+    for (sParticle* p : particles)
+        p->ClearFrame();
+    if (data) {
+        for (const cTrackBase* track : data->emitterTracks)
+            track->Apply(this);
+        for (const cTrackBase* track : data->particleTracks)
+            track->Apply(this);
+    }
+    size_t kept = 0;
+    for (sParticle* p : particles) {
+        if (p->Update(state, frame, dt))
+            particles[kept++] = p;
+        else
+            m_spare.push_back(p);
+    }
+    particles.resize(kept);
+    std::sort(particles.begin(), particles.end(), ByDepth);
+    counter += static_cast<int32_t>(particles.size());
+}
+
+cEmitterSet::cEmitterSet(const sEmitterResourceData* data) {
+    Bind(data);
+}
+
+cEmitterSet::~cEmitterSet() {
+    for (cEmitterInstance* instance : instances)
+        delete instance;
+    instances.clear();
+    ReleaseDeviceParts();
+}
+
+void cEmitterSet::Bind(const sEmitterResourceData* data) {
+    m_data = data;
+    BindTexture();
+    duration = 0.0f;
+    const size_t wanted = data ? data->emitters.size() : 0;
+    while (instances.size() > wanted) {
+        delete instances.back();
+        instances.pop_back();
+    }
+    for (size_t i = 0; i < wanted; ++i) {
+        const cEmitterData* emitter = data->emitters[i];
+        if (i < instances.size())
+            instances[i]->SetData(emitter);
+        else
+            instances.push_back(new cEmitterInstance(emitter));
+        if (instances[i]->duration > duration)
+            duration = instances[i]->duration;
+    }
+}
+
+void cEmitterSet::Play() {
+    playing = true;
+    for (cEmitterInstance* instance : instances)
+        instance->time = 0.0f;
+}
+
+void cEmitterSet::Update(float dt, const sColor& colour) {
+    if (!playing)
+        return;
+    const float s = dt * speed;
+    time += s;
+    const sBillboardFrame frame(GetBillboardView());
+    particleCount = 0;
+    bool allFinished = true;
+    bool anyParticles = false;
+    for (cEmitterInstance* instance : instances) {
+        instance->Update(position, frame, s, particleCount, looping, colour);
+        allFinished = allFinished && instance->time >= instance->duration;
+        anyParticles = anyParticles || !instance->particles.empty();
+    }
+    active = anyParticles || !allFinished;
+    if (!allFinished)
+        return;
+    if (looping || !active) {
+        for (cEmitterInstance* instance : instances)
+            instance->time = 0.0f;
+        time = 0.0f;
+        if (!looping)
+            playing = false;
+    }
+}
+
+uint32_t cEmitterSet::CopyVertices(sParticleVertex* out, uint32_t maxQuads) const {
+    uint32_t quads = 0;
+    for (const cEmitterInstance* instance : instances)
+        for (const sParticle* p : instance->particles) {
+            if (quads == maxQuads)
+                return quads;
+            std::copy(p->vertices, p->vertices + 4, out + 4 * quads);
+            ++quads;
+        }
+    return quads;
+}
