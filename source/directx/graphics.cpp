@@ -9,6 +9,7 @@
 #include "source/directx/index_buffer.h"
 #include "source/directx/texture.h"
 #include "source/log.h"
+#include "source/particles/particle_resources.h"
 #include "source/resource/resource_manager.h"
 #include "sources/win32/application.h"
 
@@ -83,6 +84,7 @@ cGraphics::cGraphics() {
     // The resource manager comes with the graphics, so it is listed (and destroyed) right after it.
     cResourceManager::Instance();
     RegisterGraphicsResourceTypes();
+    RegisterParticleResourceTypes();
 }
 
 cGraphics::~cGraphics() {

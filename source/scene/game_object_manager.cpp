@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "source/directx/camera.h"
+#include "source/particles/particle.h"
 #include "source/directx/graphics.h"
 #include "source/directx/light.h"
 #include "source/scene/camera_object.h"
@@ -31,11 +32,15 @@ cGameObjectManager::cGameObjectManager() : root("root", nullptr) {
     RegisterBuiltInTypes();
     drawList.reserve(kDrawListReserve);
     camera = new cCameraObject("camera", &root);
+    // Particles update before the frame's draw makes a camera current: they face the scene camera then.
+    SetBillboardFallbackCamera(&camera->camera);
     s_exists.store(true, std::memory_order_release);
 }
 
 cGameObjectManager::~cGameObjectManager() {
     s_exists.store(false, std::memory_order_release);
+    if (GetBillboardFallbackCamera() == &camera->camera)
+        SetBillboardFallbackCamera(nullptr);
     std::vector<sPostedCall> waiting;
     {
         cCriticalSectionLock lock(sceneLock);
