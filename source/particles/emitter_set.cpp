@@ -10,8 +10,8 @@
 
 namespace {
 
-bool ByDepth(const sParticle* a, const sParticle* b) {
-    return a->depth < b->depth;
+bool ByKey(const std::pair<float, sParticle*>& a, const std::pair<float, sParticle*>& b) {
+    return a.first < b.first;
 }
 
 } // namespace
@@ -81,6 +81,16 @@ void cEmitterInstance::Emit(const cVector3d& at) {
     }
 }
 
+void cEmitterInstance::SortByDepth() {
+    // Sorting the keys beside the pointers keeps the comparisons out of the particles' scattered memory.
+    m_sortKeys.clear();
+    for (sParticle* p : particles)
+        m_sortKeys.emplace_back(p->depth, p);
+    std::sort(m_sortKeys.begin(), m_sortKeys.end(), ByKey);
+    for (size_t i = 0; i < m_sortKeys.size(); ++i)
+        particles[i] = m_sortKeys[i].second;
+}
+
 void cEmitterInstance::Update(const cVector3d& at, const sBillboardFrame& frame, float dt, int32_t& counter,
                               bool looping, const sColor& colour) {
     step = dt;
@@ -116,7 +126,7 @@ void cEmitterInstance::Update(const cVector3d& at, const sBillboardFrame& frame,
             m_spare.push_back(p);
     }
     particles.resize(kept);
-    std::sort(particles.begin(), particles.end(), ByDepth);
+    SortByDepth();
     counter += static_cast<int32_t>(particles.size());
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "source/particles/particle.h"
@@ -50,7 +51,9 @@ public:
 
 private:
     sParticle* NewParticle();
+    void SortByDepth();
 
+    std::vector<std::pair<float, sParticle*>> m_sortKeys;
     // Dead particles wait here for reuse, so a steady effect allocates nothing per frame.
     std::vector<sParticle*> m_spare;
 };
