@@ -15,6 +15,8 @@
 
 class cEmitterData;
 struct sEmitterResourceData;
+class cShaderResource;
+class cTextureResource;
 class cVertexBuffer;
 
 class cEmitterInstance {
@@ -72,6 +74,8 @@ public:
     // The shader effect drawn through; an empty or unknown name draws without one.
     void SetEffect(const std::string& effectName);
     const std::string& GetEffectName() const { return m_effectName; }
+    cShaderResource* GetEffect() const { return m_effect; }
+    cTextureResource* GetTexture() const { return m_texture; }
 
     // Starts a play: playing, and every instance's cycle restarts at 0.
     void Play();
@@ -104,5 +108,7 @@ private:
 
     const sEmitterResourceData* m_data = nullptr;
     std::string m_effectName;
+    cTextureResource* m_texture = nullptr; // one reference
+    cShaderResource* m_effect = nullptr;   // one reference
     cVertexBuffer* m_vertices = nullptr;
 };

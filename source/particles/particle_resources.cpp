@@ -1,6 +1,7 @@
 #include "source/particles/particle_resources.h"
 
 #include "source/binary_io.h"
+#include "source/directx/graphics_resources.h"
 #include "source/log.h"
 #include "source/particles/emitter_data.h"
 #include "sources/win32/memory_stream.h"
@@ -31,6 +32,8 @@ bool cParticleResource::Unload() {
 sEmitterResourceData::~sEmitterResourceData() {
     for (cEmitterData* emitter : emitters)
         delete emitter;
+    if (texture)
+        ReleaseResource(texture);
 }
 
 bool ReadEmitterFile(cStream& stream, sEmitterResourceData& data, const char* resourceName) {
@@ -86,6 +89,8 @@ bool cEmitterResource::Load() {
         delete data;
         return false;
     }
+    // A name that names no texture leaves the emitters without one.
+    data->texture = FindResource<cTextureResource>(data->textureName);
     delete m_data;
     m_data = data;
     return true;

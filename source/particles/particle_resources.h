@@ -13,6 +13,7 @@
 
 class cEmitterData;
 class cStream;
+class cTextureResource;
 
 class cParticleResource : public cRegisteredResource<cParticleResource> {
 public:
@@ -32,11 +33,12 @@ private:
     bool m_loaded = false;
 };
 
-// The record of an emitter file: the emitters (owned), the texture name, the effect's name and whether the
-// emitters restart once all have run through.
+// The record of an emitter file: the emitters (owned), the texture (one reference, null when no texture
+// resource has the name), the effect's name and whether the emitters restart once all have run through.
 struct sEmitterResourceData {
     std::vector<cEmitterData*> emitters;
     std::string textureName;
+    cTextureResource* texture = nullptr;
     std::string name;
     bool looping = false;
 

@@ -14,6 +14,7 @@
 #include "source/particles/particle.h"
 #include "source/particles/particle_system_data.h"
 
+class cTextureResource;
 class cVertexBuffer;
 
 // What particles can be emitted from instead of a point: a model, whose bounding box sizes the rays cast
@@ -95,6 +96,8 @@ public:
     float GetTime() const { return m_time; }
     float GetAccumulator() const { return m_accumulator; }
     const std::string& GetTextureName() const;
+    // Null when the record names no texture resource.
+    cTextureResource* GetTexture() const { return m_texture; }
     // Copies the quads in draw order; returns the quad count (at most maxQuads).
     uint32_t CopyVertices(sParticleVertex* out, uint32_t maxQuads) const;
 
@@ -127,5 +130,6 @@ private:
     const sParticleSystemData* m_data = nullptr;
     cMatrix m_transform;
     cMatrix m_previousTransform;
+    cTextureResource* m_texture = nullptr; // one reference
     cVertexBuffer* m_vertices = nullptr;
 };

@@ -1,7 +1,15 @@
 #include "source/particles/particle_system.h"
 
-void cParticleSystem::CreateDeviceParts() {}
+#include "source/directx/graphics_resources.h"
 
-void cParticleSystem::ReleaseDeviceParts() {}
+void cParticleSystem::CreateDeviceParts() {
+    m_texture = FindResource<cTextureResource>(m_data->textureName);
+}
+
+void cParticleSystem::ReleaseDeviceParts() {
+    if (m_texture)
+        ReleaseResource(m_texture);
+    m_texture = nullptr;
+}
 
 void cParticleSystem::Render() {}

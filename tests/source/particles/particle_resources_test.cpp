@@ -62,10 +62,14 @@ TEST_F(ParticleResourcesTest, FilesLoadByExtensionAndBuildSystemsAndSets) {
     EXPECT_EQ(data->emitters[0]->duration, 1.5f);
     EXPECT_EQ(data->emitters[1]->particleTracks[0]->ownerId, 0);
     EXPECT_EQ(data->textureName, "spark");
+    EXPECT_EQ(data->texture, nullptr); // no texture resource has the name
     EXPECT_EQ(data->name, "fire");
     EXPECT_TRUE(data->looping);
     cEmitterSet set(data);
     EXPECT_EQ(set.instances.size(), 2u);
+    set.SetEffect("default_color_attr"); // no such effect: drawn without one
+    EXPECT_EQ(set.GetEffect(), nullptr);
+    EXPECT_EQ(set.GetEffectName(), "default_color_attr");
     EXPECT_EQ(set.duration, 1.5f);
 
     // The last release unloads: the emitter record goes, the particle-system record stays for its systems.
