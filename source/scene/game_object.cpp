@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "source/directx/graphics.h"
+#include "source/log.h"
 #include "source/scene/game_object_manager.h"
+#include "source/scene/motion_player.h"
+#include "source/scene/object_desc.h"
 #include "source/scene/object_visual.h"
 
 // ---- cGameObjectNode ----
@@ -277,6 +281,51 @@ cGameObject::~cGameObject() {
     delete visual;
     visual = nullptr;
     delete node;
+}
+
+bool cGameObject::CreateChildren(const sObjectDesc* d) {
+    if (!d) {
+        ZT_LOG(2, "No scene description for object %s", name.c_str());
+        return false;
+    }
+    if (!d->model.empty())
+        SetModel(d->model);
+    if (visual)
+        for (const sAnimationSpeed& animation : d->animations)
+            visual->SetAnimationSpeed(animation.name, animation.speed);
+    transform.SetLocal(d->local);
+    transform.SetColour(d->colour);
+    bool force = true;
+    transform.UpdateWorld(force);
+    force = true;
+    transform.UpdateColor(force);
+    if (!d->motion.empty())
+        motions->SetMotion(d->motion);
+    if (motions->player)
+        motions->player->AddClips(d->clips);
+    for (const sObjectProperty& property : d->properties)
+        properties.SetProperty(property.name, property.value);
+
+    const int32_t shaders = cGraphics::s_shadersAvailable ? kShaderRequired : kShaderForbidden;
+    cObjectFactory* factory = &cGameObjectManager::Instance()->factory;
+    for (const sObjectDesc& c : d->children) {
+        if (c.shaderRequirement != kShaderAny && c.shaderRequirement != shaders)
+            continue;
+        cGameObject* child = factory->Create(c.typeIndex, c.name, this);
+        if (!child) {
+            cLog::Report(2, "source/cGameObject", 237, "Parent: %s\n", name.c_str());
+            cLog::Report(2, "source/cGameObject", 238, "Create object failed: %s, %i \n", c.name.c_str(),
+                         c.typeIndex);
+            cLog::Report(2, "source/cGameObject", 239, "possible type: %s\n",
+                         factory->GetTypeName(c.typeIndex).c_str());
+            continue;
+        }
+        child->properties.SetEnabled(c.enable != 0);
+        child->SetVisible(c.visible != 0);
+        child->CreateChildren(&c);
+    }
+    OnCreate();
+    return true;
 }
 
 void cGameObject::SetModel(const std::string& modelName) {

@@ -21,6 +21,7 @@
 class cCamera;
 class cGameObject;
 class cObjectVisual;
+struct sObjectDesc;
 
 using tObjectHandler = cDelegateHolder<cGameObject*>;
 
@@ -151,6 +152,11 @@ public:
     virtual void CompleteDeferredSetup() {}
     virtual void Broadcast(cObjectVisitor* visitor, bool recursive);
 
+    // Applies a description to this object (model, animation speeds, matrix, colour, motion and clips,
+    // properties), creates its children through the object factory (each built the same way) and ends with
+    // OnCreate, so every object's OnCreate runs after its whole subtree exists. A null description is a
+    // missing scene: logged, nothing changes, false.
+    bool CreateChildren(const sObjectDesc* description);
     // The input walk over this subtree; the scene manager calls it on the root once per frame.
     void ProcessInput(bool blocked);
     void SetVisible(bool on);

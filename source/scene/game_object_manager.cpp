@@ -9,6 +9,7 @@
 #include "source/directx/light.h"
 #include "source/scene/camera_object.h"
 #include "source/scene/clear_z_object.h"
+#include "source/scene/scene_resource.h"
 #include "source/scene/scene_lights.h"
 
 bool cGameObjectManager::inputConsumed = false;
@@ -30,6 +31,7 @@ float DepthKey(const cGameObject* object) {
 
 cGameObjectManager::cGameObjectManager() : root("root", nullptr) {
     RegisterBuiltInTypes();
+    RegisterSceneResourceTypes();
     drawList.reserve(kDrawListReserve);
     camera = new cCameraObject("camera", &root);
     // Particles update before the frame's draw makes a camera current: they face the scene camera then.
