@@ -8,11 +8,15 @@
 #include "source/Archiver/archiver.h"
 #include "source/config.h"
 #include "source/directx/graphics.h"
+#include "source/dsound/sound_resource.h"
 #include "source/input_manager.h"
 #include "source/log.h"
 #include "source/resource/resource_manager.h"
+#include "source/scene/game_object_manager.h"
+#include "source/script/script_resource.h"
 #include "source/singleton.h"
 #include "source/string_utils.h"
+#include "source/text_manager.h"
 
 namespace {
 
@@ -30,6 +34,14 @@ bool HasCommandWord(const char* commandLine, const char* word) {
 // "-pack": writes the "data" and "localization" groups as archives beside them. Returns the exit code.
 int PackGroups(bool compress) {
     cResourceManager* manager = cResourceManager::Instance();
+    // Every type the groups hold is known before they are mounted, as in a normal start: a declared
+    // scene or text table would otherwise be packed as empty data, and scripts, sounds and motions would
+    // lose their type in the archive. The scene manager also brings the object factory that reading
+    // scene descriptions needs.
+    cGameObjectManager::Instance();
+    cTextManager::RegisterResourceType();
+    RegisterScriptResourceType();
+    RegisterSoundResources(manager);
     manager->GetGroup("data");
     manager->GetGroup("localization");
     manager->GetGroup("splash");

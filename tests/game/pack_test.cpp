@@ -11,8 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "source/resource/resource_group.h"
 #include "source/resource/resource_manager.h"
+#include "source/scene/game_object_manager.h"
+#include "source/scene/scene_resource.h"
+#include "source/script/script_resource.h"
+#include "source/xml.h"
 #include "sources/win32/memory_stream.h"
 #include "tests/support/temp_folder.h"
 
@@ -98,6 +103,42 @@ TEST_F(PackCommand, WritesArchivesThatMountLikeTheFolders) {
     ASSERT_EQ(RunZt(work, {"-compress", "-pack"}, output), 0) << output;
     ExpectSameAsFolder("data", "my_data", "Zlib");
     ExpectSameAsFolder("localization", "my_localization", "Zlib");
+}
+
+TEST_F(PackCommand, ScenesArePackedInTheirPackedFormAndEveryTypeKeepsItsName) {
+    const std::string scene = "<resource name=\"menu\" type=\"scene_resource\">"
+                              "<object name=\"panel\" local=\"1 0 0 0 1 0 0 0 1 4 5 6\" text=\"hi\">"
+                              "<add_motion name=\"appear\" last=\"10\" length=\"1\"/><object name=\"ok\"/>"
+                              "</object></resource>";
+    ASSERT_TRUE(cTempFolder::WriteFile(work + "/data/screens.resource", "<list>" + scene + "</list>"));
+    ASSERT_TRUE(cTempFolder::WriteFile(work + "/data/start.lua", "x = 1"));
+    ASSERT_TRUE(cTempFolder::WriteFile(work + "/data/slide.motion", std::string(20, '\0')));
+    std::string output;
+    ASSERT_EQ(RunZt(work, {"-pack"}, output), 0) << output;
+
+    platform::SetBackendForTests(platform::eBackend::Headless);
+    cGameObjectManager::Instance();
+    RegisterScriptResourceType();
+    cResourceGroup archive(work + "/my_data");
+    std::map<std::string, std::string> types;
+    for (cResource* resource : archive.GetResources())
+        types[resource->GetNameString()] = resource->GetTypeName();
+    EXPECT_EQ(types["menu"], "scene_resource");
+    EXPECT_EQ(types["start"], "script");
+    EXPECT_EQ(types["slide"], "motion_resource");
+
+    cMemoryStream text;
+    text.Write(scene.data(), static_cast<uint32_t>(scene.size()));
+    text.Seek(0, kStreamBegin);
+    cXmlDocument document;
+    ASSERT_TRUE(document.Load(text));
+    cSceneResource declared("menu", cResourceFile());
+    declared.ReadXml(&document.GetRoot());
+    cSceneResource* packed = cResourceManager::Instance()->Find<cSceneResource>("menu");
+    ASSERT_NE(packed, nullptr);
+    ASSERT_NE(packed->GetRoot(), nullptr);
+    EXPECT_EQ(*packed->GetRoot(), *declared.GetRoot());
+    ReleaseResource(packed);
 }
 
 TEST_F(PackCommand, OnlyTheWholeWordPacks) {
