@@ -96,8 +96,8 @@ void BM_ScenePacked(benchmark::State& state) {
 }
 BENCHMARK(BM_ScenePacked)->Unit(benchmark::kMillisecond);
 
-// A declaration: the document is parsed, then read into the records and the path index.
-void BM_SceneXml(benchmark::State& state) {
+// Parses the XML form each iteration and hands the document to then.
+template <class F> void ParseEach(benchmark::State& state, const F& then) {
     cMemoryStream text;
     const std::string& xml = Inputs().xml;
     text.Write(xml.data(), static_cast<uint32_t>(xml.size()));
@@ -105,26 +105,24 @@ void BM_SceneXml(benchmark::State& state) {
         text.Seek(0, kStreamBegin);
         cXmlDocument document;
         document.Load(text);
+        then(document);
+    }
+    PerObject(state);
+}
+
+// A declaration: the document is parsed, then read into the records and the path index.
+void BM_SceneXml(benchmark::State& state) {
+    ParseEach(state, [](cXmlDocument& document) {
         cSceneResource scene("bench", cResourceFile());
         scene.ReadXml(&document.GetRoot());
         benchmark::DoNotOptimize(scene.GetRoot());
-    }
-    PerObject(state);
+    });
 }
 BENCHMARK(BM_SceneXml)->Unit(benchmark::kMillisecond);
 
 // The baseline of the XML path: the same document parsed, and nothing more.
 void BM_XmlParseOnly(benchmark::State& state) {
-    cMemoryStream text;
-    const std::string& xml = Inputs().xml;
-    text.Write(xml.data(), static_cast<uint32_t>(xml.size()));
-    for (auto _ : state) {
-        text.Seek(0, kStreamBegin);
-        cXmlDocument document;
-        document.Load(text);
-        benchmark::DoNotOptimize(document.GetRoot().GetFirstChild());
-    }
-    PerObject(state);
+    ParseEach(state, [](cXmlDocument& document) { benchmark::DoNotOptimize(document.GetRoot().GetFirstChild()); });
 }
 BENCHMARK(BM_XmlParseOnly)->Unit(benchmark::kMillisecond);
 
