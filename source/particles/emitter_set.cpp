@@ -193,10 +193,14 @@ void cEmitterSet::Update(float dt, const sColor& colour) {
     }
 }
 
-uint32_t cEmitterSet::CopyVertices(sParticleVertex* out, uint32_t maxQuads) const {
-    uint32_t quads = 0;
+uint32_t cEmitterSet::CopyVertices(sParticleVertex* out, uint32_t first, uint32_t maxQuads) const {
+    uint32_t skipped = 0, quads = 0;
     for (const cEmitterInstance* instance : instances)
         for (const sParticle* p : instance->particles) {
+            if (skipped < first) {
+                ++skipped;
+                continue;
+            }
             if (quads == maxQuads)
                 return quads;
             std::copy(p->vertices, p->vertices + 4, out + 4 * quads);

@@ -87,8 +87,9 @@ public:
     // The set's clip length: speed x duration.
     float GetLength() const { return speed * duration; }
     const sEmitterResourceData* GetData() const { return m_data; }
-    // The quads of every instance in draw order, as Render copies them; returns the quad count.
-    uint32_t CopyVertices(sParticleVertex* out, uint32_t maxQuads) const;
+    // The quads of every instance in draw order from quad `first` on, at most maxQuads, as Render copies
+    // them; returns the quads copied.
+    uint32_t CopyVertices(sParticleVertex* out, uint32_t first, uint32_t maxQuads) const;
 
     cVector3d position;
     std::vector<cEmitterInstance*> instances;

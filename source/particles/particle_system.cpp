@@ -252,13 +252,9 @@ void cParticleSystem::EmitBurst() {
     }
 }
 
-uint32_t cParticleSystem::CopyVertices(sParticleVertex* out, uint32_t maxQuads) const {
+uint32_t cParticleSystem::CopyVertices(sParticleVertex* out, uint32_t first, uint32_t maxQuads) const {
     uint32_t quads = 0;
-    for (const sSystemParticle* p : m_particles) {
-        if (quads == maxQuads)
-            break;
-        std::copy(p->corners, p->corners + 4, out + 4 * quads);
-        ++quads;
-    }
+    for (size_t i = first; i < m_particles.size() && quads < maxQuads; ++i, ++quads)
+        std::copy(m_particles[i]->corners, m_particles[i]->corners + 4, out + 4 * quads);
     return quads;
 }

@@ -98,8 +98,8 @@ public:
     const std::string& GetTextureName() const;
     // Null when the record names no texture resource.
     cTextureResource* GetTexture() const { return m_texture; }
-    // Copies the quads in draw order; returns the quad count (at most maxQuads).
-    uint32_t CopyVertices(sParticleVertex* out, uint32_t maxQuads) const;
+    // Copies the quads in draw order from quad `first` on, at most maxQuads; returns the quads copied.
+    uint32_t CopyVertices(sParticleVertex* out, uint32_t first, uint32_t maxQuads) const;
 
 private:
     bool WindowMet() const;
