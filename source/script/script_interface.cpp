@@ -1,6 +1,8 @@
 #include "source/script/script_interface.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 extern "C" {
 #include <lauxlib.h>
@@ -10,7 +12,6 @@ extern "C" {
 
 #include "source/log.h"
 #include "source/script/script_resource.h"
-#include "source/string_utils.h"
 #include "sources/win32/memory_stream.h"
 
 namespace {
@@ -18,6 +19,7 @@ namespace {
 // Registry keys: their addresses are the keys.
 char g_interfaceKey;
 char g_callKey;
+char g_bindingKey;
 
 // Replaces the loaders that would take precompiled chunks. Run once in every new state; the locals
 // keep the originals out of the script's reach.
@@ -77,17 +79,60 @@ int InitState(lua_State* state) {
     return 0;
 }
 
+// The third upvalue of a function defined with a binding: a userdata that hands the binding back when
+// the state collects it.
+struct sScriptFunctionBinding {
+    void* binding;
+    void (*release)(void*);
+};
+
+int CollectBinding(lua_State* state) {
+    sScriptFunctionBinding* binding = static_cast<sScriptFunctionBinding*>(lua_touserdata(state, 1));
+    if (binding && binding->release) {
+        binding->release(binding->binding);
+        binding->release = nullptr;
+    }
+    return 0;
+}
+
 struct sRegistration {
     const std::string* name;
     lua_CFunction function;
+    sScriptFunctionBinding binding;
+    // Set once the state owns the binding (its userdata will be collected).
+    bool owned;
 };
 
 int RegisterProtected(lua_State* state) {
-    const sRegistration* registration = static_cast<const sRegistration*>(lua_touserdata(state, 1));
+    sRegistration* registration = static_cast<sRegistration*>(lua_touserdata(state, 1));
     const std::string& name = *registration->name;
     lua_pushlstring(state, name.data(), name.size());
     lua_pushlstring(state, name.data(), name.size());
-    lua_pushcclosure(state, registration->function, 1);
+    int upvalues = 1;
+    if (registration->binding.release) {
+        // The metatable first: once the userdata has it, the state owns the binding.
+        lua_pushlightuserdata(state, &g_bindingKey);
+        lua_rawget(state, LUA_REGISTRYINDEX);
+        if (lua_isnil(state, -1)) {
+            lua_pop(state, 1);
+            lua_newtable(state);
+            lua_pushcfunction(state, &CollectBinding);
+            lua_setfield(state, -2, "__gc");
+            lua_pushlightuserdata(state, &g_bindingKey);
+            lua_pushvalue(state, -2);
+            lua_rawset(state, LUA_REGISTRYINDEX);
+        }
+        lua_pushlightuserdata(state, registration->binding.binding);
+        lua_insert(state, -2);
+        sScriptFunctionBinding* binding =
+            static_cast<sScriptFunctionBinding*>(lua_newuserdata(state, sizeof(sScriptFunctionBinding)));
+        *binding = registration->binding;
+        lua_insert(state, -2);
+        lua_setmetatable(state, -2);
+        registration->owned = true;
+        upvalues = 3;
+    }
+    lua_pushcclosure(state, registration->function, upvalues);
     lua_settable(state, LUA_GLOBALSINDEX);
     return 0;
 }
@@ -115,19 +160,67 @@ std::string DescribeScriptValue(lua_State* state, int index) {
     return std::string("(error object is a ") + lua_typename(state, type) + " value)";
 }
 
-void cIntArg::Push() {
-    lua_pushinteger(m_state, m_value);
+void cScriptArg::Push(lua_State* state, const std::string& text) const {
+    switch (m_type) {
+    case kInt:
+        lua_pushinteger(state, m_bits);
+        break;
+    case kFloat: {
+        float value = 0.0f;
+        std::memcpy(&value, &m_bits, sizeof value);
+        lua_pushnumber(state, static_cast<double>(value));
+        break;
+    }
+    case kString:
+        lua_pushlstring(state, text.data() + m_offset, m_size);
+        break;
+    }
 }
 
-void cFloatArg::Push() {
-    lua_pushnumber(m_state, static_cast<double>(m_value));
+void cScriptArgQueue::AddString(const std::string& value) {
+    m_arguments.push_back(cScriptArg::String(m_text.size(), value.size()));
+    m_text += value;
 }
 
-void cStringArg::Push() {
-    lua_pushlstring(m_state, m_value.data(), m_value.size());
+bool cScriptArgQueue::HasString(size_t first, size_t end) const {
+    for (size_t i = first; i < end; ++i) {
+        if (m_arguments[i].GetType() == cScriptArg::kString)
+            return true;
+    }
+    return false;
+}
+
+void cScriptArgQueue::Push(lua_State* state, size_t first, size_t end) const {
+    for (size_t i = first; i < end; ++i)
+        m_arguments[i].Push(state, m_text);
+}
+
+void cScriptArgQueue::RemoveRange(size_t first, size_t end) {
+    end = std::min(end, m_arguments.size());
+    if (first >= end)
+        return;
+    // Strings are appended in queue order, so the range's bytes are one piece of the text.
+    auto textFrom = [&](size_t index) {
+        for (; index < m_arguments.size(); ++index) {
+            if (m_arguments[index].GetType() == cScriptArg::kString)
+                return m_arguments[index].GetTextOffset();
+        }
+        return m_text.size();
+    };
+    const size_t textFirst = textFrom(first);
+    const size_t textSize = textFrom(end) - textFirst;
+    for (size_t i = end; i < m_arguments.size(); ++i) {
+        if (m_arguments[i].GetType() == cScriptArg::kString)
+            m_arguments[i].MoveText(textSize);
+    }
+    m_text.erase(textFirst, textSize);
+    m_arguments.erase(m_arguments.begin() + static_cast<ptrdiff_t>(first),
+                      m_arguments.begin() + static_cast<ptrdiff_t>(end));
 }
 
 cScriptInterface::cScriptInterface() {
+    // Kept within its room: the names are added under Lua's protection, where nothing may throw.
+    m_names.reserve(kNames);
     lua_State* state = luaL_newstate();
     if (!state) {
         ZT_LOG(2, "Could not create a script state");
@@ -142,7 +235,6 @@ cScriptInterface::cScriptInterface() {
 }
 
 cScriptInterface::~cScriptInterface() {
-    DeleteAllPointers(m_arguments);
     if (m_state)
         lua_close(m_state);
     m_state = nullptr;
@@ -159,60 +251,127 @@ cScriptInterface* cScriptInterface::FromState(lua_State* state) {
 }
 
 bool cScriptInterface::RegisterFunction(const std::string& name, lua_CFunction function) {
-    if (!m_state || !function)
-        return false;
-    sRegistration registration{&name, function};
-    if (lua_cpcall(m_state, &RegisterProtected, &registration) != 0) {
-        ZT_LOG(2, "Could not define the script function %s: %s", name.c_str(),
-               DescribeScriptValue(m_state, -1).c_str());
-        lua_pop(m_state, 1);
-        return false;
+    return RegisterFunction(name, function, nullptr, nullptr);
+}
+
+bool cScriptInterface::RegisterFunction(const std::string& name, lua_CFunction function, void* binding,
+                                        void (*release)(void*)) {
+    sRegistration registration{&name, function, {binding, release}, false};
+    bool defined = false;
+    if (m_state && function) {
+        defined = lua_cpcall(m_state, &RegisterProtected, &registration) == 0;
+        if (!defined) {
+            ZT_LOG(2, "Could not define the script function %s: %s", name.c_str(),
+                   DescribeScriptValue(m_state, -1).c_str());
+            lua_pop(m_state, 1);
+        }
     }
-    return true;
+    if (!defined && release && !registration.owned)
+        release(binding);
+    return defined;
+}
+
+void* cScriptInterface::GetFunctionBinding(lua_State* state) {
+    return lua_touserdata(state, lua_upvalueindex(2));
 }
 
 void cScriptInterface::AddIntArg(int32_t value) {
-    m_arguments.push_back(new cIntArg(m_state, value));
+    m_arguments.AddInt(value);
 }
 
 void cScriptInterface::AddFloatArg(float value) {
-    m_arguments.push_back(new cFloatArg(m_state, value));
+    m_arguments.AddFloat(value);
 }
 
 void cScriptInterface::AddStringArg(const std::string& value) {
-    m_arguments.push_back(new cStringArg(m_state, value));
+    m_arguments.AddString(value);
 }
 
 struct cScriptInterface::sCall {
+    cScriptInterface* self;
     const std::string* name;
-    const std::vector<cScriptArg*>* arguments;
+    size_t first;
+    size_t end;
     bool found;
 };
 
-// Runs under lua_pcall: the global lookup may meet a metamethod that raises, and pushing the arguments
-// may run out of stack or memory.
+bool cScriptInterface::PushKeptName(const std::string& name) {
+    for (const sName& kept : m_names) {
+        if (kept.name == name) {
+            lua_rawgeti(m_state, LUA_REGISTRYINDEX, kept.reference);
+            return true;
+        }
+    }
+    return false;
+}
+
+void cScriptInterface::KeepName(const std::string& name) {
+    for (const sName& kept : m_names) {
+        if (kept.name == name)
+            return;
+    }
+    lua_pushvalue(m_state, -1);
+    int reference = luaL_ref(m_state, LUA_REGISTRYINDEX);
+    if (m_names.size() < kNames) {
+        m_names.push_back(sName{name, reference});
+        return;
+    }
+    // Full: the oldest makes way.
+    sName& oldest = m_names[m_nextName];
+    m_nextName = (m_nextName + 1) % kNames;
+    luaL_unref(m_state, LUA_REGISTRYINDEX, oldest.reference);
+    oldest.name = name;
+    oldest.reference = reference;
+}
+
+// Runs under lua_pcall: making the name's string allocates (and may run a script's __gc that raises),
+// the global lookup may meet a metamethod that raises, and pushing the arguments may run out of stack
+// or memory.
 int cScriptInterface::CallProtected(lua_State* state) {
     sCall* call = static_cast<sCall*>(lua_touserdata(state, 1));
     lua_pushlstring(state, call->name->data(), call->name->size());
+    call->self->KeepName(*call->name);
     lua_gettable(state, LUA_GLOBALSINDEX);
     if (!lua_isfunction(state, -1))
         return 0;
     call->found = true;
-    size_t count = call->arguments->size();
+    size_t count = call->end - call->first;
     if (count > LUAI_MAXCSTACK)
         return luaL_error(state, "too many arguments (%d) for %s", static_cast<int>(count),
                           call->name->c_str());
     luaL_checkstack(state, static_cast<int>(count), "too many arguments");
-    for (cScriptArg* argument : *call->arguments)
-        argument->Push();
+    call->self->m_arguments.Push(state, call->first, call->end);
     lua_call(state, static_cast<int>(count), LUA_MULTRET);
     return lua_gettop(state) - 1;
 }
 
+int cScriptInterface::CallDirect(const std::string& name, size_t first, size_t end, bool& found) {
+    // Nothing here may raise outside protection: the name comes from the kept strings, the lookup is
+    // raw, and only numbers are pushed before lua_pcall. Room for the function, its arguments and the
+    // result checks is asked for once.
+    lua_State* state = m_state;
+    const size_t count = end - first;
+    if (count > LUAI_MAXCSTACK || m_arguments.HasString(first, end) ||
+        !lua_checkstack(state, static_cast<int>(count) + 2) || !PushKeptName(name))
+        return kNotDirect;
+    lua_rawget(state, LUA_GLOBALSINDEX);
+    if (lua_isfunction(state, -1)) {
+        m_arguments.Push(state, first, end);
+        found = true;
+        return lua_pcall(state, static_cast<int>(count), LUA_MULTRET, 0);
+    }
+    // Missing: a metamethod of the globals could still supply it.
+    bool metatable = lua_isnil(state, -1) && lua_getmetatable(state, LUA_GLOBALSINDEX);
+    lua_pop(state, metatable ? 2 : 1);
+    return metatable ? kNotDirect : 0;
+}
+
 bool cScriptInterface::Call(const std::string& name) {
-    // Taken now: a game function that queues and calls back during this call starts its own queue.
-    std::vector<cScriptArg*> arguments;
-    arguments.swap(m_arguments);
+    // The arguments queued so far are this call's; a game function that queues and calls back during
+    // it uses those queued after them.
+    const size_t first = m_firstArgument;
+    const size_t end = m_arguments.GetCount();
+    m_firstArgument = end;
     m_result = kResultNone;
     bool ran = false;
     if (m_state) {
@@ -222,31 +381,37 @@ bool cScriptInterface::Call(const std::string& name) {
         // arguments and results.
         const int base = nested ? lua_gettop(state) : 0;
         lua_settop(state, base);
-        if (!lua_checkstack(state, 2)) {
-            ZT_LOG(2, "Script stack full, %s not called", name.c_str());
-        } else {
-            sCall call{&name, &arguments, false};
-            lua_pushlightuserdata(state, &g_callKey);
-            lua_rawget(state, LUA_REGISTRYINDEX);
-            lua_pushlightuserdata(state, &call);
-            ++m_depth;
-            int status = lua_pcall(state, 1, LUA_MULTRET, 0);
-            --m_depth;
-            if (status != 0) {
-                ZT_LOG(2, "%s\n", DescribeScriptValue(state, -1).c_str());
-                lua_settop(state, base);
-            } else if (nested) {
-                // Only the last result survives, outside the stack.
-                if (lua_gettop(state) > base)
-                    m_result = lua_toboolean(state, -1) ? kResultTrue : kResultFalse;
-                lua_settop(state, base);
-            } else {
-                m_result = kResultOnStack;
+        sCall call{this, &name, first, end, false};
+        ++m_depth;
+        int status = CallDirect(name, first, end, call.found);
+        bool called = true;
+        if (status == kNotDirect) {
+            called = lua_checkstack(state, 2) != 0;
+            if (called) {
+                lua_pushlightuserdata(state, &g_callKey);
+                lua_rawget(state, LUA_REGISTRYINDEX);
+                lua_pushlightuserdata(state, &call);
+                status = lua_pcall(state, 1, LUA_MULTRET, 0);
             }
-            ran = status == 0 && call.found;
         }
+        --m_depth;
+        if (!called) {
+            ZT_LOG(2, "Script stack full, %s not called", name.c_str());
+        } else if (status != 0) {
+            ZT_LOG(2, "%s\n", DescribeScriptValue(state, -1).c_str());
+            lua_settop(state, base);
+        } else if (nested) {
+            // Only the last result survives, outside the stack.
+            if (lua_gettop(state) > base)
+                m_result = lua_toboolean(state, -1) ? kResultTrue : kResultFalse;
+            lua_settop(state, base);
+        } else {
+            m_result = kResultOnStack;
+        }
+        ran = called && status == 0 && call.found;
     }
-    DeleteAllPointers(arguments);
+    m_arguments.Remove(first, end);
+    m_firstArgument = first;
     return ran;
 }
 

@@ -1,5 +1,6 @@
 #include "source/script/script_server.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -29,51 +30,8 @@ void LogFromScript(cScriptCallback& callback) {
 // ---------------------------------------------------------------------------------------------------
 // cScriptCallback
 
-bool cScriptCallback::HasArg(int index) {
-    return index >= 1 && index <= lua_gettop(m_state);
-}
-
-int cScriptCallback::GetArgCount() {
-    return lua_gettop(m_state);
-}
-
-int cScriptCallback::GetInt(int index, int& out) {
-    out = 0;
-    if (!HasArg(index))
-        return out;
-    // Converted here rather than by lua_tointeger: a script's 1e20 or nan must not reach an
-    // out-of-range conversion.
-    double value = lua_tonumber(m_state, index);
-    if (std::isnan(value))
-        out = 0;
-    else if (value >= static_cast<double>(std::numeric_limits<int>::max()))
-        out = std::numeric_limits<int>::max();
-    else if (value <= static_cast<double>(std::numeric_limits<int>::min()))
-        out = std::numeric_limits<int>::min();
-    else
-        out = static_cast<int>(value);
-    return out;
-}
-
-float cScriptCallback::GetFloat(int index, float& out) {
-    out = 0.0f;
-    if (!HasArg(index))
-        return out;
-    double value = lua_tonumber(m_state, index);
-    const double largest = std::numeric_limits<float>::max();
-    if (value > largest)
-        out = std::numeric_limits<float>::infinity();
-    else if (value < -largest)
-        out = -std::numeric_limits<float>::infinity();
-    else
-        out = static_cast<float>(value);
-    return out;
-}
-
-bool cScriptCallback::GetBool(int index, bool& out) {
-    out = HasArg(index) && lua_toboolean(m_state, index) != 0;
-    return out;
-}
+cScriptCallback::cScriptCallback(lua_State* state, const std::string* name)
+    : m_state(state), m_name(name), m_reach(LUA_MINSTACK), m_room(LUA_MINSTACK) {}
 
 const std::string& cScriptCallback::GetString(int index, std::string& out) {
     out.clear();
@@ -95,25 +53,11 @@ const std::string& cScriptCallback::GetString(int index, std::string& out) {
     return out;
 }
 
-bool cScriptCallback::MakeRoom() {
+bool cScriptCallback::AskForRoom() {
     if (lua_checkstack(m_state, 1))
         return true;
-    ZT_LOG(2, "Too many results from the script function %s", m_name.c_str());
+    ZT_LOG(2, "Too many results from the script function %s", GetName().c_str());
     return false;
-}
-
-void cScriptCallback::ReturnInt(int value) {
-    if (!MakeRoom())
-        return;
-    lua_pushinteger(m_state, value);
-    ++m_resultCount;
-}
-
-void cScriptCallback::ReturnBool(bool value) {
-    if (!MakeRoom())
-        return;
-    lua_pushboolean(m_state, value ? 1 : 0);
-    ++m_resultCount;
 }
 
 void cScriptCallback::ReturnString(const std::string& value) {
@@ -126,6 +70,54 @@ void cScriptCallback::ReturnString(const std::string& value) {
 // ---------------------------------------------------------------------------------------------------
 // cScriptServer
 
+// One registered name. Dispatch reads the function without a lock; everything else is written under the
+// server lock.
+//
+// A function replaced or erased may still be running on another thread, and nothing on the call path
+// counts the calls (that alone would cost more than the rest of a call), so the entry keeps every
+// function it held until the server goes. Registering a function equal to one it held before brings
+// that one back instead: a level that registers its handlers each time it is made adds nothing.
+struct cScriptServer::sEntry {
+    explicit sEntry(const std::string& entryName) : name(entryName) {}
+
+    void AddRef() { references.fetch_add(1, std::memory_order_relaxed); }
+    void Release() {
+        if (references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+    static void ReleaseBinding(void* entry) { static_cast<sEntry*>(entry)->Release(); }
+
+    // Makes the function current (an empty holder: none). What the entry held before stays alive.
+    void Set(const cScriptFunction& wanted) {
+        // The same call: keep the one that may be running.
+        if (!wanted.IsNull() && !current.IsNull() && DelegateHoldersEqual(current, wanted))
+            return;
+        cScriptFunction next = wanted;
+        if (!next.IsNull()) {
+            auto held = std::find_if(retired.begin(), retired.end(), [&](const cScriptFunction& old) {
+                return DelegateHoldersEqual(old, wanted);
+            });
+            if (held != retired.end()) {
+                next = *held;
+                retired.erase(held);
+            }
+        }
+        if (!current.IsNull())
+            retired.push_back(current);
+        current = next;
+        function.store(current.Get(), std::memory_order_release);
+    }
+
+    const std::string name;
+    cScriptFunction current;
+    std::vector<cScriptFunction> retired;
+    std::atomic<cDelegate<cScriptCallback&>*> function{nullptr};
+    // Set when the server goes; the closures bound to the entry then look their name up again.
+    std::atomic<bool> orphaned{false};
+    // The server's reference and one for each closure bound to the entry.
+    std::atomic<int32_t> references{1};
+};
+
 cScriptServer::cScriptServer() {
     RegisterScriptResourceType();
     RegisterFunction("log", MakeStaticScriptDelegate(&LogFromScript));
@@ -133,33 +125,42 @@ cScriptServer::cScriptServer() {
 
 cScriptServer::~cScriptServer() {
     // The states belong to their script resources; any still alive now only lose their functions.
-    cCriticalSectionLock lock(m_lock);
-    m_interfaces.clear();
-    m_functions.clear();
+    std::vector<cScriptFunction> freed;
+    std::vector<sEntry*> entries;
+    {
+        cCriticalSectionLock lock(m_lock);
+        m_interfaces.clear();
+        for (auto& named : m_functions) {
+            sEntry* entry = named.second;
+            entry->orphaned.store(true, std::memory_order_release);
+            entry->function.store(nullptr, std::memory_order_release);
+            freed.push_back(std::move(entry->current));
+            for (cScriptFunction& old : entry->retired)
+                freed.push_back(std::move(old));
+            entry->retired.clear();
+            entries.push_back(entry);
+        }
+        m_functions.clear();
+    }
+    for (sEntry* entry : entries)
+        entry->Release();
 }
 
 void cScriptServer::RegisterFunction(const std::string& name, const cScriptFunction& function) {
-    cScriptFunction old;
     cCriticalSectionLock lock(m_lock);
     auto found = m_functions.find(name);
-    if (function.IsNull()) {
-        if (found != m_functions.end()) {
-            old = found->second;
-            m_functions.erase(found);
-        }
-        return;
-    }
     if (found == m_functions.end()) {
-        m_functions.emplace(name, function);
-        return;
+        if (function.IsNull())
+            return;
+        found = m_functions.emplace(name, new sEntry(name)).first;
     }
-    old = found->second;
-    found->second = function;
+    found->second->Set(function);
 }
 
 bool cScriptServer::HasFunction(const std::string& name) {
     cCriticalSectionLock lock(m_lock);
-    return m_functions.count(name) != 0;
+    auto found = m_functions.find(name);
+    return found != m_functions.end() && !found->second->current.IsNull();
 }
 
 void cScriptServer::InvokeFunction(const std::string& name, cScriptCallback& callback) {
@@ -171,7 +172,7 @@ void cScriptServer::InvokeFunction(const std::string& name, cScriptCallback& cal
         auto found = m_functions.find(name);
         if (found == m_functions.end())
             return;
-        function = found->second;
+        function = found->second->current;
     }
     if (!function.IsNull())
         function->Invoke(callback);
@@ -179,16 +180,23 @@ void cScriptServer::InvokeFunction(const std::string& name, cScriptCallback& cal
 
 cScriptInterface* cScriptServer::CreateInterface() {
     cScriptInterface* scriptInterface = new cScriptInterface();
-    std::vector<std::string> names;
+    std::vector<sEntry*> entries;
     {
         cCriticalSectionLock lock(m_lock);
         m_interfaces.push_back(scriptInterface);
-        names.reserve(m_functions.size());
-        for (const auto& entry : m_functions)
-            names.push_back(entry.first);
+        entries.reserve(m_functions.size());
+        for (const auto& named : m_functions) {
+            if (named.second->current.IsNull())
+                continue;
+            named.second->AddRef();
+            entries.push_back(named.second);
+        }
     }
-    for (const std::string& name : names)
-        scriptInterface->RegisterFunction(name, &cScriptServer::Dispatch);
+    for (sEntry* entry : entries) {
+        // The closure owns the reference once defined; else it is handed back here.
+        if (!scriptInterface->RegisterFunction(entry->name, &cScriptServer::Dispatch, entry, &sEntry::ReleaseBinding))
+            entry->Release();
+    }
     return scriptInterface;
 }
 
@@ -214,16 +222,42 @@ cScriptInterface* cScriptServer::GetInterfaceByState(lua_State* state) {
     return nullptr;
 }
 
+int cScriptServer::Run(lua_State* state, sEntry* entry, cDelegate<cScriptCallback&>* function) {
+    cScriptCallback callback(state, &entry->name);
+    function->Invoke(callback);
+    int results = callback.GetResultCount();
+    int top = lua_gettop(state);
+    return results < top ? results : top;
+}
+
 int cScriptServer::Dispatch(lua_State* state) {
+    // The entry was resolved when the state was made: no lock and no lookup here.
+    // (The binding is read here as GetFunctionBinding does, without the call.)
+    sEntry* entry = static_cast<sEntry*>(lua_touserdata(state, lua_upvalueindex(2)));
+    cDelegate<cScriptCallback&>* function = entry ? entry->function.load(std::memory_order_acquire) : nullptr;
+    if (!function) {
+        // Erased, or the server that made the entry has gone.
+        if (!entry || entry->orphaned.load(std::memory_order_acquire))
+            return DispatchByName(state);
+        return 0;
+    }
+    return Run(state, entry, function);
+}
+
+int cScriptServer::DispatchByName(lua_State* state) {
     // The name is the closure's own string: it cannot dangle when the function is erased.
     size_t size = 0;
     const char* name = lua_tolstring(state, lua_upvalueindex(1), &size);
     cScriptServer* server = Peek();
     if (!name || !server)
         return 0;
-    cScriptCallback callback(state, std::string(name, size));
-    server->InvokeFunction(callback.GetName(), callback);
-    int results = callback.GetResultCount();
-    int top = lua_gettop(state);
-    return results < top ? results : top;
+    sEntry* entry = nullptr;
+    {
+        cCriticalSectionLock lock(server->m_lock);
+        auto found = server->m_functions.find(std::string(name, size));
+        if (found != server->m_functions.end())
+            entry = found->second;
+    }
+    cDelegate<cScriptCallback&>* function = entry ? entry->function.load(std::memory_order_acquire) : nullptr;
+    return function ? Run(state, entry, function) : 0;
 }

@@ -1,52 +1,127 @@
 #pragma once
 // The registry of Lua-callable engine and game functions, and the live script states.
-// A state defines the functions registered before it was made; it looks them up by name at call time,
-// so a replaced function keeps working there and an erased one does nothing.
+// A state defines the functions registered before it was made. Each of its globals is bound to the
+// server's entry of that name, which lives on after an erase: a replaced function keeps working there,
+// an erased one does nothing, and one registered again under the name works again.
 
+#include <cmath>
+#include <limits>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
+
+extern "C" {
+#include <lua.h>
+}
 
 #include "source/delegate.h"
 #include "source/shared_ptr.h"
 #include "source/singleton.h"
 #include "source/thread.h"
 
-struct lua_State;
 class cScriptInterface;
 
 // What a Lua-callable function gets: its arguments by position and a way to return values.
 // A missing or mistyped argument reads as 0, false or "" and nothing is reported.
 class cScriptCallback {
 public:
-    cScriptCallback(lua_State* state, const std::string& name) : m_state(state), m_name(name) {}
+    cScriptCallback(lua_State* state, const std::string& name)
+        : m_state(state), m_ownName(new std::string(name)), m_name(m_ownName.get()) {}
+    cScriptCallback(const cScriptCallback&) = delete;
+    cScriptCallback& operator=(const cScriptCallback&) = delete;
 
-    int GetArgCount();
+    // The readers and ReturnInt and ReturnBool are inline: every game function's call goes through them.
+    int GetArgCount() { return lua_gettop(m_state); }
     // A number, or a string that reads as one, truncated toward zero and held to the int range;
     // anything else 0.
-    int GetInt(int index, int& out);
-    float GetFloat(int index, float& out);
+    int GetInt(int index, int& out) {
+        out = 0;
+        if (!HasArg(index))
+            return out;
+        // Converted here rather than by lua_tointeger: a script's 1e20 or nan must not reach an
+        // out-of-range conversion.
+        double value = lua_tonumber(m_state, index);
+        if (std::isnan(value))
+            out = 0;
+        else if (value >= static_cast<double>(std::numeric_limits<int>::max()))
+            out = std::numeric_limits<int>::max();
+        else if (value <= static_cast<double>(std::numeric_limits<int>::min()))
+            out = std::numeric_limits<int>::min();
+        else
+            out = static_cast<int>(value);
+        return out;
+    }
+    float GetFloat(int index, float& out) {
+        out = 0.0f;
+        if (!HasArg(index))
+            return out;
+        double value = lua_tonumber(m_state, index);
+        const double largest = std::numeric_limits<float>::max();
+        if (value > largest)
+            out = std::numeric_limits<float>::infinity();
+        else if (value < -largest)
+            out = -std::numeric_limits<float>::infinity();
+        else
+            out = static_cast<float>(value);
+        return out;
+    }
     // nil, false and a missing argument are false; 0 and "" are true.
-    bool GetBool(int index, bool& out);
+    bool GetBool(int index, bool& out) {
+        out = HasArg(index) && lua_toboolean(m_state, index) != 0;
+        return out;
+    }
     // A string as it is, a number as Lua writes it, anything else "".
     const std::string& GetString(int index, std::string& out);
 
     // Each pushes one result; a value that no longer fits on the Lua stack is dropped with a log line.
-    void ReturnInt(int value);
-    void ReturnBool(bool value);
+    void ReturnInt(int value) {
+        if (!MakeRoom())
+            return;
+        lua_pushinteger(m_state, value);
+        ++m_resultCount;
+    }
+    void ReturnBool(bool value) {
+        if (!MakeRoom())
+            return;
+        lua_pushboolean(m_state, value ? 1 : 0);
+        ++m_resultCount;
+    }
     void ReturnString(const std::string& value);
 
     lua_State* GetState() const { return m_state; }
-    const std::string& GetName() const { return m_name; }
+    const std::string& GetName() const { return *m_name; }
     int GetResultCount() const { return m_resultCount; }
 
 private:
-    bool HasArg(int index);
-    bool MakeRoom();
+    friend class cScriptServer;
+    // The dispatcher's, made on entry to a C function: the name is the entry's own, which outlives the
+    // call, so it is not copied.
+    cScriptCallback(lua_State* state, const std::string* name);
+
+    bool HasArg(int index) {
+        if (index >= 1 && index <= m_reach)
+            return true;
+        return index >= 1 && index <= lua_gettop(m_state);
+    }
+    bool MakeRoom() {
+        if (m_room > 0) {
+            --m_room;
+            return true;
+        }
+        return AskForRoom();
+    }
+    bool AskForRoom();
 
     lua_State* m_state;
-    std::string m_name;
+    std::unique_ptr<std::string> m_ownName;
+    const std::string* m_name;
     int32_t m_resultCount = 0;
+    // What Lua guarantees a C function on entry: indexes up to m_reach may be read without asking for
+    // the top (above it they read as none), and m_room more values may be pushed without asking for
+    // room. Both 0 for a callback made elsewhere.
+    int32_t m_reach = 0;
+    int32_t m_room = 0;
 };
 
 using cScriptFunction = cSharedPtr<cDelegate<cScriptCallback&>>;
@@ -79,7 +154,16 @@ public:
     static int Dispatch(lua_State* state);
 
 private:
-    std::map<std::string, cScriptFunction> m_functions;
+    struct sEntry;
+
+    // A closure without an entry, or one whose server has gone: the name is looked up in the server
+    // of today.
+    static int DispatchByName(lua_State* state);
+    static int Run(lua_State* state, sEntry* entry, cDelegate<cScriptCallback&>* function);
+
+    // Entries stay after an erase (empty) so that the states bound to them find the name again when it
+    // is registered anew; they are shared with those states' closures.
+    std::map<std::string, sEntry*> m_functions;
     std::list<cScriptInterface*> m_interfaces;
     cCriticalSection m_lock;
 };

@@ -439,8 +439,125 @@ TEST_F(ScriptServerTest, StatesOutliveTheServerQuietly) {
     SingletoneBase::DestroyAll();
     EXPECT_TRUE(state->Call("f"));
     EXPECT_EQ(g_calls, 0);
-    cScriptServer::ReleaseInterface(state);
+    // A later server's function of the same name is found by the name.
     m_server = cScriptServer::Create();
+    m_server->RegisterFunction("count", MakeStaticScriptDelegate(&CountTwice));
+    EXPECT_TRUE(state->Call("f"));
+    EXPECT_EQ(g_calls, 2);
+    cScriptServer::ReleaseInterface(state);
+}
+
+// A game function that replaces or erases itself while it runs, as a screen that rebuilds its handlers
+// from inside one of them would.
+struct sSelfReplacing {
+    cScriptServer* server = nullptr;
+    int calls = 0;
+    void Run(cScriptCallback& callback) {
+        ++calls;
+        server->RegisterFunction("self", calls % 2 ? MakeStaticScriptDelegate(&CountTwice) : cScriptFunction());
+        callback.ReturnInt(calls);
+    }
+};
+
+TEST_F(ScriptServerTest, FunctionReplacedWhileItRunsFinishesItsCall) {
+    sSelfReplacing replacing;
+    replacing.server = m_server;
+    m_server->RegisterFunction("self", MemberDelegate(&replacing, &sSelfReplacing::Run));
+    cScriptInterface* state = NewState();
+    EXPECT_TRUE(Run(state, "first = self()"));
+    EXPECT_EQ(Global(state, "first"), "1");
+    EXPECT_TRUE(Run(state, "self()"));
+    EXPECT_EQ(g_calls, 2); // the replacement ran
+    // Brought back (an equal function), it runs again and this time erases the name.
+    m_server->RegisterFunction("self", MemberDelegate(&replacing, &sSelfReplacing::Run));
+    EXPECT_TRUE(Run(state, "second = self()\nn = select('#', self())"));
+    EXPECT_EQ(Global(state, "second"), "2");
+    EXPECT_EQ(Global(state, "n"), "0");
+    EXPECT_FALSE(m_server->HasFunction("self"));
+}
+
+// Arguments beyond the first twenty and results beyond the stack Lua guarantees a function on entry.
+void SumAndEcho(cScriptCallback& callback) {
+    int count = callback.GetArgCount();
+    int sum = 0, value = 0;
+    for (int i = 1; i <= count + 5; ++i)
+        sum += callback.GetInt(i, value);
+    std::string missing = "unset";
+    callback.GetString(count + 1, missing);
+    callback.ReturnInt(sum);
+    for (int i = 1; i <= count; ++i)
+        callback.ReturnInt(callback.GetInt(i, value));
+    callback.ReturnString(missing);
+}
+
+TEST_F(ScriptServerTest, ManyArgumentsAndResults) {
+    m_server->RegisterFunction("sum", MakeStaticScriptDelegate(&SumAndEcho));
+    cScriptInterface* state = NewState();
+    ASSERT_TRUE(Run(state, "local t = {} for i = 1, 60 do t[i] = i end\n"
+                           "r = {sum(unpack(t))}\n"
+                           "few = {sum(4, 5)}"));
+    EXPECT_EQ(Global(state, "#r"), "62");
+    EXPECT_EQ(Global(state, "r[1]"), "1830");
+    EXPECT_EQ(Global(state, "r[61]"), "60");
+    EXPECT_EQ(Global(state, "r[62]"), "");
+    EXPECT_EQ(Global(state, "few[1] .. ',' .. few[2] .. ',' .. few[3]"), "9,4,5");
+}
+
+TEST_F(ScriptServerTest, CallsByManyNamesAndThroughTheGlobalsMetatable) {
+    cScriptInterface* state = NewState();
+    std::string text = "function count(...) return select('#', ...) end\n";
+    for (int i = 0; i < 40; ++i)
+        text += "function f" + std::to_string(i) + "(a, b) return a + b + " + std::to_string(i) + " end\n";
+    text += "setmetatable(_G, {__index = function(_, k) if k == 'lazy' then return count end end})";
+    ASSERT_TRUE(Run(state, text));
+    // Every name twice: once to learn it, once from what was learnt, more names than are kept.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 40; ++i) {
+            SCOPED_TRACE(i);
+            state->AddIntArg(1);
+            state->AddFloatArg(0.5f);
+            ASSERT_TRUE(state->Call("f" + std::to_string(i)));
+            EXPECT_EQ(lua_tonumber(state->GetState(), -1), 1.5 + i);
+        }
+    }
+    for (int round = 0; round < 2; ++round) {
+        state->AddIntArg(1);
+        state->AddIntArg(2);
+        ASSERT_TRUE(state->Call("lazy"));
+        EXPECT_EQ(lua_tointeger(state->GetState(), -1), 2);
+        EXPECT_FALSE(state->Call("missing"));
+    }
+}
+
+// Queues strings from inside a call: one call back into the state, and one left for the next call.
+struct sQueueInside {
+    cScriptServer* server = nullptr;
+    void Run(cScriptCallback& callback) {
+        cScriptInterface* state = server->GetInterfaceByState(callback.GetState());
+        state->AddStringArg("inner one");
+        state->AddIntArg(7);
+        state->Call("record");
+        state->AddStringArg("left for later");
+    }
+};
+
+TEST_F(ScriptServerTest, ArgumentsQueuedDuringACallStayApart) {
+    sQueueInside inside;
+    inside.server = m_server;
+    m_server->RegisterFunction("inside", MemberDelegate(&inside, &sQueueInside::Run));
+    cScriptInterface* state = NewState();
+    ASSERT_TRUE(Run(state, "seen = {}\n"
+                           "function record(...) seen[#seen + 1] = table.concat({...}, '|') end\n"
+                           "function outer(...) record(...) inside() record(...) end"));
+    state->AddStringArg("outer one");
+    state->AddStringArg("outer two");
+    ASSERT_TRUE(state->Call("outer"));
+    EXPECT_EQ(Global(state, "table.concat(seen, ';')"),
+              "outer one|outer two;inner one|7;outer one|outer two");
+    // What was queued and never called goes with the next call.
+    state->AddIntArg(3);
+    ASSERT_TRUE(state->Call("record"));
+    EXPECT_EQ(Global(state, "seen[4]"), "left for later|3");
 }
 
 TEST_F(ScriptServerTest, InterfaceByState) {
