@@ -119,8 +119,9 @@ void BM_ZlibUncompress(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * kEntries * kEntrySize);
 }
 
-BENCHMARK(BM_EngineArchiveRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
+// Repeated, and compared by medians: one run of each is easily skewed by other work on the machine.
+BENCHMARK(BM_EngineArchiveRead)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 } // namespace
 
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
     cRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("BM_EngineArchiveRead", "BM_ZlibUncompress",
-                        "engine archive read / direct uncompress time ratio");
+                        "engine archive read / direct uncompress time ratio, medians of 5");
     benchmark::Shutdown();
     SingletoneBase::DestroyAll();
     return 0;

@@ -1,5 +1,7 @@
 // Matrix products, box transforms and ray-box tests over 10000 objects, ours against GLM on the same
-// data. Prints the time ratio (ours / GLM) of each pair at the end; below 1 means ours is faster.
+// data by the same method. Before timing, every result of both sides is compared (all 16 elements of each
+// product, all six bounds of each box, each ray's answer); they must agree bit for bit. Prints the time
+// ratio (ours / GLM) of each pair at the end; below 1 means ours is faster.
 
 #include "bench/ratio_reporter.h"
 #include "source/bounding_box.h"
@@ -92,6 +94,23 @@ bool GlmIntersectsRay(const glm::vec3& bmin, const glm::vec3& bmax, const glm::v
     return true;
 }
 
+// cBoundingBox::Transform's per-axis method in GLM's vector operations: each row's terms for the box's
+// low and high coordinate, their smaller and larger (as ours picks them: glm::min(b, a) is a < b ? a : b,
+// glm::max(a, b) is a < b ? b : a) summed in the same order, then the translation.
+void GlmBoxTransform(const glm::vec3& lo, const glm::vec3& hi, const glm::mat4& m, glm::vec3& outMin,
+                     glm::vec3& outMax) {
+    glm::vec3 small(0.0f), large(0.0f);
+    for (int row = 0; row < 3; ++row) {
+        const glm::vec3 axisRow(m[row]);
+        const glm::vec3 a = axisRow * lo[row];
+        const glm::vec3 b = axisRow * hi[row];
+        small = row == 0 ? glm::min(b, a) : small + glm::min(b, a);
+        large = row == 0 ? glm::max(a, b) : large + glm::max(a, b);
+    }
+    outMin = small + glm::vec3(m[3]);
+    outMax = large + glm::vec3(m[3]);
+}
+
 void BM_MatrixMultiply_Ours(benchmark::State& state) {
     sData& d = const_cast<sData&>(Data());
     for (auto _ : state) {
@@ -132,21 +151,8 @@ void BM_BoxTransform_Glm(benchmark::State& state) {
     const sData& d = Data();
     std::vector<glm::vec3> outMin(kObjects), outMax(kObjects);
     for (auto _ : state) {
-        for (int i = 0; i < kObjects; ++i) {
-            const glm::vec3& lo = d.gmin[i];
-            const glm::vec3& hi = d.gmax[i];
-            const glm::mat4& m = d.ga[i];
-            glm::vec3 rmin(3.4028235e38f), rmax(-3.4028235e38f);
-            for (int c = 0; c < 8; ++c) {
-                const glm::vec4 corner((c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y, (c & 4) ? hi.z : lo.z,
-                                       1.0f);
-                const glm::vec3 p(m * corner);
-                rmin = glm::min(rmin, p);
-                rmax = glm::max(rmax, p);
-            }
-            outMin[i] = rmin;
-            outMax[i] = rmax;
-        }
+        for (int i = 0; i < kObjects; ++i)
+            GlmBoxTransform(d.gmin[i], d.gmax[i], d.ga[i], outMin[i], outMax[i]);
         benchmark::DoNotOptimize(outMin.data());
         benchmark::DoNotOptimize(outMax.data());
         benchmark::ClobberMemory();
@@ -186,39 +192,48 @@ BENCHMARK(BM_BoxTransform_Glm)->Repetitions(5)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_RayBox_Ours)->Repetitions(5)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_RayBox_Glm)->Repetitions(5)->DisplayAggregatesOnly(true);
 
-// Both sides must compute the same results, or the comparison means nothing.
+// Both sides must compute the same results, or the comparison means nothing: every element, bound and
+// answer is compared exactly, and the first difference is printed.
 bool SameResults() {
     const sData& d = Data();
-    int hitsOurs = 0, hitsGlm = 0;
+    int hits = 0;
     for (int i = 0; i < kObjects; ++i) {
         cMatrix product;
         d.a[i].Multiply(product, d.b[i]);
         const glm::mat4 g = d.gb[i] * d.ga[i];
-        if (std::memcmp(&g[0][0], &product.m[0][0], sizeof(float) * 16) != 0) {
-            // Summation order may differ by a rounding step; accept tiny differences only.
-            for (int k = 0; k < 16; ++k)
-                if (std::fabs((&g[0][0])[k] - (&product.m[0][0])[k]) > 1e-3f)
-                    return false;
+        for (int k = 0; k < 16; ++k) {
+            const float ours = (&product.m[0][0])[k], theirs = (&g[0][0])[k];
+            if (std::memcmp(&ours, &theirs, sizeof ours) != 0) {
+                std::fprintf(stderr, "product %d element %d: ours %.9g, GLM %.9g\n", i, k, ours, theirs);
+                return false;
+            }
         }
+
         cBoundingBox box = d.boxes[i];
         box.Transform(d.a[i]);
-        glm::vec3 rmin(3.4028235e38f), rmax(-3.4028235e38f);
-        for (int c = 0; c < 8; ++c) {
-            const glm::vec4 corner((c & 1) ? d.gmax[i].x : d.gmin[i].x, (c & 2) ? d.gmax[i].y : d.gmin[i].y,
-                                   (c & 4) ? d.gmax[i].z : d.gmin[i].z, 1.0f);
-            const glm::vec3 p(d.ga[i] * corner);
-            rmin = glm::min(rmin, p);
-            rmax = glm::max(rmax, p);
+        glm::vec3 gmin, gmax;
+        GlmBoxTransform(d.gmin[i], d.gmax[i], d.ga[i], gmin, gmax);
+        const float ours[6] = {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z};
+        const float theirs[6] = {gmin.x, gmin.y, gmin.z, gmax.x, gmax.y, gmax.z};
+        for (int k = 0; k < 6; ++k) {
+            if (std::memcmp(&ours[k], &theirs[k], sizeof ours[k]) != 0) {
+                std::fprintf(stderr, "box %d bound %d: ours %.9g, GLM %.9g\n", i, k, ours[k], theirs[k]);
+                return false;
+            }
         }
-        if (std::fabs(rmin.x - box.min.x) > 1e-3f || std::fabs(rmax.z - box.max.z) > 1e-3f)
-            return false;
+
         const sRay& r = d.rays[i];
-        hitsOurs += d.boxes[i].IntersectsRay(r);
-        hitsGlm += GlmIntersectsRay(d.gmin[i], d.gmax[i], glm::vec3(r.origin.x, r.origin.y, r.origin.z),
-                                    glm::vec3(r.direction.x, r.direction.y, r.direction.z));
+        const bool hitOurs = d.boxes[i].IntersectsRay(r);
+        const bool hitGlm = GlmIntersectsRay(d.gmin[i], d.gmax[i], glm::vec3(r.origin.x, r.origin.y, r.origin.z),
+                                             glm::vec3(r.direction.x, r.direction.y, r.direction.z));
+        if (hitOurs != hitGlm) {
+            std::fprintf(stderr, "ray %d: ours %d, GLM %d\n", i, hitOurs, hitGlm);
+            return false;
+        }
+        hits += hitOurs;
     }
-    std::printf("ray hits: ours %d, GLM %d of %d\n", hitsOurs, hitsGlm, kObjects);
-    return hitsOurs == hitsGlm;
+    std::printf("all results agree; ray hits %d of %d\n", hits, kObjects);
+    return true;
 }
 
 } // namespace

@@ -62,34 +62,6 @@ cVector3d& cBoundingBox::GetCorner(int index, cVector3d& out) const {
     return out;
 }
 
-void cBoundingBox::Transform(const cMatrix& m) {
-    // The extreme corners of an empty box would come out as huge or non-finite values that look
-    // like a real box and take every overlap and pick.
-    if (IsEmpty())
-        return;
-    // A corner transforms to ((x * row1 + y * row2) + z * row3) + row4, summed in that order as
-    // cVector3d::Transform does. Rounded addition never decreases when an operand grows, so on each
-    // axis the smallest of the eight corner sums is the sum of the smallest terms, bit for bit, and
-    // likewise the largest: the box of the eight transformed corners without forming them.
-    const float bounds[2][3] = {{min.x, min.y, min.z}, {max.x, max.y, max.z}};
-    float lo[3], hi[3];
-    for (int axis = 0; axis < 3; ++axis) {
-        float small = 0.0f, large = 0.0f;
-        for (int row = 0; row < 3; ++row) {
-            const float a = bounds[0][row] * m.m[row][axis];
-            const float b = bounds[1][row] * m.m[row][axis];
-            const float termLo = a < b ? a : b;
-            const float termHi = a < b ? b : a;
-            small = row == 0 ? termLo : small + termLo;
-            large = row == 0 ? termHi : large + termHi;
-        }
-        lo[axis] = small + m.m[3][axis];
-        hi[axis] = large + m.m[3][axis];
-    }
-    min = cVector3d(lo[0], lo[1], lo[2]);
-    max = cVector3d(hi[0], hi[1], hi[2]);
-}
-
 bool cBoundingBox::Overlaps(const cBoundingBox& other) const {
     if (IsEmpty() || other.IsEmpty())
         return false;

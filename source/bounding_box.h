@@ -3,9 +3,12 @@
 // Axis-aligned box {min, max}. The empty box has min at +FLT_MAX and max at -FLT_MAX on every axis,
 // so that adding a point makes it exactly that point.
 
+#include "source/matrix.h"
 #include "source/vector3d.h"
 
-class cMatrix;
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 // A ray as an origin and a vector whose length is the reach of the ray (not a unit vector).
 struct sRay {
@@ -38,7 +41,7 @@ public:
     cVector3d& GetCorner(int index, cVector3d& out) const;
 
     // Replaces the box by the box of its eight corners transformed by m. An empty box stays empty:
-    // it holds nothing to transform.
+    // it holds nothing to transform. Inline: every object's bounds go through it every frame.
     void Transform(const cMatrix& m);
 
     // Touching counts as overlapping. An empty box overlaps nothing.
@@ -59,3 +62,52 @@ public:
     // has no edges: out = p.
     cVector3d& ClosestPointOnEdgesXY(cVector3d& out, const cVector3d& p) const;
 };
+
+inline void cBoundingBox::Transform(const cMatrix& m) {
+    // The extreme corners of an empty box would come out as huge or non-finite values that look
+    // like a real box and take every overlap and pick.
+    if (IsEmpty())
+        return;
+    // A corner transforms to ((x * row1 + y * row2) + z * row3) + row4, summed in that order as
+    // cVector3d::Transform does. Rounded addition never decreases when an operand grows, so on each
+    // axis the smallest of the eight corner sums is the sum of the smallest terms, bit for bit, and
+    // likewise the largest: the box of the eight transformed corners without forming them.
+    // A term's smaller is a < b ? a : b and its larger a < b ? b : a, also for nan and signed zeros.
+#if defined(__SSE__)
+    const float lows[3] = {min.x, min.y, min.z};
+    const float highs[3] = {max.x, max.y, max.z};
+    __m128 small = _mm_setzero_ps(), large = _mm_setzero_ps();
+    for (int row = 0; row < 3; ++row) {
+        const __m128 axisRow = _mm_loadu_ps(m.m[row]);
+        const __m128 a = _mm_mul_ps(_mm_set1_ps(lows[row]), axisRow);
+        const __m128 b = _mm_mul_ps(_mm_set1_ps(highs[row]), axisRow);
+        // _mm_min_ps(a, b) is a < b ? a : b, and _mm_max_ps(b, a) is b > a ? b : a.
+        const __m128 termLo = _mm_min_ps(a, b);
+        const __m128 termHi = _mm_max_ps(b, a);
+        small = row == 0 ? termLo : _mm_add_ps(small, termLo);
+        large = row == 0 ? termHi : _mm_add_ps(large, termHi);
+    }
+    const __m128 translation = _mm_loadu_ps(m.m[3]);
+    alignas(16) float lo[4], hi[4];
+    _mm_store_ps(lo, _mm_add_ps(small, translation));
+    _mm_store_ps(hi, _mm_add_ps(large, translation));
+#else
+    const float bounds[2][3] = {{min.x, min.y, min.z}, {max.x, max.y, max.z}};
+    float lo[3], hi[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        float small = 0.0f, large = 0.0f;
+        for (int row = 0; row < 3; ++row) {
+            const float a = bounds[0][row] * m.m[row][axis];
+            const float b = bounds[1][row] * m.m[row][axis];
+            const float termLo = a < b ? a : b;
+            const float termHi = a < b ? b : a;
+            small = row == 0 ? termLo : small + termLo;
+            large = row == 0 ? termHi : large + termHi;
+        }
+        lo[axis] = small + m.m[3][axis];
+        hi[axis] = large + m.m[3][axis];
+    }
+#endif
+    min = cVector3d(lo[0], lo[1], lo[2]);
+    max = cVector3d(hi[0], hi[1], hi[2]);
+}

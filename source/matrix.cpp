@@ -190,21 +190,6 @@ cMatrix& cMatrix::Scaling(const cVector3d& s) {
     return *this;
 }
 
-cMatrix& cMatrix::Multiply(cMatrix& out, const cMatrix& o) const {
-    // Row i of the product is the sum of o's rows weighted by row i of this; written as four-wide
-    // row operations so that the compiler can keep each row in one vector register.
-    float r[4][4];
-    for (int i = 0; i < 4; ++i) {
-        const float a0 = m[i][0], a1 = m[i][1], a2 = m[i][2], a3 = m[i][3];
-        r[i][0] = a0 * o.m[0][0] + a1 * o.m[1][0] + a2 * o.m[2][0] + a3 * o.m[3][0];
-        r[i][1] = a0 * o.m[0][1] + a1 * o.m[1][1] + a2 * o.m[2][1] + a3 * o.m[3][1];
-        r[i][2] = a0 * o.m[0][2] + a1 * o.m[1][2] + a2 * o.m[2][2] + a3 * o.m[3][2];
-        r[i][3] = a0 * o.m[0][3] + a1 * o.m[1][3] + a2 * o.m[2][3] + a3 * o.m[3][3];
-    }
-    std::memcpy(out.m, r, sizeof(r));
-    return out;
-}
-
 cMatrix& cMatrix::RotateAxis(const cVector3d& axis, float angle) {
     cMatrix rotation;
     rotation.RotationAxis(axis, angle);

@@ -50,7 +50,7 @@ public:
     cMatrix& Translation(const cVector3d& v);
     cMatrix& Scaling(const cVector3d& s);
 
-    // out = this x o; out may be this or o.
+    // out = this x o; out may be this or o. Inline: objects multiply their transforms every frame.
     cMatrix& Multiply(cMatrix& out, const cMatrix& o) const;
     // this = this x RotationAxis(axis, angle).
     cMatrix& RotateAxis(const cVector3d& axis, float angle);
@@ -76,6 +76,51 @@ public:
 };
 
 static_assert(sizeof(cMatrix) == 64, "cMatrix must be 16 packed floats");
+
+inline cMatrix& cMatrix::Multiply(cMatrix& out, const cMatrix& o) const {
+    // Row i of the product is the sum of o's rows weighted by row i of this, added in order. Written as
+    // plain float code (the optimiser turns each row into four-wide operations with the same roundings)
+    // and stored as floats, so that the compiler knows the stores change no pointer it holds.
+    float r[4][4];
+    for (int i = 0; i < 4; ++i) {
+        const float a0 = m[i][0], a1 = m[i][1], a2 = m[i][2], a3 = m[i][3];
+        for (int j = 0; j < 4; ++j)
+            r[i][j] = a0 * o.m[0][j] + a1 * o.m[1][j] + a2 * o.m[2][j] + a3 * o.m[3][j];
+    }
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            out.m[i][j] = r[i][j];
+    return out;
+}
+
+inline cVector3d& cVector3d::Transform(cVector3d& out, const cVector3d& v, const cMatrix& m) {
+    const float px = v.x, py = v.y, pz = v.z;
+    out.x = px * m.m[0][0] + py * m.m[1][0] + pz * m.m[2][0] + m.m[3][0];
+    out.y = px * m.m[0][1] + py * m.m[1][1] + pz * m.m[2][1] + m.m[3][1];
+    out.z = px * m.m[0][2] + py * m.m[1][2] + pz * m.m[2][2] + m.m[3][2];
+    return out;
+}
+
+inline cVector3d& cVector3d::TransformCoord(cVector3d& out, const cVector3d& v, const cMatrix& m) {
+    const float px = v.x, py = v.y, pz = v.z;
+    const float w = px * m.m[0][3] + py * m.m[1][3] + pz * m.m[2][3] + m.m[3][3];
+    Transform(out, v, m);
+    if (w != 0.0f) {
+        const float inv = 1.0f / w;
+        out.x *= inv;
+        out.y *= inv;
+        out.z *= inv;
+    }
+    return out;
+}
+
+inline cVector3d& cVector3d::TransformNormal(cVector3d& out, const cVector3d& v, const cMatrix& m) {
+    const float px = v.x, py = v.y, pz = v.z;
+    out.x = px * m.m[0][0] + py * m.m[1][0] + pz * m.m[2][0];
+    out.y = px * m.m[0][1] + py * m.m[1][1] + pz * m.m[2][1];
+    out.z = px * m.m[0][2] + py * m.m[1][2] + pz * m.m[2][2];
+    return out;
+}
 
 // A viewport of the back buffer: pixels x, y, width, height and the depth range minZ..maxZ.
 struct sViewport {

@@ -59,6 +59,7 @@ public:
         return cVector3d(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
     }
 
+    // The transforms are inline (defined with cMatrix).
     // out = x, y, z of (v, 1) x m; w is dropped without dividing (affine point transform).
     // out may be v.
     static cVector3d& Transform(cVector3d& out, const cVector3d& v, const cMatrix& m);
@@ -78,3 +79,6 @@ static_assert(sizeof(cVector3d) == 12, "cVector3d must be three packed floats");
 
 // The point of segment a-b nearest to p. A segment shorter than 1e-6 has no direction: out = a.
 cVector3d& ClosestPointOnSegment(cVector3d& out, const cVector3d& a, const cVector3d& b, const cVector3d& p);
+
+// The transforms above are inline and need the whole matrix: wherever vectors are, so is cMatrix.
+#include "source/matrix.h"

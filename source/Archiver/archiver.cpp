@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "source/log.h"
 #include "sources/win32/memory_stream.h"
@@ -82,36 +84,127 @@ bool cZlibArchiver::Compress(cStream& input, cMemoryStream& output) {
     return true;
 }
 
-bool cZlibArchiver::Decompress(cStream& input, cMemoryStream& output) {
-    cMemoryStream scratch;
-    const char* bytes = nullptr;
-    uint32_t size = 0;
-    if (!GetWholeInput(input, scratch, bytes, size) || size < kZlibHeader)
-        return false;
-    uint32_t unpacked = ReadU32(bytes);
-    uint32_t packed = size - kZlibHeader;
-    // The recorded size comes from the file: never allocate more than the stream could produce.
-    if (uint64_t(unpacked) > uint64_t(packed) * kMaxRatio) {
-        ZT_LOG(2, "zlib uncompression failed: %u bytes claimed from %u packed bytes", unpacked, packed);
-        return false;
+namespace {
+
+// Reads n bytes from the stream's position, or fewer at its end.
+uint32_t ReadFully(cStream& input, char* buffer, uint32_t n) {
+    uint32_t done = 0;
+    while (done < n) {
+        uint32_t got = input.Read(buffer + done, n - done);
+        if (got == 0)
+            break;
+        done += got;
     }
+    return done;
+}
+
+// The recorded size comes from the file: never allocate more than the stream could produce.
+bool SizeFits(uint32_t unpacked, uint32_t packed) {
+    if (uint64_t(unpacked) <= uint64_t(packed) * cZlibArchiver::kMaxRatio)
+        return true;
+    ZT_LOG(2, "zlib uncompression failed: %u bytes claimed from %u packed bytes", unpacked, packed);
+    return false;
+}
+
+bool MakeOutput(cMemoryStream& output, uint32_t unpacked) {
     output.SetSize(unpacked);
-    if (output.GetSize() != unpacked) {
-        ZT_LOG(2, "zlib uncompression failed");
-        return false;
-    }
-    uLongf produced = unpacked;
-    int result = uncompress(reinterpret_cast<Bytef*>(output.GetBuffer()), &produced,
-                            reinterpret_cast<const Bytef*>(bytes + kZlibHeader), packed);
-    if (result != Z_OK) {
+    if (output.GetSize() == unpacked)
+        return true;
+    ZT_LOG(2, "zlib uncompression failed");
+    return false;
+}
+
+// A recorded size larger than the stream leaves no zero tail behind.
+bool Finish(cMemoryStream& output, bool ok, uLong produced) {
+    if (!ok) {
         ZT_LOG(2, "zlib uncompression failed");
         output.SetSize(0);
         return false;
     }
-    // A recorded size larger than the stream leaves no zero tail behind.
     output.SetSize(static_cast<uint32_t>(produced));
     output.Seek(0, kStreamBegin);
     return true;
+}
+
+// Packed bytes are read in pieces of this size, each unpacked while it is still in the cache.
+const uint32_t kInflatePiece = 64 << 10;
+
+// A block of any other stream (an archive entry): its packed bytes are read piece by piece straight into
+// the buffer zlib unpacks from, without first gathering the whole block. Fails where uncompress would:
+// a damaged or cut stream, or more bytes than recorded.
+bool DecompressPieces(cStream& input, cMemoryStream& output) {
+    const uint32_t size = input.GetSize();
+    char header[kZlibHeader];
+    input.Seek(0, kStreamBegin);
+    if (size < kZlibHeader || ReadFully(input, header, kZlibHeader) != kZlibHeader) {
+        input.Seek(0, kStreamBegin);
+        return false;
+    }
+    const uint32_t unpacked = ReadU32(header);
+    uint32_t left = size - kZlibHeader;
+    if (!SizeFits(unpacked, left) || !MakeOutput(output, unpacked)) {
+        input.Seek(0, kStreamBegin);
+        return false;
+    }
+    z_stream stream;
+    std::memset(&stream, 0, sizeof stream);
+    bool ok = inflateInit(&stream) == Z_OK;
+    // zlib needs somewhere to write even when nothing may come out.
+    Bytef none = 0;
+    stream.next_out = unpacked ? reinterpret_cast<Bytef*>(output.GetBuffer()) : &none;
+    stream.avail_out = unpacked ? unpacked : 1;
+    std::unique_ptr<char[]> piece;
+    bool cut = false;
+    while (ok) {
+        if (stream.avail_in == 0 && left > 0) {
+            if (!piece)
+                piece.reset(new char[kInflatePiece]);
+            const uint32_t want = std::min(left, kInflatePiece);
+            const uint32_t got = ReadFully(input, piece.get(), want);
+            // A stream that delivers less than it announced: the block cannot be read.
+            if (got != want) {
+                cut = true;
+                ok = false;
+                break;
+            }
+            left -= got;
+            stream.next_in = reinterpret_cast<Bytef*>(piece.get());
+            stream.avail_in = got;
+        }
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        if (result == Z_STREAM_END)
+            break;
+        ok = result == Z_OK;
+    }
+    const uLong produced = stream.total_out;
+    inflateEnd(&stream);
+    input.Seek(0, kStreamBegin);
+    ok = ok && produced <= unpacked;
+    if (cut) {
+        output.SetSize(0);
+        return false;
+    }
+    return Finish(output, ok, produced);
+}
+
+} // namespace
+
+bool cZlibArchiver::Decompress(cStream& input, cMemoryStream& output) {
+    cMemoryStream* memory = dynamic_cast<cMemoryStream*>(&input);
+    if (!memory)
+        return DecompressPieces(input, output);
+    const char* bytes = memory->GetBuffer();
+    const uint32_t size = memory->GetSize();
+    if (size < kZlibHeader)
+        return false;
+    const uint32_t unpacked = ReadU32(bytes);
+    const uint32_t packed = size - kZlibHeader;
+    if (!SizeFits(unpacked, packed) || !MakeOutput(output, unpacked))
+        return false;
+    uLongf produced = unpacked;
+    int result = uncompress(reinterpret_cast<Bytef*>(output.GetBuffer()), &produced,
+                            reinterpret_cast<const Bytef*>(bytes + kZlibHeader), packed);
+    return Finish(output, result == Z_OK, produced);
 }
 
 cArchiverManager::cArchiverManager() {

@@ -4,11 +4,13 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 
 #include "source/Archiver/archiver.h"
 #include "sources/win32/memory_stream.h"
+#include "sources/win32/sub_stream.h"
 
 namespace {
 
@@ -23,6 +25,32 @@ void Fill(cMemoryStream& stream, const std::string& bytes) {
 std::string Bytes(cMemoryStream& stream) {
     return std::string(stream.GetBuffer() ? stream.GetBuffer() : "", stream.GetSize());
 }
+
+// A block is unpacked from a memory stream's own bytes, or read piece by piece from any other stream (an
+// archive entry): each case runs through both.
+struct sInput {
+    const char* kind;
+    bool window;
+};
+const sInput kInputs[] = {{"memory stream", false}, {"window of another stream", true}};
+
+// The block as the input kind: the window covers the block inside a larger parent, which shows any read
+// past the block's end. A window longer than its parent's bytes delivers less than it announces.
+struct sBlockInput {
+    cMemoryStream memory;
+    cMemoryStream parent;
+    std::unique_ptr<cSubStream> window;
+
+    sBlockInput(const sInput& kind, const std::string& block, uint32_t announced = 0xFFFFFFFFu) {
+        if (!kind.window) {
+            Fill(memory, block);
+            return;
+        }
+        Fill(parent, "head" + block + "tail-that-must-not-be-read");
+        window.reset(new cSubStream(&parent, 4, announced == 0xFFFFFFFFu ? uint32_t(block.size()) : announced));
+    }
+    cStream& Get() { return window ? static_cast<cStream&>(*window) : memory; }
+};
 
 std::string Noise(size_t size, unsigned seed) {
     std::mt19937 random(seed);
@@ -54,16 +82,25 @@ std::string ZlibBlock(const std::string& plain, uint32_t recordedSize) {
 
 TEST(ZlibArchiver, RoundTripsAndWritesTheRecordedSize) {
     cZlibArchiver zlib;
-    for (const std::string& plain : {std::string(), std::string("abc"), std::string(100000, 'x')}) {
-        cMemoryStream input, packed, unpacked;
+    // The last is larger than one piece of a piecewise read, packed or not.
+    for (const std::string& plain : {std::string(), std::string("abc"), std::string(100000, 'x'),
+                                     Noise(300000, 7) + std::string(300000, 'y')}) {
+        cMemoryStream input, packed;
         Fill(input, plain);
         ASSERT_TRUE(zlib.Compress(input, packed));
         ASSERT_GE(packed.GetSize(), 4u);
         uint32_t recorded;
         std::memcpy(&recorded, packed.GetBuffer(), 4);
         EXPECT_EQ(recorded, plain.size());
-        ASSERT_TRUE(zlib.Decompress(packed, unpacked));
-        EXPECT_TRUE(Bytes(unpacked) == plain);
+        for (const sInput& kind : kInputs) {
+            SCOPED_TRACE(kind.kind);
+            sBlockInput block(kind, Bytes(packed));
+            cMemoryStream unpacked;
+            ASSERT_TRUE(zlib.Decompress(block.Get(), unpacked));
+            EXPECT_TRUE(Bytes(unpacked) == plain);
+            EXPECT_EQ(unpacked.GetPosition(), 0u);
+            EXPECT_EQ(block.Get().GetPosition(), 0u);
+        }
     }
 }
 
@@ -94,25 +131,46 @@ TEST(ZlibArchiver, DamagedBlocksFailWithALogLine) {
         {"garbage stream", U32(40) + std::string(30, '\x55'), true},
     };
     cZlibArchiver zlib;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        cMemoryStream input, output;
-        Fill(input, c.block);
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(zlib.Decompress(input, output));
-        std::string err = testing::internal::GetCapturedStderr();
-        if (c.logged) {
-            EXPECT_NE(err.find("zlib uncompression failed"), std::string::npos) << err;
+    for (const sInput& kind : kInputs) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kind.kind) + ": " + c.what);
+            sBlockInput input(kind, c.block);
+            cMemoryStream output;
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(zlib.Decompress(input.Get(), output));
+            std::string err = testing::internal::GetCapturedStderr();
+            if (c.logged) {
+                EXPECT_NE(err.find("zlib uncompression failed"), std::string::npos) << err;
+            }
+            EXPECT_EQ(output.GetSize(), 0u);
         }
+    }
+}
+
+TEST(ZlibArchiver, AStreamDeliveringLessThanItsSizeFails) {
+    // The window announces the whole block but its parent ends early: in the header, in the first piece
+    // and past it.
+    const std::string plain = Noise(200000, 3);
+    const std::string block = ZlibBlock(plain, static_cast<uint32_t>(plain.size()));
+    for (size_t kept : {size_t(2), size_t(1000), size_t(100000)}) {
+        SCOPED_TRACE(kept);
+        cMemoryStream parent, output;
+        Fill(parent, "head" + block.substr(0, kept));
+        cSubStream window(&parent, 4, static_cast<uint32_t>(block.size()));
+        EXPECT_FALSE(cZlibArchiver().Decompress(window, output));
+        EXPECT_EQ(output.GetSize(), 0u);
     }
 }
 
 TEST(ZlibArchiver, ALargerRecordedSizeKeepsOnlyTheRealBytes) {
     const std::string plain(5000, 'q');
-    cMemoryStream input, output;
-    Fill(input, ZlibBlock(plain, 9000));
-    ASSERT_TRUE(cZlibArchiver().Decompress(input, output));
-    EXPECT_EQ(Bytes(output), plain);
+    for (const sInput& kind : kInputs) {
+        SCOPED_TRACE(kind.kind);
+        sBlockInput input(kind, ZlibBlock(plain, 9000));
+        cMemoryStream output;
+        ASSERT_TRUE(cZlibArchiver().Decompress(input.Get(), output));
+        EXPECT_EQ(Bytes(output), plain);
+    }
 }
 
 TEST(ArchiverManager, MethodNamesStartWithRawThenZlib) {
