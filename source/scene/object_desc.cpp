@@ -17,6 +17,7 @@ constexpr uint32_t kMinRecordBytes = 4 * 4 + 48 + 2 + 4 * 4 + 4 + 16;
 constexpr uint32_t kMinAnimationBytes = 4 + 4;
 constexpr uint32_t kMinPropertyBytes = 4 + 4;
 constexpr uint32_t kMinClipBytes = 1 + 3 * 4 + 4 + 4;
+constexpr uint32_t kMaxReservedChildren = 256;
 
 bool IsScanSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -72,7 +73,9 @@ public:
         uint32_t count = 0;
         if (!m_in.Count(count, kMinRecordBytes))
             return Fail("a child count larger than the bytes left");
-        // Grown record by record rather than reserved: nested counts could each claim most of the file.
+        // Reserved only up to a cap: nested counts could each claim most of the file, and what is not
+        // reserved grows with the records actually read.
+        record.children.reserve(count < kMaxReservedChildren ? count : kMaxReservedChildren);
         for (uint32_t i = 0; i < count; ++i) {
             record.children.emplace_back();
             if (!Record(record.children.back(), depth + 1))

@@ -77,15 +77,21 @@ void cSceneResource::SetRoot(std::unique_ptr<sObjectDesc> root) {
     if (!m_root)
         return;
     m_pathIndex.reserve(CountRecords(*m_root));
-    IndexObjects(*m_root, std::string());
+    std::string path;
+    IndexObjects(*m_root, path);
 }
 
-void cSceneResource::IndexObjects(const sObjectDesc& record, const std::string& prefix) {
-    std::string key = prefix.empty() ? record.name : prefix + "/" + record.name;
+void cSceneResource::IndexObjects(const sObjectDesc& record, std::string& path) {
+    // path holds the parent's path on entry and again on return; one buffer serves the whole walk.
+    const size_t parentLength = path.size();
+    if (parentLength)
+        path += '/';
+    path += record.name;
     // Pre-order, and an existing key is never replaced: the first record in document order keeps it.
-    m_pathIndex.emplace(key, &record);
+    m_pathIndex.emplace(path, &record);
     for (const sObjectDesc& child : record.children)
-        IndexObjects(child, key);
+        IndexObjects(child, path);
+    path.resize(parentLength);
 }
 
 void RegisterSceneResourceTypes() {

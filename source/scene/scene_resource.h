@@ -37,7 +37,7 @@ public:
 
 private:
     void SetRoot(std::unique_ptr<sObjectDesc> root);
-    void IndexObjects(const sObjectDesc& record, const std::string& prefix);
+    void IndexObjects(const sObjectDesc& record, std::string& path);
 
     std::unique_ptr<sObjectDesc> m_root;
     // The first record in document order keeps a path that several records share.
