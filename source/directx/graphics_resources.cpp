@@ -64,41 +64,55 @@ void cFontResource::ReleaseTexture() {
     m_texture = nullptr;
 }
 
+bool ReadFontData(cStream& stream, sFontData& out) {
+    cBinaryReader in(stream);
+    sFontData data;
+    uint32_t lineHeight = 0, count = 0, space = 0;
+    if (!in.String(data.textureName) || !in.U32(lineHeight) || !in.Count(count, sizeof(sGlyph)) ||
+        count > cFontResource::kMaxGlyphs)
+        return false;
+    data.glyphs.resize(count);
+    for (sGlyph& glyph : data.glyphs) {
+        if (!in.I32(glyph.left) || !in.I32(glyph.top) || !in.I32(glyph.right) || !in.I32(glyph.bottom) ||
+            !in.F32(glyph.leftBearing) || !in.F32(glyph.rightBearing))
+            return false;
+    }
+    if (!in.U32(space) || !in.F32(data.scale) || !in.Bool(data.upper))
+        return false;
+    data.lineHeight = static_cast<int32_t>(lineHeight);
+    data.space = static_cast<int32_t>(space);
+    out = std::move(data);
+    return true;
+}
+
+bool WriteFontData(cStream& stream, const sFontData& data) {
+    cBinaryWriter out(stream);
+    out.String(data.textureName);
+    out.U32(static_cast<uint32_t>(data.lineHeight));
+    out.U32(static_cast<uint32_t>(data.glyphs.size()));
+    for (const sGlyph& glyph : data.glyphs) {
+        out.I32(glyph.left);
+        out.I32(glyph.top);
+        out.I32(glyph.right);
+        out.I32(glyph.bottom);
+        out.F32(glyph.leftBearing);
+        out.F32(glyph.rightBearing);
+    }
+    out.U32(static_cast<uint32_t>(data.space));
+    out.F32(data.scale);
+    out.Bool(data.upper);
+    return out.Ok();
+}
+
 bool cFontResource::Load() {
     cMemoryStream bytes;
-    if (GetFile().ReadAll(bytes)) {
-        // Read whole into temporaries first: a damaged file leaves the description as it was.
-        cBinaryReader in(bytes);
-        std::string textureName;
-        uint32_t lineHeight = 0, count = 0, space = 0;
-        float scale = 1.0f;
-        bool upper = false;
-        std::vector<sGlyph> glyphs;
-        bool ok = in.String(textureName) && in.U32(lineHeight) && in.Count(count, sizeof(sGlyph)) &&
-                  count <= kMaxGlyphs;
-        if (ok) {
-            glyphs.resize(count);
-            for (sGlyph& glyph : glyphs) {
-                ok = ok && in.I32(glyph.left) && in.I32(glyph.top) && in.I32(glyph.right) && in.I32(glyph.bottom) &&
-                     in.F32(glyph.leftBearing) && in.F32(glyph.rightBearing);
-            }
-            ok = ok && in.U32(space) && in.F32(scale) && in.Bool(upper);
-        }
-        if (ok) {
-            m_textureName = textureName;
-            m_lineHeight = static_cast<int32_t>(lineHeight);
-            m_glyphs.swap(glyphs);
-            m_space = static_cast<int32_t>(space);
-            m_scale = scale;
-            m_upper = upper;
-        } else {
-            ZT_LOG(2, "Font '%s' is damaged", GetName());
-        }
-    }
+    // A damaged binary form leaves the description as it was.
+    if (GetFile().ReadAll(bytes) && !ReadFontData(bytes, m_data))
+        ZT_LOG(2, "Font '%s' is damaged", GetName());
     ReleaseTexture();
-    if (m_textureName.empty())
+    if (m_data.textureName.empty())
         return false;
-    m_texture = FindResource<cTextureResource>(m_textureName);
+    m_texture = FindResource<cTextureResource>(m_data.textureName);
     return true;
 }
 
@@ -108,36 +122,21 @@ bool cFontResource::Unload() {
 }
 
 bool cFontResource::Save(cStream& output) {
-    cBinaryWriter out(output);
-    out.String(m_textureName);
-    out.U32(static_cast<uint32_t>(m_lineHeight));
-    out.U32(static_cast<uint32_t>(m_glyphs.size()));
-    for (const sGlyph& glyph : m_glyphs) {
-        out.I32(glyph.left);
-        out.I32(glyph.top);
-        out.I32(glyph.right);
-        out.I32(glyph.bottom);
-        out.F32(glyph.leftBearing);
-        out.F32(glyph.rightBearing);
-    }
-    out.U32(static_cast<uint32_t>(m_space));
-    out.F32(m_scale);
-    out.Bool(m_upper);
-    return out.Ok();
+    return WriteFontData(output, m_data);
 }
 
 void cFontResource::ReadXml(cXmlNode* element) {
     if (!element)
         return;
     cXmlNode* space = element->FindAttribute("space");
-    m_space = 3;
+    m_data.space = 3;
     if (space)
-        space->GetIntValue(m_space);
-    m_scale = GetXmlAttributeFloat(element, "scale", 1.0f);
+        space->GetIntValue(m_data.space);
+    m_data.scale = GetXmlAttributeFloat(element, "scale", 1.0f);
     std::string upper = GetXmlAttribute(element, "upper", "");
-    m_upper = upper == "1" || upper == "true";
-    m_glyphs.assign(256, sGlyph());
-    m_lineHeight = 0;
+    m_data.upper = upper == "1" || upper == "true";
+    m_data.glyphs.assign(256, sGlyph());
+    m_data.lineHeight = 0;
     cXmlHandlerMap handlers;
     handlers.Register("texture", cXmlHandlerMap::Handler(MakeMemberDelegate(this, &cFontResource::OnTexture)));
     handlers.Register("symbol", cXmlHandlerMap::Handler(MakeMemberDelegate(this, &cFontResource::OnSymbol)));
@@ -146,7 +145,7 @@ void cFontResource::ReadXml(cXmlNode* element) {
 
 void cFontResource::OnTexture(cXmlNode* element) {
     if (cXmlNode* name = element->FindAttribute("name"))
-        m_textureName = name->value;
+        m_data.textureName = name->value;
 }
 
 void cFontResource::OnSymbol(cXmlNode* element) {
@@ -167,10 +166,11 @@ void cFontResource::OnSymbol(cXmlNode* element) {
         glyph = sGlyph(); // the fields read so far are not a rectangle
     glyph.leftBearing = GetXmlAttributeFloat(element, "left", 0.0f);
     glyph.rightBearing = GetXmlAttributeFloat(element, "right", 0.0f);
-    if (static_cast<size_t>(value) >= m_glyphs.size())
-        m_glyphs.resize(static_cast<size_t>(value) + 1);
-    m_glyphs[static_cast<size_t>(value)] = glyph;
-    m_lineHeight = std::max(m_lineHeight, glyph.bottom - glyph.top);
+    std::vector<sGlyph>& glyphs = m_data.glyphs;
+    if (static_cast<size_t>(value) >= glyphs.size())
+        glyphs.resize(static_cast<size_t>(value) + 1);
+    glyphs[static_cast<size_t>(value)] = glyph;
+    m_data.lineHeight = std::max(m_data.lineHeight, glyph.bottom - glyph.top);
 }
 
 // ---- Effects ----

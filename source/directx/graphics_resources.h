@@ -43,6 +43,22 @@ struct sGlyph {
 };
 static_assert(sizeof(sGlyph) == 24, "glyph records are 24 bytes");
 
+// A font's description: what its resource-list element gives and what its binary form stores.
+struct sFontData {
+    std::string textureName;
+    std::vector<sGlyph> glyphs;
+    int32_t lineHeight = 0;
+    int32_t space = 3;
+    float scale = 1.0f;
+    bool upper = false;
+};
+
+// The binary form, little-endian: texture name, line height, glyph count and the glyphs, space width,
+// scale, upper. The read takes nothing from a cut or damaged form (false) and allocates only for glyphs
+// the bytes hold.
+bool ReadFontData(cStream& stream, sFontData& out);
+bool WriteFontData(cStream& stream, const sFontData& data);
+
 // "font": described in a resource list (its texture and one symbol per glyph); an archive stores the
 // binary form that Save writes.
 class cFontResource : public cRegisteredResource<cFontResource> {
@@ -62,12 +78,13 @@ public:
     const char* GetTypeName() override { return "font"; }
 
     cTextureResource* GetTextureResource() const { return m_texture; }
-    const std::string& GetTextureName() const { return m_textureName; }
-    const std::vector<sGlyph>& GetGlyphs() const { return m_glyphs; }
-    int32_t GetLineHeight() const { return m_lineHeight; }
-    int32_t GetSpaceWidth() const { return m_space; }
-    float GetScale() const { return m_scale; }
-    bool IsUpper() const { return m_upper; }
+    const sFontData& GetData() const { return m_data; }
+    const std::string& GetTextureName() const { return m_data.textureName; }
+    const std::vector<sGlyph>& GetGlyphs() const { return m_data.glyphs; }
+    int32_t GetLineHeight() const { return m_data.lineHeight; }
+    int32_t GetSpaceWidth() const { return m_data.space; }
+    float GetScale() const { return m_data.scale; }
+    bool IsUpper() const { return m_data.upper; }
 
 private:
     void ReleaseTexture();
@@ -75,12 +92,7 @@ private:
     void OnSymbol(cXmlNode* element);
 
     cTextureResource* m_texture = nullptr; // one reference held while loaded
-    std::string m_textureName;
-    std::vector<sGlyph> m_glyphs;
-    int32_t m_lineHeight = 0;
-    int32_t m_space = 3;
-    float m_scale = 1.0f;
-    bool m_upper = false;
+    sFontData m_data;
 };
 
 // "fx" while the device offers shaders: a shader effect, or none when the file is damaged.
