@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "source/binary_io.h"
-#include "sources/win32/stream.h"
+#include "sources/win32/memory_stream.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "model arrays are copied as stored (little-endian)");
 
@@ -220,10 +220,18 @@ bool cModel::Read(cStream& stream, std::string* errorOut) {
         return fail();
     if (vertexBytes && !m_stride)
         return refuse("vertex data in a format of no vertex size");
-    vertices.resize(vertexBytes);
-    if (!in.In().Bytes(vertices.data(), vertexBytes)) {
-        in.Short("vertex data");
-        return fail();
+    auto* memory = dynamic_cast<cMemoryStream*>(&stream);
+    if (memory && vertexBytes <= 0x7FFFFFFFu) {
+        // Straight from the buffer (the count was checked against the bytes left): one pass, no zero fill.
+        const uint8_t* first = reinterpret_cast<const uint8_t*>(memory->GetBuffer()) + memory->GetPosition();
+        vertices.assign(first, first + vertexBytes);
+        memory->Seek(static_cast<int32_t>(vertexBytes), kStreamCurrent);
+    } else {
+        vertices.resize(vertexBytes);
+        if (!in.In().Bytes(vertices.data(), vertexBytes)) {
+            in.Short("vertex data");
+            return fail();
+        }
     }
     uint32_t vertexCount = GetVertexCount(); // a remainder is left out
     // 7: indices, used three at a time.
@@ -231,10 +239,16 @@ bool cModel::Read(cStream& stream, std::string* errorOut) {
         return fail();
     if (indices.size() % 3)
         return refuse(std::to_string(indices.size()) + " indices are not whole triangles");
-    for (size_t i = 0; i < indices.size(); ++i) {
-        if (indices[i] >= vertexCount)
-            return refuse("index " + std::to_string(i) + " names vertex " + std::to_string(indices[i]) + " of " +
-                          std::to_string(vertexCount));
+    // The largest index first (a loop the compiler vectorises); the search for the culprit only on failure.
+    uint32_t largest = 0;
+    for (uint16_t index : indices)
+        largest = index > largest ? index : largest;
+    if (!indices.empty() && largest >= vertexCount) {
+        for (size_t i = 0; i < indices.size(); ++i) {
+            if (indices[i] >= vertexCount)
+                return refuse("index " + std::to_string(i) + " names vertex " + std::to_string(indices[i]) +
+                              " of " + std::to_string(vertexCount));
+        }
     }
     // 8: subsets.
     uint32_t count = 0;
