@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "platform/gpu_base.h"
 #include "platform/platform.h"
@@ -860,6 +861,50 @@ void cGpuDeviceBase::SetProgram(cGpuProgram* program) {
         return;
     Bind(AsObjectSlot(m_state.program), program);
     m_dirty |= kDirtyProgram;
+}
+
+// The value is kept by the program; the backend sends it on (OnUniform).
+void cGpuDeviceBase::StoreUniform(const char* name, eGpuUniform type, const float* floats, const int32_t* ints,
+                                  uint32_t count, uint32_t size) {
+    cGpuProgram* program = m_state.program;
+    if (!program || !name || count == 0)
+        return;
+    auto found = program->uniforms.find(std::string_view(name));
+    if (found == program->uniforms.end())
+        found = program->uniforms.emplace(name, sGpuUniform()).first;
+    sGpuUniform& uniform = found->second;
+    uniform.type = type;
+    uniform.count = count;
+    if (floats)
+        uniform.floats.assign(floats, floats + size_t(count) * size);
+    else
+        uniform.ints.assign(ints, ints + count);
+    OnUniform(program, found->first, uniform);
+}
+
+void cGpuDeviceBase::SetProgramVectors(const char* name, const float* values, uint32_t count) {
+    StoreUniform(name, eGpuUniform::Vector, values, nullptr, values ? count : 0, 4);
+}
+
+void cGpuDeviceBase::SetProgramMatrix(const char* name, const sGpuMatrix& m) {
+    StoreUniform(name, eGpuUniform::Matrix, m.m, nullptr, 1, 16);
+}
+
+void cGpuDeviceBase::SetProgramSampler(const char* name, uint32_t stage) {
+    const int32_t value = static_cast<int32_t>(stage);
+    StoreUniform(name, eGpuUniform::Int, nullptr, &value, 1, 1);
+}
+
+void cGpuDeviceBase::SetProgramFloats(const char* name, const float* values, uint32_t count) {
+    StoreUniform(name, eGpuUniform::Float, values, nullptr, values ? count : 0, 1);
+}
+
+void cGpuDeviceBase::SetProgramInts(const char* name, const int32_t* values, uint32_t count) {
+    StoreUniform(name, eGpuUniform::Int, nullptr, values, values ? count : 0, 1);
+}
+
+void cGpuDeviceBase::SetProgramMatrices(const char* name, const float* matrices, uint32_t count) {
+    StoreUniform(name, eGpuUniform::Matrix, matrices, nullptr, matrices ? count : 0, 16);
 }
 
 void cGpuDeviceBase::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {

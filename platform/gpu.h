@@ -16,6 +16,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -478,10 +480,26 @@ public:
 // (0, 0, 0, 1), except zt_Color (1, 1, 1, 1) and zt_Specular (0, 0, 0, 0).
 // Uniforms are set by name on the bound program (SetProgramVectors and the others); a name the program does
 // not use is skipped.
+// A uniform's value as the program keeps it: floats (scalars, 4-float vectors, 4 x 4 matrices) or ints
+// (ints, bools and sampler stages), count elements of its type.
+enum class eGpuUniform : uint8_t { Float, Vector, Matrix, Int };
+struct sGpuUniform {
+    eGpuUniform type = eGpuUniform::Float;
+    uint32_t count = 0;
+    std::vector<float> floats;
+    std::vector<int32_t> ints;
+    int32_t native = -2; // the backend's handle; -2 until looked up
+};
+
 class cGpuProgram : public cGpuObject {
 public:
     const std::string& GetVertexSource() const { return m_vertex; }
     const std::string& GetFragmentSource() const { return m_fragment; }
+    // The values set on the program by name (device thread only); null for a name never set.
+    const sGpuUniform* FindUniform(const std::string& name) const {
+        auto found = uniforms.find(name);
+        return found == uniforms.end() ? nullptr : &found->second;
+    }
 
 protected:
     cGpuProgram(cGpuDevice* device, std::string vertex, std::string fragment);
@@ -493,6 +511,9 @@ public:
     bool failed = false;
     std::string errors;
     uint32_t nativeName = 0;
+    // Every value set on the program, kept with it whether or not it is bound (the transparent comparison
+    // finds a name without making a string).
+    std::map<std::string, sGpuUniform, std::less<>> uniforms;
 };
 
 // Everything a draw depends on. Both devices keep one, with the defaults of a fresh device.
@@ -588,11 +609,15 @@ public:
     virtual cGpuTexture* GetDepthStencil() = 0;
     virtual cGpuTexture* GetBackBuffer() = 0;
     virtual void SetProgram(cGpuProgram* program) = 0;
-    // Uniforms of the bound program: count 4-float vectors, a 4 x 4 matrix (as for SetTransform), or the
-    // stage a sampler reads.
+    // Uniforms of the bound program, which keeps them: count 4-float vectors, a 4 x 4 matrix (as for
+    // SetTransform), or the stage a sampler reads. Nothing without a bound program.
     virtual void SetProgramVectors(const char* name, const float* values, uint32_t count) = 0;
     virtual void SetProgramMatrix(const char* name, const sGpuMatrix& m) = 0;
     virtual void SetProgramSampler(const char* name, uint32_t stage) = 0;
+    // Scalars and arrays: count floats, count ints (bools as 0 and 1), count matrices.
+    virtual void SetProgramFloats(const char* name, const float* values, uint32_t count) = 0;
+    virtual void SetProgramInts(const char* name, const int32_t* values, uint32_t count) = 0;
+    virtual void SetProgramMatrices(const char* name, const float* matrices, uint32_t count) = 0; // 16 floats each
 
     // Drawing. Clear touches only the viewport; it clears depth even while depth writes are off.
     virtual void Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) = 0;

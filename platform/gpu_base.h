@@ -75,6 +75,12 @@ public:
     cGpuTexture* GetDepthStencil() override;
     cGpuTexture* GetBackBuffer() override;
     void SetProgram(cGpuProgram* program) override;
+    void SetProgramVectors(const char* name, const float* values, uint32_t count) override;
+    void SetProgramMatrix(const char* name, const sGpuMatrix& m) override;
+    void SetProgramSampler(const char* name, uint32_t stage) override;
+    void SetProgramFloats(const char* name, const float* values, uint32_t count) override;
+    void SetProgramInts(const char* name, const int32_t* values, uint32_t count) override;
+    void SetProgramMatrices(const char* name, const float* matrices, uint32_t count) override;
 
     void Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) override;
     void DrawTriangles(uint32_t startVertex, uint32_t triangleCount) override;
@@ -103,6 +109,8 @@ protected:
     virtual bool CanCreate(cGpuObject* /*object*/) { return true; }
     virtual void OnClear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) = 0;
     virtual void OnDraw(const sDrawCall& call) = 0;
+    // A uniform of the bound program changed (its record holds the new value).
+    virtual void OnUniform(cGpuProgram* /*program*/, const std::string& /*name*/, sGpuUniform& /*uniform*/) {}
     virtual void OnColorFill(cGpuTexture* target, uint32_t argb) = 0;
     // The back buffer and depth-stencil objects exist anew at the present's size.
     virtual uint32_t OnReset(const sGpuPresent& present) = 0;
@@ -135,6 +143,8 @@ protected:
 
 private:
     void Bind(cGpuObject*& slot, cGpuObject* object);
+    void StoreUniform(const char* name, eGpuUniform type, const float* floats, const int32_t* ints,
+                      uint32_t count, uint32_t size);
     void Register(cGpuObject* object);
 
     std::mutex m_mutex; // objects, release queue, misuse list

@@ -3,6 +3,9 @@
 // answers, and the typed record of what was drawn with the state in force.
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "platform/gpu.h"
@@ -18,6 +21,8 @@ struct sGpuRecord {
     int64_t args[5] = {0, 0, 0, 0, 0};
     float z = 0.0f;
     sGpuState state; // what was in force (bound objects by identity only)
+    // Draws with a program: every value the program had (cGpuProgram::uniforms).
+    std::map<std::string, sGpuUniform, std::less<>> uniforms;
 };
 
 // Adapter answers.
@@ -31,6 +36,11 @@ void FailNextDeviceCreation(uint32_t code);
 void SetDeviceLost(bool lost); // TestCooperativeLevel fails until a reset succeeds
 void FailResets(int count, uint32_t code);
 void FailObjectCreation(bool fail); // buffers, textures and surfaces
+// Programs fail to build (with the compiler text "injected build failure") until turned off.
+void FailProgramBuilds(bool fail);
+
+// The recording device draws nothing: ReadPixels of a render target or the back buffer gives every pixel
+// the colour it was last cleared or filled with (0 before that).
 
 const std::vector<sGpuRecord>& GetGpuRecords();
 void ClearGpuRecords();

@@ -567,7 +567,6 @@ struct sVariant {
 struct sProgramRecord {
     GLint clipPlanes = -1, pixelOffset = -1;
     uint32_t seen[kGroupCount] = {};
-    std::unordered_map<std::string, GLint> locations;
 };
 
 class cGlDevice : public cGpuDeviceBase {
@@ -657,20 +656,34 @@ public:
         return kGpuOk;
     }
 
-    void SetProgramVectors(const char* name, const float* values, uint32_t count) override {
-        GLint location = ProgramLocation(name);
-        if (location >= 0)
-            glProgramUniform4fv(m_state.program->nativeName, location, static_cast<GLsizei>(count), values);
-    }
-    void SetProgramMatrix(const char* name, const sGpuMatrix& m) override {
-        GLint location = ProgramLocation(name);
-        if (location >= 0)
-            glProgramUniformMatrix4fv(m_state.program->nativeName, location, 1, GL_FALSE, m.m);
-    }
-    void SetProgramSampler(const char* name, uint32_t stage) override {
-        GLint location = ProgramLocation(name);
-        if (location >= 0)
-            glProgramUniform1i(m_state.program->nativeName, location, static_cast<GLint>(stage));
+    void OnUniform(cGpuProgram* program, const std::string& name, sGpuUniform& uniform) override {
+        if (!program->built.load()) {
+            std::string errors;
+            BuildProgram(program, errors);
+        }
+        if (program->failed || !program->nativeName)
+            return;
+        if (uniform.native == -2)
+            uniform.native = glGetUniformLocation(program->nativeName, name.c_str());
+        if (uniform.native < 0)
+            return; // a name the program does not use
+        GLuint p = program->nativeName;
+        GLint location = uniform.native;
+        GLsizei count = static_cast<GLsizei>(uniform.count);
+        switch (uniform.type) {
+        case eGpuUniform::Float:
+            glProgramUniform1fv(p, location, count, uniform.floats.data());
+            break;
+        case eGpuUniform::Vector:
+            glProgramUniform4fv(p, location, count, uniform.floats.data());
+            break;
+        case eGpuUniform::Matrix:
+            glProgramUniformMatrix4fv(p, location, count, GL_FALSE, uniform.floats.data());
+            break;
+        case eGpuUniform::Int:
+            glProgramUniform1iv(p, location, count, uniform.ints.data());
+            break;
+        }
     }
 
     bool BuildProgram(cGpuProgram* program, std::string& errors) override {
@@ -821,25 +834,6 @@ protected:
     }
 
 private:
-    GLint ProgramLocation(const char* name) {
-        cGpuProgram* program = m_state.program;
-        if (!program || !name)
-            return -1;
-        if (!program->built.load()) {
-            std::string errors;
-            BuildProgram(program, errors);
-        }
-        if (program->failed || !program->nativeName)
-            return -1;
-        auto& cache = ProgramRecord(program).locations;
-        auto found = cache.find(name);
-        if (found != cache.end())
-            return found->second;
-        GLint location = glGetUniformLocation(program->nativeName, name);
-        cache.emplace(name, location);
-        return location;
-    }
-
     void EnsureTexture(cGpuTexture* texture) {
         if (texture->IsDepthStencil()) {
             if (!texture->nativeDepth) {

@@ -1,4 +1,5 @@
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/gpu_base.h"
 #include "platform/headless_gpu.h"
@@ -19,6 +20,7 @@ struct sGpuScript {
     int failResets = 0;
     uint32_t failResetCode = 0;
     bool failObjects = false;
+    bool failPrograms = false;
     std::vector<headless::sGpuRecord> records;
     cGpuDevice* device = nullptr;
 
@@ -36,6 +38,7 @@ struct sGpuScript {
         failResets = 0;
         failResetCode = 0;
         failObjects = false;
+        failPrograms = false;
         records.clear();
     }
     sGpuScript() { Defaults(); }
@@ -88,18 +91,28 @@ public:
         return static_cast<uint32_t>(record.args[0]);
     }
 
-    void SetProgramVectors(const char*, const float*, uint32_t) override {}
-    void SetProgramMatrix(const char*, const sGpuMatrix&) override {}
-    void SetProgramSampler(const char*, uint32_t) override {}
     bool BuildProgram(cGpuProgram* program, std::string& errors) override {
-        program->built.store(true);
         errors.clear();
-        return true;
+        if (!program)
+            return false;
+        if (!program->built.load()) {
+            std::lock_guard<std::mutex> lock(Script().mutex);
+            program->failed = Script().failPrograms;
+            program->errors = program->failed ? "injected build failure" : "";
+            program->built.store(true);
+        }
+        errors = program->errors;
+        return !program->failed;
     }
 
     bool ReadPixels(cGpuTexture* surface, std::vector<uint32_t>& argb) override {
-        if (!surface || surface->IsRenderTarget() || surface->IsDepthStencil())
+        if (!surface || surface->IsDepthStencil() || surface->IsReleased())
             return false;
+        if (surface->IsRenderTarget() || surface->IsBackBuffer()) {
+            auto found = m_fills.find(surface);
+            argb.assign(size_t(surface->GetWidth()) * surface->GetHeight(), found == m_fills.end() ? 0 : found->second);
+            return true;
+        }
         return DecodeToArgb(surface->GetFormat(), surface->GetWidth(), surface->GetHeight(),
                             surface->GetData(), argb);
     }
@@ -112,6 +125,8 @@ protected:
     bool KeepsReleasedObjects() const override { return true; }
 
     void OnClear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) override {
+        if ((flags & kClearTarget) && m_state.renderTarget)
+            m_fills[m_state.renderTarget] = argb;
         headless::sGpuRecord& record = Record(headless::eGpuCall::Clear);
         record.args[0] = flags;
         record.args[1] = argb;
@@ -119,20 +134,31 @@ protected:
         record.z = z;
     }
     void OnDraw(const sDrawCall& call) override {
-        if (call.kind == eDrawKind::Triangles) {
-            headless::sGpuRecord& record = Record(headless::eGpuCall::Draw);
-            record.args[0] = call.startVertex;
-            record.args[1] = call.triangleCount;
-        } else {
-            headless::sGpuRecord& record = Record(headless::eGpuCall::DrawIndexed);
-            record.args[0] = call.baseVertex;
-            record.args[1] = call.minIndex;
-            record.args[2] = call.vertexCount;
-            record.args[3] = call.startIndex;
-            record.args[4] = call.triangleCount;
+        cGpuProgram* program = m_state.program;
+        if (program && !program->built.load()) {
+            std::string errors;
+            BuildProgram(program, errors);
         }
+        if (program && program->failed)
+            return; // as a real device: a program that does not build draws nothing
+        headless::sGpuRecord* record = nullptr;
+        if (call.kind == eDrawKind::Triangles) {
+            record = &Record(headless::eGpuCall::Draw);
+            record->args[0] = call.startVertex;
+            record->args[1] = call.triangleCount;
+        } else {
+            record = &Record(headless::eGpuCall::DrawIndexed);
+            record->args[0] = call.baseVertex;
+            record->args[1] = call.minIndex;
+            record->args[2] = call.vertexCount;
+            record->args[3] = call.startIndex;
+            record->args[4] = call.triangleCount;
+        }
+        if (program)
+            record->uniforms = program->uniforms;
     }
     void OnColorFill(cGpuTexture* target, uint32_t argb) override {
+        m_fills[target] = argb;
         headless::sGpuRecord& record = Record(headless::eGpuCall::ColorFill);
         record.args[0] = target->GetId();
         record.args[1] = argb;
@@ -155,10 +181,14 @@ protected:
         return result;
     }
 
+    void OnDestroy(cGpuObject* object) override { m_fills.erase(object); }
+
 private:
+    std::unordered_map<const cGpuObject*, uint32_t> m_fills; // the last clear or fill of each target
+
     headless::sGpuRecord& Record(headless::eGpuCall call) {
         std::lock_guard<std::mutex> lock(Script().mutex);
-        Script().records.push_back(headless::sGpuRecord{call, {0, 0, 0, 0, 0}, 0.0f, m_state});
+        Script().records.push_back(headless::sGpuRecord{call, {0, 0, 0, 0, 0}, 0.0f, m_state, {}});
         return Script().records.back();
     }
 };
@@ -243,6 +273,10 @@ void FailResets(int count, uint32_t code) {
     std::lock_guard<std::mutex> lock(Script().mutex);
     Script().failResets = count;
     Script().failResetCode = code;
+}
+void FailProgramBuilds(bool fail) {
+    std::lock_guard<std::mutex> lock(Script().mutex);
+    Script().failPrograms = fail;
 }
 void FailObjectCreation(bool fail) {
     std::lock_guard<std::mutex> lock(Script().mutex);

@@ -1,8 +1,11 @@
 #include "source/directx/model.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "source/binary_io.h"
+#include "source/directx/index_buffer.h"
+#include "source/directx/vertex_buffer.h"
 #include "sources/win32/memory_stream.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "model arrays are copied as stored (little-endian)");
@@ -115,15 +118,10 @@ private:
 } // namespace
 
 uint32_t GetDeclaredStride(const std::vector<sVertexElement>& elements) {
+    // As the vertex buffer counts it: every element at the offset it names.
     uint32_t stride = 0;
-    for (const sVertexElement& element : elements) {
-        if (element.stream == 0xFF)
-            break;
-        uint32_t size = GetElementSize(element.type);
-        if (!size)
-            return 0;
-        stride += size;
-    }
+    for (const sVertexElement& e : TakeElements(elements.data(), static_cast<uint32_t>(elements.size())))
+        stride = std::max<uint32_t>(stride, e.offset + GetElementSize(e.type));
     return stride;
 }
 
@@ -150,6 +148,10 @@ void cModel::Clear() {
     morph = sMorphData();
     textureAnimation = sTextureAnimationData();
     rayBox.Reset();
+    delete vertexBuffer;
+    vertexBuffer = nullptr;
+    delete indexBuffer;
+    indexBuffer = nullptr;
     m_stride = 0;
 }
 
@@ -192,25 +194,15 @@ bool cModel::Read(cStream& stream, std::string* errorOut) {
             e.usage = bytes[6];
             e.usageIndex = bytes[7];
         }
-        for (size_t i = 0; i < elements.size(); ++i) {
-            const sVertexElement& e = elements[i];
-            if (e.stream == 0xFF) {
-                if (i + 1 != elements.size())
-                    return refuse("vertex element " + std::to_string(i + 1) + " follows the end marker");
-                break;
-            }
-            if (e.stream != 0)
-                return refuse("vertex element " + std::to_string(i) + " reads stream " + std::to_string(e.stream));
-            if (!GetElementSize(e.type))
-                return refuse("vertex element " + std::to_string(i) + " has unknown type " + std::to_string(e.type));
-        }
-        // Every element must lie inside the vertex that the stride makes.
+        // The elements before the end marker are the declaration; nothing may follow the marker, and the
+        // device must be able to draw from what stands before it.
+        std::vector<sVertexElement> used = TakeElements(elements.data(), static_cast<uint32_t>(elements.size()));
+        if (used.size() + 1 < elements.size())
+            return refuse("vertex element " + std::to_string(used.size() + 1) + " follows the end marker");
+        std::string problem = CheckLayout(used);
+        if (!problem.empty())
+            return refuse("vertex declaration: " + problem);
         m_stride = GetDeclaredStride(elements);
-        for (size_t i = 0; i < elements.size() && elements[i].stream != 0xFF; ++i) {
-            if (elements[i].offset + GetElementSize(elements[i].type) > m_stride)
-                return refuse("vertex element " + std::to_string(i) + " lies beyond the vertex of " +
-                              std::to_string(m_stride) + " bytes");
-        }
     } else {
         m_stride = GetFvfStride(fvf);
     }
@@ -389,4 +381,11 @@ bool cModel::Read(cStream& stream, std::string* errorOut) {
     return true;
 }
 
-void cModel::PrepareBuffers() {}
+void cModel::PrepareBuffers() {
+    indexBuffer = new cIndexBuffer();
+    indexBuffer->Fill(indices.data(), static_cast<uint32_t>(indices.size()));
+    // No element array is passed when the file has none.
+    vertexBuffer = new cVertexBuffer(fvf, elements.empty() ? nullptr : elements.data(),
+                                     static_cast<uint32_t>(elements.size()));
+    vertexBuffer->Fill(vertices.data(), GetVertexCount());
+}

@@ -141,6 +141,7 @@ public:
     sMorphData morph;
     sTextureAnimationData textureAnimation;
 
+    // Filled at the end of Read; owned.
     cVertexBuffer* vertexBuffer = nullptr;
     cIndexBuffer* indexBuffer = nullptr;
     cBoundingBox rayBox; // the box the ray queries test
@@ -152,6 +153,5 @@ private:
     uint32_t m_stride = 0;
 };
 
-// Bytes per vertex of a declared format: every element up to the end marker. 0 for an element of no
-// known type.
+// Bytes per vertex of a declared format: the furthest end of an element before the end marker.
 uint32_t GetDeclaredStride(const std::vector<platform::sVertexElement>& elements);

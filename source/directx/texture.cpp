@@ -1,6 +1,7 @@
 #include "source/directx/texture.h"
 
 #include "source/directx/graphics.h"
+#include "source/directx/shader/shader_effect.h"
 #include "source/log.h"
 
 platform::eGpuFormat ToGpuFormat(ePixelFormat format) {
@@ -78,6 +79,10 @@ void cTexture::ResetStage(uint32_t stage) {
     device->SetStageState(stage, platform::kTsColorOp, platform::kStageDisable);
     device->SetStageState(stage, platform::kTsAlphaOp, platform::kStageDisable);
     device->SetTexture(stage, nullptr);
+}
+
+bool cTexture::SetOnEffect(const cEffectParameter& parameter) {
+    return parameter.IsValid() && parameter.effect->SetTexture(parameter.handle, m_texture);
 }
 
 void cTexture::SetAsRenderTarget() {

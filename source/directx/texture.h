@@ -25,6 +25,8 @@ enum ePixelFormat : uint32_t {
 platform::eGpuFormat ToGpuFormat(ePixelFormat format);
 ePixelFormat ToEngineFormat(platform::eGpuFormat format);
 
+struct cEffectParameter;
+
 class cTexture : public cDirectXGraphicsObject {
 public:
     // No image.
@@ -42,6 +44,8 @@ public:
     void Apply(uint32_t stage);
     // Switches a stage above 0 off when a texture was bound there.
     static void ResetStage(uint32_t stage);
+    // The texture as the value of an effect's texture parameter; false for a null handle.
+    bool SetOnEffect(const cEffectParameter& parameter);
     void SetAsRenderTarget();
     // Fills a render target with a colour.
     void Clear(uint32_t argb);

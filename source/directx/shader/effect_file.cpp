@@ -562,10 +562,10 @@ std::string cEffectFile::Declarations(const sEffectPass& pass, bool vertex) cons
     for (const auto& define : pass.defines)
         text += "#define " + define.first + " " + define.second + "\n";
     if (vertex) {
-        text += "in vec4 zt_Position;\nin vec3 zt_Normal;\nin vec4 zt_Color;\n";
-        for (int i = 0; i < 4; ++i)
+        text += "in vec4 zt_Position;\nin vec3 zt_Normal;\nin vec4 zt_Color;\nin vec4 zt_Specular;\n";
+        for (uint32_t i = 0; i < platform::kGpuTexCoordSets; ++i)
             text += "in vec4 zt_TexCoord" + std::to_string(i) + ";\n";
-        text += "in vec4 zt_BlendWeight;\nin vec4 zt_BlendIndices;\n";
+        text += "in vec4 zt_BlendWeight;\nin vec4 zt_BlendIndices;\nin vec3 zt_Tangent;\nin vec3 zt_Binormal;\n";
     }
     for (const sEffectParameterDesc& parameter : m_parameters) {
         static const char* const kGlsl[] = {"float", "vec4", "mat4", "sampler2D", "int", "bool", ""};

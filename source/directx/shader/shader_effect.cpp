@@ -13,6 +13,9 @@ using namespace platform;
 
 namespace {
 
+// Int parameters up to this size go up without an allocation.
+constexpr uint32_t kMaxInlineInts = 16;
+
 // Annotation handles carry this bit; parameter handles are the parameter's index + 1 below it.
 constexpr EffectHandle kAnnotationBit = 0x40000000u;
 
@@ -206,7 +209,7 @@ cGpuTexture* cShaderEffect::GetTextureValue(EffectHandle handle) const {
 void cShaderEffect::SetTexture(uint32_t slot, cTexture* texture) {
     if (!texture || slot >= kTextureSlots)
         return;
-    SetTexture(m_textures[slot], texture->GetGpuTexture());
+    texture->SetOnEffect(cEffectParameter{this, m_textures[slot]});
     if (m_textureOffsets[slot])
         SetMatrix(m_textureOffsets[slot], texture->GetTransform());
 }
@@ -362,23 +365,31 @@ void cShaderEffect::Upload(sPassState& state) {
         if (state.sent[i] == value.version)
             continue;
         state.sent[i] = value.version;
+        const char* name = desc.name.c_str();
         switch (desc.type) {
+        case eEffectType::Float:
+            device->SetProgramFloats(name, value.values.data(), desc.Elements());
+            break;
         case eEffectType::Float4:
-            device->SetProgramVectors(desc.name.c_str(), value.values.data(), desc.Elements());
+            device->SetProgramVectors(name, value.values.data(), desc.Elements());
             break;
         case eEffectType::Matrix:
-            if (!desc.count) {
-                sGpuMatrix m;
-                std::memcpy(m.m, value.values.data(), sizeof(m.m));
-                device->SetProgramMatrix(desc.name.c_str(), m);
-            } else {
-                for (uint32_t e = 0; e < desc.count; ++e) {
-                    sGpuMatrix m;
-                    std::memcpy(m.m, value.values.data() + e * 16, sizeof(m.m));
-                    device->SetProgramMatrix((desc.name + "[" + std::to_string(e) + "]").c_str(), m);
-                }
-            }
+            device->SetProgramMatrices(name, value.values.data(), desc.Elements());
             break;
+        case eEffectType::Int:
+        case eEffectType::Bool: {
+            int32_t ints[kMaxInlineInts];
+            std::vector<int32_t> many;
+            int32_t* out = ints;
+            if (desc.Elements() > kMaxInlineInts) {
+                many.resize(desc.Elements());
+                out = many.data();
+            }
+            for (uint32_t e = 0; e < desc.Elements(); ++e)
+                out[e] = static_cast<int32_t>(value.values[e]);
+            device->SetProgramInts(name, out, desc.Elements());
+            break;
+        }
         default:
             break;
         }

@@ -4,16 +4,16 @@
 
 #include <string>
 
-#include "platform/headless.h"
 #include "platform/headless_gpu.h"
-#include "platform/platform.h"
 #include "source/directx/graphics.h"
 #include "source/directx/graphics_resources.h"
+#include "source/directx/index_buffer.h"
 #include "source/directx/model.h"
+#include "source/directx/vertex_buffer.h"
 #include "source/directx/shader/shader_effect.h"
 #include "source/xml.h"
-#include "sources/win32/application.h"
 #include "sources/win32/memory_stream.h"
+#include "tests/support/headless_graphics.h"
 #include "tests/support/model_writer.h"
 #include "tests/support/temp_folder.h"
 
@@ -25,21 +25,15 @@ namespace hl = platform::headless;
 const char* const kEffect = "zt-effect 1\n[vertex V]\nvoid main() {}\n[fragment F]\nvoid main() {}\n"
                             "[technique T]\npass P\nvertex V\nfragment F\n";
 
-class GraphicsResourcesTest : public ::testing::Test {
+class GraphicsResourcesTest : public cHeadlessGraphicsTest {
 protected:
     void SetUp() override {
-        SetBackendForTests(eBackend::Headless);
-        hl::Reset();
-        hl::ResetGpu();
-        sStartupInfo info;
-        ASSERT_TRUE(cWin32Application::Create()->CreateAppWindow(info, "zt", "Loading..."));
-        graphics = cGraphics::Create();
-        ASSERT_TRUE(graphics->CreateDevice(graphics->GetRequestedMode()));
+        cHeadlessGraphicsTest::SetUp();
         manager = cResourceManager::Instance();
     }
     void TearDown() override {
-        SingletoneBase::DestroyAll();
-        hl::ResetGpu();
+        owned.clear();
+        cHeadlessGraphicsTest::TearDown();
     }
 
     // A registered resource of the type reading the bytes from a file of the temporary folder.
@@ -61,7 +55,6 @@ protected:
         }
     };
 
-    cGraphics* graphics = nullptr;
     cResourceManager* manager = nullptr;
     cTempFolder folder;
     std::vector<std::unique_ptr<cResource, sUnregister>> owned;
@@ -126,6 +119,17 @@ TEST_F(GraphicsResourcesTest, DamagedEffectsAndModelsLoadAsNothing) {
     ASSERT_NE(quad, nullptr);
     ASSERT_NE(quad->GetModel(), nullptr);
     EXPECT_EQ(quad->GetModel()->name, "quad");
+    // The buffers are filled from the file.
+    ASSERT_NE(quad->GetModel()->vertexBuffer, nullptr);
+    EXPECT_EQ(quad->GetModel()->vertexBuffer->GetCount(), 4u);
+    EXPECT_EQ(quad->GetModel()->vertexBuffer->GetStride(), 20u);
+    EXPECT_EQ(quad->GetModel()->vertexBuffer->GetFvf(), 0x102u);
+    ASSERT_NE(quad->GetModel()->indexBuffer, nullptr);
+    EXPECT_EQ(quad->GetModel()->indexBuffer->GetCount(), 6u);
+    uint16_t* indices = quad->GetModel()->indexBuffer->Lock(0, 0);
+    ASSERT_NE(indices, nullptr);
+    EXPECT_EQ(indices[4], 3u);
+    quad->GetModel()->indexBuffer->Unlock();
     manager->Release(quad);
     EXPECT_EQ(quad->GetModel(), nullptr);
     manager->Release(effect);

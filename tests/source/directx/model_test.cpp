@@ -85,10 +85,11 @@ TEST(ModelFile, EveryCountZero) {
     EXPECT_EQ(model.GetStride(), 0u);
 }
 
-TEST(ModelFile, DeclaredStrideCountsEveryElementType) {
+TEST(ModelFile, DeclaredStrideReachesTheFurthestElement) {
     sTestModel spec;
     spec.fvf = 0xFFFFFFFF;
-    // position FLOAT3 at 0, blend weights FLOAT4 at 12, blend indices UBYTE4 at 28, texture FLOAT2 at 32, end.
+    // position FLOAT3 at 0, blend weights FLOAT4 at 12, blend indices UBYTE4 at 28, texture FLOAT2 at 32, end:
+    // every type counts.
     spec.elements = {{0, 0, 0, 0, 2, 0, 0, 0},
                      {0, 0, 12, 0, 3, 0, 1, 0},
                      {0, 0, 28, 0, 5, 0, 2, 0},
@@ -275,19 +276,19 @@ TEST(ModelFile, InconsistentFilesAreRefused) {
              m.fvf = 0xFFFFFFFF;
              m.elements = {{0, 0, 0, 0, 2, 0, 0, 0}, {0, 0, 12, 0, 40, 0, 5, 0}};
          },
-         "vertex element 1 has unknown type 40"},
-        {"element beyond the vertex",
+         "vertex declaration: element 1 (stream 0, offset 12, type 40, usage 5 index 0) has an unknown type"},
+        {"usage given twice",
          [](sTestModel& m) {
              m.fvf = 0xFFFFFFFF;
-             m.elements = {{0, 0, 0, 0, 2, 0, 0, 0}, {0, 0, 16, 0, 1, 0, 5, 0}};
+             m.elements = {{0, 0, 0, 0, 2, 0, 0, 0}, {0, 0, 12, 0, 1, 0, 0, 0}};
          },
-         "lies beyond the vertex of 20 bytes"},
+         "has a usage given twice"},
         {"element of a second stream",
          [](sTestModel& m) {
              m.fvf = 0xFFFFFFFF;
              m.elements = {{0, 0, 0, 0, 2, 0, 0, 0}, {1, 0, 12, 0, 1, 0, 5, 0}};
          },
-         "reads stream 1"},
+         "has a stream other than 0"},
         {"bone weight beyond the vertices", [](sTestModel& m) { m.bones[1].weights[1].first = 4; },
          "bone 1 weighs vertex 4 of 4"},
         {"fewer bone names than bones", [](sTestModel& m) { m.boneNames.pop_back(); }, "1 bone names for 2 bones"},

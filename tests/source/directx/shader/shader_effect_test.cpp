@@ -5,15 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/headless.h"
 #include "platform/headless_gpu.h"
-#include "platform/platform.h"
 #include "source/directx/graphics.h"
 #include "source/directx/light.h"
 #include "source/directx/shader/shader_effect.h"
 #include "source/directx/texture.h"
-#include "sources/win32/application.h"
 #include "sources/win32/memory_stream.h"
+#include "tests/support/headless_graphics.h"
 
 namespace {
 
@@ -49,16 +47,10 @@ std::string Technique(const std::string& name, int passes = 1, const std::string
     return text;
 }
 
-class ShaderEffectTest : public ::testing::Test {
+class ShaderEffectTest : public cHeadlessGraphicsTest {
 protected:
     void SetUp() override {
-        SetBackendForTests(eBackend::Headless);
-        hl::Reset();
-        hl::ResetGpu();
-        sStartupInfo info;
-        ASSERT_TRUE(cWin32Application::Create()->CreateAppWindow(info, "zt", "Loading..."));
-        graphics = cGraphics::Create();
-        ASSERT_TRUE(graphics->CreateDevice(graphics->GetRequestedMode()));
+        cHeadlessGraphicsTest::SetUp();
         graphics->InitShaders(0x200, 0x200);
         // A triangle's worth of positions to draw from.
         cGpuDevice* device = cGraphics::s_device;
@@ -76,8 +68,7 @@ protected:
         cLight::s_enabledCount = 0;
         cGraphics::s_view.SetIdentity();
         cGraphics::s_projection.SetIdentity();
-        SingletoneBase::DestroyAll();
-        hl::ResetGpu();
+        cHeadlessGraphicsTest::TearDown();
     }
 
     void Make(const std::string& body) {
@@ -113,7 +104,6 @@ protected:
         return "unknown program";
     }
 
-    cGraphics* graphics = nullptr;
     std::unique_ptr<cShaderEffect> effect;
     cGpuBuffer* vertices = nullptr;
     cGpuLayout* layout = nullptr;
@@ -278,6 +268,57 @@ TEST_F(ShaderEffectTest, ValuesAreKeptWhileIdleAndTransformsCommittedAtTheRun) {
     EXPECT_EQ((*effect->GetValues(effect->GetParameter("g_mView").handle))[0], 2.0f);
     // The run bound the texture to its stage.
     EXPECT_EQ(cGraphics::s_device->GetState().textures[0], texture.GetGpuTexture());
+}
+
+TEST_F(ShaderEffectTest, ValuesReachTheProgramWhenThePassBegins) {
+    std::string text = "zt-effect 1\n[parameters]\ng_mWorldViewProj matrix\ng_cColor float4 1 1 1 1\n"
+                       "g_fScale float 2\ng_iModes int[2] 3 4\ng_bOn bool true\ng_Bones matrix[3]\n"
+                       "g_Texture0 texture\ng_Texture1 texture\n" +
+                       kShaders + Technique("Only");
+    cMemoryStream stream;
+    stream.Write(text.data(), static_cast<uint32_t>(text.size()));
+    effect.reset(cShaderEffect::Create(stream, "values"));
+    ASSERT_TRUE(effect);
+    cMatrix bones[4];
+    for (int i = 0; i < 4; ++i)
+        bones[i].Translation(cVector3d(static_cast<float>(i), 0, 0));
+    // Set while idle; more bones than the effect holds are cut to its three.
+    EXPECT_TRUE(effect->SetMatrixArray(effect->GetParameter("g_Bones").handle, bones, 4));
+    EXPECT_TRUE(effect->SetBool(effect->GetParameter("g_bOn").handle, false));
+    cTexture texture(4, 4, PF_A8R8G8B8, eGpuPool::Managed, false);
+    EXPECT_TRUE(texture.SetOnEffect(effect->GetParameter("g_Texture1")));
+    EXPECT_FALSE(texture.SetOnEffect(effect->GetParameter("g_Texture9")));
+    ASSERT_EQ(Run().size(), 1u);
+    const auto& uniforms = hl::GetGpuRecords().back().uniforms;
+    EXPECT_EQ(uniforms.at("g_fScale").floats, std::vector<float>{2.0f});
+    EXPECT_EQ(uniforms.at("g_iModes").ints, (std::vector<int32_t>{3, 4}));
+    EXPECT_EQ(uniforms.at("g_bOn").ints, std::vector<int32_t>{0});
+    EXPECT_EQ(uniforms.at("g_Bones").count, 3u);
+    EXPECT_EQ(uniforms.at("g_Bones").floats[2 * 16 + 12], 2.0f);
+    EXPECT_EQ(uniforms.at("g_cColor").floats, (std::vector<float>{1, 1, 1, 1}));
+    // Samplers read the stages of the textures' order; the run bound each texture to its stage.
+    EXPECT_EQ(uniforms.at("g_Texture0").ints, std::vector<int32_t>{0});
+    EXPECT_EQ(uniforms.at("g_Texture1").ints, std::vector<int32_t>{1});
+    EXPECT_EQ(hl::GetGpuRecords().back().state.textures[1], texture.GetGpuTexture());
+
+    // A change while idle goes up with the next run; what did not change stays with the program.
+    effect->SetFloat(effect->GetParameter("g_fScale").handle, 5.0f);
+    ASSERT_EQ(Run().size(), 1u);
+    EXPECT_EQ(hl::GetGpuRecords().back().uniforms.at("g_fScale").floats, std::vector<float>{5.0f});
+    EXPECT_EQ(hl::GetGpuRecords().back().uniforms.at("g_iModes").ints, (std::vector<int32_t>{3, 4}));
+}
+
+TEST_F(ShaderEffectTest, ShadersThatDoNotBuildAreLoggedOnceAndDrawNothing) {
+    Make(Technique("Only"));
+    hl::FailProgramBuilds(true);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(Run().empty());
+    EXPECT_TRUE(Run().empty());
+    std::string log = testing::internal::GetCapturedStderr();
+    const std::string line = "Error: Effect 'test': pass P0 of technique Only does not compile: injected build failure";
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
+    EXPECT_FALSE(effect->IsRunning());
 }
 
 TEST_F(ShaderEffectTest, DamagedFileIsNoEffectAndALogLine) {
