@@ -232,7 +232,7 @@ bool cModel::Read(cStream& stream, std::string* errorOut) {
     if (indices.size() % 3)
         return refuse(std::to_string(indices.size()) + " indices are not whole triangles");
     // The largest index first (a loop the compiler vectorises); the search for the culprit only on failure.
-    uint32_t largest = 0;
+    uint16_t largest = 0;
     for (uint16_t index : indices)
         largest = index > largest ? index : largest;
     if (!indices.empty() && largest >= vertexCount) {
