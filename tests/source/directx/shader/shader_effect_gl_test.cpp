@@ -140,6 +140,25 @@ TEST_F(ShaderEffectGlTest, DefaultDrawsTheTextureTintedByTheColour) {
     }
 }
 
+TEST_F(ShaderEffectGlTest, EveryPassOfTheStandardEffectsBuilds) {
+    const char* source = std::getenv("ZT_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    for (const char* name : {"default", "default_color_attr", "pe_default", "pe_motionblur"}) {
+        SCOPED_TRACE(name);
+        effect = Load(cTempFolder::ReadFile(std::string(source) + "/content/data/shaders/" + name + ".fx"), name);
+        ASSERT_TRUE(effect);
+        const auto& techniques = effect->GetFile().GetTechniques();
+        for (size_t t = 0; t < techniques.size(); ++t) {
+            for (uint32_t p = 0; p < techniques[t].passes.size(); ++p) {
+                cGpuProgram* program = effect->GetProgram(static_cast<int32_t>(t), p);
+                ASSERT_NE(program, nullptr);
+                std::string errors;
+                EXPECT_TRUE(device->BuildProgram(program, errors)) << techniques[t].name << ": " << errors;
+            }
+        }
+    }
+}
+
 TEST_F(ShaderEffectGlTest, ShadersThatDoNotCompileLogAndDrawNothing) {
     effect = Load("zt-effect 1\n[parameters]\ng_cColor float4 1 1 1 1\n"
                   "[vertex V]\nvoid main() { zt_Output(zt_Position); }\n"
