@@ -1,7 +1,7 @@
 #pragma once
 // The engine's effect files ("fx"): typed parameters, GLSL shader bodies and techniques made of passes
 // with their render states and annotations. Parsing needs no GPU, so effects load on any thread; the
-// GLSL is compiled when a pass is first used. The format is described in content/data/shaders/FORMAT.txt.
+// GLSL is compiled when a pass is first used. The format is described in content/data/shaders/effect_format.txt.
 
 #include <cstddef>
 #include <cstdint>
