@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,34 +18,24 @@
 #include "source/script/script_resource.h"
 #include "source/xml.h"
 #include "sources/win32/memory_stream.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-// Runs zt in the folder with the arguments; returns its exit code and what it wrote to stderr.
+// Runs zt in the folder with the arguments; returns its exit code and what it printed.
 int RunZt(const std::string& workFolder, const std::vector<std::string>& arguments, std::string& output) {
-    std::string executable = std::string(std::getenv("ZT_BINARY_DIR")) + "/zt";
-    std::string errFile = workFolder + "/../stderr.txt";
-    pid_t child = fork();
-    if (child == 0) {
-        if (chdir(workFolder.c_str()) != 0)
-            _exit(90);
-        if (!freopen(errFile.c_str(), "w", stderr))
-            _exit(92);
-        setenv("ZT_PLATFORM", "headless", 1);
-        // Settings and log fallbacks stay inside the test's folder.
-        setenv("XDG_DATA_HOME", (workFolder + "/../data_home").c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>(executable.c_str())};
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(executable.c_str(), argv.data());
-        _exit(91);
+    test::cChildProcess zt;
+    zt.SetEnv("ZT_PLATFORM", "headless");
+    // Settings and log fallbacks stay inside the test's folder.
+    zt.SetEnv("XDG_DATA_HOME", (workFolder + "/../data_home").c_str());
+    if (!zt.Start(std::string(std::getenv("ZT_BINARY_DIR")) + "/zt", arguments, workFolder)) {
+        output = zt.Describe();
+        return -1;
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    output = cTempFolder::ReadFile(errFile);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    int code = zt.WaitExit();
+    output = code == -1 ? zt.Describe() : zt.Output();
+    return code;
 }
 
 std::map<std::string, std::string> Contents(const cResourceGroup& group) {

@@ -1,6 +1,8 @@
 #pragma once
 // Screenshots of a window on an X display, for tests that check what a program really shows.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,5 +15,9 @@ struct sScreenshot {
 
 // The client area of the first viewable window named `title`; false with a reason when there is none.
 bool GrabWindow(const std::string& display, const std::string& title, sScreenshot& shot, std::string& error);
+// The viewable window of process `pid` (by its _NET_WM_PID) named `title`; 0 with a reason when there is none.
+unsigned long FindWindowOf(const std::string& display, pid_t pid, const std::string& title, std::string& error);
+// The client area of that window; false with a reason when it cannot be read.
+bool GrabWindow(const std::string& display, unsigned long window, sScreenshot& shot, std::string& error);
 // Writes a binary PPM image.
 bool SavePpm(const sScreenshot& shot, const std::string& path);
