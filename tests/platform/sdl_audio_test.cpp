@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,11 +11,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <unistd.h>
 
 #include "platform/audio.h"
 #include "platform/platform.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -57,8 +56,7 @@ TEST(SdlAudioTest, DiskDriverWritesTheMixedToneAtItsVolume) {
 
     // Half a second of output is plenty; the wait ends early as soon as it is there.
     const long wanted = 44100 * 4 / 2;
-    for (int i = 0; i < 1000 && FileSize(path) < wanted; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    test::WaitUntil([&] { return FileSize(path) >= wanted; });
     device.reset();
     platform::SetBackendForTests(platform::eBackend::Headless);
 

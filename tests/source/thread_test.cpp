@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "source/thread.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -30,9 +31,7 @@ public:
 };
 
 bool WaitUntil(const std::atomic<int>& value, int at_least) {
-    for (int i = 0; i < 5000 && value.load() < at_least; ++i)
-        platform::SleepMs(1);
-    return value.load() >= at_least;
+    return test::WaitUntil([&] { return value.load() >= at_least; });
 }
 
 TEST(Thread, StopAllReleasesAThreadBlockedInAWait) {

@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "platform/audio.h"
 #include "platform/headless.h"
@@ -19,6 +17,7 @@
 #include "sources/win32/application.h"
 #include "tests/support/sound_fixtures.h"
 #include "tests/support/sound_test_support.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -63,8 +62,7 @@ TEST(SoundDiskTest, LoopingToneComesOutAtTheSoundVolume) {
     // Four seconds of output after the start: past the first fill of the 3-second ring, so refills are
     // heard too.
     const long wanted = started + 176400L * 4;
-    for (int i = 0; i < 3000 && FileSize(path) < wanted; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    test::WaitUntil([&] { return FileSize(path) >= wanted; });
     EXPECT_TRUE(player->IsPlaying(tone));
     SingletoneBase::DestroyAll();
     sounds.reset();

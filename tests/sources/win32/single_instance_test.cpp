@@ -6,11 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/clock.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/single_instance.h"
 #include "sources/win32/application.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -37,12 +37,10 @@ protected:
                 _exit(2);
             char byte = 'x';
             (void)!write(ready[1], &byte, 1);
-            for (int i = 0; i < 10000; ++i) {
-                if (platform::TakeRaiseRequest())
-                    _exit(0);
-                platform::SleepMs(1);
-            }
-            _exit(3);
+            _exit(test::WaitUntil([] { return platform::TakeRaiseRequest(); }, test::kSlowDeadline,
+                                  std::chrono::milliseconds(1))
+                      ? 0
+                      : 3);
         }
         char byte = 0;
         EXPECT_EQ(read(ready[0], &byte, 1), 1);
