@@ -1,6 +1,9 @@
 #include "source/property.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cmath>
 #include <climits>
 #include <cstdio>
 
@@ -24,6 +27,42 @@ std::string FormatFloat(float value) {
     if (result.ec != std::errc())
         return "0.000000";
     return std::string(buffer, result.ptr);
+}
+
+// For a number that does not fit a double: true when it is too large (atof gives infinity), false when it
+// is too small (atof gives 0). The scale of its first non-zero digit plus its exponent tells which.
+bool TooLargeForDouble(const char* at, const char* end, bool hex) {
+    auto isDigit = [hex](char c) {
+        return hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : (c >= '0' && c <= '9');
+    };
+    long long scale = 0; // digits before the point from the first non-zero one; minus leading zeros after it
+    bool nonZero = false, point = false;
+    for (; at < end && (isDigit(*at) || (*at == '.' && !point)); ++at) {
+        if (*at == '.') {
+            point = true;
+        } else if (!nonZero && *at == '0') {
+            if (point)
+                --scale;
+        } else {
+            nonZero = true;
+            if (!point)
+                ++scale;
+        }
+    }
+    if (!nonZero)
+        return false;
+    long long exponent = 0;
+    if (at < end && (hex ? (*at == 'p' || *at == 'P') : (*at == 'e' || *at == 'E'))) {
+        ++at;
+        bool minus = false;
+        if (at < end && (*at == '+' || *at == '-'))
+            minus = *at++ == '-';
+        for (; at < end && *at >= '0' && *at <= '9'; ++at)
+            exponent = std::min(exponent * 10 + (*at - '0'), 1000000000LL);
+        if (minus)
+            exponent = -exponent;
+    }
+    return (hex ? scale * 4 : scale) + exponent > 0;
 }
 
 } // namespace
@@ -55,19 +94,29 @@ int ParseIntPrefix(const std::string& text) {
 }
 
 float ParseFloatPrefix(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && IsBlank(text[i]))
-        ++i;
-    if (i < text.size() && text[i] == '+')
-        ++i;
-    double value = 0;
-    const char* first = text.data() + i;
-    auto result = std::from_chars(first, text.data() + text.size(), value, std::chars_format::general);
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at < end && IsBlank(*at))
+        ++at;
+    bool negative = false;
+    if (at < end && (*at == '+' || *at == '-'))
+        negative = *at++ == '-';
+    // One sign only: from_chars would take a "-" after a "+" as the number's own.
+    if (at < end && (*at == '+' || *at == '-'))
+        return 0.0f;
+    // "0x" starts a hexadecimal number only when a hexadecimal digit or point follows; "0x" alone reads as 0.
+    const bool hex = end - at > 2 && at[0] == '0' && (at[1] == 'x' || at[1] == 'X') &&
+                     (std::isxdigit(static_cast<unsigned char>(at[2])) || at[2] == '.');
+    const char* digits = hex ? at + 2 : at;
+    double magnitude = 0;
+    auto result =
+        std::from_chars(digits, end, magnitude, hex ? std::chars_format::hex : std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range)
+        magnitude = TooLargeForDouble(digits, end, hex) ? HUGE_VAL : 0.0;
+    else if (result.ec != std::errc())
         return 0.0f;
-    if (result.ec != std::errc())
-        return 0.0f;
-    return static_cast<float>(value);
+    // Beyond the float range the conversion gives infinity, as atof's value narrowed to float does.
+    return static_cast<float>(negative ? -magnitude : magnitude);
 }
 
 void PropertyValueModifier<int>::Set(const std::string& text) {

@@ -13,7 +13,8 @@ bool ParseBool(const std::string& text);
 
 // Decimal integer at the start of the text as atoi reads it, clamped to the int range instead of overflowing.
 int ParseIntPrefix(const std::string& text);
-// Decimal floating-point number at the start of the text as atof reads it, in the C locale; 0 when none.
+// The number at the start of the text as atof reads it in the C locale (decimal, "0x" hexadecimal, inf,
+// nan; out of range gives infinity or 0); 0 when there is none.
 float ParseFloatPrefix(const std::string& text);
 
 class PropertyValue {

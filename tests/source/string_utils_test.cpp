@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -118,6 +120,23 @@ TEST(NumberText, ParsesAsAtofDoes) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(StringToFloat(c.text), c.value) << c.text;
+}
+
+TEST(NumberText, ReadsEveryFormAtofReads) {
+    // The C library's own reading, narrowed to float, is the reference: hexadecimal numbers, infinities,
+    // values out of range and a second sign all read as it reads them.
+    const char* const texts[] = {
+        "0x10",   "0X1p3",     "-0x10",   "0x1.8p1", "0x.8",    "0x",      "0xg",    "0x-1",    "1e400",
+        "-1e400", "1e-400",    "1e39",    "-1e39",   "3.4028235e38", "0x1p99999", "0x1p-99999",
+        "0.0000000000000000000001e-300", "+-1",     "-+1",     "inf",     "-Infinity", "  infinityx",
+        "1e",     "1e+",       ".",       "-.5e1",   "\t\n 7",  "00012",   "1.5.5",   "1e5000000000000000000",
+    };
+    for (const char* text : texts) {
+        float expected = static_cast<float>(std::atof(text));
+        EXPECT_EQ(StringToFloat(text), expected) << text;
+    }
+    EXPECT_TRUE(std::isnan(StringToFloat("nan")));
+    EXPECT_TRUE(std::isnan(StringToFloat(" -NaN(1)")));
 }
 
 TEST(NumberText, IgnoresTheUserLocale) {
