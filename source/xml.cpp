@@ -428,8 +428,9 @@ namespace {
 
 enum class eParseState { ExpectOpen, AfterOpen, CloseTag, InTag };
 
+// A warning, not an error: a document that does not read is the caller's to report.
 cXmlNode* ParseFailure(cXmlNode* top, const cXmlTokenizer& tokenizer, const char* reason) {
-    ZT_LOG(2, "XML error near byte %llu: %s", static_cast<unsigned long long>(tokenizer.Offset()), reason);
+    ZT_LOG(1, "XML error near byte %llu: %s", static_cast<unsigned long long>(tokenizer.Offset()), reason);
     delete top;
     return nullptr;
 }
@@ -448,7 +449,6 @@ bool SkipToTagEnd(cXmlTokenizer& tokenizer) {
 cXmlNode* XmlParse(cXmlTokenizer& tokenizer) {
     cXmlNode* top = new cXmlNode();
     cXmlNode* current = nullptr;
-    bool named = false;
     int depth = 0;
     eParseState state = eParseState::ExpectOpen;
     std::string text;
@@ -475,7 +475,6 @@ cXmlNode* XmlParse(cXmlTokenizer& tokenizer) {
             } else if (!current) {
                 // A second top-level element renames the top node and adds to it.
                 top->name = token;
-                named = true;
                 current = top;
                 depth = 1;
                 state = eParseState::InTag;
@@ -517,8 +516,7 @@ cXmlNode* XmlParse(cXmlTokenizer& tokenizer) {
             break;
         }
     }
-    if (!named)
-        return ParseFailure(top, tokenizer, "no element");
+    // A document without an element (empty, blanks, a declaration, comments) is an empty top node.
     return top;
 }
 

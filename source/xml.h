@@ -111,8 +111,8 @@ private:
     uint32_t m_blockPos = 0;
 };
 
-// Parses a document; the new top element, or null on a parse failure (logged at level 2). Nesting
-// deeper than kXmlMaxDepth levels fails the parse.
+// Parses a document; the new top element (unnamed and empty when the document holds no element), or
+// null on a parse failure (a warning in the log). Nesting deeper than kXmlMaxDepth levels fails the parse.
 const int kXmlMaxDepth = 256;
 cXmlNode* XmlParse(cXmlTokenizer& tokenizer);
 

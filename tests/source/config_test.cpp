@@ -168,20 +168,26 @@ TEST_F(ConfigTest, FileCannotRedirectTheFoldersOrTheName) {
 }
 
 TEST_F(ConfigTest, DamagedFileKeepsTheDefaultsAndSaysSo) {
-    const std::string damaged[] = {
-        "<config><config><item id=\"music_volume\" value=\"0.1\"/></conf></config>",
-        "<config><config><item id=\"music_volume\" value=\"0.1",
-        std::string("\0\0\0\0", 4),
-        "",
+    const struct {
+        std::string bytes;
+        bool damaged;
+    } cases[] = {
+        {"<config><config><item id=\"music_volume\" value=\"0.1\"/></conf></config>", true},
+        {"<config><config><item id=\"music_volume\" value=\"0.1", true},
+        // An empty document reads as one without elements: nothing to take over, and no damage.
+        {"", false},
+        {std::string("\0\0\0\0", 4), false},
+        {" \n", false},
     };
-    for (const std::string& bytes : damaged) {
+    for (const auto& c : cases) {
         ASSERT_TRUE(platform::CreateFolder(m_tmp / "Kestrow") || platform::IsFolder(m_tmp / "Kestrow"));
         ASSERT_TRUE(platform::CreateFolder(Folder()) || platform::IsFolder(Folder()));
-        ASSERT_TRUE(cTempFolder::WriteFile(File(), bytes));
+        ASSERT_TRUE(cTempFolder::WriteFile(File(), c.bytes));
         std::string log;
         cConfig* config = Start(&log);
         EXPECT_EQ(config->GetValue("music_volume"), "1.0");
-        EXPECT_NE(log.find("Settings file " + File() + " is damaged"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Settings file " + File() + " is damaged") != std::string::npos, c.damaged)
+            << c.bytes.size() << " bytes: " << log;
         Restart();
     }
 }

@@ -206,9 +206,6 @@ TEST(XmlReader, MalformedInputFailsWithALogLine) {
         {"text after the root", "<a/>junk"},
         {"text before the root", "junk<a/>"},
         {"mixed content", "<a>x<b/>y</a>"},
-        {"empty", ""},
-        {"blanks only", " \n\t "},
-        {"NUL bytes only", std::string(64, '\0')},
         {"NUL bytes before text", std::string("\0\0x", 3)},
     };
     for (const Case& c : cases) {
@@ -218,7 +215,34 @@ TEST(XmlReader, MalformedInputFailsWithALogLine) {
         EXPECT_FALSE(Parse(document, c.text, &log)) << c.what;
         EXPECT_EQ(document.GetRoot().GetFirstChild(), nullptr) << c.what;
         EXPECT_EQ(document.GetRoot().GetFirstAttribute(), nullptr) << c.what;
-        EXPECT_NE(log.find("Error: XML error"), std::string::npos) << c.what << ": " << log;
+        // A warning: the document's user decides whether it is an error.
+        EXPECT_NE(log.find("Warning: XML error near byte "), std::string::npos) << c.what << ": " << log;
+        EXPECT_EQ(log.find("Error:"), std::string::npos) << c.what << ": " << log;
+    }
+}
+
+TEST(XmlReader, DocumentsWithoutAnElementLoadEmpty) {
+    const struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"empty", ""},
+        {"blanks only", " \n\t "},
+        {"NUL bytes only", std::string(64, '\0')},
+        {"declaration only", kDecl},
+        {"signature and declaration", "\xEF\xBB\xBF" + std::string(kDecl)},
+        {"comment only", "<!-- nothing here -->\n"},
+    };
+    for (const Case& c : cases) {
+        cXmlDocument document("keep");
+        document.GetRoot().AddChild("old");
+        document.GetRoot().AddAttribute("old");
+        std::string log;
+        EXPECT_TRUE(Parse(document, c.text, &log)) << c.what;
+        EXPECT_EQ(document.GetRoot().name, "") << c.what;
+        EXPECT_EQ(document.GetRoot().GetFirstChild(), nullptr) << c.what;
+        EXPECT_EQ(document.GetRoot().GetFirstAttribute(), nullptr) << c.what;
+        EXPECT_EQ(log, "") << c.what;
     }
 }
 
