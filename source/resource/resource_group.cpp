@@ -226,7 +226,8 @@ bool cResourceGroup::MountArchive(cStream* file, const std::string& path) {
 
     char magic[4] = {};
     if (!ReadExact(*file, magic, 4) || std::memcmp(magic, kMagic, 4) != 0) {
-        ZT_LOG(2, "Resource group %s: %s is not an RDFZ archive", m_name.c_str(), path.c_str());
+        // Not ours to read: a warning, the group simply stays empty.
+        ZT_LOG(1, "Resource group %s: %s is not an RDFZ archive", m_name.c_str(), path.c_str());
         delete file;
         return false;
     }
@@ -261,16 +262,28 @@ bool cResourceGroup::MountArchive(cStream* file, const std::string& path) {
     std::vector<sPackEntry> entries;
     if (!ReadPackEntries(*file, entries))
         return Damaged("the entry table is cut off or claims more entries than the file holds");
+    // One bad entry costs only itself: the others still mount.
     const uint64_t fileSize = file->GetSize();
-    uint32_t badIndices = 0;
+    const uint32_t kListed = 10; // a damaged table may hold millions of bad entries: list a few
+    std::vector<bool> skipped(entries.size(), false);
+    uint32_t badIndices = 0, pastEnd = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         const sPackEntry& entry = entries[i];
-        if (uint64_t(entry.offset) + entry.size > fileSize || entry.size > 0x7FFFFFFFu)
-            return Damaged(Format("entry %zu (%u bytes at %u) lies past the end of the file", i, entry.size,
-                                  entry.offset));
-        if (entry.type >= types.size() || entry.name >= names.size() || entry.method >= methods.size())
+        if (uint64_t(entry.offset) + entry.size > fileSize || entry.size > 0x7FFFFFFFu) {
+            skipped[i] = true;
+            if (++pastEnd <= kListed)
+                ZT_LOG(2, "Resource group %s: entry %zu of the archive %s (%u bytes at %u) lies past the end "
+                          "of the file; it is skipped",
+                       m_name.c_str(), i, path.c_str(), entry.size, entry.offset);
+        } else if (entry.type >= types.size() || entry.name >= names.size() || entry.method >= methods.size()) {
+            skipped[i] = true;
             ++badIndices;
+        }
     }
+    if (pastEnd > kListed)
+        ZT_LOG(2, "Resource group %s: %u further entries of the archive %s lie past the end of the file; they "
+                  "are skipped",
+               m_name.c_str(), pastEnd - kListed, path.c_str());
     if (badIndices)
         ZT_LOG(2,
                "Resource group %s: %u entries of the archive %s name types, names or methods it lacks; "
@@ -280,9 +293,10 @@ bool cResourceGroup::MountArchive(cStream* file, const std::string& path) {
     // Kept open for the group's life: its resources read from it whenever they load.
     m_archives.push_back(file);
     cResourceManager* manager = cResourceManager::Instance();
-    for (const sPackEntry& entry : entries) {
-        if (entry.type >= types.size() || entry.name >= names.size() || entry.method >= methods.size())
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (skipped[i])
             continue;
+        const sPackEntry& entry = entries[i];
         cSharedPtr<cStream> slice(new cArchiveSlice(file, entry.offset, entry.size, &m_archiveLock));
         Add(manager->CreateResource(types[entry.type], names[entry.name],
                                     cResourceFile(slice, methods[entry.method])));

@@ -325,7 +325,7 @@ TEST_F(ResourceGroupTest, ManyRepeatedNamesMountWithoutFloodingTheLog) {
     EXPECT_NE(err.find("further duplicate names"), std::string::npos);
 }
 
-TEST_F(ResourceGroupTest, EveryTruncationOfAnArchiveMountsNothing) {
+TEST_F(ResourceGroupTest, EveryTruncationOfAnArchiveMountsOnlyWholeEntries) {
     MakeFolder("g");
     Write("g/a.bin", "aaaa");
     Write("g/b.xml", "<b/>");
@@ -336,15 +336,27 @@ TEST_F(ResourceGroupTest, EveryTruncationOfAnArchiveMountsNothing) {
         ASSERT_TRUE(source.SaveArchive(out, kPackDefault));
         whole.assign(out.GetBuffer(), out.GetSize());
     }
+    const std::map<std::string, std::string> contents = {{"a", "aaaa"}, {"b", "<b/>"}};
+    size_t mountedBefore = 0;
     for (size_t length = 0; length < whole.size(); ++length) {
         SCOPED_TRACE(length);
         Write("cut", whole.substr(0, length));
         testing::internal::CaptureStderr();
         cResourceGroup group(folder / "cut");
         std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_TRUE(group.GetResources().empty());
-        EXPECT_NE(err.find("Error: Resource group"), std::string::npos) << err;
+        // The last block is always cut: never both; what mounts is whole, and a cut costs no more
+        // than the entries it reaches into.
+        EXPECT_LT(group.GetResources().size(), 2u);
+        EXPECT_GE(group.GetResources().size(), mountedBefore);
+        mountedBefore = group.GetResources().size();
+        for (cResource* resource : group.GetResources()) {
+            cMemoryStream bytes;
+            ASSERT_TRUE(resource->GetFile().ReadAll(bytes)) << resource->GetName();
+            EXPECT_EQ(std::string(bytes.GetBuffer(), bytes.GetSize()), contents.at(resource->GetName()));
+        }
+        EXPECT_NE(err.find("Resource group "), std::string::npos) << err;
     }
+    EXPECT_EQ(mountedBefore, 1u) << "the entry before the last one mounts once its block is whole";
 }
 
 TEST_F(ResourceGroupTest, DamagedArchivesAreLoggedAndMountOnlyWhatIsValid) {
@@ -357,10 +369,12 @@ TEST_F(ResourceGroupTest, DamagedArchivesAreLoggedAndMountOnlyWhatIsValid) {
         std::string bytes;
         std::vector<std::string> mounted;
         const char* logged;
+        const char* level = "Error: ";
     } cases[] = {
         {"intact", good, {"one", "two"}, ""},
-        {"wrong magic", "RDFX" + good.substr(4), {}, "is not an RDFZ archive"},
-        {"empty file", "", {}, "is not an RDFZ archive"},
+        // Not an archive at all: nothing is damaged, the group is just empty.
+        {"wrong magic", "RDFX" + good.substr(4), {}, "is not an RDFZ archive", "Warning: "},
+        {"empty file", "", {}, "is not an RDFZ archive", "Warning: "},
         {"method name past the end", "RDFZ" + U32(0xFFFFFFF0u) + "Zlib", {}, "directory method name"},
         {"directory past the end", "RDFZ" + Str("") + U32(1000) + dir, {}, "runs past the end"},
         {"unknown directory method",
@@ -377,14 +391,14 @@ TEST_F(ResourceGroupTest, DamagedArchivesAreLoggedAndMountOnlyWhatIsValid) {
          good.substr(0, tableAt) + U32(0x10000000) + good.substr(tableAt + 4),
          {},
          "entry table"},
-        {"entry past the end",
+        {"entry past the end costs only that entry",
          Archive(dir, {{0, 0, 0, 0, 0}, {1000, 4, 0, 1, 0}}, {"1111"}, false),
-         {},
-         "lies past the end"},
+         {"one"},
+         "entry 1 of the archive"},
         {"entry offset wrapping around",
-         Archive(dir, {{0xFFFFFFF0u, 0x20, 0, 0, 0}}, {}, false),
-         {},
-         "lies past the end"},
+         Archive(dir, {{0xFFFFFFF0u, 0x20, 0, 0, 0}, {0, 0, 0, 1, 0}}, {}, false),
+         {"two"},
+         "(32 bytes at 4294967280) lies past the end"},
         {"indices out of range",
          Archive(dir, {{0, 0, 0, 0, 0}, {0, 0, 1, 1, 0}, {0, 0, 0, 2, 0}, {0, 0, 0, 1, 2}, {0, 0, 0, 1, 0}},
                  {"a", "b", "c", "d", "e"}),
@@ -406,11 +420,42 @@ TEST_F(ResourceGroupTest, DamagedArchivesAreLoggedAndMountOnlyWhatIsValid) {
         std::string err = testing::internal::GetCapturedStderr();
         if (*c.logged) {
             EXPECT_NE(err.find(c.logged), std::string::npos) << err;
-            EXPECT_NE(err.find("Error: "), std::string::npos) << err;
+            EXPECT_NE(err.find(c.level), std::string::npos) << err;
         } else {
             EXPECT_EQ(err, "");
         }
     }
+}
+
+TEST_F(ResourceGroupTest, EntriesPastTheEndAreSkippedAndTheRestReadWhole) {
+    // Many bad entries around good ones: the good ones mount and read their own bytes; the log names a
+    // few bad ones and counts the rest instead of flooding.
+    std::vector<std::string> names = {"first", "last"};
+    std::vector<sRawEntry> entries = {{0, 0, 0, 0, 0}};
+    for (uint32_t i = 0; i < 50; ++i)
+        entries.push_back({0x7FFFFF00u, 16, 0, 1, 0});
+    entries.push_back({0, 0, 0, 1, 0});
+    std::string bytes = Archive(Directory({""}, {"data"}, names), entries, {"first bytes"});
+    // The last entry's block goes at the end, its offset set by hand.
+    const uint32_t lastAt = static_cast<uint32_t>(bytes.size());
+    const size_t lastEntry = 4 + 4 + 4 + Directory({""}, {"data"}, names).size() + 4 + 20 * 51;
+    bytes.replace(lastEntry, 8, U32(lastAt) + U32(10));
+    bytes += "last bytes";
+    Write("mixed", bytes);
+
+    testing::internal::CaptureStderr();
+    manager->GetGroup(folder / "mixed");
+    std::string err = testing::internal::GetCapturedStderr();
+    for (const std::string& name : names) {
+        cResourceRef<cDataResource> resource(name);
+        ASSERT_TRUE(resource) << name;
+        cMemoryStream& stream = resource->GetStream();
+        EXPECT_EQ(std::string(stream.GetBuffer(), stream.GetSize()), name + " bytes");
+    }
+    EXPECT_NE(err.find("entry 1 of the archive"), std::string::npos) << err;
+    EXPECT_NE(err.find("entry 10 of the archive"), std::string::npos) << err;
+    EXPECT_EQ(err.find("entry 11 of the archive"), std::string::npos) << err;
+    EXPECT_NE(err.find("40 further entries of the archive"), std::string::npos) << err;
 }
 
 TEST_F(ResourceGroupTest, DamagedBlocksFailAtLoadNotAtMount) {
