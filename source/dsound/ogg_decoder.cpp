@@ -52,17 +52,18 @@ cSoundDecoder* ProbeOgg(cStream* stream) {
     OggVorbis_File probe;
     int result = ov_open_callbacks(stream, &probe, nullptr, 0, kCallbacks);
     if (result != 0) {
-        // Other formats are not Ogg pages at all; an Ogg stream that does not open is damaged.
+        // Other formats are not Ogg pages at all; an Ogg stream that does not open is damaged. A plain
+        // line: the sound's own warning follows when no decoder takes its bytes.
         stream->Seek(static_cast<int32_t>(position), kStreamBegin);
         if (StartsWithOggPage(*stream))
-            ZT_LOG(2, "ogg: cannot open Vorbis stream (error %d)", result);
+            ZT_LOG(0, "ogg: cannot open Vorbis stream (error %d)", result);
         return nullptr;
     }
     vorbis_info* info = ov_info(&probe, -1);
     bool playable = info && info->channels >= 1 && info->channels <= 2 && info->rate > 0 &&
                     info->rate <= static_cast<long>(platform::kAudioMaxRate);
     if (!playable)
-        ZT_LOG(2, "ogg: unsupported stream (%d channels, %ld Hz)", info ? info->channels : 0,
+        ZT_LOG(0, "ogg: unsupported stream (%d channels, %ld Hz)", info ? info->channels : 0,
                info ? info->rate : 0L);
     stream->Seek(static_cast<int32_t>(position), kStreamBegin);
     ov_clear(&probe);

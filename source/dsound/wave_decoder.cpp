@@ -49,19 +49,20 @@ bool ReadWaveHeader(cStream& stream, sRiffChunk& riff, platform::sAudioFormat& f
         return false;
     if (!ReadChunkRest(stream, riff) || std::memcmp(riff.firstWord, "WAVE", 4) != 0)
         return false;
+    // Refusals are plain lines: the sound's own warning follows when no decoder takes its bytes.
     sRiffChunk fmt;
     if (!FindChunk(stream, fmt, &riff, "fmt ")) {
-        ZT_LOG(2, "wave: no \"fmt \" chunk");
+        ZT_LOG(0, "wave: no \"fmt \" chunk");
         return false;
     }
     if (fmt.size > 16) {
-        ZT_LOG(2, "wave: \"fmt \" chunk of %u bytes (only plain PCM is played)", fmt.size);
+        ZT_LOG(0, "wave: \"fmt \" chunk of %u bytes (only plain PCM is played)", fmt.size);
         return false;
     }
     uint8_t bytes[16];
     if (stream.Seek(static_cast<int32_t>(fmt.dataPosition), kStreamBegin) != fmt.dataPosition ||
         stream.Read(bytes, 16) != 16) {
-        ZT_LOG(2, "wave: format truncated");
+        ZT_LOG(0, "wave: format truncated");
         return false;
     }
     platform::sAudioFormat read;
@@ -74,7 +75,7 @@ bool ReadWaveHeader(cStream& stream, sRiffChunk& riff, platform::sAudioFormat& f
     read.extraSize = 0;
     // The header is outside input: the rate and alignment decide buffer sizes and every read.
     if (!platform::IsPlayableFormat(read)) {
-        ZT_LOG(2, "wave: unsupported format (tag %u, %u channels, %u Hz, block %u, %u bits)", read.formatTag,
+        ZT_LOG(0, "wave: unsupported format (tag %u, %u channels, %u Hz, block %u, %u bits)", read.formatTag,
                read.channels, read.samplesPerSec, read.blockAlign, read.bitsPerSample);
         return false;
     }

@@ -75,8 +75,10 @@ bool cResource::Save(cStream& output) {
 void cResource::ReadXml(cXmlNode*) {}
 
 int32_t cResource::AddRef() {
+    // The reference counts all the same; the resource is empty. A warning: a missing file or a refused
+    // format has been reported where it was found.
     if (m_refCount == 0 && !Load())
-        ZT_LOG(2, "Could not load %s resource %s", GetTypeName(), m_name.c_str());
+        ZT_LOG(1, "Could not load %s resource %s", GetTypeName(), m_name.c_str());
     return ++m_refCount;
 }
 

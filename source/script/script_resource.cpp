@@ -91,7 +91,8 @@ int ScriptUsing(lua_State* state) {
     self->PushRunning(name);
     int status = lua_pcall(state, 0, LUA_MULTRET, 0);
     self->PopRunning();
+    // The message is the one value returned: the calling script decides what it means.
     if (status != 0)
-        ZT_LOG(2, "%s\n", DescribeScriptValue(state, -1).c_str()); // returned as the one value too
+        ZT_LOG(1, "%s\n", DescribeScriptValue(state, -1).c_str());
     return lua_gettop(state) - base;
 }

@@ -210,6 +210,7 @@ TEST_F(OggDecoderTest, DamagedStreamsAreRefusedOrEndEarly) {
     std::string garbage = "OggS" + std::string(200, '\x5a');
     EXPECT_FALSE(Probe(garbage, &log));
     EXPECT_NE(log.find("ogg:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Error:"), std::string::npos) << "a refusal is a plain line: " << log;
     // Not Ogg at all: silently not ours.
     EXPECT_FALSE(Probe(test::MakeWav(test::sWavSpec(), std::string(64, '\0')), &log));
     EXPECT_EQ(log.find("ogg:"), std::string::npos) << log;

@@ -63,7 +63,8 @@ TEST_F(SoundResourceTest, FolderSoundsAreProbedByContent) {
     std::string log = testing::internal::GetCapturedStderr();
     ASSERT_NE(broken, nullptr); // found, but nothing to play
     EXPECT_EQ(broken->GetDecoder(), nullptr);
-    EXPECT_NE(log.find("broken"), std::string::npos) << log;
+    EXPECT_NE(log.find("Warning: sound broken: no decoder accepts its bytes"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
 
     // The last release unloads the decoder; the next reference probes again.
     EXPECT_EQ(ReleaseResource(click), 0);

@@ -140,6 +140,8 @@ TEST(WaveDecoderTest, UnplayableHeadersAreRefusedWithALogLine) {
         std::string log;
         EXPECT_FALSE(Probe(test::MakeWav(c.spec, Ramp(64)), &log)) << c.what;
         EXPECT_NE(log.find("wave:"), std::string::npos) << c.what << ": " << log;
+        // A refusal says why in a plain line; the sound's own warning comes from the resource.
+        EXPECT_EQ(log.find("Error:"), std::string::npos) << c.what << ": " << log;
     }
 }
 

@@ -149,7 +149,9 @@ TEST_F(ResourceManagerTest, AFailedLoadIsCountedAndLogged) {
     std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->GetRefCount(), 1);
-    EXPECT_NE(err.find("Could not load xml resource gone"), std::string::npos) << err;
+    // The file's own open failure is the error; the load that follows from it is a warning.
+    EXPECT_NE(err.find("Warning: Could not load xml resource gone\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Error: Could not load"), std::string::npos) << err;
 }
 
 TEST_F(ResourceManagerTest, TypeAndExtensionTables) {

@@ -135,7 +135,9 @@ TEST_F(ScriptResourceTest, UsingBrokenScriptsLogs) {
     std::string log = Logged([&] { state = Open("main"); });
     ASSERT_NE(state, nullptr);
     EXPECT_NE(log.find("Error: Compile error: [string \"syntax\"]:1:"), std::string::npos) << log;
-    EXPECT_NE(log.find("Error: library failed"), std::string::npos) << log;
+    // A run-time error inside "using" is what the call returns: a warning, not an error.
+    EXPECT_NE(log.find("Warning: library failed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Error: library failed"), std::string::npos) << log;
     EXPECT_EQ(Global(state, "n_syntax"), "0");
     EXPECT_EQ(Global(state, "message"), "library failed");
     EXPECT_EQ(Global(state, "partly"), "true");
