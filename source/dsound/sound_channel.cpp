@@ -53,6 +53,17 @@ void cSoundChannel::SetVolume(float volume) {
     ApplyVolume(volume);
 }
 
+uint32_t cSoundChannel::FillPart(uint8_t* part, uint32_t size) {
+    uint32_t filled = 0;
+    while (filled < size && !m_decodeState.finished) {
+        uint32_t got = m_decoder->Read(m_decodeState, part + filled, size - filled);
+        if (got == 0 || got > size - filled)
+            break;
+        filled += got;
+    }
+    return filled;
+}
+
 void cSoundChannel::Refill() {
     cCriticalSectionLock lock(m_device->GetLock());
     if (!m_buffer || !m_decoder || m_bufferSize == 0)
@@ -80,10 +91,13 @@ void cSoundChannel::Refill() {
         // A refused lock skips this refill; the next one covers the same bytes again.
         if (!m_buffer->Lock(position, left, range))
             return;
-        uint32_t first = m_decoder->Read(m_decodeState, range.part1, range.size1);
+        // Both parts are read while the sound has not finished. A read may deliver less than asked
+        // without the sound ending (a source that reads in pieces): the rest of the same part is read
+        // next, so the data stays contiguous, and the second part waits until the first is full.
+        uint32_t first = FillPart(range.part1, range.size1);
         uint32_t second = 0;
-        if (range.part2 && !m_decodeState.finished && first == range.size1)
-            second = m_decoder->Read(m_decodeState, range.part2, range.size2);
+        if (range.part2 && first == range.size1)
+            second = FillPart(range.part2, range.size2);
         platform::sAudioLock written = range;
         written.size1 = first;
         written.size2 = second;

@@ -70,6 +70,10 @@ public:
     uint32_t GetPlayedBytes() const { return m_playedBytes; }
 
 private:
+    // Reads into one part of a locked buffer range until it is full, the sound finished, or a read
+    // delivered nothing; returns the bytes written.
+    uint32_t FillPart(uint8_t* part, uint32_t size);
+
     cDirectSound* m_device;
     cSoundDecoder* m_decoder;
     cSoundResource* m_resource;

@@ -22,6 +22,11 @@ public:
         cMemoryStream* stream = new cMemoryStream();
         stream->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
         stream->Seek(0, kStreamBegin);
+        return Make(name, stream);
+    }
+
+    // The same over a stream made by the caller (taken over), read in place.
+    cSoundResource* Make(const std::string& name, cStream* stream) {
         cSoundResource* sound = new cSoundResource(name, cResourceFile(cSharedPtr<cStream>(stream), ""));
         sound->Register();
         sound->AddRef();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -126,6 +127,37 @@ TEST_F(SoundChannelTest, LongSoundStreamsAcrossTheRingWrap) {
     headless::FailBufferLocks(1);
     std::vector<int16_t> more = Run(18);
     out.insert(out.end(), more.begin(), more.end());
+    ASSERT_EQ(out.size(), samples.size());
+    size_t mismatch = 0;
+    while (mismatch < out.size() && out[mismatch] == samples[mismatch])
+        ++mismatch;
+    EXPECT_EQ(mismatch, out.size()) << "first difference at sample " << mismatch;
+    Run(1);
+    EXPECT_TRUE(channel->IsFinished());
+}
+
+// A source that hands out at most a few hundred bytes per read, as a source read in pieces does.
+class cPiecewiseStream : public cMemoryStream {
+public:
+    explicit cPiecewiseStream(const std::string& bytes) {
+        Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        Seek(0, kStreamBegin);
+    }
+    uint32_t Read(void* buffer, uint32_t count) override {
+        return cMemoryStream::Read(buffer, std::min(count, 700u));
+    }
+};
+
+TEST_F(SoundChannelTest, ASourceReadInPiecesPlaysWithoutGaps) {
+    // Every read of the decoder comes back short without the sound having ended: the refill reads on
+    // into the rest of the locked range, on both sides of the ring's wrap.
+    std::vector<int16_t> samples = Counting(44100 * 5);
+    cSoundResource* sound = sounds.Make("pieces", new cPiecewiseStream(WavOf(samples)));
+    cSoundChannel* channel = Channel(sound, false);
+    ASSERT_TRUE(channel && channel->HasBuffer());
+    channel->Start(false);
+    EXPECT_EQ(channel->GetQueuedBytes(), channel->GetBuffer()->GetSize()) << "the first fill is whole";
+    std::vector<int16_t> out = Run(25);
     ASSERT_EQ(out.size(), samples.size());
     size_t mismatch = 0;
     while (mismatch < out.size() && out[mismatch] == samples[mismatch])
