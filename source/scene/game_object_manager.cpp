@@ -155,12 +155,12 @@ void cGameObjectManager::DrawList(cGameObject* rootObject, tDrawList& list, cCam
             item.camera->Apply();
             current = item.camera;
         }
-        if (lightingAtFrameStart) {
-            const bool wanted = item.object->lightReceiver && cLight::s_enabledCount > 0;
-            if (wanted != lighting) {
-                lighting = wanted;
-                graphics->SetLighting(lighting);
-            }
+        // The receiver flag is compared, not what is switched on: without an enabled light a receiver
+        // is drawn unlit, and each receiver after that switches lighting off again, which also puts the
+        // first texture stage back to its unlit arguments.
+        if (lightingAtFrameStart && item.object->lightReceiver != lighting) {
+            lighting = item.object->lightReceiver && cLight::s_enabledCount > 0;
+            graphics->SetLighting(lighting);
         }
         item.object->Draw();
     }

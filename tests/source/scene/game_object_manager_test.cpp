@@ -362,13 +362,16 @@ TEST_F(SceneManagerTest, LightingFollowsReceiversOnlyWhenTheFrameStartsLit) {
     EXPECT_TRUE(graphics->IsLighting()) << "restored after the frame";
     EXPECT_EQ(lamp->light.GetSlot(), 0);
 
-    // Hidden light: not collected, switched off, and receivers have nothing to be lit by.
+    // Hidden light: not collected and switched off. The first receiver matches the lit frame and is
+    // drawn as it stands; once lighting went off, receivers have nothing to be lit by.
     lamp->properties.visible = false;
     Frame();
     EXPECT_EQ(lamp->light.GetSlot(), -1);
     EXPECT_EQ(cLight::s_enabledCount, 0u);
-    for (const sDrawRecord& record : draws)
-        EXPECT_FALSE(record.lighting) << record.name;
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_TRUE(draws[0].lighting);
+    EXPECT_FALSE(draws[1].lighting);
+    EXPECT_FALSE(draws[2].lighting);
 
     lamp->properties.visible = true;
     graphics->SetLighting(false);
@@ -376,6 +379,47 @@ TEST_F(SceneManagerTest, LightingFollowsReceiversOnlyWhenTheFrameStartsLit) {
     for (const sDrawRecord& record : draws)
         EXPECT_FALSE(record.lighting) << record.name << ": frame started unlit";
     EXPECT_FALSE(graphics->IsLighting());
+}
+
+// Records the lighting and the first stage's second colour argument at each draw, then changes that
+// argument as a drawable with its own texture set-up would.
+class cStageVisual : public cRecordingVisual {
+public:
+    static constexpr uint32_t kChanged = 0x55;
+    cStageVisual(cGameObject* owner, std::vector<std::pair<bool, uint32_t>>* seen)
+        : cRecordingVisual(owner, nullptr), seen(seen) {}
+    void Draw() override {
+        platform::cGpuDevice* device = cGraphics::s_device;
+        seen->emplace_back(cGraphics::Instance()->IsLighting(),
+                           device->GetState().stage[0][platform::kTsColorArg2]);
+        device->SetStageState(0, platform::kTsColorArg2, kChanged);
+    }
+    std::vector<std::pair<bool, uint32_t>>* seen;
+};
+
+TEST_F(SceneManagerTest, WithoutLightsEveryReceiverAfterAnUnlitItemSwitchesLightingOffAgain) {
+    cGameObject* root = manager->GetRoot();
+    std::vector<std::pair<bool, uint32_t>> seen;
+    const bool receivers[] = {true, false, true, true};
+    for (int i = 0; i < 4; ++i) {
+        cGameObject* object = new cGameObject("item" + std::to_string(i), root);
+        object->SetVisual(new cStageVisual(object, &seen));
+        object->sortKey = i;
+        object->lightReceiver = receivers[i];
+    }
+    cGraphics* graphics = cGraphics::Instance();
+    graphics->SetLighting(true);
+    Frame();
+    using platform::kArgDiffuse;
+    using platform::kArgFactor;
+    const std::vector<std::pair<bool, uint32_t>> expected = {
+        {true, kArgDiffuse}, // matches the lit frame: nothing switched, drawn as the frame started
+        {false, kArgFactor}, // not a receiver: lighting off
+        {false, kArgFactor}, // a receiver with no light: switched off again, the stage reset
+        {false, kArgFactor}, // and again for every such receiver
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(graphics->IsLighting()) << "restored after the frame";
 }
 
 TEST_F(SceneManagerTest, LocalPickRayAndHitTests) {
