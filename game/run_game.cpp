@@ -110,6 +110,23 @@ std::string BuildVersionString() {
     return std::string(__DATE__) + " " + __TIME__;
 }
 
+bool CreateWindowAndServices(const sStartupInfo& info) {
+    cWin32Application* application = cWin32Application::Create();
+    if (!application->CreateAppWindow(info, "zt", "Loading..."))
+        return false;
+    // Graphics (which makes the resource manager) before input: the order of creation is also the order
+    // of the activation listeners and of destruction. Input opened later still reads the window's focus
+    // and cursor as they are then.
+    cGraphics* graphics = cGraphics::Create();
+    const uint32_t screen[4] = {0, 0, 1024, 768};
+    graphics->SetScreenRect(screen);
+    if (!graphics->CreateDevice(graphics->GetRequestedMode()))
+        return false;
+    graphics->InitShaders(0x200, 0x200);
+    cInputManager::Create()->Init(false);
+    return true;
+}
+
 int RunGame(const sStartupInfo& info) {
     // The short name comes first: it names the settings folder and file.
     cConfig* config = cConfig::Create();
@@ -125,18 +142,9 @@ int RunGame(const sStartupInfo& info) {
         return result;
     }
 
-    cWin32Application* application = cWin32Application::Create();
-    if (application->CreateAppWindow(info, "zt", "Loading...")) {
-        // Input listens before the device exists: making the device may already pump window events.
-        cInputManager::Create()->Init(false);
-        cGraphics* graphics = cGraphics::Create();
-        const uint32_t screen[4] = {0, 0, 1024, 768};
-        graphics->SetScreenRect(screen);
-        if (graphics->CreateDevice(graphics->GetRequestedMode())) {
-            graphics->InitShaders(0x200, 0x200);
-            cIdleFrameListener listener;
-            application->Run(&listener);
-        }
+    if (CreateWindowAndServices(info)) {
+        cIdleFrameListener listener;
+        cWin32Application::Instance()->Run(&listener);
     }
     config->Save();
     SingletoneBase::DestroyAll();

@@ -4,6 +4,10 @@
 
 #include "sources/win32/application.h"
 
+// The start-up's window and device services in their fixed order: the application window, graphics with
+// its device (and the resource manager), then input. False when the window or the device cannot be made.
+bool CreateWindowAndServices(const sStartupInfo& info);
+
 // The game's run function: the body of the program, called by the entry; returns the exit code.
 int RunGame(const sStartupInfo& info);
 

@@ -33,6 +33,11 @@ void SingletoneBase::UnlockCreation() {
     CreationMutex().unlock();
 }
 
+std::vector<SingletoneBase*> SingletoneBase::GetCreationOrder() {
+    std::lock_guard<std::recursive_mutex> lock(CreationMutex());
+    return std::vector<SingletoneBase*>(List().begin(), List().end());
+}
+
 void SingletoneBase::DestroyAll() {
     for (;;) {
         SingletoneBase* first = nullptr;

@@ -3,6 +3,7 @@
 // creation order by SingletoneBase::DestroyAll.
 
 #include <atomic>
+#include <vector>
 
 class SingletoneBase {
 public:
@@ -13,6 +14,8 @@ public:
     // Destroys every listed singleton, first created first; one created meanwhile is destroyed in the
     // same pass. Runs when the run function returns, before the process-wide lists go.
     static void DestroyAll();
+    // The listed singletons, first created first (the order DestroyAll takes).
+    static std::vector<SingletoneBase*> GetCreationOrder();
 
 protected:
     // Creation from worker threads (the loading thread may be the first user) is serialised by this lock;
