@@ -321,34 +321,34 @@ bool IsHeldIn(const uint8_t state[kKeyboardStateSize], uint8_t a, uint8_t b) {
     return state[a] != 0 || state[b] != 0;
 }
 
-// The characters Shift gives on the ASCII keys of a US keyboard; other layouts' keys keep their own.
-char32_t Shifted(char32_t c) {
-    static const char plain[] = "`1234567890-=[]\\;',./";
-    static const char shifted[] = "~!@#$%^&*()_+{}|:\"<>?";
-    for (size_t i = 0; plain[i]; ++i)
-        if (c == static_cast<unsigned char>(plain[i]))
-            return static_cast<unsigned char>(shifted[i]);
-    return c;
-}
-
-// Letters change case with Shift and Caps Lock (ASCII and Latin-1 letters).
-bool IsLowerLetter(char32_t c) {
-    return (c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7);
-}
-
 int Put(char32_t c, char16_t* out, int capacity) {
-    if (c < 0x10000) {
-        if (capacity < 1)
-            return 0;
-        out[0] = static_cast<char16_t>(c);
-        return 1;
-    }
-    if (c > 0x10FFFF || capacity < 2)
+    if (capacity < 1)
         return 0;
-    c -= 0x10000;
-    out[0] = static_cast<char16_t>(0xD800 + (c >> 10));
-    out[1] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    return 2;
+    out[0] = static_cast<char16_t>(c);
+    return 1;
+}
+
+// The code Ctrl gives with a key whose unshifted character is c, by the PC keyboard's convention: letters
+// 1 to 26, the bracket keys and the backslash the escape and separator codes, Ctrl+Shift on 6 and the
+// minus the last two; 0 when the combination types nothing (Ctrl+Shift+2 would give NUL, which no text
+// can hold).
+char32_t ControlCode(char32_t c, bool shift) {
+    if (c == ' ')
+        return ' ';
+    if (shift)
+        return c == '6' ? 0x1E : c == '-' ? 0x1F : 0;
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 1;
+    switch (c) {
+    case '[':
+        return 0x1B;
+    case '\\':
+        return 0x1C;
+    case ']':
+        return 0x1D;
+    default:
+        return 0;
+    }
 }
 
 } // namespace
@@ -356,41 +356,40 @@ int Put(char32_t c, char16_t* out, int capacity) {
 int KeyToChars(uint8_t key, const uint8_t state[kKeyboardStateSize], char16_t* out, int capacity) {
     if (!out || capacity <= 0)
         return 0;
+    const bool shift = IsHeldIn(state, kKeyLeftShift, kKeyRightShift);
+    const bool control = IsHeldIn(state, kKeyLeftControl, kKeyRightControl);
+    const bool alt = IsHeldIn(state, kKeyLeftAlt, kKeyRightAlt);
+    // Ctrl turns keys into control codes; with Alt as well it is AltGr on layouts that have one.
+    const bool controlCodes = control && !alt;
     switch (key) {
     case kKeyEscape:
         return Put(0x1B, out, capacity);
     case kKeyBackspace:
-        return Put(0x08, out, capacity);
+        return controlCodes ? (shift ? 0 : Put(0x7F, out, capacity)) : Put(0x08, out, capacity);
     case kKeyTab:
-        return Put(0x09, out, capacity);
+        return controlCodes ? 0 : Put(0x09, out, capacity);
     case kKeyReturn:
-        return Put(0x0D, out, capacity);
+        return controlCodes ? (shift ? 0 : Put(0x0A, out, capacity)) : Put(0x0D, out, capacity);
     case kKeyNumpadMultiply:
-        return Put('*', out, capacity);
+        return controlCodes ? 0 : Put('*', out, capacity);
     case kKeyNumpadMinus:
-        return Put('-', out, capacity);
+        return controlCodes ? 0 : Put('-', out, capacity);
     case kKeyNumpadPlus:
-        return Put('+', out, capacity);
+        return controlCodes ? 0 : Put('+', out, capacity);
     default:
         break;
     }
     // Keypad digits are cursor keys to typed text; extended keys type nothing.
     if (key >= 0x80 || (key >= kKeyNumpad7 && key <= kKeyNumpadPeriod))
         return 0;
-    char32_t c = GetInputBackend().LayoutCharacter(key);
-    if (c < 0x20 || c == 0x7F)
-        return 0;
-    bool shift = IsHeldIn(state, kKeyLeftShift, kKeyRightShift);
-    bool control = IsHeldIn(state, kKeyLeftControl, kKeyRightControl);
-    if (control)
-        return c >= 'a' && c <= 'z' ? Put(c - 'a' + 1, out, capacity) : 0;
-    if (IsLowerLetter(c)) {
-        if (shift != input::IsCapsLockOn())
-            c -= 0x20;
-    } else if (shift) {
-        c = Shifted(c);
+    if (controlCodes) {
+        char32_t code = ControlCode(GetInputBackend().LayoutCharacter(key), shift);
+        return code ? Put(code, out, capacity) : 0;
     }
-    return Put(c, out, capacity);
+    // The left Alt alone is no shift state of a layout: it types nothing.
+    if (state[kKeyLeftAlt] && !control)
+        return 0;
+    return GetInputBackend().TypedCharacters(key, state, out, capacity);
 }
 
 namespace input {

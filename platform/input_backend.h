@@ -37,6 +37,10 @@ public:
     virtual int GetJoystickButtonCount(sInputDevice& device) = 0;
     // The unshifted character a key types on the current layout, 0 when none.
     virtual char32_t LayoutCharacter(uint8_t key) = 0;
+    // The characters (UTF-16) a printable key types on the current layout with the modifiers in force
+    // (Shift, AltGr, Caps Lock, a dead key before it); 0 when it types nothing.
+    virtual int TypedCharacters(uint8_t key, const uint8_t state[kKeyboardStateSize], char16_t* out,
+                                int capacity) = 0;
     // Failure injection; asked with the shared state locked.
     virtual bool ShouldFailRead(eDeviceKind) { return false; }
     virtual bool ShouldRefuseAcquire(eDeviceKind) { return false; }

@@ -64,6 +64,16 @@ char32_t UsCharacter(uint8_t key) {
     return 0;
 }
 
+// What Shift gives on the keys of a US keyboard that are not letters.
+char32_t UsShifted(char32_t c) {
+    static const char plain[] = "`1234567890-=[]\\;',./";
+    static const char shifted[] = "~!@#$%^&*()_+{}|:\"<>?";
+    for (size_t i = 0; plain[i]; ++i)
+        if (c == static_cast<unsigned char>(plain[i]))
+            return static_cast<unsigned char>(shifted[i]);
+    return c;
+}
+
 class cHeadlessInputBackend : public cInputBackend {
 public:
     bool OpenDevice(sInputDevice& device) override {
@@ -108,6 +118,26 @@ public:
     }
 
     char32_t LayoutCharacter(uint8_t key) override { return UsCharacter(key); }
+
+    // A US keyboard: Shift and Caps Lock change the case of letters, Shift the other keys; nothing at the
+    // AltGr level (the right Alt, or Ctrl with Alt).
+    int TypedCharacters(uint8_t key, const uint8_t state[kKeyboardStateSize], char16_t* out,
+                        int capacity) override {
+        char32_t c = UsCharacter(key);
+        if (!c || capacity < 1)
+            return 0;
+        const bool control = state[kKeyLeftControl] || state[kKeyRightControl];
+        const bool altGr = state[kKeyRightAlt] || (state[kKeyLeftAlt] && control);
+        if (altGr)
+            return 0;
+        const bool shift = state[kKeyLeftShift] || state[kKeyRightShift];
+        if (c >= 'a' && c <= 'z')
+            c = shift != input::IsCapsLockOn() ? c - 0x20 : c;
+        else if (shift)
+            c = UsShifted(c);
+        out[0] = static_cast<char16_t>(c);
+        return 1;
+    }
 
     bool ShouldFailRead(eDeviceKind kind) override {
         sHeadlessInput& script = Script();

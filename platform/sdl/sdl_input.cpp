@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 
 #include "platform/input_backend.h"
@@ -150,6 +152,86 @@ const sKeyMaps& KeyMaps() {
     return maps;
 }
 
+// The text each held key typed when it went down, as the layout made it (Shift, AltGr, Caps Lock and dead
+// keys included): the window system sends the text right after the key's press, so it belongs to the key
+// pressed last. Main thread, but read under a lock all the same.
+class cTypedText {
+public:
+    static constexpr int kMaxUnits = 8;
+
+    void Pressed(uint8_t key) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_last = key;
+        m_length[key] = 0; // a repeat brings its text again
+    }
+    void Released(uint8_t key) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_length[key] = 0;
+        if (m_last == key)
+            m_last = 0;
+    }
+    void Typed(const char* utf8) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_last)
+            return; // text without a key of ours (an input method): not a key's character
+        int length = m_length[m_last];
+        for (const unsigned char* at = reinterpret_cast<const unsigned char*>(utf8); *at;) {
+            char32_t c = Decode(at);
+            if (c >= 0x10000 && length + 2 <= kMaxUnits) {
+                c -= 0x10000;
+                m_text[m_last][length++] = static_cast<char16_t>(0xD800 + (c >> 10));
+                m_text[m_last][length++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+            } else if (c < 0x10000 && length < kMaxUnits) {
+                m_text[m_last][length++] = static_cast<char16_t>(c);
+            }
+        }
+        m_length[m_last] = static_cast<uint8_t>(length);
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::fill(std::begin(m_length), std::end(m_length), 0);
+        m_last = 0;
+    }
+    int Get(uint8_t key, char16_t* out, int capacity) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        int length = m_length[key];
+        if (length > capacity)
+            return 0; // cut text would be wrong text
+        std::copy(m_text[key], m_text[key] + length, out);
+        return length;
+    }
+
+private:
+    // One UTF-8 sequence; a malformed one gives U+FFFD and moves on by one byte.
+    static char32_t Decode(const unsigned char*& at) {
+        unsigned char lead = *at++;
+        int extra = -1;
+        if (lead < 0x80)
+            extra = 0;
+        else if ((lead & 0xE0) == 0xC0)
+            extra = 1;
+        else if ((lead & 0xF0) == 0xE0)
+            extra = 2;
+        else if ((lead & 0xF8) == 0xF0)
+            extra = 3;
+        if (extra < 0)
+            return 0xFFFD;
+        char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+        for (int i = 0; i < extra; ++i) {
+            if ((at[i] & 0xC0) != 0x80)
+                return 0xFFFD;
+            c = c << 6 | (at[i] & 0x3F);
+        }
+        at += extra;
+        return c > 0x10FFFF ? 0xFFFD : c;
+    }
+
+    std::mutex m_mutex;
+    char16_t m_text[kKeyboardStateSize][kMaxUnits] = {};
+    uint8_t m_length[kKeyboardStateSize] = {};
+    uint8_t m_last = 0;
+};
+
 // Our button numbers: 0 left, 1 right, 2 middle, 3 first extra.
 int ButtonIndex(uint8_t sdlButton) {
     switch (sdlButton) {
@@ -166,15 +248,24 @@ int ButtonIndex(uint8_t sdlButton) {
     }
 }
 
-void OnEvent(const SDL_Event& event, void*) {
+void OnEvent(const SDL_Event& event, void* user) {
+    cTypedText& typed = *static_cast<cTypedText*>(user);
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         if (SDL_Scancode code = event.key.keysym.scancode; code >= 0 && code < SDL_NUM_SCANCODES) {
-            if (uint8_t key = KeyMaps().fromScancode[code])
+            if (uint8_t key = KeyMaps().fromScancode[code]) {
                 input::NoteKey(key, event.type == SDL_KEYDOWN);
+                if (event.type == SDL_KEYDOWN)
+                    typed.Pressed(key);
+                else
+                    typed.Released(key);
+            }
         }
         input::NoteCapsLock((event.key.keysym.mod & KMOD_CAPS) != 0);
+        break;
+    case SDL_TEXTINPUT:
+        typed.Typed(event.text.text);
         break;
     case SDL_MOUSEMOTION:
         if (event.motion.which == SDL_TOUCH_MOUSEID)
@@ -204,6 +295,7 @@ void OnEvent(const SDL_Event& event, void*) {
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             input::NoteFocus(false);
+            typed.Clear();
             break;
         case SDL_WINDOWEVENT_ENTER:
             input::NotePointerInWindow(true);
@@ -227,7 +319,7 @@ class cSdlInputBackend : public cInputBackend {
 public:
     ~cSdlInputBackend() override {
         if (m_observing)
-            sdl::RemoveEventObserver(&OnEvent, this);
+            sdl::RemoveEventObserver(&OnEvent, &m_typed);
     }
 
     bool OpenDevice(sInputDevice& device) override {
@@ -244,7 +336,10 @@ public:
         if (!m_observing) {
             // What happened before the first device was opened is read from SDL once.
             m_observing = true;
-            sdl::AddEventObserver(&OnEvent, this);
+            sdl::AddEventObserver(&OnEvent, &m_typed);
+            // Typed characters come as text events, which the window system sends only while text input
+            // is on.
+            SDL_StartTextInput();
             input::NoteFocus((SDL_GetWindowFlags(native) & SDL_WINDOW_INPUT_FOCUS) != 0);
             int width = 0, height = 0;
             SDL_GetWindowSize(native, &width, &height);
@@ -306,6 +401,10 @@ public:
         return static_cast<char32_t>(code);
     }
 
+    int TypedCharacters(uint8_t key, const uint8_t[kKeyboardStateSize], char16_t* out, int capacity) override {
+        return m_typed.Get(key, out, capacity);
+    }
+
 private:
     bool EnsureJoysticks() {
         if (!m_joysticksTried) {
@@ -315,6 +414,7 @@ private:
         return m_joysticks;
     }
 
+    cTypedText m_typed;
     bool m_observing = false;
     bool m_joysticksTried = false;
     bool m_joysticks = false;
