@@ -112,6 +112,12 @@ const char* ModuleBaseName(const char* path);
 // signal handler (raw reads into an internal buffer), but not from two threads at once.
 bool FindSymbol(const CrashModule& module, uint64_t address, char* name, size_t room, uint64_t* displacement);
 
+// The source file and line of the code at `address`, from the line tables of the module's debug
+// information, read from its file. Not for the crash path: it allocates and reads as much as it needs.
+// False for a module without line tables (a stripped one) or a file that is not a regular ELF file.
+bool FindSourceLine(const CrashModule& module, uint64_t address, char* file, size_t room, uint32_t* line,
+                    uint64_t* displacement);
+
 struct CrashTime {
     int year, month, day, hour, minute, second;
 };

@@ -1,5 +1,5 @@
 // Prints a crash dump file ("crash_log_*.dmp") in readable form: the crash, registers, the stack trace
-// with symbols from the module files, the module list and the top of the stack.
+// with functions and source lines from the module files, the module list and the top of the stack.
 
 #include <cstdio>
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -21,8 +22,21 @@ namespace {
 extern "C" __attribute__((noinline)) int FunctionToLookUp(int value) {
     return value * 7 + 3;
 }
+const int kFunctionToLookUpLine = __LINE__ - 3;
 
 int* volatile g_badAddress = reinterpret_cast<int*>(uintptr_t(0x28));
+
+// This process's modules, with the one that holds FunctionToLookUp.
+struct sOwnModules {
+    sOwnModules() {
+        if (platform::ReadLoadedModules(0, list, platform::kCrashMaxModules, &count))
+            self = platform::FindModule(list, count, function);
+    }
+    platform::CrashModule list[platform::kCrashMaxModules];
+    size_t count = 0;
+    uint64_t function = uint64_t(reinterpret_cast<uintptr_t>(&FunctionToLookUp));
+    const platform::CrashModule* self = nullptr;
+};
 
 TEST(SafeText, FormatsNumbersAndCutsAtTheRoom) {
     char buffer[64];
@@ -94,11 +108,9 @@ TEST(CrashModules, AnotherProcessCanBeListed) {
 }
 
 TEST(CrashSymbols, FindTheFunctionHoldingAnAddress) {
-    platform::CrashModule modules[platform::kCrashMaxModules];
-    size_t count = 0;
-    ASSERT_TRUE(platform::ReadLoadedModules(0, modules, platform::kCrashMaxModules, &count));
-    uint64_t function = uint64_t(reinterpret_cast<uintptr_t>(&FunctionToLookUp));
-    const platform::CrashModule* self = platform::FindModule(modules, count, function);
+    sOwnModules own;
+    const platform::CrashModule* self = own.self;
+    const uint64_t function = own.function;
     ASSERT_NE(self, nullptr);
     char name[128];
     uint64_t displacement = 99;
@@ -113,7 +125,7 @@ TEST(CrashSymbols, FindTheFunctionHoldingAnAddress) {
 
     // Exported functions of a system library come from its dynamic symbols.
     uint64_t write = uint64_t(reinterpret_cast<uintptr_t>(&::getpid));
-    const platform::CrashModule* libc = platform::FindModule(modules, count, write);
+    const platform::CrashModule* libc = platform::FindModule(own.list, own.count, write);
     ASSERT_NE(libc, nullptr);
     EXPECT_TRUE(platform::FindSymbol(*libc, write, name, sizeof name, &displacement));
 
@@ -124,6 +136,44 @@ TEST(CrashSymbols, FindTheFunctionHoldingAnAddress) {
     platform::CrashModule notElf = *self;
     std::strcpy(notElf.path, "/proc/self/maps");
     EXPECT_FALSE(platform::FindSymbol(notElf, function, name, sizeof name, &displacement));
+}
+
+TEST(CrashSymbols, SourceLinesComeFromTheModulesLineTables) {
+    sOwnModules own;
+    const platform::CrashModule* self = own.self;
+    const uint64_t function = own.function;
+    ASSERT_NE(self, nullptr);
+    char file[512];
+    uint32_t line = 0;
+    uint64_t displacement = 99;
+    ASSERT_TRUE(platform::FindSourceLine(*self, function, file, sizeof file, &line, &displacement));
+    EXPECT_NE(std::strstr(file, "crash_test.cpp"), nullptr) << file;
+    EXPECT_EQ(line, uint32_t(kFunctionToLookUpLine));
+    EXPECT_EQ(displacement, 0u) << "a function starts a line";
+    char tiny[4];
+    ASSERT_TRUE(platform::FindSourceLine(*self, function, tiny, sizeof tiny, &line, &displacement));
+    EXPECT_EQ(std::strlen(tiny), 3u) << "cut to the room, still terminated";
+
+    // Nothing to read: outside the module, a file that is gone, no program file, a named pipe (which an
+    // ordinary open would wait on forever), the C library without its debug information.
+    EXPECT_FALSE(platform::FindSourceLine(*self, self->end, file, sizeof file, &line, &displacement));
+    platform::CrashModule other = *self;
+    std::strcpy(other.path, "/nonexistent/module.so");
+    EXPECT_FALSE(platform::FindSourceLine(other, function, file, sizeof file, &line, &displacement));
+    std::strcpy(other.path, "/proc/self/maps");
+    EXPECT_FALSE(platform::FindSourceLine(other, function, file, sizeof file, &line, &displacement));
+    char fifo[] = "/tmp/zt_fifo_XXXXXX";
+    ASSERT_NE(mkdtemp(fifo), nullptr);
+    std::string pipe = std::string(fifo) + "/module";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::strcpy(other.path, pipe.c_str());
+    EXPECT_FALSE(platform::FindSourceLine(other, function, file, sizeof file, &line, &displacement));
+    unlink(pipe.c_str());
+    rmdir(fifo);
+    uint64_t exported = uint64_t(reinterpret_cast<uintptr_t>(&::getpid));
+    const platform::CrashModule* libc = platform::FindModule(own.list, own.count, exported);
+    ASSERT_NE(libc, nullptr);
+    EXPECT_FALSE(platform::FindSourceLine(*libc, exported, file, sizeof file, &line, &displacement));
 }
 
 TEST(CrashHandler, CodeAddressesAreTold) {

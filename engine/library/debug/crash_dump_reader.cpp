@@ -137,6 +137,29 @@ std::string Demangle(const char* name) {
     return result;
 }
 
+// A frame's function as the crash section writes it: "name()+0012 byte(s)", or "name " at its first byte;
+// a demangled name brings its own parameter list.
+std::string SymbolText(const std::string& name, uint64_t displacement) {
+    std::string text = name;
+    if (displacement == 0)
+        return text + " ";
+    if (text.empty() || text.back() != ')')
+        text += "()";
+    char number[32];
+    std::snprintf(number, sizeof number, "+%04" PRIu64 " byte(s)", displacement);
+    return text + number;
+}
+
+// "file, line 0042+0003 byte(s)", or "file, line 0042" at the line's first byte.
+std::string LineText(const char* file, uint32_t line, uint64_t displacement) {
+    char number[64];
+    if (displacement == 0)
+        std::snprintf(number, sizeof number, ", line %04" PRIu32, line);
+    else
+        std::snprintf(number, sizeof number, ", line %04" PRIu32 "+%04" PRIu64 " byte(s)", line, displacement);
+    return file + std::string(number);
+}
+
 } // namespace
 
 bool ReadCrashDump(const uint8_t* data, size_t size, sCrashDump* dump) {
@@ -261,17 +284,23 @@ std::string FormatCrashDump(const sCrashDump& dump) {
             continue;
         }
         out += "  " + std::string(platform::ModuleBaseName(module->path));
-        // Past a call that never returns the return address may point at the next function.
-        uint64_t lookup = i > 0 ? address - 1 : address;
+        // Past a call that never returns the return address may point at the next function: a return
+        // address is looked up as the call before it.
+        const uint64_t back = i > 0 ? 1 : 0;
+        const uint64_t lookup = address - back;
         char name[1024];
         uint64_t displacement = 0;
-        if (platform::FindSymbol(*module, lookup, name, sizeof name, &displacement)) {
-            std::snprintf(line, sizeof line, "+0x%" PRIx64, displacement + (i > 0 ? 1 : 0));
-            out += "  " + Demangle(name) + line;
-        } else {
-            std::snprintf(line, sizeof line, "  (+0x%" PRIx64 ")", address - module->base);
+        if (!platform::FindSymbol(*module, lookup, name, sizeof name, &displacement)) {
+            std::snprintf(line, sizeof line, "  (+0x%" PRIx64 ")\n", address - module->base);
             out += line;
+            continue;
         }
+        out += ", " + SymbolText(Demangle(name), displacement + back);
+        // Source lines come from the module's own debug information; a stripped module has none.
+        char file[1024];
+        uint32_t number = 0;
+        if (platform::FindSourceLine(*module, lookup, file, sizeof file, &number, &displacement))
+            out += ", " + LineText(file, number, displacement + back);
         out += "\n";
     }
 

@@ -43,6 +43,8 @@ constexpr size_t kMaxCrashDumpSize = 16 * 1024 * 1024;
 bool ReadCrashDump(const uint8_t* data, size_t size, sCrashDump* dump);
 bool ReadCrashDumpFile(const std::string& path, sCrashDump* dump);
 
-// The report: crash, time, registers, the stack trace with symbols (looked up in the module files when
-// they are still there), the modules, and the first bytes of the stack.
+// The report: crash, time, registers, the stack trace with functions and source lines (looked up in the
+// module files and their debug information when they are still there), the modules, and the first bytes
+// of the stack. Frames are written as the crash section writes them: "name()+0012 byte(s)", then
+// "file, line 0042+0003 byte(s)" where the module has line tables.
 std::string FormatCrashDump(const sCrashDump& dump);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include "engine/library/debug/crash_dump_reader.h"
 #include "platform/crash.h"
 #include "platform/crash_dump_format.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ namespace format = platform::crash_dump;
 extern "C" __attribute__((noinline)) int KnownFunctionForTheDump(int value) {
     return value * 3 + 1;
 }
+const int kKnownFunctionLine = __LINE__ - 3;
 
 class CrashDumpReader : public testing::Test {
 protected:
@@ -75,6 +78,7 @@ protected:
     void TearDown() override {
         unlink(m_path.c_str());
         unlink((m_folder + "/big.dmp").c_str());
+        unlink((m_folder + "/stripped").c_str());
         rmdir(m_folder.c_str());
     }
 
@@ -135,7 +139,7 @@ TEST_F(CrashDumpReader, ReadsBackWhatTheHandlerWrites) {
     std::string report = FormatCrashDump(dump);
     EXPECT_NE(report.find("Crash:   EXCEPTION_ACCESS_VIOLATION"), std::string::npos) << report;
     EXPECT_NE(report.find("Time:    2026-12-14 10:10:10"), std::string::npos) << report;
-    EXPECT_NE(report.find("KnownFunctionForTheDump+0x4"), std::string::npos) << report;
+    EXPECT_NE(report.find("KnownFunctionForTheDump()+0004 byte(s)"), std::string::npos) << report;
     EXPECT_NE(report.find("<UNKNOWN>"), std::string::npos) << report;
     EXPECT_NE(report.find("RAX=0000000000001234\n  CS=0033"), std::string::npos) << report;
 }
@@ -212,6 +216,46 @@ TEST_P(CrashDumpDamage, IsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Damages, CrashDumpDamage, testing::ValuesIn(kDamages),
                          [](const testing::TestParamInfo<sDamage>& info) { return info.param.label; });
+
+// The line number after "file, line " in a frame line, or -1.
+int LineNumberAfter(const std::string& frame, const std::string& file) {
+    size_t at = frame.find(file + ", line ");
+    return at == std::string::npos ? -1 : std::atoi(frame.c_str() + at + file.size() + 7);
+}
+
+TEST_F(CrashDumpReader, FramesNameTheirSourceLineWhereTheModuleHasLineTables) {
+    sCrashDump dump;
+    ASSERT_TRUE(ReadCrashDumpFile(m_path, &dump));
+    std::string frame = test::FrameLineOf(FormatCrashDump(dump), "KnownFunctionForTheDump()+0004 byte(s)");
+    ASSERT_FALSE(frame.empty()) << FormatCrashDump(dump);
+    int line = LineNumberAfter(frame, "crash_dump_reader_test.cpp");
+    EXPECT_GE(line, kKnownFunctionLine) << frame;
+    EXPECT_LE(line, kKnownFunctionLine + 2) << frame;
+    EXPECT_NE(frame.find(", line 00"), std::string::npos) << "four digits: " << frame;
+}
+
+TEST_F(CrashDumpReader, FramesOfAStrippedModuleKeepFunctionAndOffset) {
+    // The same program without its debug information, standing in for it in the module list.
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(length, 0);
+    self[length] = '\0';
+    std::string stripped = m_folder + "/stripped";
+    if (std::system(("objcopy --strip-debug '" + std::string(self) + "' '" + stripped + "'").c_str()) != 0)
+        GTEST_SKIP() << "objcopy is not available";
+    platform::CrashContext& c = *m_context;
+    const platform::CrashModule* own = platform::FindModule(c.modules, c.moduleCount, c.frames[0]);
+    ASSERT_NE(own, nullptr);
+    std::snprintf(c.modules[own - c.modules].path, sizeof own->path, "%s", stripped.c_str());
+    ASSERT_TRUE(platform::WriteCrashDump(m_path.c_str(), c));
+    sCrashDump dump;
+    ASSERT_TRUE(ReadCrashDumpFile(m_path, &dump));
+    std::string report = FormatCrashDump(dump);
+    std::string frame = test::FrameLineOf(report, "KnownFunctionForTheDump()+0004 byte(s)");
+    EXPECT_NE(frame.find("  stripped, "), std::string::npos) << report;
+    EXPECT_EQ(frame.find(", line "), std::string::npos) << frame;
+    EXPECT_NE(report.find("\nModules:\n"), std::string::npos) << "the rest of the report follows";
+}
 
 TEST_F(CrashDumpReader, RefusesFilesThatAreMissingOrTooLarge) {
     sCrashDump dump;

@@ -23,6 +23,7 @@
 #include "platform/thread.h"
 #include "source/config.h"
 #include "source/log.h"
+#include "tests/support/test_support.h"
 
 volatile int g_crashTestSink = 0;
 
@@ -58,6 +59,7 @@ extern "C" __attribute__((noinline, no_sanitize("null", "address"))) void CrashB
     *g_nowhere = 42;
     g_sink = 1;
 }
+const int kNullWriteLine = __LINE__ - 3;
 
 extern "C" __attribute__((noinline, no_sanitize("integer-divide-by-zero"))) void CrashByDivision() {
     g_sink = 100 / g_zero;
@@ -309,6 +311,46 @@ TEST_P(CrashReporter, ReportsTheCrashAndDiesOfItsSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Crashes, CrashReporter, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<sCrashCase>& info) { return info.param.label; });
+
+TEST(CrashReporterDetails, TheReaderNamesTheFaultingSourceLine) {
+    // The child is this program, built with debug information: the dump's reader finds the faulting
+    // line in its line tables. The C library's frames (an abort passes through them) have none and
+    // print their function alone.
+    cCrashFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    sChildResult result = RunCrashingChild(folder, &CrashByNullWrite);
+    ASSERT_EQ(result.files.size(), 1u) << result.debugOutput;
+    sCrashDump dump;
+    ASSERT_TRUE(ReadCrashDumpFile(folder.Path() + "/dumps/" + result.files[0], &dump));
+    std::string report = FormatCrashDump(dump);
+    std::string frame = test::FrameLineOf(report, "CrashByNullWrite()+");
+    ASSERT_FALSE(frame.empty()) << report;
+    const std::string file = "crash_reporter_test.cpp, line ";
+    size_t at = frame.find(file);
+    ASSERT_NE(at, std::string::npos) << frame;
+    int line = std::atoi(frame.c_str() + at + file.size());
+    EXPECT_GE(line, kNullWriteLine + 1 - 2) << frame;
+    EXPECT_LE(line, kNullWriteLine + 1 + 2) << frame;
+    // The log's own section carries no source lines: a crashed process reads no more than it must.
+    EXPECT_EQ(StackTraceOf(result.log).find(", line "), std::string::npos) << result.log;
+
+    cCrashFolder again;
+    result = RunCrashingChild(again, &CrashByAbort);
+    ASSERT_EQ(result.files.size(), 1u) << result.debugOutput;
+    ASSERT_TRUE(ReadCrashDumpFile(again.Path() + "/dumps/" + result.files[0], &dump));
+    report = FormatCrashDump(dump);
+    std::istringstream lines(report.substr(0, report.find("\nModules:\n")));
+    int libcFrames = 0;
+    for (std::string text; std::getline(lines, text);) {
+        if (text.find("  libc.so.6") == std::string::npos)
+            continue;
+        ++libcFrames;
+        EXPECT_EQ(text.find(", line "), std::string::npos) << text;
+    }
+    EXPECT_GT(libcFrames, 0) << report;
+    EXPECT_NE(test::FrameLineOf(report, "CrashByAbort()+").find("crash_reporter_test.cpp, line "), std::string::npos)
+        << report;
+}
 
 TEST(CrashReporterDetails, UncaughtExceptionNamesTypeAndMessage) {
     cCrashFolder folder;
