@@ -76,9 +76,11 @@ bool WriteDds(const sImage& image, std::vector<uint8_t>& file, std::string* erro
 // A PNG file of A8R8G8B8 pixels (or of any format, converted first), for pictures a person looks at.
 bool WritePng(const sImage& image, std::vector<uint8_t>& file, std::string* error = nullptr);
 
-// DXT blocks: 16 ARGB pixels (rows of 4) to one block and back. The colour endpoints come from the
-// bounding box of the block's colours, inset by a sixteenth; a DXT1 block with a pixel of alpha below 128
-// uses the three-colour mode, whose fourth entry is transparent black.
+// DXT blocks: 16 ARGB pixels (rows of 4) to one block and back. The colour endpoints are the corners of the
+// bounding box of the block's colours along the diagonal the colours follow (so a block's extremes, a
+// font's white among them, stay exact), and each pixel takes the nearest palette entry. A DXT1 block with a
+// pixel of alpha below 128 uses the three-colour mode, whose fourth entry is transparent black; DXT3
+// chooses its colours from the pixels that are not fully transparent.
 void EncodeDxt1Block(const uint32_t argb[16], uint8_t block[8]);
 void EncodeDxt3Block(const uint32_t argb[16], uint8_t block[16]);
 void DecodeDxt1Block(const uint8_t block[8], uint32_t argb[16]);

@@ -56,33 +56,54 @@ void Palette(uint16_t c0, uint16_t c1, bool fourColours, uint32_t palette[4][3])
 }
 
 // The colour half of a block. Pixels with transparent set (DXT1 only) take index 3 of the three-colour
-// mode; fourColours forces the four-colour mode (DXT3 decoders read nothing else).
-void EncodeColours(const uint32_t argb[16], uint16_t transparentMask, bool fourColours, uint8_t block[8]) {
-    uint32_t lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
+// mode; pixels in ignored take no part in choosing the endpoints (their colour is never seen); fourColours
+// forces the four-colour mode (DXT3 decoders read nothing else).
+void EncodeColours(const uint32_t argb[16], uint16_t transparent, uint16_t ignored, bool fourColours,
+                   uint8_t block[8]) {
+    uint16_t skipped = transparent | ignored;
+    if (skipped == 0xFFFF)
+        skipped = transparent; // nothing but ignored pixels: they are all there is
+    int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
+    int count = 0;
+    int sum[3] = {0, 0, 0};
     for (int i = 0; i < 16; ++i) {
-        if (transparentMask & (1u << i))
+        if (skipped & (1u << i))
             continue;
-        uint32_t c[3] = {Red(argb[i]), Green(argb[i]), Blue(argb[i])};
+        const int c[3] = {int(Red(argb[i])), int(Green(argb[i])), int(Blue(argb[i]))};
         for (int k = 0; k < 3; ++k) {
             lo[k] = std::min(lo[k], c[k]);
             hi[k] = std::max(hi[k], c[k]);
+            sum[k] += c[k];
         }
+        ++count;
     }
-    if (transparentMask == 0xFFFF) {
+    if (count == 0) {
         Write16(block, 0);
         Write16(block + 2, 0);
         std::memset(block + 4, 0xFF, 4);
         return;
     }
-    // Inset the box a little: the extremes are often single outliers.
-    for (int k = 0; k < 3; ++k) {
-        uint32_t inset = (hi[k] - lo[k]) >> 4;
-        lo[k] += inset;
-        hi[k] -= inset;
+    // The endpoints are two corners of the colours' bounding box: the diagonal that follows them. A channel
+    // that falls while the widest one rises takes its corners the other way round.
+    int widest = 0;
+    for (int k = 1; k < 3; ++k)
+        if (hi[k] - lo[k] > hi[widest] - lo[widest])
+            widest = k;
+    int covariance[3] = {0, 0, 0};
+    for (int i = 0; i < 16; ++i) {
+        if (skipped & (1u << i))
+            continue;
+        const int c[3] = {int(Red(argb[i])), int(Green(argb[i])), int(Blue(argb[i]))};
+        int along = c[widest] * count - sum[widest];
+        for (int k = 0; k < 3; ++k)
+            covariance[k] += along * (c[k] * count - sum[k]) / 16;
     }
-    uint16_t c0 = To565(hi[0], hi[1], hi[2]);
-    uint16_t c1 = To565(lo[0], lo[1], lo[2]);
-    bool threeColours = transparentMask != 0 && !fourColours;
+    for (int k = 0; k < 3; ++k)
+        if (covariance[k] < 0)
+            std::swap(lo[k], hi[k]);
+    uint16_t c0 = To565(uint32_t(hi[0]), uint32_t(hi[1]), uint32_t(hi[2]));
+    uint16_t c1 = To565(uint32_t(lo[0]), uint32_t(lo[1]), uint32_t(lo[2]));
+    bool threeColours = transparent != 0 && !fourColours;
     // The mode is chosen by the order: c0 > c1 four colours, otherwise three.
     if (threeColours ? c0 > c1 : c0 < c1)
         std::swap(c0, c1);
@@ -93,7 +114,7 @@ void EncodeColours(const uint32_t argb[16], uint16_t transparentMask, bool fourC
     uint32_t indices = 0;
     for (int i = 0; i < 16; ++i) {
         uint32_t index = 3;
-        if (!(transparentMask & (1u << i))) {
+        if (!(transparent & (1u << i))) {
             int r = static_cast<int>(Red(argb[i])), g = static_cast<int>(Green(argb[i])),
                 b = static_cast<int>(Blue(argb[i]));
             int best = 1 << 30;
@@ -135,15 +156,17 @@ void EncodeDxt1Block(const uint32_t argb[16], uint8_t block[8]) {
     for (int i = 0; i < 16; ++i)
         if ((argb[i] >> 24) < 128)
             transparent |= static_cast<uint16_t>(1u << i);
-    EncodeColours(argb, transparent, false, block);
+    EncodeColours(argb, transparent, 0, false, block);
 }
 
 void EncodeDxt3Block(const uint32_t argb[16], uint8_t block[16]) {
+    uint16_t invisible = 0;
     for (int i = 0; i < 8; ++i) {
         uint32_t a0 = ((argb[2 * i] >> 24) * 15 + 127) / 255, a1 = ((argb[2 * i + 1] >> 24) * 15 + 127) / 255;
         block[i] = static_cast<uint8_t>(a0 | a1 << 4);
+        invisible |= static_cast<uint16_t>((a0 == 0 ? 1u : 0u) << (2 * i) | (a1 == 0 ? 1u : 0u) << (2 * i + 1));
     }
-    EncodeColours(argb, 0, true, block + 8);
+    EncodeColours(argb, 0, invisible, true, block + 8);
 }
 
 void DecodeDxt1Block(const uint8_t block[8], uint32_t argb[16]) {

@@ -124,8 +124,8 @@ void cGraphics::FetchSurfaces() {
 }
 
 void cGraphics::ChangeDefaultTextureFormat(uint32_t format) {
-    // Loaded textures follow the new format once the texture resources reload (they are not built yet).
     s_defaultTextureFormat = format;
+    cTextureResource::ReloadAll(); // loaded textures follow the new format
 }
 
 bool cGraphics::CreateDevice(const sVideoMode& mode) {
@@ -150,7 +150,9 @@ bool cGraphics::CreateDevice(const sVideoMode& mode) {
     m_caps.maxVertexBlendMatrices = 0;
     m_caps.maxVertexBlendMatrixIndex = 0;
     m_textureMemory = s_device->GetAvailableTextureMemory();
-    ChangeDefaultTextureFormat(m_textureMemory > 0 ? PF_A8R8G8B8 : PF_DXT3);
+    uint32_t format = m_textureMemory > 0 ? PF_A8R8G8B8 : PF_DXT3;
+    if (format != s_defaultTextureFormat)
+        ChangeDefaultTextureFormat(format);
     app->AddListener(m_activationListener);
     m_listening = true;
     if (!m_screenRect[0] && !m_screenRect[1] && !m_screenRect[2] && !m_screenRect[3]) {

@@ -12,6 +12,8 @@
 #include "sources/win32/memory_stream.h"
 
 void RegisterGraphicsResourceTypes() {
+    RegisterResourceType<cResourceTexture>("texture", {"bmp", "jpg", "png", "dds", "tga", "pvr"});
+    RegisterResourceType<cResourceAlphaTexture>("alpha_texture", {"aimg"});
     RegisterResourceType<cFontResource>("font");
     RegisterResourceType<cFakeShaderResourceDX>("fx", {"fx"});
     RegisterResourceType<cFakeShaderResourceOGL>("glsl", {"glsl"});
@@ -50,6 +52,35 @@ void cTextureResource::ReloadAll() {
         for (int32_t i = 0; i < references; ++i)
             resource->AddRef();
     }
+}
+
+bool cResourceTexture::Load() {
+    cMemoryStream bytes;
+    if (!GetFile().ReadAll(bytes))
+        return false;
+    delete m_texture;
+    m_texture = new cTexture(bytes, PF_NONE, true);
+    if (m_texture->IsEmpty())
+        ZT_LOG(2, "Texture ['%s'] loading failed.\n", GetName());
+    return true;
+}
+
+bool cResourceAlphaTexture::Load() {
+    cMemoryStream bytes;
+    if (!GetFile().ReadAll(bytes))
+        return false;
+    if (bytes.GetSize() == 0)
+        ZT_LOG(2, "Texture ['%s' ] empty.\n", GetName());
+    delete m_texture;
+    m_texture = cTexture::CreateCombined(bytes);
+    if (!m_texture || m_texture->IsEmpty()) {
+        // A damaged picture must not end the program: the resource holds an empty texture, which draws
+        // nothing.
+        ZT_LOG(2, "Texture ['%s' ] empty.\n", GetName());
+        delete m_texture;
+        m_texture = new cTexture();
+    }
+    return true;
 }
 
 // ---- Fonts ----

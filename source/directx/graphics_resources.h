@@ -36,6 +36,24 @@ protected:
     cTexture* m_texture = nullptr;
 };
 
+// "texture": an image file (BMP, JPEG, PNG, DDS, TGA or PVR) in the default texture format (JPEG in DXT1).
+// A file that cannot be read as an image leaves an empty texture and a log line.
+class cResourceTexture : public cTextureResource {
+public:
+    using cTextureResource::cTextureResource;
+    bool Load() override;
+    const char* GetTypeName() override { return "texture"; }
+};
+
+// "alpha_texture" ("aimg"): a colour image and an alpha image in one file. A file that is empty or damaged
+// leaves an empty texture and a log line (the program goes on without the picture).
+class cResourceAlphaTexture : public cTextureResource {
+public:
+    using cTextureResource::cTextureResource;
+    bool Load() override;
+    const char* GetTypeName() override { return "alpha_texture"; }
+};
+
 // One glyph of a bitmap font: its rectangle in the font's texture and the bearings around it.
 struct sGlyph {
     int32_t left = 0, top = 0, right = 0, bottom = 0;

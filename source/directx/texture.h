@@ -1,12 +1,19 @@
 #pragma once
 // A texture: its GPU image, its size and format, and the transform that maps texture coordinates 0..1
-// onto the picture inside a texture rounded up in size. Render targets live in the device-object list.
+// onto the picture inside a texture rounded up in size. Textures come from image files in memory (BMP,
+// JPEG, PNG, DDS, TGA, and PVR), from a colour image combined with an alpha image ("aimg"), or empty of a
+// size (render targets, which live in the device-object list).
 
 #include <cstdint>
 
 #include "platform/gpu.h"
 #include "source/directx/graphics_object.h"
 #include "source/matrix.h"
+
+class cMemoryStream;
+namespace platform {
+struct sImage;
+}
 
 // The engine's pixel formats.
 enum ePixelFormat : uint32_t {
@@ -25,19 +32,40 @@ enum ePixelFormat : uint32_t {
 platform::eGpuFormat ToGpuFormat(ePixelFormat format);
 ePixelFormat ToEngineFormat(platform::eGpuFormat format);
 
+// One pixel between an engine format and 32-bit ARGB, moving the cursor over it: R8G8B8 (3 bytes, alpha
+// 0xFF on read), A8R8G8B8 (4 bytes), A4R4G4B4, R5G6B5 and A1R5G5B5 (2 bytes, channels to the top bits of
+// their byte on read). Other formats are not handled: the cursor stays and the value is 0.
+void ReadPixel(const uint8_t*& cursor, uint32_t& argb, ePixelFormat format);
+void WritePixel(uint8_t*& cursor, uint32_t argb, ePixelFormat format);
+
+// Sets the alpha of a colour picture's pixels from the brightness of an alpha picture's ((r + g + b) / 3),
+// over the rows and pixels both have; formats without alpha are left as they are. False for formats other
+// than R8G8B8, A8R8G8B8 and the 16-bit ones.
+bool CombineAlpha(uint8_t* colour, uint32_t colourPitch, ePixelFormat colourFormat, uint32_t colourHeight,
+                  const uint8_t* alpha, uint32_t alphaPitch, ePixelFormat alphaFormat, uint32_t alphaHeight);
+
 struct cEffectParameter;
 
 class cTexture : public cDirectXGraphicsObject {
 public:
     // No image.
     cTexture();
+    // The image from the stream's position to its end, in the format (PF_NONE: JPEG files become DXT1,
+    // others the default texture format), padded to powers of two. managed false makes a texture the
+    // processor reads (system memory). A failure logs and leaves the texture empty.
+    cTexture(cMemoryStream& image, ePixelFormat format, bool managed);
     // An empty texture of that size; a render target enters the device-object list.
     cTexture(uint32_t width, uint32_t height, ePixelFormat format, platform::eGpuPool pool,
              bool renderTarget);
     ~cTexture() override;
+    // Resets a texture to another's state (the GPU texture shared): how a failed load becomes empty.
+    cTexture& operator=(const cTexture& other);
 
     // A render target of the current render target's size.
     static cTexture* CreateRenderTarget();
+    // A colour image and an alpha image in one stream: u32 colour size, the colour image, u32 alpha size,
+    // the alpha image. Null (with a log line) when the colour image cannot be made.
+    static cTexture* CreateCombined(cMemoryStream& data);
 
     // Binds the texture and its transform to a stage (0..7); stages above 0 switch to passing the colour
     // on and modulating the alpha.
@@ -49,19 +77,31 @@ public:
     void SetAsRenderTarget();
     // Fills a render target with a colour.
     void Clear(uint32_t argb);
+    // Level 0 for the processor; null bits without a GPU texture. Unlock after.
+    platform::sLockedRect Lock();
+    void Unlock();
 
     void OnDeviceLost() override;
     void OnDeviceReset() override;
 
     platform::cGpuTexture* GetGpuTexture() const { return m_texture; }
+    bool IsEmpty() const { return m_texture == nullptr; }
+    // The texture's real size (powers of two for images).
     uint32_t GetWidth() const { return m_width; }
     uint32_t GetHeight() const { return m_height; }
+    // The picture inside it: 0, 0, width, height.
+    const int32_t* GetImageRect() const { return m_imageRect; }
     ePixelFormat GetFormat() const { return m_format; }
     cMatrix& GetTransform() { return m_transform; }
+    platform::eGpuPool GetPool() const { return m_pool; }
 
 private:
     void Create();
     void Unbind();
+    // Makes the GPU texture from a decoded picture (the texture's whole level 0); false with a log line.
+    bool MakeFromImage(const platform::sImage& image, platform::eGpuPool pool);
+    bool LoadPvr(cMemoryStream& image, platform::eGpuPool pool);
+    void SetImageTransform();
 
     platform::cGpuTexture* m_texture = nullptr;
     uint32_t m_width = 0;

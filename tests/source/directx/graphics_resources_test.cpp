@@ -14,6 +14,8 @@
 #include "source/xml.h"
 #include "sources/win32/memory_stream.h"
 #include "tests/support/headless_graphics.h"
+#include "source/directx/texture.h"
+#include "tests/support/image_fixtures.h"
 #include "tests/support/model_writer.h"
 #include "tests/support/temp_folder.h"
 
@@ -267,6 +269,70 @@ TEST_F(GraphicsResourcesTest, ReloadKeepsTheReferences) {
         manager->Release(&held);
     held.Unregister();
     idle.Unregister();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GraphicsResourcesTest, TexturesLoadFromTheirFilesAndDamageLeavesThemEmpty) {
+    std::vector<uint32_t> white(4 * 4, 0xFFFFFFFF);
+    tBytes png = MakePng(4, 4, white);
+    tBytes aimg;
+    for (int i = 0; i < 4; ++i)
+        aimg.push_back(static_cast<uint8_t>(png.size() >> (8 * i)));
+    aimg.insert(aimg.end(), png.begin(), png.end());
+    tBytes alpha = MakeBmp(4, 4, std::vector<uint32_t>(16, 0xFF808080), 24);
+    for (int i = 0; i < 4; ++i)
+        aimg.push_back(static_cast<uint8_t>(alpha.size() >> (8 * i)));
+    aimg.insert(aimg.end(), alpha.begin(), alpha.end());
+    struct sCase {
+        const char* name;
+        const char* type;
+        tBytes bytes;
+        bool empty;
+        const char* logged;
+    };
+    const sCase cases[] = {
+        {"png", "texture", png, false, nullptr},
+        {"aimg", "alpha_texture", aimg, false, nullptr},
+        {"damaged image", "texture", tBytes(64, 0x33), true, "Texture ['damaged image'] loading failed."},
+        {"empty aimg", "alpha_texture", tBytes(), true, "Texture ['empty aimg' ] empty."},
+        {"damaged aimg", "alpha_texture", tBytes(40, 0x7F), true, "Texture ['damaged aimg' ] empty."},
+    };
+    for (const sCase& c : cases) {
+        cResource* resource = Make(c.type, c.name, std::string(c.bytes.begin(), c.bytes.end()));
+        ::testing::internal::CaptureStderr();
+        manager->AddRef(resource);
+        std::string log = ::testing::internal::GetCapturedStderr();
+        auto* texture = dynamic_cast<cTextureResource*>(resource);
+        ASSERT_NE(texture, nullptr) << c.name;
+        ASSERT_NE(texture->GetTexture(), nullptr) << c.name;
+        EXPECT_EQ(texture->GetTexture()->IsEmpty(), c.empty) << c.name;
+        if (c.logged) {
+            EXPECT_NE(log.find(c.logged), std::string::npos) << c.name << ": " << log;
+        }
+        EXPECT_EQ(FindResource<cTextureResource>(c.name), texture) << c.name;
+        manager->Release(resource); // the find's reference
+    }
+    for (const char* extension : {"bmp", "jpg", "png", "dds", "tga", "pvr", "aimg"}) {
+        std::unique_ptr<cResource> resource(manager->CreateByExtension(extension, "x", cResourceFile()));
+        ASSERT_TRUE(resource) << extension;
+        EXPECT_STREQ(resource->GetTypeName(), std::string(extension) == "aimg" ? "alpha_texture" : "texture");
+    }
+}
+
+TEST_F(GraphicsResourcesTest, AChangeOfTextureQualityReloadsTexturesInTheNewFormat) {
+    tBytes png = MakePng(4, 4, std::vector<uint32_t>(16, 0xFF808080));
+    cResource* resource = Make("texture", "picture", std::string(png.begin(), png.end()));
+    manager->AddRef(resource);
+    auto* texture = static_cast<cTextureResource*>(resource);
+    EXPECT_EQ(texture->GetTexture()->GetFormat(), PF_A8R8G8B8);
+    graphics->SetTextureQuality(false);
+    EXPECT_EQ(texture->GetTexture()->GetFormat(), PF_DXT3);
+    EXPECT_EQ(resource->GetRefCount(), 1);
+    graphics->SetTextureQuality(true);
+    EXPECT_EQ(texture->GetTexture()->GetFormat(), PF_A8R8G8B8);
 }
 
 } // namespace

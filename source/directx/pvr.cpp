@@ -1,0 +1,352 @@
+#include "source/directx/pvr.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "source/log.h"
+#include "sources/win32/memory_stream.h"
+
+namespace {
+
+enum ePvrType : uint32_t {
+    kPvr4444 = 0x10,
+    kPvr5551 = 0x11,
+    kPvr8888 = 0x12,
+    kPvr565 = 0x13,
+    kPvr888 = 0x15,
+    kPvrtc2 = 0x18,
+    kPvrtc4 = 0x19,
+};
+
+constexpr uint32_t kFlagTwiddled = 0x200, kFlagCube = 0x1000;
+constexpr uint32_t kMaxSide = 8192; // a damaged header must not ask for gigabytes
+
+uint32_t Read32(const uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+}
+
+bool IsPowerOfTwo(uint32_t v) {
+    return v && !(v & (v - 1));
+}
+
+} // namespace
+
+sPvrImage::~sPvrImage() {
+    if (ownsPixels)
+        delete[] pixels;
+}
+
+uint32_t PvrPixelBytes(uint32_t pixelType) {
+    switch (pixelType) {
+    case kPvr4444:
+    case kPvr5551:
+    case kPvr565:
+        return 2;
+    case kPvr888:
+        return 3;
+    case kPvr8888:
+        return 4;
+    }
+    return 0;
+}
+
+// The uncompressed types are OpenGL's layouts: 16-bit words with red in the top bits (4444 R G B A from the
+// top nibble down, 5551 R5 G5 B5 A1, 565 R5 G6 B5), and bytes in R, G, B (, A) order for 888 and 8888.
+uint32_t PvrPixelToArgb(uint32_t pixelType, const uint8_t* p) {
+    auto expand = [](uint32_t value, uint32_t bits) { return (value * 255 + ((1u << bits) - 1) / 2) / ((1u << bits) - 1); };
+    uint32_t v = p[0] | p[1] << 8;
+    uint32_t a = 0xFF, r = 0, g = 0, b = 0;
+    switch (pixelType) {
+    case kPvr4444:
+        r = expand(v >> 12, 4);
+        g = expand((v >> 8) & 15, 4);
+        b = expand((v >> 4) & 15, 4);
+        a = expand(v & 15, 4);
+        break;
+    case kPvr5551:
+        r = expand(v >> 11, 5);
+        g = expand((v >> 6) & 31, 5);
+        b = expand((v >> 1) & 31, 5);
+        a = v & 1 ? 0xFF : 0;
+        break;
+    case kPvr565:
+        r = expand(v >> 11, 5);
+        g = expand((v >> 5) & 63, 6);
+        b = expand(v & 31, 5);
+        break;
+    case kPvr888:
+        r = p[0];
+        g = p[1];
+        b = p[2];
+        break;
+    case kPvr8888:
+        r = p[0];
+        g = p[1];
+        b = p[2];
+        a = p[3];
+        break;
+    }
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+bool ReadPvr(sPvrImage& image) {
+    cMemoryStream* stream = image.stream;
+    if (!stream || !stream->GetBuffer())
+        return false;
+    uint32_t position = stream->GetPosition();
+    uint32_t size = stream->GetSize();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(stream->GetBuffer()) + position;
+    uint32_t available = size - position;
+    if (available < 44)
+        return false;
+    uint32_t headerSize = Read32(bytes);
+    if ((headerSize != 52 && headerSize != 44) || available < headerSize)
+        return false;
+    uint32_t height = Read32(bytes + 4), width = Read32(bytes + 8), flags = Read32(bytes + 16);
+    uint32_t dataSize = Read32(bytes + 20);
+    uint32_t type = flags & 0xFF;
+    bool pvrtc = type == kPvrtc2 || type == kPvrtc4;
+    if ((flags & kFlagTwiddled) && !pvrtc)
+        return false;
+    ePixelFormat format = PF_NONE;
+    switch (type) {
+    case kPvr4444:
+        format = PF_A4R4G4B4;
+        break;
+    case kPvr5551:
+        format = PF_A1R5G5B5;
+        break;
+    case kPvr8888:
+    case kPvrtc2:
+    case kPvrtc4:
+        format = PF_A8R8G8B8;
+        break;
+    case kPvr565:
+        format = PF_R5G6B5;
+        break;
+    case kPvr888:
+        format = PF_R8G8B8;
+        break;
+    default:
+        return false;
+    }
+    if (flags & kFlagCube)
+        return false;
+    // From here the header is a PVR one: what is wrong with it is worth a line.
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
+        ZT_LOG(2, "PVR image of %u x %u refused\n", width, height);
+        return false;
+    }
+    if (pvrtc && (!IsPowerOfTwo(width) || !IsPowerOfTwo(height))) {
+        ZT_LOG(2, "PVRTC image of %u x %u refused: its sides must be powers of two\n", width, height);
+        return false;
+    }
+    uint64_t needed;
+    if (pvrtc) {
+        uint32_t blockWidth = type == kPvrtc2 ? 8 : 4;
+        needed = uint64_t(std::max(width / blockWidth, 2u)) * std::max(height / 4, 2u) * 8;
+    } else {
+        needed = uint64_t(width) * height * PvrPixelBytes(type);
+    }
+    if (needed > available - headerSize || dataSize < needed) {
+        ZT_LOG(2, "PVR image of %u x %u refused: it needs %llu bytes of pixels, the header says %u and %u follow\n",
+               width, height, static_cast<unsigned long long>(needed), dataSize, available - headerSize);
+        return false;
+    }
+    const uint8_t* data = bytes + headerSize;
+    image.width = width;
+    image.height = height;
+    image.format = format;
+    image.pixelType = type;
+    image.isPvrtc = pvrtc;
+    if (pvrtc) {
+        uint8_t* rgba = new (std::nothrow) uint8_t[size_t(width) * height * 4]();
+        if (!rgba) {
+            ZT_LOG(2, "PVR image of %u x %u: no memory to decode it\n", width, height);
+            return false;
+        }
+        DecompressPvrtc(data, type == kPvrtc2, width, height, true, rgba);
+        image.pixels = rgba;
+        image.ownsPixels = true;
+    } else {
+        image.pixels = data;
+        image.ownsPixels = false;
+    }
+    return true;
+}
+
+// ---- PVRTC ----
+
+uint32_t TwiddleUV(uint32_t ySize, uint32_t xSize, uint32_t y, uint32_t x) {
+    uint32_t smaller = std::min(xSize, ySize);
+    uint32_t twiddled = 0, bit = 1, target = 1, shift = 0;
+    while (bit < smaller) {
+        if (y & bit)
+            twiddled |= target;
+        if (x & bit)
+            twiddled |= target << 1;
+        bit <<= 1;
+        target <<= 2;
+        ++shift;
+    }
+    // The rest of the longer side's coordinate goes above the interleaved bits.
+    uint32_t rest = ySize < xSize ? x : y;
+    return twiddled | (rest >> shift) << (2 * shift);
+}
+
+void UnpackColours(uint32_t bits, int colourA[4], int colourB[4]) {
+    for (int which = 0; which < 2; ++which) {
+        bool isB = which == 1;
+        uint32_t c = isB ? bits >> 16 : bits & 0xFFFE; // colour A's bit 0 is the word's modulation mode
+        int* out = isB ? colourB : colourA;
+        if (c & 0x8000) {
+            out[0] = (c >> 10) & 31;
+            out[1] = (c >> 5) & 31;
+            out[2] = c & 31;
+            if (!isB)
+                out[2] |= out[2] >> 4;
+            out[3] = 15;
+        } else {
+            out[0] = (c >> 7) & 0x1E;
+            out[0] |= out[0] >> 4;
+            out[1] = (c >> 3) & 0x1E;
+            out[1] |= out[1] >> 4;
+            out[2] = (c & 0xF) << 1;
+            out[2] |= isB ? out[2] >> 4 : out[2] >> 3;
+            out[3] = (c >> 11) & 0xE;
+        }
+    }
+}
+
+void UnpackModulation(uint32_t modulation, uint32_t colourBits, bool twoBit, int offsetX, int offsetY,
+                      int values[8][16], int modes[8][16]) {
+    int mode = colourBits & 1;
+    if (!twoBit) {
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                values[y + offsetY][x + offsetX] = modulation & 3;
+                modes[y + offsetY][x + offsetX] = mode;
+                modulation >>= 2;
+            }
+        }
+        return;
+    }
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            modes[y + offsetY][x + offsetX] = mode;
+            if (mode == 0) {
+                values[y + offsetY][x + offsetX] = modulation & 1 ? 3 : 0;
+                modulation >>= 1;
+            } else if (((x ^ y) & 1) == 0) {
+                values[y + offsetY][x + offsetX] = modulation & 3;
+                modulation >>= 2;
+            }
+        }
+    }
+}
+
+namespace {
+
+// The pixel's place in the 2 x 2-word neighbourhood.
+inline uint32_t NeighbourY(uint32_t y) {
+    return (y & 3) | ((~y & 2) << 1);
+}
+inline uint32_t NeighbourX(uint32_t x, bool twoBit) {
+    return twoBit ? (x & 7) | ((~x & 4) << 1) : (x & 3) | ((~x & 2) << 1);
+}
+
+} // namespace
+
+void InterpolateColours(const int p[4], const int q[4], const int r[4], const int s[4], bool twoBit, uint32_t x,
+                        uint32_t y, int out[4]) {
+    int v = static_cast<int>(NeighbourY(y)) - 2;
+    int u = static_cast<int>(NeighbourX(x, twoBit)) - (twoBit ? 4 : 2);
+    int scale = twoBit ? 8 : 4;
+    for (int k = 0; k < 4; ++k) {
+        int t1 = p[k] * scale + u * (q[k] - p[k]);
+        int t2 = r[k] * scale + u * (s[k] - r[k]);
+        out[k] = 4 * t1 + v * (t2 - t1);
+    }
+    if (twoBit) {
+        out[0] >>= 2;
+        out[1] >>= 2;
+        out[2] >>= 2;
+        out[3] >>= 1;
+    } else {
+        out[0] >>= 1;
+        out[1] >>= 1;
+        out[2] >>= 1;
+    }
+    for (int k = 0; k < 3; ++k)
+        out[k] += out[k] >> 5;
+    out[3] += out[3] >> 4;
+}
+
+void GetModulation(const int values[8][16], const int modes[8][16], bool twoBit, uint32_t x, uint32_t y, int& mod,
+                   bool& punchThrough) {
+    static const int kR0[4] = {0, 3, 5, 8}, kR1[4] = {0, 4, 4, 8};
+    uint32_t ny = NeighbourY(y), nx = NeighbourX(x, twoBit);
+    int value = values[ny][nx];
+    punchThrough = false;
+    if (modes[ny][nx] == 0) {
+        mod = kR0[value];
+    } else if (twoBit) {
+        if (((nx ^ ny) & 1) == 0)
+            mod = kR0[value];
+        else
+            mod = (kR0[values[ny - 1][nx]] + kR0[values[ny + 1][nx]] + kR0[values[ny][nx - 1]] +
+                   kR0[values[ny][nx + 1]] + 2) /
+                  4;
+    } else {
+        mod = kR1[value];
+        punchThrough = value == 2;
+    }
+}
+
+void DecompressPvrtc(const uint8_t* words, bool twoBit, uint32_t width, uint32_t height, bool wrap, uint8_t* rgba) {
+    const uint32_t blockWidth = twoBit ? 8 : 4;
+    const uint32_t wordsX = std::max(width / blockWidth, 2u), wordsY = std::max(height / 4, 2u);
+    int values[8][16] = {}, modes[8][16] = {};
+    int colours[4][2][4] = {}; // P, Q, R, S: colour A and B each
+    uint32_t previous[4] = {~0u, ~0u, ~0u, ~0u};
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            int64_t u = int64_t(x) - blockWidth / 2, v = int64_t(y) - 2;
+            if (wrap) {
+                u &= width - 1;
+                v &= height - 1;
+            } else {
+                u = std::clamp<int64_t>(u, 0, width - 1);
+                v = std::clamp<int64_t>(v, 0, height - 1);
+            }
+            uint32_t bx = static_cast<uint32_t>(u) / blockWidth, by = static_cast<uint32_t>(v) / 4;
+            uint32_t bx1 = wrap ? (bx + 1) & (wordsX - 1) : std::min(bx + 1, wordsX - 1);
+            uint32_t by1 = wrap ? (by + 1) & (wordsY - 1) : std::min(by + 1, wordsY - 1);
+            const uint32_t index[4] = {TwiddleUV(wordsY, wordsX, by, bx), TwiddleUV(wordsY, wordsX, by, bx1),
+                                       TwiddleUV(wordsY, wordsX, by1, bx), TwiddleUV(wordsY, wordsX, by1, bx1)};
+            if (!std::equal(index, index + 4, previous)) {
+                static const int kOffsetX[2] = {0, 1}, kOffsetY[2] = {0, 1};
+                for (int w = 0; w < 4; ++w) {
+                    const uint8_t* word = words + size_t(index[w]) * 8;
+                    uint32_t modulation = Read32(word), colourBits = Read32(word + 4);
+                    UnpackColours(colourBits, colours[w][0], colours[w][1]);
+                    UnpackModulation(modulation, colourBits, twoBit, kOffsetX[w & 1] * static_cast<int>(blockWidth),
+                                     kOffsetY[w >> 1] * 4, values, modes);
+                }
+                std::copy(index, index + 4, previous);
+            }
+            int a[4], b[4];
+            InterpolateColours(colours[0][0], colours[1][0], colours[2][0], colours[3][0], twoBit, x, y, a);
+            InterpolateColours(colours[0][1], colours[1][1], colours[2][1], colours[3][1], twoBit, x, y, b);
+            int mod = 0;
+            bool punch = false;
+            GetModulation(values, modes, twoBit, x, y, mod, punch);
+            uint8_t* out = rgba + (size_t(y) * width + x) * 4;
+            for (int k = 0; k < 4; ++k)
+                out[k] = static_cast<uint8_t>((a[k] * 8 + (b[k] - a[k]) * mod) >> 3);
+            if (punch)
+                out[3] = 0;
+        }
+    }
+}
