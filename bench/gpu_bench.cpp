@@ -1,12 +1,19 @@
-// 10000 textured quads per frame through the engine's GPU device and through a minimal direct OpenGL loop
-// on the same offscreen context: once as one batch (vertices uploaded every frame) and once as one draw
-// call per quad. Prints the frame-time ratios after all have run.
+// 10000 textured quads per frame through the engine's GPU device and through a minimal direct OpenGL loop:
+// once as one batch (vertices uploaded every frame) and once as one draw call per quad. Each side runs in a
+// process of its own (the same program, started again), so neither pays for the other's heap or context
+// state; both hold the allocator's trimming fixed, warm up before they are timed and repeat five times.
+// The medians of the steady frames are compared.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -277,22 +284,82 @@ void BM_DirectPerQuad(benchmark::State& state) {
     }
 }
 
-// The engine's runs come first: the direct loop leaves the context in a state the device does not know.
-BENCHMARK(BM_EngineBatch)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EnginePerQuad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DirectBatch)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DirectPerQuad)->Unit(benchmark::kMillisecond);
+#define GPU_BENCHMARK(name)                                                                                         \
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1.0)->Repetitions(5)->DisplayAggregatesOnly(true)
+GPU_BENCHMARK(BM_EngineBatch);
+GPU_BENCHMARK(BM_EnginePerQuad);
+GPU_BENCHMARK(BM_DirectBatch);
+GPU_BENCHMARK(BM_DirectPerQuad);
+
+const char* const kSideVariable = "ZT_GPU_BENCH_SIDE";
+const char* const kTimeTag = "zt-time ";
+
+// Runs this program again for one side; its console lines pass through, its times come back tagged.
+bool RunSide(const char* side, char** argv, std::map<std::string, double>& times) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        setenv(kSideVariable, side, 1);
+        execv("/proc/self/exe", argv);
+        _exit(127);
+    }
+    close(fds[1]);
+    FILE* output = fdopen(fds[0], "r");
+    char line[1024];
+    while (output && std::fgets(line, sizeof(line), output)) {
+        char name[256];
+        double time = 0;
+        const char* tag = std::strstr(line, kTimeTag); // after the console's colour codes, if any
+        if (tag && std::sscanf(tag + std::strlen(kTimeTag), "%255s %lf", name, &time) == 2)
+            times[name] = time;
+        else
+            std::fputs(line, stdout);
+    }
+    if (output)
+        std::fclose(output);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    const char* side = std::getenv(kSideVariable);
+    if (!side) {
+        std::map<std::string, double> times;
+        bool ok = RunSide("engine", argv, times) && RunSide("direct", argv, times);
+        auto ratio = [&](const char* ours, const char* baseline, const char* label) {
+            if (times.count(ours) && times.count(baseline) && times[baseline] > 0)
+                std::printf("%s: %.2f\n", label, times[ours] / times[baseline]);
+        };
+        ratio("BM_EngineBatch", "BM_DirectBatch",
+              "10000 quads in one batch: engine device / direct OpenGL steady frame-time ratio");
+        ratio("BM_EnginePerQuad", "BM_DirectPerQuad",
+              "10000 quads, one draw each: engine device / direct OpenGL steady frame-time ratio");
+        return ok ? 0 : 1;
+    }
+    // The same allocator behaviour on both sides: the heap is never trimmed between frames.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_TOP_PAD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    std::string filter = std::string("--benchmark_filter=") + (std::strcmp(side, "engine") == 0 ? "BM_Engine" : "BM_Direct");
+    std::vector<char*> args(argv, argv + argc);
+    args.push_back(&filter[0]);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     cRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_EngineBatch", "BM_DirectBatch",
-                        "10000 quads in one batch: engine device / direct OpenGL frame-time ratio");
-    reporter.PrintRatio("BM_EnginePerQuad", "BM_DirectPerQuad",
-                        "10000 quads, one draw each: engine device / direct OpenGL frame-time ratio");
+    for (const char* name : {"BM_EngineBatch", "BM_EnginePerQuad", "BM_DirectBatch", "BM_DirectPerQuad"}) {
+        double time = 0;
+        if (reporter.GetTime(name, time))
+            std::printf("%s%s %.9g\n", kTimeTag, name, time);
+    }
     benchmark::Shutdown();
     return 0;
 }

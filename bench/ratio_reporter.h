@@ -27,6 +27,15 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
+    // The time a benchmark took (its median when it repeated); false when it did not run.
+    bool GetTime(const std::string& name, double& time) const {
+        auto found = m_times.find(name);
+        if (found == m_times.end())
+            return false;
+        time = found->second;
+        return true;
+    }
+
     // Prints "<label>: <ours / baseline>" when both ran; false otherwise.
     bool PrintRatio(const std::string& ours, const std::string& baseline, const char* label) const {
         auto a = m_times.find(ours);

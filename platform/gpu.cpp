@@ -317,6 +317,7 @@ void cGpuBuffer::Unlock() {
         return;
     m_locked = false;
     m_dirty.Add(m_locking.begin, m_locking.end);
+    m_hasDirty.store(true, std::memory_order_release);
     m_version.fetch_add(1);
 }
 
@@ -328,6 +329,7 @@ sDirtySpan cGpuBuffer::GetDirtySpan() const {
 void cGpuBuffer::MarkAllDirty() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_dirty.Add(0, m_size);
+    m_hasDirty.store(true, std::memory_order_release);
 }
 
 bool cGpuBuffer::GetIndexRange(uint32_t first, uint32_t count, uint32_t& lowest, uint32_t& highest) {
@@ -411,6 +413,7 @@ void cGpuTexture::Unlock() {
         return;
     m_locked = false;
     m_dirty.Add(m_locking.begin, m_locking.end);
+    m_hasDirty.store(true, std::memory_order_release);
 }
 
 sDirtySpan cGpuTexture::GetDirtySpan() const {
@@ -419,19 +422,21 @@ sDirtySpan cGpuTexture::GetDirtySpan() const {
 }
 
 bool cGpuTexture::HasDirty() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return !m_dirty.IsEmpty();
+    return m_hasDirty.load(std::memory_order_acquire);
 }
 
 void cGpuTexture::MarkAllDirty() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_data.empty())
+    if (!m_data.empty()) {
         m_dirty.Add(0, GetRows());
+        m_hasDirty.store(true, std::memory_order_release);
+    }
 }
 
 void cGpuTexture::MarkClean() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_dirty = sDirtySpan();
+    m_hasDirty.store(false, std::memory_order_release);
 }
 
 cGpuLayout::cGpuLayout(cGpuDevice* device, uint32_t fvf, std::vector<sVertexElement> elements)

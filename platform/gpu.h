@@ -367,11 +367,15 @@ public:
     // Calls upload(span, data) with the bytes written since the last call and forgets them; runs under the
     // buffer's lock, so no Lock starts meanwhile. Nothing while locked or clean.
     template <typename F> void TakeDirty(F&& upload) {
+        if (!m_hasDirty.load(std::memory_order_acquire))
+            return; // the common case of a draw: nothing written, no lock taken
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_locked || m_dirty.IsEmpty())
+        if (m_locked)
             return;
-        upload(m_dirty, m_data.data());
+        if (!m_dirty.IsEmpty())
+            upload(m_dirty, m_data.data());
         m_dirty = sDirtySpan();
+        m_hasDirty.store(false, std::memory_order_release);
     }
     // The smallest and largest of count indices from first (an index buffer's); false while locked. Kept as
     // block ranges per version, so a draw's check costs its length over 256, not its length.
@@ -387,6 +391,7 @@ protected:
     bool m_locked = false;
     sDirtySpan m_locking;
     sDirtySpan m_dirty;
+    std::atomic<bool> m_hasDirty{true};
     std::atomic<uint32_t> m_version{0};
     std::vector<std::pair<uint16_t, uint16_t>> m_blockRange;
     uint32_t m_blockVersion = 0xFFFFFFFF;
@@ -426,11 +431,15 @@ public:
     void MarkAllDirty();
     void MarkClean();
     template <typename F> void TakeDirty(F&& upload) {
+        if (!m_hasDirty.load(std::memory_order_acquire))
+            return; // the common case of a draw: nothing written, no lock taken
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_locked || m_dirty.IsEmpty())
+        if (m_locked)
             return;
-        upload(m_dirty, m_data.data());
+        if (!m_dirty.IsEmpty())
+            upload(m_dirty, m_data.data());
         m_dirty = sDirtySpan();
+        m_hasDirty.store(false, std::memory_order_release);
     }
     bool HasDirty() const;
 
@@ -446,6 +455,7 @@ protected:
     bool m_locked = false;
     sDirtySpan m_locking;
     sDirtySpan m_dirty;
+    std::atomic<bool> m_hasDirty{true};
 
 public:
     uint32_t nativeName = 0;

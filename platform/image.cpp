@@ -306,9 +306,20 @@ bool ConvertImage(const sImage& source, eGpuFormat format, sImage& converted, st
         converted = source;
         return true;
     }
-    std::vector<uint32_t> argb;
-    if (!ImageToArgb(source, argb, error))
-        return false;
+    // A8R8G8B8 pixels are read where they are; everything else goes through ARGB values first.
+    std::vector<uint32_t> decoded;
+    const uint8_t* argbBytes = source.pixels.data();
+    if (source.format != eGpuFormat::A8R8G8B8 ||
+        source.pixels.size() < size_t(source.GetPitch()) * source.GetRows()) {
+        if (!ImageToArgb(source, decoded, error))
+            return false;
+        argbBytes = reinterpret_cast<const uint8_t*>(decoded.data());
+    }
+    auto pixel = [&](uint32_t x, uint32_t y) {
+        uint32_t v;
+        std::memcpy(&v, argbBytes + (size_t(y) * source.width + x) * 4, 4);
+        return v;
+    };
     sImage out;
     if (!out.Allocate(source.width, source.height, format)) {
         SetError(error, "picture cannot be converted to that format");
@@ -317,15 +328,20 @@ bool ConvertImage(const sImage& source, eGpuFormat format, sImage& converted, st
     if (IsCompressedFormat(format)) {
         bool dxt1 = format == eGpuFormat::Dxt1;
         uint32_t blockBytes = dxt1 ? 8 : 16;
+        uint32_t blocksWide = (out.width + 3) / 4;
         for (uint32_t by = 0; by < out.GetRows(); ++by) {
-            for (uint32_t bx = 0; bx < (out.width + 3) / 4; ++bx) {
-                // Pixels past the picture's edge repeat the last ones inside it.
+            uint8_t* block = out.pixels.data() + size_t(by) * out.GetPitch();
+            for (uint32_t bx = 0; bx < blocksWide; ++bx, block += blockBytes) {
                 uint32_t pixels[16];
-                for (uint32_t i = 0; i < 16; ++i) {
-                    uint32_t x = std::min(bx * 4 + i % 4, out.width - 1), y = std::min(by * 4 + i / 4, out.height - 1);
-                    pixels[i] = argb[size_t(y) * out.width + x];
+                if (bx * 4 + 4 <= out.width && by * 4 + 4 <= out.height) {
+                    for (uint32_t row = 0; row < 4; ++row)
+                        std::memcpy(pixels + 4 * row, argbBytes + ((size_t(by) * 4 + row) * out.width + bx * 4) * 4,
+                                    16);
+                } else {
+                    // Pixels past the picture's edge repeat the last ones inside it.
+                    for (uint32_t i = 0; i < 16; ++i)
+                        pixels[i] = pixel(std::min(bx * 4 + i % 4, out.width - 1), std::min(by * 4 + i / 4, out.height - 1));
                 }
-                uint8_t* block = out.pixels.data() + size_t(by) * out.GetPitch() + size_t(bx) * blockBytes;
                 if (dxt1)
                     EncodeDxt1Block(pixels, block);
                 else
@@ -336,9 +352,8 @@ bool ConvertImage(const sImage& source, eGpuFormat format, sImage& converted, st
         uint32_t bytes = GetFormatPitch(format, 1);
         for (uint32_t y = 0; y < out.height; ++y) {
             uint8_t* row = out.pixels.data() + size_t(y) * out.GetPitch();
-            const uint32_t* in = argb.data() + size_t(y) * out.width;
             for (uint32_t x = 0; x < out.width; ++x)
-                WriteArgb(format, in[x], row + x * bytes);
+                WriteArgb(format, pixel(x, y), row + x * bytes);
         }
     }
     converted = std::move(out);

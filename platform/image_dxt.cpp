@@ -63,17 +63,23 @@ void EncodeColours(const uint32_t argb[16], uint16_t transparent, uint16_t ignor
     uint16_t skipped = transparent | ignored;
     if (skipped == 0xFFFF)
         skipped = transparent; // nothing but ignored pixels: they are all there is
+    int channel[3][16];
+    for (int i = 0; i < 16; ++i) {
+        channel[0][i] = static_cast<int>(Red(argb[i]));
+        channel[1][i] = static_cast<int>(Green(argb[i]));
+        channel[2][i] = static_cast<int>(Blue(argb[i]));
+    }
     int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
     int count = 0;
     int sum[3] = {0, 0, 0};
     for (int i = 0; i < 16; ++i) {
         if (skipped & (1u << i))
             continue;
-        const int c[3] = {int(Red(argb[i])), int(Green(argb[i])), int(Blue(argb[i]))};
         for (int k = 0; k < 3; ++k) {
-            lo[k] = std::min(lo[k], c[k]);
-            hi[k] = std::max(hi[k], c[k]);
-            sum[k] += c[k];
+            int c = channel[k][i];
+            lo[k] = std::min(lo[k], c);
+            hi[k] = std::max(hi[k], c);
+            sum[k] += c;
         }
         ++count;
     }
@@ -89,18 +95,19 @@ void EncodeColours(const uint32_t argb[16], uint16_t transparent, uint16_t ignor
     for (int k = 1; k < 3; ++k)
         if (hi[k] - lo[k] > hi[widest] - lo[widest])
             widest = k;
-    int covariance[3] = {0, 0, 0};
-    for (int i = 0; i < 16; ++i) {
-        if (skipped & (1u << i))
-            continue;
-        const int c[3] = {int(Red(argb[i])), int(Green(argb[i])), int(Blue(argb[i]))};
-        int along = c[widest] * count - sum[widest];
-        for (int k = 0; k < 3; ++k)
-            covariance[k] += along * (c[k] * count - sum[k]) / 16;
-    }
-    for (int k = 0; k < 3; ++k)
-        if (covariance[k] < 0)
+    for (int k = 0; k < 3; ++k) {
+        if (k == widest || lo[k] == hi[k])
+            continue; // the widest channel agrees with itself; a flat one has no direction
+        int covariance = 0;
+        for (int i = 0; i < 16; ++i) {
+            if (skipped & (1u << i))
+                continue;
+            int along = channel[widest][i] * count - sum[widest];
+            covariance += along * (channel[k][i] * count - sum[k]) / 16;
+        }
+        if (covariance < 0)
             std::swap(lo[k], hi[k]);
+    }
     uint16_t c0 = To565(uint32_t(hi[0]), uint32_t(hi[1]), uint32_t(hi[2]));
     uint16_t c1 = To565(uint32_t(lo[0]), uint32_t(lo[1]), uint32_t(lo[2]));
     bool threeColours = transparent != 0 && !fourColours;
@@ -111,16 +118,20 @@ void EncodeColours(const uint32_t argb[16], uint16_t transparent, uint16_t ignor
     uint32_t palette[4][3];
     Palette(c0, c1, four, palette);
     int entries = four ? 4 : 3;
+    int pr[4], pg[4], pb[4];
+    for (int e = 0; e < 4; ++e) {
+        pr[e] = static_cast<int>(palette[e][0]);
+        pg[e] = static_cast<int>(palette[e][1]);
+        pb[e] = static_cast<int>(palette[e][2]);
+    }
     uint32_t indices = 0;
     for (int i = 0; i < 16; ++i) {
         uint32_t index = 3;
         if (!(transparent & (1u << i))) {
-            int r = static_cast<int>(Red(argb[i])), g = static_cast<int>(Green(argb[i])),
-                b = static_cast<int>(Blue(argb[i]));
+            int r = channel[0][i], g = channel[1][i], b = channel[2][i];
             int best = 1 << 30;
             for (int e = 0; e < entries; ++e) {
-                int dr = r - static_cast<int>(palette[e][0]), dg = g - static_cast<int>(palette[e][1]),
-                    db = b - static_cast<int>(palette[e][2]);
+                int dr = r - pr[e], dg = g - pg[e], db = b - pb[e];
                 int d = dr * dr + dg * dg + db * db;
                 if (d < best) {
                     best = d;

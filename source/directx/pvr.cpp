@@ -304,11 +304,66 @@ void GetModulation(const int values[8][16], const int modes[8][16], bool twoBit,
     }
 }
 
+namespace {
+
+inline uint32_t Word32(const uint8_t* words, uint32_t index, uint32_t half) {
+    return Read32(words + size_t(index) * 8 + half * 4);
+}
+
+// Unpacks the four words of a neighbourhood: P, Q (right), R (below), S (below right).
+void UnpackNeighbourhood(const uint8_t* words, const uint32_t index[4], bool twoBit, int colours[4][2][4],
+                         int values[8][16], int modes[8][16]) {
+    const int blockWidth = twoBit ? 8 : 4;
+    for (int w = 0; w < 4; ++w) {
+        uint32_t modulation = Word32(words, index[w], 0), colourBits = Word32(words, index[w], 1);
+        UnpackColours(colourBits, colours[w][0], colours[w][1]);
+        UnpackModulation(modulation, colourBits, twoBit, (w & 1) * blockWidth, (w >> 1) * 4, values, modes);
+    }
+}
+
+void DecodePixel(const int colours[4][2][4], const int values[8][16], const int modes[8][16], bool twoBit,
+                 uint32_t x, uint32_t y, uint8_t* out) {
+    int a[4], b[4];
+    InterpolateColours(colours[0][0], colours[1][0], colours[2][0], colours[3][0], twoBit, x, y, a);
+    InterpolateColours(colours[0][1], colours[1][1], colours[2][1], colours[3][1], twoBit, x, y, b);
+    int mod = 0;
+    bool punch = false;
+    GetModulation(values, modes, twoBit, x, y, mod, punch);
+    for (int k = 0; k < 4; ++k)
+        out[k] = static_cast<uint8_t>((a[k] * 8 + (b[k] - a[k]) * mod) >> 3);
+    if (punch)
+        out[3] = 0;
+}
+
+} // namespace
+
 void DecompressPvrtc(const uint8_t* words, bool twoBit, uint32_t width, uint32_t height, bool wrap, uint8_t* rgba) {
     const uint32_t blockWidth = twoBit ? 8 : 4;
     const uint32_t wordsX = std::max(width / blockWidth, 2u), wordsY = std::max(height / 4, 2u);
     int values[8][16] = {}, modes[8][16] = {};
     int colours[4][2][4] = {}; // P, Q, R, S: colour A and B each
+    if (wrap && width >= blockWidth && height >= 4) {
+        // Every pixel of a block-sized cell, offset by half a block, shares its four words: each cell is
+        // unpacked once. The same pixels, words and steps as the pixel-by-pixel walk below.
+        for (uint32_t by = 0; by < height / 4; ++by) {
+            uint32_t by1 = (by + 1) & (wordsY - 1);
+            for (uint32_t bx = 0; bx < width / blockWidth; ++bx) {
+                uint32_t bx1 = (bx + 1) & (wordsX - 1);
+                const uint32_t index[4] = {TwiddleUV(wordsY, wordsX, by, bx), TwiddleUV(wordsY, wordsX, by, bx1),
+                                           TwiddleUV(wordsY, wordsX, by1, bx), TwiddleUV(wordsY, wordsX, by1, bx1)};
+                UnpackNeighbourhood(words, index, twoBit, colours, values, modes);
+                for (uint32_t v = by * 4; v < by * 4 + 4; ++v) {
+                    uint32_t y = (v + 2) & (height - 1);
+                    uint8_t* row = rgba + size_t(y) * width * 4;
+                    for (uint32_t u = bx * blockWidth; u < (bx + 1) * blockWidth; ++u) {
+                        uint32_t x = (u + blockWidth / 2) & (width - 1);
+                        DecodePixel(colours, values, modes, twoBit, x, y, row + size_t(x) * 4);
+                    }
+                }
+            }
+        }
+        return;
+    }
     uint32_t previous[4] = {~0u, ~0u, ~0u, ~0u};
     for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
@@ -325,28 +380,12 @@ void DecompressPvrtc(const uint8_t* words, bool twoBit, uint32_t width, uint32_t
             uint32_t by1 = wrap ? (by + 1) & (wordsY - 1) : std::min(by + 1, wordsY - 1);
             const uint32_t index[4] = {TwiddleUV(wordsY, wordsX, by, bx), TwiddleUV(wordsY, wordsX, by, bx1),
                                        TwiddleUV(wordsY, wordsX, by1, bx), TwiddleUV(wordsY, wordsX, by1, bx1)};
+            // Unpacked again only when the neighbourhood changes.
             if (!std::equal(index, index + 4, previous)) {
-                static const int kOffsetX[2] = {0, 1}, kOffsetY[2] = {0, 1};
-                for (int w = 0; w < 4; ++w) {
-                    const uint8_t* word = words + size_t(index[w]) * 8;
-                    uint32_t modulation = Read32(word), colourBits = Read32(word + 4);
-                    UnpackColours(colourBits, colours[w][0], colours[w][1]);
-                    UnpackModulation(modulation, colourBits, twoBit, kOffsetX[w & 1] * static_cast<int>(blockWidth),
-                                     kOffsetY[w >> 1] * 4, values, modes);
-                }
+                UnpackNeighbourhood(words, index, twoBit, colours, values, modes);
                 std::copy(index, index + 4, previous);
             }
-            int a[4], b[4];
-            InterpolateColours(colours[0][0], colours[1][0], colours[2][0], colours[3][0], twoBit, x, y, a);
-            InterpolateColours(colours[0][1], colours[1][1], colours[2][1], colours[3][1], twoBit, x, y, b);
-            int mod = 0;
-            bool punch = false;
-            GetModulation(values, modes, twoBit, x, y, mod, punch);
-            uint8_t* out = rgba + (size_t(y) * width + x) * 4;
-            for (int k = 0; k < 4; ++k)
-                out[k] = static_cast<uint8_t>((a[k] * 8 + (b[k] - a[k]) * mod) >> 3);
-            if (punch)
-                out[3] = 0;
+            DecodePixel(colours, values, modes, twoBit, x, y, rgba + (size_t(y) * width + x) * 4);
         }
     }
 }

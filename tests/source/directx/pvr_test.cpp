@@ -8,6 +8,7 @@
 #include "source/directx/pvr.h"
 #include "sources/win32/memory_stream.h"
 #include "tests/support/image_fixtures.h"
+#include "tests/support/pvrtc_reference.h"
 
 namespace {
 
@@ -92,6 +93,26 @@ TEST(Pvrtc, BlockCentresShowTheirOwnWordInTwiddledOrder) {
     uint32_t between = Pixel(rgba, 8, 4, 2);
     EXPECT_GT(between >> 24, 0x40u);
     EXPECT_GT((between >> 8) & 0xFF, 0x40u);
+}
+
+TEST(Pvrtc, RandomWordsDecodeAsThePixelByPixelWalkDoes) {
+    struct sCase {
+        bool twoBit;
+        uint32_t width, height;
+    };
+    const sCase cases[] = {{false, 32, 16}, {true, 32, 16}, {false, 8, 64}, {true, 16, 4}, {true, 4, 4}, {false, 2, 8}};
+    uint32_t seed = 12345;
+    for (const sCase& c : cases) {
+        uint32_t blockWidth = c.twoBit ? 8 : 4;
+        tBytes words(size_t(std::max(c.width / blockWidth, 2u)) * std::max(c.height / 4, 2u) * 8);
+        for (uint8_t& byte : words) {
+            seed = seed * 1664525u + 1013904223u;
+            byte = static_cast<uint8_t>(seed >> 24);
+        }
+        std::vector<uint8_t> expected(size_t(c.width) * c.height * 4);
+        DecompressPvrtcReference(words.data(), c.twoBit, c.width, c.height, expected.data());
+        EXPECT_EQ(Decode(words, c.twoBit, c.width, c.height), expected) << c.width << " x " << c.height;
+    }
 }
 
 TEST(Pvr, HeadersAcceptedAndRefused) {
