@@ -256,20 +256,12 @@ IMAGE_BENCHMARK(BM_PngDecodeSimplified);
 } // namespace
 
 int main(int argc, char** argv) {
-    // The repetitions of the pair run interleaved in random order: neither side always goes first.
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::vector<char*> args(argv, argv + argc);
-    args.insert(args.begin() + 1, &interleave[0]);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    cRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_PvrtcDecode", "BM_PvrtcDecodeReference",
-                        "PVRTC 4 bpp decode of 1024 x 1024: decoder / pixel-by-pixel reference");
-    reporter.PrintRatio("BM_Dxt1Encode", "BM_Dxt1EncodeReference",
-                        "DXT1 encode of 1024 x 1024: image layer / plain reference loop");
-    reporter.PrintRatio("BM_PngDecode", "BM_PngDecodeSimplified",
-                        "PNG decode of 1024 x 1024: image layer / libpng simplified API");
-    benchmark::Shutdown();
-    return 0;
+    return RunInterleaved(argc, argv, [](const cRatioReporter& reporter) {
+        reporter.PrintRatio("BM_PvrtcDecode", "BM_PvrtcDecodeReference",
+                            "PVRTC 4 bpp decode of 1024 x 1024: decoder / pixel-by-pixel reference");
+        reporter.PrintRatio("BM_Dxt1Encode", "BM_Dxt1EncodeReference",
+                            "DXT1 encode of 1024 x 1024: image layer / plain reference loop");
+        reporter.PrintRatio("BM_PngDecode", "BM_PngDecodeSimplified",
+                            "PNG decode of 1024 x 1024: image layer / libpng simplified API");
+    });
 }

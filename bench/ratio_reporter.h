@@ -50,3 +50,18 @@ private:
     std::map<std::string, double> m_times;
     std::set<std::string> m_medians;
 };
+
+// Runs every registered benchmark with the repetitions interleaved in random order, so that neither side of
+// a pair always runs first, then lets report print the ratios.
+template <typename F> int RunInterleaved(int argc, char** argv, F report) {
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> args(argv, argv + argc);
+    args.insert(args.begin() + 1, &interleave[0]);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    cRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    report(reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -111,16 +111,8 @@ TEXT_BENCHMARK(BM_TextFromFittingBuffer);
 } // namespace
 
 int main(int argc, char** argv) {
-    // The repetitions of the pair run interleaved in random order: neither side always goes first.
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::vector<char*> args(argv, argv + argc);
-    args.insert(args.begin() + 1, &interleave[0]);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    cRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_TextFromLargeBuffer", "BM_TextFromFittingBuffer",
-                        "200 text fills and draws: 30000-vertex buffer / buffer just big enough");
-    benchmark::Shutdown();
-    return 0;
+    return RunInterleaved(argc, argv, [](const cRatioReporter& reporter) {
+        reporter.PrintRatio("BM_TextFromLargeBuffer", "BM_TextFromFittingBuffer",
+                            "200 text fills and draws: 30000-vertex buffer / buffer just big enough");
+    });
 }

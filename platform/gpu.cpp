@@ -280,9 +280,56 @@ uint32_t cGpuObject::Release() {
     return before > 0 ? before - 1 : 0;
 }
 
+void cGpuStaging::InitStaging(size_t bytes, uint32_t units) {
+    m_data.assign(bytes, 0);
+    m_units = units;
+    m_dirty = sDirtySpan();
+    m_dirty.Add(0, units);
+    m_hasDirty.store(units > 0);
+}
+
+sDirtySpan cGpuStaging::GetDirtySpan() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_dirty;
+}
+
+void cGpuStaging::MarkAllDirty() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_units == 0)
+        return;
+    m_dirty.Add(0, m_units);
+    m_hasDirty.store(true, std::memory_order_release);
+}
+
+void cGpuStaging::MarkClean() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_dirty = sDirtySpan();
+    m_hasDirty.store(false, std::memory_order_release);
+}
+
+bool cGpuStaging::BeginWrite(uint32_t begin, uint32_t end) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_locked)
+        return false;
+    m_locked = true;
+    m_locking = sDirtySpan();
+    m_locking.Add(begin, end);
+    return true;
+}
+
+bool cGpuStaging::EndWrite() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_locked)
+        return false;
+    m_locked = false;
+    m_dirty.Add(m_locking.begin, m_locking.end);
+    m_hasDirty.store(true, std::memory_order_release);
+    return true;
+}
+
 cGpuBuffer::cGpuBuffer(cGpuDevice* device, eGpuPool pool, bool index, uint32_t size)
-    : cGpuObject(device, pool), m_index(index), m_size(size), m_data(size, 0) {
-    m_dirty.Add(0, size);
+    : cGpuObject(device, pool), m_index(index), m_size(size) {
+    InitStaging(size, size);
 }
 
 void* cGpuBuffer::Lock(uint32_t offset, uint32_t size) {
@@ -293,17 +340,10 @@ void* cGpuBuffer::Lock(uint32_t offset, uint32_t size) {
     }
     if (size == 0 && offset <= m_size)
         size = m_size - offset;
-    bool locked = false;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        locked = m_locked;
-        if (!locked && offset < m_size && size <= m_size - offset) {
-            m_locked = true;
-            m_locking = sDirtySpan();
-            m_locking.Add(offset, offset + size);
-            return m_data.data() + offset;
-        }
-    }
+    bool inside = offset < m_size && size <= m_size - offset;
+    bool locked = inside && !BeginWrite(offset, offset + size);
+    if (inside && !locked)
+        return m_data.data() + offset;
     char text[128];
     std::snprintf(text, sizeof(text), "buffer #%u lock of %u bytes at %u outside %u bytes%s", m_id, size, offset,
                   m_size, locked ? " (already locked)" : "");
@@ -312,24 +352,8 @@ void* cGpuBuffer::Lock(uint32_t offset, uint32_t size) {
 }
 
 void cGpuBuffer::Unlock() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_locked)
-        return;
-    m_locked = false;
-    m_dirty.Add(m_locking.begin, m_locking.end);
-    m_hasDirty.store(true, std::memory_order_release);
-    m_version.fetch_add(1);
-}
-
-sDirtySpan cGpuBuffer::GetDirtySpan() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_dirty;
-}
-
-void cGpuBuffer::MarkAllDirty() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_dirty.Add(0, m_size);
-    m_hasDirty.store(true, std::memory_order_release);
+    if (EndWrite())
+        m_version.fetch_add(1);
 }
 
 bool cGpuBuffer::GetIndexRange(uint32_t first, uint32_t count, uint32_t& lowest, uint32_t& highest) {
@@ -370,73 +394,37 @@ cGpuTexture::cGpuTexture(cGpuDevice* device, eGpuPool pool, uint32_t width, uint
                          eGpuFormat format, bool renderTarget, bool backBuffer)
     : cGpuObject(device, pool), m_width(width), m_height(height), m_format(format),
       m_renderTarget(renderTarget), m_backBuffer(backBuffer) {
-    if (!renderTarget && format != eGpuFormat::D24S8) {
-        m_data.assign(static_cast<size_t>(GetPitch()) * GetRows(), 0);
-        m_dirty.Add(0, GetRows());
-    }
+    // Render targets and depth-stencil surfaces keep their pixels on the GPU only.
+    if (!renderTarget && format != eGpuFormat::D24S8)
+        InitStaging(static_cast<size_t>(GetPitch()) * GetRows(), GetRows());
 }
 
 sLockedRect cGpuTexture::Lock(uint32_t firstRow, uint32_t rowCount) {
-    auto* base = static_cast<cGpuDeviceBase*>(m_device);
     sLockedRect rect;
-    const char* problem = nullptr;
     uint32_t rows = GetRows();
     if (rowCount == 0 && firstRow < rows)
         rowCount = rows - firstRow;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (IsReleased())
-            problem = "lock of released texture";
-        else if (m_locked)
-            problem = "second lock of texture";
-        else if (m_data.empty())
-            problem = "lock of a GPU-only surface";
-        else if (firstRow >= rows || rowCount > rows - firstRow)
-            problem = "lock of rows outside texture";
-        if (!problem) {
-            m_locked = true;
-            m_locking = sDirtySpan();
-            m_locking.Add(firstRow, firstRow + rowCount);
-            rect.pitch = GetPitch();
-            rect.bits = m_data.data() + static_cast<size_t>(firstRow) * rect.pitch;
-            rect.rows = rowCount;
-            return rect;
-        }
+    const char* problem = nullptr;
+    if (IsReleased())
+        problem = "lock of released texture";
+    else if (m_data.empty())
+        problem = "lock of a GPU-only surface";
+    else if (firstRow >= rows || rowCount > rows - firstRow)
+        problem = "lock of rows outside texture";
+    else if (!BeginWrite(firstRow, firstRow + rowCount))
+        problem = "second lock of texture";
+    if (problem) {
+        static_cast<cGpuDeviceBase*>(m_device)->ReportMisuse(Describe(this, problem));
+        return rect;
     }
-    base->ReportMisuse(Describe(this, problem));
+    rect.pitch = GetPitch();
+    rect.bits = m_data.data() + static_cast<size_t>(firstRow) * rect.pitch;
+    rect.rows = rowCount;
     return rect;
 }
 
 void cGpuTexture::Unlock() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_locked)
-        return;
-    m_locked = false;
-    m_dirty.Add(m_locking.begin, m_locking.end);
-    m_hasDirty.store(true, std::memory_order_release);
-}
-
-sDirtySpan cGpuTexture::GetDirtySpan() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_dirty;
-}
-
-bool cGpuTexture::HasDirty() const {
-    return m_hasDirty.load(std::memory_order_acquire);
-}
-
-void cGpuTexture::MarkAllDirty() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_data.empty()) {
-        m_dirty.Add(0, GetRows());
-        m_hasDirty.store(true, std::memory_order_release);
-    }
-}
-
-void cGpuTexture::MarkClean() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_dirty = sDirtySpan();
-    m_hasDirty.store(false, std::memory_order_release);
+    EndWrite();
 }
 
 cGpuLayout::cGpuLayout(cGpuDevice* device, uint32_t fvf, std::vector<sVertexElement> elements)

@@ -345,27 +345,21 @@ struct sDirtySpan {
     bool IsEmpty() const { return begin == end; }
 };
 
-// A vertex buffer or a 16-bit index buffer. Writes go to a CPU copy (reads are served from it); the bytes
-// written reach the GPU when the buffer is next drawn after Unlock, and only those.
-// Lock and Unlock may be called from any thread; one lock at a time.
-class cGpuBuffer : public cGpuObject {
+// The processor's copy of a buffer's or a texture's contents and what of it was written since the backend
+// last took it: bytes of a buffer, rows of a texture. Written between Lock and Unlock, from any thread, one
+// lock at a time; the owner's draws take what was written.
+class cGpuStaging {
 public:
-    bool IsIndex() const { return m_index; }
-    uint32_t GetSize() const { return m_size; }
-    bool IsDynamic() const { return m_pool == eGpuPool::Default; }
-    // A byte range; size 0 means to the end. Null for a range outside the buffer or while locked.
-    void* Lock(uint32_t offset, uint32_t size);
-    void Unlock();
     const uint8_t* GetData() const { return m_data.data(); }
-    // What the next upload will send (in bytes).
+    // What the next upload will send.
     sDirtySpan GetDirtySpan() const;
-    // Changes with every unlock: what was derived from the contents is stale when it differs.
-    uint32_t GetVersion() const { return m_version.load(); }
+    bool HasDirty() const { return m_hasDirty.load(std::memory_order_acquire); }
 
-    // For backends. The whole buffer goes up again (a new GPU copy).
+    // For backends. Everything goes up again (a new GPU copy), or nothing (the GPU holds it already).
     void MarkAllDirty();
-    // Calls upload(span, data) with the bytes written since the last call and forgets them; runs under the
-    // buffer's lock, so no Lock starts meanwhile. Nothing while locked or clean.
+    void MarkClean();
+    // Calls upload(span, data) with what was written since the last call and forgets it; runs under the
+    // lock of the contents, so no Lock starts meanwhile. Nothing while locked.
     template <typename F> void TakeDirty(F&& upload) {
         if (!m_hasDirty.load(std::memory_order_acquire))
             return; // the common case of a draw: nothing written, no lock taken
@@ -377,6 +371,36 @@ public:
         m_dirty = sDirtySpan();
         m_hasDirty.store(false, std::memory_order_release);
     }
+
+protected:
+    // units: how many bytes or rows the contents have (all of them are dirty at first).
+    void InitStaging(size_t bytes, uint32_t units);
+    // For Lock: claims units [begin, end); false while another lock holds them.
+    bool BeginWrite(uint32_t begin, uint32_t end);
+    // For Unlock: what was claimed becomes dirty; false when nothing was locked.
+    bool EndWrite();
+
+    std::vector<uint8_t> m_data;
+    uint32_t m_units = 0;
+    mutable std::mutex m_mutex; // the lock state and the spans
+    bool m_locked = false;
+    sDirtySpan m_locking;
+    sDirtySpan m_dirty;
+    std::atomic<bool> m_hasDirty{false};
+};
+
+// A vertex buffer or a 16-bit index buffer. Writes go to a CPU copy (reads are served from it); the bytes
+// written reach the GPU when the buffer is next drawn after Unlock, and only those.
+class cGpuBuffer : public cGpuObject, public cGpuStaging {
+public:
+    bool IsIndex() const { return m_index; }
+    uint32_t GetSize() const { return m_size; }
+    bool IsDynamic() const { return m_pool == eGpuPool::Default; }
+    // A byte range; size 0 means to the end. Null for a range outside the buffer or while locked.
+    void* Lock(uint32_t offset, uint32_t size);
+    void Unlock();
+    // Changes with every unlock: what was derived from the contents is stale when it differs.
+    uint32_t GetVersion() const { return m_version.load(); }
     // The smallest and largest of count indices from first (an index buffer's); false while locked. Kept as
     // block ranges per version, so a draw's check costs its length over 256, not its length.
     bool GetIndexRange(uint32_t first, uint32_t count, uint32_t& lowest, uint32_t& highest);
@@ -386,12 +410,6 @@ protected:
     friend class cGpuDeviceBase;
     bool m_index;
     uint32_t m_size;
-    std::vector<uint8_t> m_data;
-    mutable std::mutex m_mutex; // the lock state and the spans
-    bool m_locked = false;
-    sDirtySpan m_locking;
-    sDirtySpan m_dirty;
-    std::atomic<bool> m_hasDirty{true};
     std::atomic<uint32_t> m_version{0};
     std::vector<std::pair<uint16_t, uint16_t>> m_blockRange;
     uint32_t m_blockVersion = 0xFFFFFFFF;
@@ -407,7 +425,7 @@ struct sLockedRect {
 };
 
 // A texture (one level), a render-target texture, the back buffer, or a depth-stencil surface.
-class cGpuTexture : public cGpuObject {
+class cGpuTexture : public cGpuObject, public cGpuStaging {
 public:
     uint32_t GetWidth() const { return m_width; }
     uint32_t GetHeight() const { return m_height; }
@@ -420,28 +438,8 @@ public:
     // Rows of level 0 from firstRow (rowCount 0: to the end), each GetPitch bytes; rows are rows of 4 x 4
     // blocks for compressed formats. Only the rows locked go up to the GPU. Not for render targets or
     // depth-stencil surfaces (their pixels live on the GPU: read them with cGpuDevice::ReadPixels).
-    // Any thread; one lock at a time.
     sLockedRect Lock(uint32_t firstRow = 0, uint32_t rowCount = 0);
     void Unlock();
-    const uint8_t* GetData() const { return m_data.data(); }
-    // What the next upload will send (in rows).
-    sDirtySpan GetDirtySpan() const;
-
-    // For backends, as for buffers.
-    void MarkAllDirty();
-    void MarkClean();
-    template <typename F> void TakeDirty(F&& upload) {
-        if (!m_hasDirty.load(std::memory_order_acquire))
-            return; // the common case of a draw: nothing written, no lock taken
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_locked)
-            return;
-        if (!m_dirty.IsEmpty())
-            upload(m_dirty, m_data.data());
-        m_dirty = sDirtySpan();
-        m_hasDirty.store(false, std::memory_order_release);
-    }
-    bool HasDirty() const;
 
 protected:
     cGpuTexture(cGpuDevice* device, eGpuPool pool, uint32_t width, uint32_t height, eGpuFormat format,
@@ -450,12 +448,6 @@ protected:
     uint32_t m_width, m_height;
     eGpuFormat m_format;
     bool m_renderTarget, m_backBuffer;
-    std::vector<uint8_t> m_data;
-    mutable std::mutex m_mutex;
-    bool m_locked = false;
-    sDirtySpan m_locking;
-    sDirtySpan m_dirty;
-    std::atomic<bool> m_hasDirty{true};
 
 public:
     uint32_t nativeName = 0;
