@@ -37,7 +37,17 @@ bool BeginPng(const uint8_t* data, size_t size, sPngImage& png, std::string& err
         error = std::string("PNG: ") + png.image.message;
         return false;
     }
-    return CheckSize(png.image.width, png.image.height, error);
+    if (!CheckSize(png.image.width, png.image.height, error))
+        return false;
+    // Deflate packs at most 1032 bytes into one: a file too short for even one bit a pixel is cut short,
+    // and is refused before the picture's memory is taken.
+    uint64_t leastRaw = uint64_t(png.image.height) * ((png.image.width + 7) / 8 + 1);
+    if (uint64_t(size) * 1032 < leastRaw) {
+        error = "PNG data too short for a picture of " + std::to_string(png.image.width) + " x " +
+                std::to_string(png.image.height);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -131,6 +141,13 @@ bool RunJpeg(const uint8_t* data, size_t size, sImage* image, sImageInfo& info, 
     if (info.width == 0 || info.height == 0 || info.width > kMaxImageSide || info.height > kMaxImageSide) {
         std::snprintf(message, JMSG_LENGTH_MAX, "picture of %u x %u is empty or larger than %u a side", info.width,
                       info.height, kMaxImageSide);
+        jpeg_destroy_decompress(&jpeg);
+        return false;
+    }
+    // Every 8 x 8 block costs at least two bits: far fewer bytes than that are a damaged file, refused
+    // before a large picture is decoded from nothing.
+    if (uint64_t(info.width) * info.height > uint64_t(size) * 2048) {
+        std::snprintf(message, JMSG_LENGTH_MAX, "data too short for a picture of %u x %u", info.width, info.height);
         jpeg_destroy_decompress(&jpeg);
         return false;
     }

@@ -380,7 +380,8 @@ bool DecodeTga(const uint8_t* data, size_t size, sImage& image, std::string& err
     bool mapped = (h.type & 7) == 1;
     uint32_t bytes = (h.bits + 7u) / 8;
     size_t count = static_cast<size_t>(h.width) * h.height;
-    if (!r.Ok() || (!(h.type & 8) && r.Left() / bytes < count)) {
+    // Run-length packets hold at most 128 pixels each.
+    if (!r.Ok() || (!(h.type & 8) && r.Left() / bytes < count) || ((h.type & 8) && r.Left() * 128 < count)) {
         error = "TGA pixels past the end of the file";
         return false;
     }

@@ -1,6 +1,6 @@
 // labels: display
 // The real program on an X display opens its window through the graphics device and shows a black
-// 1024 x 768 client area; a screenshot proves it (left as zt_window.ppm in the test folder).
+// 1024 x 768 client area; a screenshot proves it (left as a PNG picture in the test output folder).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST(ZtWindow, ShowsABlack1024By768ClientArea) {
             black &= pixel == 0;
         return black;
     });
-    SavePpm(shot, "zt_window.ppm");
+    SaveScreenshot(shot, CurrentTestName());
     EXPECT_EQ(shot.width, 1024) << error << "\n" << zt.Describe();
     EXPECT_EQ(shot.height, 768);
     EXPECT_TRUE(black) << "the client area is not all black";

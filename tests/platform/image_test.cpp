@@ -3,6 +3,8 @@
 // and DDS and PNG writing; damaged and oversized headers are refused with a reason.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstring>
 #include <thread>
 
@@ -267,7 +269,29 @@ TEST(Image, DamagedAndOversizedHeadersAreRefusedWithAReason) {
             break;
         }
     }
+    // Sizes a file that short cannot hold: refused before the picture's memory is taken.
+    tBytes pngShort = MakePng(8, 8, std::vector<uint32_t>(64, 0xFF102030));
+    for (size_t at : {16u, 20u})
+        for (int i = 0; i < 4; ++i)
+            pngShort[at + i] = static_cast<uint8_t>(8000 >> (8 * (3 - i))); // big-endian width and height
+    uint32_t crc = static_cast<uint32_t>(crc32(0, pngShort.data() + 12, 17));
+    for (int i = 0; i < 4; ++i)
+        pngShort[29 + i] = static_cast<uint8_t>(crc >> (8 * (3 - i)));
+    tBytes jpegShort = jpegHuge;
+    for (size_t i = 0; i + 8 < jpegShort.size(); ++i) {
+        if (jpegShort[i] == 0xFF && jpegShort[i + 1] == 0xC0) {
+            jpegShort[i + 5] = jpegShort[i + 7] = 0x0F; // 4000 x 4000 from a few hundred bytes
+            jpegShort[i + 6] = jpegShort[i + 8] = 0xA0;
+            break;
+        }
+    }
+    tBytes tgaRunsShort = MakeTga(3, 2, kPicture, 32, true, false);
+    Poke16(tgaRunsShort, 12, 4000);
+    Poke16(tgaRunsShort, 14, 4000);
     const sCase cases[] = {
+        {"png cut short", pngShort, "too short"},
+        {"jpeg cut short", jpegShort, "too short"},
+        {"tga runs cut short", tgaRunsShort, "past the end"},
         {"bmp wide", bmpWide, "larger than"},
         {"bmp height", bmpTall, "out of range"},
         {"tga huge", tgaHuge, "larger than"},

@@ -75,10 +75,7 @@ TEST(PresentDisplay, AWiderWindowShowsThePictureWithBarsAndMapsThePointer) {
             for (int x = 0; x < shot.width && shown; ++x)
                 shown = shot.rgb[static_cast<size_t>(y) * shot.width + x] == (x >= 100 && x < 300 ? 0xFF0000u : 0u);
     }
-    std::vector<uint32_t> argb;
-    for (uint32_t pixel : shot.rgb)
-        argb.push_back(0xFF000000u | pixel);
-    SaveTestPicture(CurrentTestName(), static_cast<uint32_t>(shot.width), static_cast<uint32_t>(shot.height), argb);
+    SaveScreenshot(shot, CurrentTestName());
     EXPECT_TRUE(shown) << "the window does not show a centred 200 x 150 picture between black bars " << error;
 
     // The pointer at (150, 75) of the window is (40, 60) of the back buffer. Input is watched once a device

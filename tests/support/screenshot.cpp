@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "tests/support/test_pictures.h"
+
 namespace {
 
 bool IsShown(Display* display, Window window) {
@@ -134,16 +136,10 @@ bool GrabWindow(const std::string& displayName, unsigned long window, sScreensho
     return ok;
 }
 
-bool SavePpm(const sScreenshot& shot, const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    std::fprintf(file, "P6\n%d %d\n255\n", shot.width, shot.height);
-    for (uint32_t pixel : shot.rgb) {
-        const unsigned char bytes[3] = {static_cast<unsigned char>(pixel >> 16),
-                                        static_cast<unsigned char>(pixel >> 8),
-                                        static_cast<unsigned char>(pixel)};
-        std::fwrite(bytes, 1, 3, file);
-    }
-    return std::fclose(file) == 0;
+std::string SaveScreenshot(const sScreenshot& shot, const std::string& name) {
+    std::vector<uint32_t> argb;
+    argb.reserve(shot.rgb.size());
+    for (uint32_t pixel : shot.rgb)
+        argb.push_back(0xFF000000u | pixel);
+    return SaveTestPicture(name, static_cast<uint32_t>(shot.width), static_cast<uint32_t>(shot.height), argb);
 }

@@ -19,5 +19,5 @@ bool GrabWindow(const std::string& display, const std::string& title, sScreensho
 unsigned long FindWindowOf(const std::string& display, pid_t pid, const std::string& title, std::string& error);
 // The client area of that window; false with a reason when it cannot be read.
 bool GrabWindow(const std::string& display, unsigned long window, sScreenshot& shot, std::string& error);
-// Writes a binary PPM image.
-bool SavePpm(const sScreenshot& shot, const std::string& path);
+// Leaves the screenshot as <name>.png in the test output folder; returns the path, empty on failure.
+std::string SaveScreenshot(const sScreenshot& shot, const std::string& name);

@@ -12,6 +12,7 @@
 #include "source/directx/stencil_buffer.h"
 #include "sources/win32/application.h"
 #include "tests/support/math_expect.h"
+#include "tests/support/headless_graphics.h"
 
 namespace {
 
@@ -20,23 +21,12 @@ namespace hl = platform::headless;
 
 const float kPi = 3.14159265358979f;
 
-class DeviceFixture : public ::testing::Test {
+class DeviceFixture : public cHeadlessGraphicsTest {
 protected:
     void SetUp() override {
-        SetBackendForTests(eBackend::Headless);
-        hl::Reset();
-        hl::ResetGpu();
-        sStartupInfo info;
-        ASSERT_TRUE(cWin32Application::Create()->CreateAppWindow(info, "zt", "Loading..."));
-        graphics = cGraphics::Create();
-        ASSERT_TRUE(graphics->CreateDevice(graphics->GetRequestedMode()));
+        cHeadlessGraphicsTest::SetUp();
         cGraphics::s_viewport = sViewport{0, 0, 200, 200, 0.0f, 1.0f};
     }
-    void TearDown() override {
-        SingletoneBase::DestroyAll();
-        hl::ResetGpu();
-    }
-    cGraphics* graphics = nullptr;
 };
 
 using CameraTest = DeviceFixture;

@@ -18,6 +18,7 @@
 #include "tests/support/image_fixtures.h"
 #include "tests/support/model_writer.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/headless_graphics.h"
 
 namespace {
 
