@@ -16,6 +16,22 @@ void cCamera::SetOrtho(float x, float y, float width, float height, float zNear,
     RebuildFrustum();
 }
 
+void cCamera::SetProjection(const cMatrix& projection) {
+    m_projection = projection;
+    RebuildFrustum();
+}
+
+void cCamera::CopyFrom(const cCamera& other) {
+    if (&other == this)
+        return;
+    m_projection = other.m_projection;
+    m_view = other.m_view;
+    m_clipRect = other.m_clipRect;
+    m_clipEnabled = other.m_clipEnabled;
+    m_depth = other.m_depth;
+    m_frustum = other.m_frustum;
+}
+
 void cCamera::SetTransform(const cMatrix& world) {
     m_view = world;
     m_view.Inverse();

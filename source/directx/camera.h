@@ -15,6 +15,10 @@ public:
     // Vertical field of view in radians.
     void SetPerspective(float fieldOfView, float aspect, float zNear, float zFar);
     void SetOrtho(float x, float y, float width, float height, float zNear, float zFar);
+    // A projection made elsewhere (the camera object checks its own before it gives it).
+    void SetProjection(const cMatrix& projection);
+    // Projection, view, clip rectangle and flags, and frustum of another camera.
+    void CopyFrom(const cCamera& other);
     // The camera's world matrix; the view is its inverse.
     void SetTransform(const cMatrix& world);
     // box: minimum x, y, z, then maximum x, y, z.

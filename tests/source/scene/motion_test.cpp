@@ -16,30 +16,15 @@
 #include "sources/win32/memory_stream.h"
 #include "tests/support/byte_builder.h"
 #include "tests/support/headless_scene.h"
+#include "tests/support/scene_content.h"
 #include "tests/support/math_expect.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-using Key = std::array<float, 4>;
-
-struct sKeys {
-    std::vector<Key> positions, rotations, scales, colours;
-    std::vector<float> times;
-};
-
-std::string MotionBytes(const sKeys& keys) {
-    cByteBuilder bytes;
-    for (const std::vector<Key>* track : {&keys.positions, &keys.rotations, &keys.scales, &keys.colours}) {
-        bytes.U32(static_cast<uint32_t>(track->size()));
-        for (const Key& key : *track)
-            bytes.F32(key[0]).F32(key[1]).F32(key[2]).F32(key[3]);
-    }
-    bytes.U32(static_cast<uint32_t>(keys.times.size()));
-    for (float time : keys.times)
-        bytes.F32(time);
-    return bytes.Bytes();
-}
+using Key = test::MotionKey;
+using sKeys = test::sMotionKeys;
+using test::MotionBytes;
 
 cSharedPtr<cStream> MemoryOf(const std::string& bytes) {
     cMemoryStream* stream = new cMemoryStream();
