@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/thread.h"
 #include "source/directx/camera.h"
 #include "source/particles/particle.h"
 #include "source/directx/graphics.h"
@@ -30,6 +31,7 @@ float DepthKey(const cGameObject* object) {
 } // namespace
 
 cGameObjectManager::cGameObjectManager() : root("root", nullptr) {
+    sceneThreadId = platform::GetCurrentThreadId();
     RegisterBuiltInTypes();
     RegisterSceneResourceTypes();
     drawList.reserve(kDrawListReserve);
@@ -54,6 +56,10 @@ cGameObjectManager::~cGameObjectManager() {
     tDrawList().swap(drawList);
     modalList.clear();
     // root (and with it the whole tree), the factory and the lock go with the members, in that order.
+}
+
+bool cGameObjectManager::IsSceneThread() const {
+    return platform::GetCurrentThreadId() == sceneThreadId;
 }
 
 void cGameObjectManager::RegisterBuiltInTypes() {

@@ -44,6 +44,9 @@ public:
     bool IsTopModal(const cGameObject* object) const {
         return !modalList.empty() && modalList.back() == object;
     }
+    // The thread that made the manager, the one that runs the passes: the only thread that may link objects
+    // into the live tree directly. Others build detached and post.
+    bool IsSceneThread() const;
     cGameObject* GetRoot() { return &root; }
     cCameraObject* GetCamera() { return camera; }
 
@@ -63,6 +66,7 @@ public:
     std::vector<cGameObject*> modalList;
     tDrawList drawList;
     bool lightingAtFrameStart = false;
+    uint32_t sceneThreadId = 0;
 
 private:
     void RegisterBuiltInTypes();
