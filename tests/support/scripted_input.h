@@ -18,6 +18,8 @@ public:
         input = cInputManager::Create();
         ok = input->Init(false);
         input->OnApplicationActivate(false);
+        // Clicks outside the client area are not taken.
+        platform::headless::SetCursorPosition(10, 10);
         input->Update(0.0f);
     }
 
@@ -28,9 +30,15 @@ public:
         platform::headless::SetKey(key, down);
         Step();
     }
+    // Takes frames until the change shows (the press is sampled by the frame after it), so the last frame
+    // is the one in which it happened.
     void Button(int button, bool down) {
         platform::headless::SetMouseButton(button, down);
-        Step();
+        for (int frame = 0; frame < 4; ++frame) {
+            Step();
+            if ((input->GetState(kSlotMouse).current[button] != 0) == down)
+                return;
+        }
     }
     void Cursor(int x, int y) {
         platform::headless::SetCursorPosition(x, y);
