@@ -20,24 +20,25 @@ cCameraObject::cCameraObject(const std::string& name, cGameObject* parent) : cGa
                             MemberDelegate(this, &cCameraObject::SetOffsetText));
 }
 
-void cCameraObject::SetFov(std::string& text) {
-    fov = ParseFloatPrefix(text);
+void cCameraObject::SetProjectionValue(float& field, const std::string& text) {
+    field = ParseFloatPrefix(text);
     projectionStale = true;
+}
+
+void cCameraObject::SetFov(std::string& text) {
+    SetProjectionValue(fov, text);
 }
 
 void cCameraObject::SetZNear(std::string& text) {
-    znear = ParseFloatPrefix(text);
-    projectionStale = true;
+    SetProjectionValue(znear, text);
 }
 
 void cCameraObject::SetZFar(std::string& text) {
-    zfar = ParseFloatPrefix(text);
-    projectionStale = true;
+    SetProjectionValue(zfar, text);
 }
 
 void cCameraObject::SetAspect(std::string& text) {
-    aspect = ParseFloatPrefix(text);
-    projectionStale = true;
+    SetProjectionValue(aspect, text);
 }
 
 void cCameraObject::SetOrthoFlag(std::string& text) {
@@ -51,9 +52,10 @@ void cCameraObject::SetOffsetText(std::string& text) {
 
 void cCameraObject::GetOffsetText(std::string& text) {
     char buffer[512];
-    std::snprintf(buffer, sizeof buffer, "%f %f %f %f %f %f %f %f %f %f %f %f", offset.m[0][0], offset.m[0][1],
-                  offset.m[0][2], offset.m[1][0], offset.m[1][1], offset.m[1][2], offset.m[2][0], offset.m[2][1],
-                  offset.m[2][2], offset.m[3][0], offset.m[3][1], offset.m[3][2]);
+    std::snprintf(buffer, sizeof buffer, "%f %f %f %f %f %f %f %f %f %f %f %f", offset.m[0][0],
+                  offset.m[0][1], offset.m[0][2], offset.m[1][0], offset.m[1][1], offset.m[1][2],
+                  offset.m[2][0], offset.m[2][1], offset.m[2][2], offset.m[3][0], offset.m[3][1],
+                  offset.m[3][2]);
     text = buffer;
 }
 
@@ -98,7 +100,8 @@ void cCameraObject::CollectDrawItems(tDrawList& list, cCamera*& current) {
 
 void cCameraObject::RebuildProjection() {
     if (ortho) {
-        cCameraObject* scene = cGameObjectManager::Exists() ? cGameObjectManager::Instance()->GetCamera() : nullptr;
+        cCameraObject* scene =
+            cGameObjectManager::Exists() ? cGameObjectManager::Instance()->GetCamera() : nullptr;
         if (scene)
             camera.CopyFrom(scene->camera);
         return;
@@ -110,9 +113,11 @@ void cCameraObject::RebuildProjection() {
     // A field of view of 0 or pi, equal near and far planes or an empty screen have no projection; their
     // matrix would turn every pick ray and every vertex into NaN.
     if (height == 0.0f || !projection.PerspectiveFovLH(fov, width / height, znear, zfar)) {
-        ZT_LOG(2, "Camera %s: no projection for field of view %g, near %g, far %g on a %gx%g screen; the last one "
-                  "is kept",
-               name.c_str(), fov, znear, zfar, width, height);
+        ZT_LOG(
+            2,
+            "Camera %s: no projection for field of view %g, near %g, far %g on a %gx%g screen; the last one "
+            "is kept",
+            name.c_str(), fov, znear, zfar, width, height);
         return;
     }
     camera.SetProjection(projection);

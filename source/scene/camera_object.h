@@ -44,6 +44,7 @@ public:
 
 private:
     void RebuildProjection();
+    void SetProjectionValue(float& field, const std::string& text);
     void SetFov(std::string& text);
     void SetZNear(std::string& text);
     void SetZFar(std::string& text);

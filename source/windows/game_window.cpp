@@ -27,8 +27,9 @@ cGameObject* WindowParent(const std::string& name, cGameObject* parent, bool att
     cGameObjectManager* manager = cGameObjectManager::Instance();
     if (!manager->IsSceneThread()) {
         // Linking into the live tree from here would race the main thread's passes.
-        ZT_LOG(2, "Window %s built off the scene thread asked to hang below the camera; it stays detached "
-                  "until it is posted",
+        ZT_LOG(2,
+               "Window %s built off the scene thread asked to hang below the camera; it stays detached "
+               "until it is posted",
                name.c_str());
         return nullptr;
     }
@@ -84,7 +85,8 @@ void cGameWindow::Update(float dt) {
 }
 
 bool cGameWindow::UpdateAppear(float) {
-    return !timedState || (!animations->IsAnimationPlaying("appear") && !motions->IsNamedMotionPlaying("appear"));
+    return !timedState ||
+           (!animations->IsAnimationPlaying("appear") && !motions->IsNamedMotionPlaying("appear"));
 }
 
 bool cGameWindow::UpdateWorking(float) {

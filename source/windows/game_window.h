@@ -54,7 +54,8 @@ public:
     void SetMusic(const std::string& name);
     // Sets the handler of the event on the child at path; the child, or null (nothing bound) when the path
     // does not exist.
-    cGameObject* BindEvent(const std::string& path, const std::string& eventName, const tObjectHandler& handler);
+    cGameObject* BindEvent(const std::string& path, const std::string& eventName,
+                           const tObjectHandler& handler);
     // Any thread: under the scene lock, queues the finished detached window for attachment below the scene
     // camera object in the scene's next update.
     void PostAttachToCamera();

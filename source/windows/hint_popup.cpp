@@ -255,7 +255,8 @@ bool cHoverHint::HandleInput() {
     }
     for (size_t i = 0; i < entries.size(); ++i) {
         const sEntry& entry = entries[i];
-        if (entry.enabled && entry.target && entry.target->properties.visibleInTree && IsUnderMouse(entry.target)) {
+        if (entry.enabled && entry.target && entry.target->properties.visibleInTree &&
+            IsUnderMouse(entry.target)) {
             current = static_cast<int>(i);
             elapsed = 0.0f;
             break;

@@ -81,7 +81,9 @@ public:
 
     const std::vector<sEntry>& GetEntries() const { return entries; }
     // The entry the mouse is on, or null.
-    const sEntry* GetCurrent() const { return current >= 0 ? &entries[static_cast<size_t>(current)] : nullptr; }
+    const sEntry* GetCurrent() const {
+        return current >= 0 ? &entries[static_cast<size_t>(current)] : nullptr;
+    }
 
     float delay = 1.0f;
     float elapsed = 0.0f;

@@ -64,8 +64,8 @@ template <class T> void Publish(std::atomic<T*>& slot, T* box) {
 
 // ---- cDialogBox ----
 
-cDialogBox::cDialogBox(const std::string& windowName, const std::string& sceneName, const char* firstEventName,
-                       const char* secondEventName)
+cDialogBox::cDialogBox(const std::string& windowName, const std::string& sceneName,
+                       const char* firstEventName, const char* secondEventName)
     : cModalWindow(windowName, nullptr, false), firstEvent(&events[firstEventName]) {
     if (secondEventName)
         secondEvent = &events[secondEventName];
@@ -168,7 +168,8 @@ void cMessageBox::HandleKeys() {
 cEditBoxDialog::cEditBoxDialog()
     : cDialogBox("Edit Box", "edit_box", "on_accept", "on_cancel"), editEvent(&events["on_edit"]) {
     BindEvent(kEditOkPath, "on_click", MemberDelegate(static_cast<cDialogBox*>(this), &cDialogBox::OnFirst));
-    BindEvent(kEditCancelPath, "on_click", MemberDelegate(static_cast<cDialogBox*>(this), &cDialogBox::OnSecond));
+    BindEvent(kEditCancelPath, "on_click",
+              MemberDelegate(static_cast<cDialogBox*>(this), &cDialogBox::OnSecond));
     BindEvent(kEditFieldPath, "on_change", MemberDelegate(this, &cEditBoxDialog::OnEditChange));
     SetSortRecursive(100);
 }
@@ -177,9 +178,9 @@ cEditBoxDialog::~cEditBoxDialog() {
     Forget(g_editBox, this);
 }
 
-bool cEditBoxDialog::Ask(const std::u16string& title, const std::u16string& message, const std::string& initialText,
-                         const tObjectHandler& onAccept, const tObjectHandler& onCancel,
-                         const tObjectHandler& onEdit) {
+bool cEditBoxDialog::Ask(const std::u16string& title, const std::u16string& message,
+                         const std::string& initialText, const tObjectHandler& onAccept,
+                         const tObjectHandler& onCancel, const tObjectHandler& onEdit) {
     if (IsBusy())
         return false;
     SetChildText(kEditTitlePath, title);
@@ -251,25 +252,28 @@ template <class T> T* BoxOrLog(std::atomic<T*>& slot, const char* what) {
 
 } // namespace
 
-void ShowMessageBoxOk(const std::u16string& title, const std::u16string& message, const tObjectHandler& onOk) {
+void ShowMessageBoxOk(const std::u16string& title, const std::u16string& message,
+                      const tObjectHandler& onOk) {
     if (cMessageBox* box = BoxOrLog(g_okBox, "Ok box"))
         box->Ask(title, message, onOk, tObjectHandler());
 }
 
-void ShowMessageBoxYesNo(const std::u16string& title, const std::u16string& message, const tObjectHandler& onYes,
-                         const tObjectHandler& onNo) {
+void ShowMessageBoxYesNo(const std::u16string& title, const std::u16string& message,
+                         const tObjectHandler& onYes, const tObjectHandler& onNo) {
     if (cMessageBox* box = BoxOrLog(g_yesNoBox, "Yes/No box"))
         box->Ask(title, message, onYes, onNo);
 }
 
 void ShowEditBox(const std::u16string& title, const std::u16string& message, const std::string& initialText,
-                 const tObjectHandler& onAccept, const tObjectHandler& onCancel, const tObjectHandler& onEdit) {
+                 const tObjectHandler& onAccept, const tObjectHandler& onCancel,
+                 const tObjectHandler& onEdit) {
     if (cEditBoxDialog* box = BoxOrLog(g_editBox, "Edit box"))
         box->Ask(title, message, initialText, onAccept, onCancel, onEdit);
 }
 
 void CloseMessageBoxes() {
-    cDialogBox* boxes[] = {g_okBox.load(std::memory_order_acquire), g_yesNoBox.load(std::memory_order_acquire),
+    cDialogBox* boxes[] = {g_okBox.load(std::memory_order_acquire),
+                           g_yesNoBox.load(std::memory_order_acquire),
                            g_editBox.load(std::memory_order_acquire)};
     for (cDialogBox* box : boxes)
         if (box && box->IsBusy())

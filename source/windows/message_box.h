@@ -105,10 +105,11 @@ void CreateMessageBoxes();
 // Title and message are already localised. A call before CreateMessageBoxes, or while the box is busy,
 // is dropped.
 void ShowMessageBoxOk(const std::u16string& title, const std::u16string& message, const tObjectHandler& onOk);
-void ShowMessageBoxYesNo(const std::u16string& title, const std::u16string& message, const tObjectHandler& onYes,
-                         const tObjectHandler& onNo);
+void ShowMessageBoxYesNo(const std::u16string& title, const std::u16string& message,
+                         const tObjectHandler& onYes, const tObjectHandler& onNo);
 void ShowEditBox(const std::u16string& title, const std::u16string& message, const std::string& initialText,
-                 const tObjectHandler& onAccept, const tObjectHandler& onCancel, const tObjectHandler& onEdit);
+                 const tObjectHandler& onAccept, const tObjectHandler& onCancel,
+                 const tObjectHandler& onEdit);
 // Hides every box that is up.
 void CloseMessageBoxes();
 

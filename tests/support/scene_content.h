@@ -26,7 +26,8 @@ struct sMotionKeys {
 // The motion file: four tracks of (count, keys of four floats), then (count, key times).
 inline std::string MotionBytes(const sMotionKeys& keys) {
     cByteBuilder bytes;
-    for (const std::vector<MotionKey>* track : {&keys.positions, &keys.rotations, &keys.scales, &keys.colours}) {
+    for (const std::vector<MotionKey>* track :
+         {&keys.positions, &keys.rotations, &keys.scales, &keys.colours}) {
         bytes.U32(static_cast<uint32_t>(track->size()));
         for (const MotionKey& key : *track)
             bytes.F32(key[0]).F32(key[1]).F32(key[2]).F32(key[3]);
@@ -51,7 +52,8 @@ public:
     // A scene of that name whose root holds the objects (XML object elements, as a declaration list holds
     // them).
     void DeclareScene(const std::string& name, const std::string& objects) {
-        const std::string text = "<resource name=\"" + name + "\" type=\"scene_resource\">" + objects + "</resource>";
+        const std::string text =
+            "<resource name=\"" + name + "\" type=\"scene_resource\">" + objects + "</resource>";
         cMemoryStream stream;
         stream.Write(text.data(), static_cast<uint32_t>(text.size()));
         stream.Seek(0, kStreamBegin);

@@ -38,5 +38,10 @@ std::string EncodeOgg(int channels, int rate, const std::vector<int16_t>& sample
 std::string MakeTempFolder();
 void RemoveFolder(const std::string& path);
 bool WriteFile(const std::string& path, const std::string& bytes);
+// The size of a file; -1 when it cannot be opened.
+long FileSize(const std::string& path);
+// A file of interleaved 16-bit little-endian samples, as SDL's disk audio driver writes them; empty when it
+// cannot be read.
+std::vector<int16_t> ReadPcm16File(const std::string& path);
 
 } // namespace test

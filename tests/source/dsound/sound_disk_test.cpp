@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "platform/audio.h"
 #include "platform/headless.h"
@@ -21,10 +19,7 @@
 
 namespace {
 
-long FileSize(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    return in ? static_cast<long>(in.tellg()) : -1;
-}
+using test::FileSize;
 
 TEST(SoundDiskTest, LoopingToneComesOutAtTheSoundVolume) {
     std::string folder = test::MakeTempFolder();
@@ -68,11 +63,8 @@ TEST(SoundDiskTest, LoopingToneComesOutAtTheSoundVolume) {
     sounds.reset();
     platform::ResetAudioBackendForTests();
 
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GE(bytes.size(), static_cast<size_t>(wanted));
-    std::vector<int16_t> out(bytes.size() / 2);
-    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    const std::vector<int16_t> out = test::ReadPcm16File(path);
+    ASSERT_GE(out.size() * 2, static_cast<size_t>(wanted));
     // Silence before the start and after the end; in between nothing but the tone, without a gap.
     size_t first = 0;
     while (first < out.size() && out[first] == 0)

@@ -11,6 +11,7 @@
 #include "source/particles/particle_resources.h"
 #include "source/random.h"
 #include "tests/source/particles/particle_fixtures.h"
+#include "tests/support/offscreen_draw.h"
 #include "tests/support/test_pictures.h"
 
 using namespace particle_fixtures;
@@ -54,22 +55,10 @@ TEST(ParticlePixels, EmitterQuadsLightTheirPixels) {
     device->SetRenderState(kRsLighting, 0);
     device->SetRenderState(kRsCullMode, kCullNone);
     device->SetTransform(kTransformProjection, projection);
-    cGpuLayout* layout = device->CreateLayout(kParticleVertexFormat);
-    cGpuBuffer* buffer = device->CreateVertexBuffer(sizeof(sParticleVertex) * triangles.size(), true);
-    ASSERT_TRUE(layout && buffer);
-    void* bits = buffer->Lock(0, static_cast<uint32_t>(sizeof(sParticleVertex) * triangles.size()));
-    ASSERT_NE(bits, nullptr);
-    std::memcpy(bits, triangles.data(), sizeof(sParticleVertex) * triangles.size());
-    buffer->Unlock();
-    device->SetLayout(layout);
-    device->SetStreamSource(buffer, sizeof(sParticleVertex));
-    device->Clear(kClearTarget | kClearDepth, 0xFF000000, 1.0f, 0);
-    device->BeginScene();
-    device->DrawTriangles(0, static_cast<uint32_t>(triangles.size() / 3));
-    device->EndScene();
-
-    std::vector<uint32_t> pixels;
-    ASSERT_TRUE(device->ReadPixels(device->GetBackBuffer(), pixels));
+    const std::vector<uint32_t> pixels =
+        test::DrawTriangleList(*device, kParticleVertexFormat, triangles.data(), sizeof(sParticleVertex),
+                               static_cast<uint32_t>(triangles.size()));
+    ASSERT_EQ(pixels.size(), kSize * kSize);
     SaveTestPicture(CurrentTestName(), kSize, kSize, pixels);
     // Each particle's centre pixel is red; the corners of the picture, outside the emission box, stay black.
     for (int q = 0; q < 3; ++q) {
@@ -80,11 +69,6 @@ TEST(ParticlePixels, EmitterQuadsLightTheirPixels) {
     }
     for (uint32_t corner : {0u, kSize - 1, kSize * (kSize - 1), kSize * kSize - 1})
         EXPECT_EQ(pixels[corner] & 0x00FFFFFFu, 0u);
-    device->SetStreamSource(nullptr, 0);
-    device->SetLayout(nullptr);
-    buffer->Release();
-    layout->Release();
-    EXPECT_TRUE(device->TakeMisuseReports().empty());
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 // picture is left in the test output folder.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "source/directx/graphics.h"
 #include "source/scene/camera_object.h"
 #include "tests/support/headless_scene.h"
+#include "tests/support/offscreen_draw.h"
 #include "tests/support/test_pictures.h"
 
 using namespace platform;
@@ -54,24 +54,14 @@ TEST_F(CameraObjectPixels, APerspectiveCameraObjectShowsWorldQuadsWhereItLooks) 
     for (const std::vector<sVertex>& q :
          {quad(0, 0, 0xFFFF0000u), quad(6, 0, 0xFF00FF00u), quad(0, 5, 0xFF0000FFu)})
         triangles.insert(triangles.end(), q.begin(), q.end());
-    cGpuLayout* layout = device->CreateLayout(fvf::kXyz | fvf::kDiffuse);
-    cGpuBuffer* buffer = device->CreateVertexBuffer(sizeof(sVertex) * triangles.size(), true);
-    ASSERT_TRUE(layout && buffer);
-    void* bits = buffer->Lock(0, static_cast<uint32_t>(sizeof(sVertex) * triangles.size()));
-    ASSERT_NE(bits, nullptr);
-    std::memcpy(bits, triangles.data(), sizeof(sVertex) * triangles.size());
-    buffer->Unlock();
-    device->SetLayout(layout);
-    device->SetStreamSource(buffer, sizeof(sVertex));
-    device->Clear(kClearTarget | kClearDepth, 0xFF000000, 1.0f, 0);
-    device->BeginScene();
-    device->DrawTriangles(0, static_cast<uint32_t>(triangles.size() / 3));
-    device->EndScene();
-
-    std::vector<uint32_t> pixels;
-    ASSERT_TRUE(device->ReadPixels(device->GetBackBuffer(), pixels));
+    const std::vector<uint32_t> pixels =
+        test::DrawTriangleList(*device, fvf::kXyz | fvf::kDiffuse, triangles.data(), sizeof(sVertex),
+                               static_cast<uint32_t>(triangles.size()));
+    ASSERT_EQ(pixels.size(), kWidth * kHeight);
     SaveTestPicture(CurrentTestName(), kWidth, kHeight, pixels);
-    auto at = [&](uint32_t x, uint32_t y) { return pixels[y * kWidth + x] & 0x00FFFFFFu; };
+    auto at = [&](uint32_t x, uint32_t y) {
+        return pixels[y * kWidth + x] & 0x00FFFFFFu;
+    };
     // x on screen = (1 + x / (10 * aspect)) / 2 of the width, y = (1 - y / 10) / 2 of the height.
     EXPECT_EQ(at(32, 24), 0xFF0000u);
     EXPECT_EQ(at(46, 24), 0x00FF00u); // 6 units right: 0.45 of the half width right of the centre
@@ -80,11 +70,6 @@ TEST_F(CameraObjectPixels, APerspectiveCameraObjectShowsWorldQuadsWhereItLooks) 
     EXPECT_EQ(at(32, 36), 0u) << "nothing below";
     for (uint32_t corner : {0u, kWidth - 1, kWidth * (kHeight - 1), kWidth * kHeight - 1})
         EXPECT_EQ(pixels[corner] & 0x00FFFFFFu, 0u);
-    device->SetStreamSource(nullptr, 0);
-    device->SetLayout(nullptr);
-    buffer->Release();
-    layout->Release();
-    EXPECT_TRUE(device->TakeMisuseReports().empty());
 }
 
 } // namespace

@@ -69,9 +69,10 @@ TEST_F(CameraObjectTest, ProjectionFollowsTheScreenShapeOrCopiesTheSceneCamera) 
         cMatrix expected;
     } cases[] = {
         {"nothing set keeps the fresh camera's projection", {}, cMatrix()},
-        {"fov alone, other values at their defaults", {{"fov", "0.5"}}, Perspective(0.5f, aspect, 1.0f, 1000.0f)},
+        {"fov alone", {{"fov", "0.5"}}, Perspective(0.5f, aspect, 1.0f, 1000.0f)},
         {"aspect is taken but never used", {{"aspect", "3"}}, Perspective(1.5707964f, aspect, 1.0f, 1000.0f)},
-        {"every value", {{"fov", "0.75"}, {"znear", "2"}, {"zfar", "50"}, {"aspect", "0.1"}},
+        {"every value",
+         {{"fov", "0.75"}, {"znear", "2"}, {"zfar", "50"}, {"aspect", "0.1"}},
          Perspective(0.75f, aspect, 2.0f, 50.0f)},
         {"ortho true", {{"fov", "0.5"}, {"ortho", "true"}}, sceneCamera.GetProjection()},
         {"ortho 1", {{"ortho", "1"}}, sceneCamera.GetProjection()},
@@ -140,25 +141,28 @@ TEST_F(CameraObjectTest, ValuesWithoutAProjectionKeepTheLastGoodOneAndSayWhy) {
 
 TEST_F(CameraObjectTest, OffsetTextReadsTwelveNumbersAndKeepsWhatItDoesNotRead) {
     cCameraObject* camera = MakeCamera({});
-    EXPECT_EQ(camera->properties.GetProperty("offset"),
-              "1.000000 0.000000 0.000000 0.000000 1.000000 0.000000 0.000000 0.000000 1.000000 0.000000 0.000000 "
-              "0.000000");
+    EXPECT_EQ(
+        camera->properties.GetProperty("offset"),
+        "1.000000 0.000000 0.000000 0.000000 1.000000 0.000000 0.000000 0.000000 1.000000 0.000000 0.000000 "
+        "0.000000");
     camera->properties.SetProperty("offset", "2 0 0 0 3 0 0 0 4 5 6 7");
     EXPECT_EQ(camera->offset, cMatrix(2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 5, 6, 7, 1));
     // Fewer numbers: the rest keep their values, the fourth column is forced all the same.
     camera->offset.m[0][3] = 9.0f;
     camera->properties.SetProperty("offset", "8 9");
     EXPECT_EQ(camera->offset, cMatrix(8, 9, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 5, 6, 7, 1));
-    EXPECT_EQ(camera->properties.GetProperty("offset"),
-              "8.000000 9.000000 0.000000 0.000000 3.000000 0.000000 0.000000 0.000000 4.000000 5.000000 6.000000 "
-              "7.000000");
+    EXPECT_EQ(
+        camera->properties.GetProperty("offset"),
+        "8.000000 9.000000 0.000000 0.000000 3.000000 0.000000 0.000000 0.000000 4.000000 5.000000 6.000000 "
+        "7.000000");
 }
 
 TEST_F(CameraObjectTest, CreationPlacesTheCameraFirstAmongItsSiblingsAndRefreshesOnlyItsOwnSubtree) {
-    content.DeclareScene("view", "<object name=\"a\" local=\"1 0 0 0 1 0 0 0 1 1 0 0\"><object name=\"inner\" "
-                                 "local=\"1 0 0 0 1 0 0 0 1 0 2 0\"/></object><object name=\"b\"/>"
-                                 "<camera name=\"eye\" offset=\"1 0 0 0 1 0 0 0 1 0 0 -5\" "
-                                 "local=\"1 0 0 0 1 0 0 0 1 3 0 0\"/>");
+    content.DeclareScene("view",
+                         "<object name=\"a\" local=\"1 0 0 0 1 0 0 0 1 1 0 0\"><object name=\"inner\" "
+                         "local=\"1 0 0 0 1 0 0 0 1 0 2 0\"/></object><object name=\"b\"/>"
+                         "<camera name=\"eye\" offset=\"1 0 0 0 1 0 0 0 1 0 0 -5\" "
+                         "local=\"1 0 0 0 1 0 0 0 1 3 0 0\"/>");
     // A live object whose world matrix is stale: building a detached screen must not touch the live tree.
     cGameObject* live = new cGameObject("live", manager->GetRoot());
     manager->Update(0.0f);
@@ -225,8 +229,9 @@ TEST_F(CameraObjectTest, PickRayRunsThroughTheCursorFromTheNearPlane) {
     ASSERT_GT(v.width, 0u);
     input.Cursor(static_cast<int>(v.x + v.width / 2), static_cast<int>(v.y + v.height / 2));
     camera->PreInput();
-    EXPECT_VEC3_NEAR(cVector3d(manager->pickRayOrigin[0], manager->pickRayOrigin[1], manager->pickRayOrigin[2]), 0,
-                     0, 2, 0.02f);
+    EXPECT_VEC3_NEAR(
+        cVector3d(manager->pickRayOrigin[0], manager->pickRayOrigin[1], manager->pickRayOrigin[2]), 0, 0, 2,
+        0.02f);
     EXPECT_NEAR(manager->pickRayDirection[0], 0.0f, 0.5f);
     EXPECT_NEAR(manager->pickRayDirection[1], 0.0f, 0.5f);
     EXPECT_NEAR(manager->pickRayDirection[2], 98.0f, 0.01f);

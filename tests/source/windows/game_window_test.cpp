@@ -46,24 +46,26 @@ protected:
 
 TEST_F(GameWindowTest, StatesFollowTheirClips) {
     using S = std::vector<int>;
+    // 0.25 s frames: appear 0.5 s, working 1 s, disappear 0.25 s.
+    const std::vector<sClipSpec> finite = {
+        {"appear", 0.5f, false}, {"working", 1.0f, false}, {"disappear", 0.25f, false}};
+    const std::vector<sClipSpec> looping = {
+        {"appear", 0.5f, false}, {"working", 0.5f, true}, {"disappear", 0.5f, false}};
+    const std::vector<sClipSpec> quick = {{"appear", 0.25f, false}, {"working", 0.25f, false}};
+    const std::vector<sClipSpec> otherNames = {{"idle", 1.0f, true}};
     struct sCase {
         const char* what;
         std::vector<sClipSpec> clips;
         bool keepWorking;
-        int framesBeforeHide;
-        S shown, hidden;
+        S shown, hidden; // the states after each frame before and after Hide
     } cases[] = {
-        // 0.25 s frames: appear 0.5 s, working 1 s, disappear 0.25 s. The working clip ends the state by
-        // itself; a closed window is no longer updated by its parent's walk, so it stays closed (hidden).
-        {"finite clips", {{"appear", 0.5f, false}, {"working", 1.0f, false}, {"disappear", 0.25f, false}}, false, 8,
-         S{1, 2, 2, 2, 2, 3, 4, 4}, S{3, 4, 4}},
-        {"looping working stays until Hide",
-         {{"appear", 0.5f, false}, {"working", 0.5f, true}, {"disappear", 0.5f, false}}, false, 10,
-         S{1, 2, 2, 2, 2, 2, 2, 2, 2, 2}, S{3, 4, 4}},
-        {"keepWorking ignores a finite working clip", {{"appear", 0.25f, false}, {"working", 0.25f, false}}, true, 6,
-         S{2, 2, 2, 2, 2, 2}, S{4, 4, 4}},
-        {"no clips: one update each for appearing and disappearing", {}, false, 5, S{2, 2, 2, 2, 2}, S{4, 4, 4}},
-        {"clips of other names count as none", {{"idle", 1.0f, true}}, false, 3, S{2, 2, 2}, S{4, 4, 4}},
+        // The working clip ends the state by itself; a closed window is no longer updated by its parent's
+        // walk, so it stays closed (hidden).
+        {"finite clips", finite, false, S{1, 2, 2, 2, 2, 3, 4, 4}, S{3, 4, 4}},
+        {"looping working stays until Hide", looping, false, S{1, 2, 2, 2, 2, 2, 2, 2, 2, 2}, S{3, 4, 4}},
+        {"keepWorking ignores a finite working clip", quick, true, S{2, 2, 2, 2, 2, 2}, S{4, 4, 4}},
+        {"no clips: one update each to appear and disappear", {}, false, S{2, 2, 2, 2, 2}, S{4, 4, 4}},
+        {"clips of other names count as none", otherNames, false, S{2, 2, 2}, S{4, 4, 4}},
     };
     for (const sCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -73,7 +75,7 @@ TEST_F(GameWindowTest, StatesFollowTheirClips) {
         EXPECT_FALSE(window->properties.visible);
         window->Show();
         EXPECT_EQ(window->GetState(), cGameWindow::kAppearing);
-        EXPECT_EQ(States(window, c.framesBeforeHide), c.shown);
+        EXPECT_EQ(States(window, static_cast<int>(c.shown.size())), c.shown);
         if (window->GetState() == cGameWindow::kWorking) {
             window->Hide();
             EXPECT_EQ(window->GetState(), cGameWindow::kDisappearing);

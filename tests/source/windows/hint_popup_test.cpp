@@ -48,7 +48,7 @@ TEST_F(HintPopupTest, PlacementTable) {
         bool overlapTest = false;
         float fixedX = -1, fixedY = -1;
         float rightMargin = -1;
-        cBoundingBox popupBox = Box(-50, -20, 50, 20);
+        float halfWidth = 50;
     } cases[] = {
         {"33 beside the maximum corner", 33, 500, 400, {560, 430, 0}},
         {"1 above, level in x", 1, 500, 400, {500, 430, 0}},
@@ -65,18 +65,17 @@ TEST_F(HintPopupTest, PlacementTable) {
         {"fixedY 0 before the margin clamp", 33, 500, 400, {560, 20, 0}, false, false, -1, 0},
         {"fixedX", 33, 500, 400, {100, 430, 0}, true, false, 100},
         {"sticking out on the maximum side only", 32, 1000, 400, {974, 400, 0}},
-        {"wider than the screen: minimum side on the left margin", 1, 500, 400, {1100, 430, 0}, true, false, -1, -1,
-         -1, Box(-1100, -20, 1100, 20)},
+        {"wider than the screen", 1, 500, 400, {1100, 430, 0}, true, false, -1, -1, -1, 1100},
         {"the right margin moved to 800", 32, 760, 400, {750, 400, 0}, true, false, -1, -1, 800},
         {"covering the target: to the minimum x side", 1, 500, 400, {440, 430, 0}, true, true},
-        {"covering the target near the left edge: to the maximum x side", 1, 30, 400, {90, 430, 0}, true, true},
+        {"covering it near the left edge: to the maximum x side", 1, 30, 400, {90, 430, 0}, true, true},
         {"the overlap test skipped: only clamped", 1, 30, 400, {50, 430, 0}},
     };
     for (const sCase& c : cases) {
         SCOPED_TRACE(c.what);
         cGameObject* target = Target(c.tx, c.ty);
         cHintPopup* popup = Popup();
-        popup->popupBox = c.popupBox;
+        popup->popupBox = Box(-c.halfWidth, -20, c.halfWidth, 20);
         popup->alignment = c.alignment;
         popup->flipEnabled = c.flip;
         popup->skipOverlapTest = !c.overlapTest;
@@ -84,7 +83,8 @@ TEST_F(HintPopupTest, PlacementTable) {
         popup->fixedY = c.fixedY;
         popup->SetScreenMargins(-1, -1, c.rightMargin, -1);
         popup->Place(target);
-        EXPECT_VEC3_NEAR(popup->transform.world.GetTranslation(), c.expected.x, c.expected.y, c.expected.z, 1e-4f);
+        EXPECT_VEC3_NEAR(popup->transform.world.GetTranslation(), c.expected.x, c.expected.y, c.expected.z,
+                         1e-4f);
         EXPECT_EQ(popup->GetState(), cGameWindow::kAppearing);
         delete popup;
         delete target;
@@ -272,14 +272,14 @@ TEST_F(HoverHintTest, PinningShowsAtOnceAndFreezesTheHint) {
 }
 
 TEST_F(HoverHintTest, ChangingTheCurrentEntryHidesItsPopup) {
+    enum eChange { kDisableEntry, kOtherPopup, kDisableHint };
     struct sCase {
         const char* what;
-        void (*change)(cHoverHint* hint, cGameObject* target, cHintPopup* other);
+        eChange change;
     } cases[] = {
-        {"disabling the entry", [](cHoverHint* h, cGameObject* t, cHintPopup*) { h->SetEntryEnabled(t, false); }},
-        {"another popup for the entry",
-         [](cHoverHint* h, cGameObject* t, cHintPopup* other) { h->SetEntryPopup(t, other); }},
-        {"disabling the hint", [](cHoverHint* h, cGameObject*, cHintPopup*) { h->SetEnabled(false); }},
+        {"disabling the entry", kDisableEntry},
+        {"another popup for the entry", kOtherPopup},
+        {"disabling the hint", kDisableHint},
     };
     for (const sCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -289,7 +289,12 @@ TEST_F(HoverHintTest, ChangingTheCurrentEntryHidesItsPopup) {
         hint->ShowFor(targets[0], true);
         hint->ShowFor(targets[0], false);
         ASSERT_EQ(popups[0]->GetState(), cGameWindow::kAppearing);
-        c.change(hint, targets[0], popups[1]);
+        if (c.change == kDisableEntry)
+            hint->SetEntryEnabled(targets[0], false);
+        else if (c.change == kOtherPopup)
+            hint->SetEntryPopup(targets[0], popups[1]);
+        else
+            hint->SetEnabled(false);
         EXPECT_EQ(popups[0]->GetState(), cGameWindow::kDisappearing);
         EXPECT_EQ(hint->GetCurrent(), nullptr);
         Turn();

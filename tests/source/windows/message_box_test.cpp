@@ -19,11 +19,13 @@ using Strings = std::vector<std::string>;
 
 const char* const kOkScene = "<object name=\"window_profile_small\"><object name=\"text_title\"/>"
                              "<object name=\"text_window\"/><object name=\"ok\"/></object>";
-const char* const kYesNoScene = "<object name=\"window_profile_small\"><object name=\"text_title\"/>"
-                                "<object name=\"text_window\"/><object name=\"yes\"/><object name=\"no\"/></object>";
-const char* const kEditScene = "<object name=\"window_profile_small_q\"><object name=\"text_title\"/>"
-                               "<object name=\"text_window\"/><object name=\"edit_box\"/><object name=\"ok\"/>"
-                               "<object name=\"cancel\"/></object>";
+const char* const kYesNoScene =
+    "<object name=\"window_profile_small\"><object name=\"text_title\"/>"
+    "<object name=\"text_window\"/><object name=\"yes\"/><object name=\"no\"/></object>";
+const char* const kEditScene =
+    "<object name=\"window_profile_small_q\"><object name=\"text_title\"/>"
+    "<object name=\"text_window\"/><object name=\"edit_box\"/><object name=\"ok\"/>"
+    "<object name=\"cancel\"/></object>";
 
 // What the handlers heard, "name" or "name!" when they were given an object.
 Strings g_heard;
@@ -50,7 +52,8 @@ protected:
         input.reset(new test::cScriptedInput());
         ASSERT_TRUE(input->ok);
     }
-    void MakeBoxes(const char* ok = kOkScene, const char* yesNo = kYesNoScene, const char* edit = kEditScene) {
+    void MakeBoxes(const char* ok = kOkScene, const char* yesNo = kYesNoScene,
+                   const char* edit = kEditScene) {
         if (ok)
             content.DeclareScene("mb_ok", ok);
         if (yesNo)
@@ -84,7 +87,9 @@ protected:
         field->properties.SetProperty("text", text);
         field->FireEvent("on_change");
     }
-    bool OkEnabled() { return editBox->node->FindChildByPath("window_profile_small_q/ok")->properties.enabled; }
+    bool OkEnabled() {
+        return editBox->node->FindChildByPath("window_profile_small_q/ok")->properties.enabled;
+    }
 
     std::unique_ptr<test::cScriptedInput> input;
     cMessageBox* okBox = nullptr;
@@ -176,7 +181,8 @@ TEST_F(MessageBoxTest, KeysAnswerTheFirstEventOrCancelTheName) {
             ShowMessageBoxYesNo(u"t", u"m", Handler<&kYes>(), Handler<&kNo>());
             box = yesNoBox;
         } else {
-            ShowEditBox(u"t", u"m", c.initialName, Handler<&kAccept>(), Handler<&kCancel>(), Handler<&kEdit>());
+            ShowEditBox(u"t", u"m", c.initialName, Handler<&kAccept>(), Handler<&kCancel>(),
+                        Handler<&kEdit>());
             box = editBox;
         }
         Frame();
@@ -205,7 +211,8 @@ TEST_F(MessageBoxTest, ButtonsOfTheYesNoBoxAndEmptyHandlers) {
 
 TEST_F(MessageBoxTest, TheEditBoxTracksWhetherThereIsAName) {
     MakeBoxes();
-    ShowEditBox(u"Name", u"Your name?", "  Ann  ", Handler<&kAccept>(), Handler<&kCancel>(), Handler<&kEdit>());
+    ShowEditBox(u"Name", u"Your name?", "  Ann  ", Handler<&kAccept>(), Handler<&kCancel>(),
+                Handler<&kEdit>());
     EXPECT_EQ(Text(editBox, "window_profile_small_q/edit_box"), "  Ann  ");
     EXPECT_TRUE(editBox->hasText);
     EXPECT_TRUE(OkEnabled());
@@ -302,7 +309,8 @@ TEST_F(MessageBoxTest, EnterAndAClickInOneFrameAnswerOnce) {
         }
     };
     cGameObject* clicker = new cClicker("clicker", yes->GetParent());
-    clicker->SetEventHandler("on_click", MemberDelegate(static_cast<cDialogBox*>(yesNoBox), &cDialogBox::OnSecond));
+    clicker->SetEventHandler("on_click",
+                             MemberDelegate(static_cast<cDialogBox*>(yesNoBox), &cDialogBox::OnSecond));
     Press(platform::kKeyReturn);
     EXPECT_EQ(g_heard, Strings{"yes"});
     Frame();

@@ -5,9 +5,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "platform/audio.h"
@@ -19,10 +16,7 @@ namespace {
 
 using namespace window_fixtures;
 
-long FileSize(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    return in ? static_cast<long>(in.tellg()) : -1;
-}
+using test::FileSize;
 
 class WindowSoundDisk : public cWindowTest {
 protected:
@@ -73,11 +67,8 @@ TEST_F(WindowSoundDisk, ShowingAWindowPlaysItsOpenSound) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     SingletoneBase::DestroyAll();
 
-    std::ifstream in(output, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GE(bytes.size(), static_cast<size_t>(wanted));
-    std::vector<int16_t> out(bytes.size() / 2);
-    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    const std::vector<int16_t> out = test::ReadPcm16File(output);
+    ASSERT_GE(out.size() * 2, static_cast<size_t>(wanted));
     // Full volume by default: the tone comes out unchanged, as many samples as it holds (give or take the
     // start of the ring), and nothing else is heard.
     long tone = 0, other = 0;

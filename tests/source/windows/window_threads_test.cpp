@@ -42,7 +42,8 @@ TEST_F(WindowThreadsTest, BoxesBuiltOnTheLoadingThreadReachTheSceneThroughThePos
     content.DeclareScene("mb_ok", "<object name=\"window_profile_small\"><object name=\"text_title\"/>"
                                   "<object name=\"text_window\"/><object name=\"ok\"/></object>");
     content.DeclareScene("mb_yn", "<object name=\"window_profile_small\"><object name=\"yes\"/></object>");
-    content.DeclareScene("edit_box", "<object name=\"window_profile_small_q\"><object name=\"edit_box\"/></object>");
+    content.DeclareScene("edit_box",
+                         "<object name=\"window_profile_small_q\"><object name=\"edit_box\"/></object>");
     g_answers = 0;
     std::thread loading([] { CreateMessageBoxes(); });
     cCameraObject* camera = manager->GetCamera();
