@@ -3,14 +3,13 @@
 // the driver's output file holds the tone.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "platform/audio.h"
 #include "source/dsound/sound_manager.h"
 #include "source/windows/game_window.h"
 #include "tests/source/windows/window_fixtures.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -62,9 +61,7 @@ TEST_F(WindowSoundDisk, ShowingAWindowPlaysItsOpenSound) {
 
     // One second of output after the show: the whole sound and some silence after it.
     const long wanted = started + 176400L;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (FileSize(output) < wanted && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(test::WaitUntil([&] { return FileSize(output) >= wanted; }));
     SingletoneBase::DestroyAll();
 
     const std::vector<int16_t> out = test::ReadPcm16File(output);

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <string>
 #include <thread>
 
 #include "source/scene/camera_object.h"
 #include "source/windows/message_box.h"
 #include "tests/source/windows/window_fixtures.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -25,16 +25,12 @@ void Answered(cGameObject* sender) {
 
 class WindowThreadsTest : public cWindowTest {
 protected:
-    // Runs scene frames on this thread until done() holds, for at most two minutes.
+    // Runs scene frames on this thread until done() holds.
     template <class F> bool FramesUntil(const F& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
+        return test::WaitUntil([&] {
             Frame();
-            std::this_thread::yield();
-        }
-        return true;
+            return done();
+        });
     }
 };
 
