@@ -9,21 +9,12 @@
 #include <string>
 
 #include "tests/support/child_process.h"
-#include "tests/support/screenshot.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    return out;
-}
+using test::Shell;
 
 TEST(InputDisplay, RealKeysAndClicksReachTheInputSlots) {
     const char* display = std::getenv("ZT_TEST_DISPLAY");
@@ -32,24 +23,13 @@ TEST(InputDisplay, RealKeysAndClicksReachTheInputSlots) {
     if (Shell("command -v xdotool").empty())
         GTEST_SKIP() << "xdotool is not installed";
     setenv("DISPLAY", display, 1);
-    const char* binaryDir = std::getenv("ZT_BINARY_DIR");
-    ASSERT_NE(binaryDir, nullptr);
 
     cTempFolder folder;
     {
         test::cChildProcess program;
-        program.SetEnv("ZT_PLATFORM", nullptr);
-        program.SetEnv("ZT_INPUT_TRACE", "1");
-        program.SetEnv("XDG_RUNTIME_DIR", folder.Path().c_str()); // its own single-instance lock
-        program.SetEnv("XDG_DATA_HOME", (folder / "data_home").c_str());
-        program.AddLogFile(folder / "zt_0.txt");
-        ASSERT_TRUE(program.Start(std::string(binaryDir) + "/zt", {}, folder.Path())) << program.Describe();
-        unsigned long id = 0;
         std::string error;
-        program.WaitFor([&] { return (id = FindWindowOf(display, program.GetPid(), "Loading...", error)) != 0; });
-        ASSERT_NE(id, 0u) << error << "\n" << program.Describe();
-        const std::string window = std::to_string(id);
-        ASSERT_TRUE(program.WaitForLine("input: ready")) << program.Describe();
+        const std::string window = test::StartTracedGame(program, folder, display, error);
+        ASSERT_FALSE(window.empty()) << error;
 
         // Keys go to the focused window; without a window manager we give it the focus ourselves. The
         // focus change reaches the program some time after xdotool returns, and input read before it is

@@ -3,7 +3,20 @@
 
 #include <string>
 
+class cTempFolder;
+
 namespace test {
+
+class cChildProcess;
+
+// Starts the game of the build tree (ZT_BINARY_DIR) in the folder, on the X display, with its input trace
+// on, and waits for its window and its "input: ready" line. Returns the window's id as text; "" with the
+// reason in `error` when the game, its window or its input never came.
+std::string StartTracedGame(cChildProcess& program, const cTempFolder& folder, const std::string& display,
+                            std::string& error);
+
+// What the shell command printed on standard output.
+std::string Shell(const std::string& command);
 
 // The line of a crash report's stack trace that names the function (", " and the text given), or "".
 std::string FrameLineOf(const std::string& report, const std::string& function);
