@@ -86,18 +86,6 @@ bool cZlibArchiver::Compress(cStream& input, cMemoryStream& output) {
 
 namespace {
 
-// Reads n bytes from the stream's position, or fewer at its end.
-uint32_t ReadFully(cStream& input, char* buffer, uint32_t n) {
-    uint32_t done = 0;
-    while (done < n) {
-        uint32_t got = input.Read(buffer + done, n - done);
-        if (got == 0)
-            break;
-        done += got;
-    }
-    return done;
-}
-
 // The recorded size comes from the file: never allocate more than the stream could produce.
 bool SizeFits(uint32_t unpacked, uint32_t packed) {
     if (uint64_t(unpacked) <= uint64_t(packed) * cZlibArchiver::kMaxRatio)

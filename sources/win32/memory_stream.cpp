@@ -49,15 +49,8 @@ bool cMemoryStream::LoadFromStream(cStream& source) {
     if (!Reserve(size, true))
         return false;
     source.Seek(0, kStreamBegin);
-    uint32_t done = 0;
-    while (done < size) {
-        uint32_t got = source.Read(m_buffer + done, size - done);
-        if (got == 0)
-            break;
-        done += got;
-    }
     // A source that delivers less than it announced leaves no unread bytes behind.
-    m_size = done;
+    m_size = ReadFully(source, m_buffer, size);
     source.Seek(0, kStreamBegin);
     return true;
 }
@@ -123,13 +116,7 @@ uint32_t cMemoryStream::CopyFrom(cStream& source, uint32_t n) {
     count = std::min(count, 0xFFFFFFFFu - m_position);
     if (count == 0 || !Reserve(m_position + count, false))
         return 0;
-    uint32_t done = 0;
-    while (done < count) {
-        uint32_t got = source.Read(m_buffer + m_position + done, count - done);
-        if (got == 0)
-            break;
-        done += got;
-    }
+    uint32_t done = ReadFully(source, m_buffer + m_position, count);
     m_position += done;
     m_size = std::max(m_size, m_position);
     return done;

@@ -20,14 +20,20 @@ char* cStream::ReadAll() {
         return nullptr;
     }
     Seek(0, kStreamBegin);
+    ReadFully(*this, buffer, size);
+    return buffer;
+}
+
+uint32_t ReadFully(cStream& stream, void* buffer, uint32_t n) {
+    char* bytes = static_cast<char*>(buffer);
     uint32_t done = 0;
-    while (done < size) {
-        uint32_t got = Read(buffer + done, size - done);
+    while (done < n) {
+        uint32_t got = stream.Read(bytes + done, n - done);
         if (got == 0)
             break;
         done += got;
     }
-    return buffer;
+    return done;
 }
 
 uint32_t cStream::CopyFrom(cStream& source, uint32_t n) {

@@ -33,6 +33,10 @@ public:
     uint32_t GetBytesLeft();
 };
 
+// Reads from the stream's position until n bytes have arrived or a read delivers none (the end, or a
+// failure); returns the bytes read.
+uint32_t ReadFully(cStream& stream, void* buffer, uint32_t n);
+
 // The position a seek reaches in a stream of that size: clamped to 0..size; an unknown origin stays.
 uint32_t ClampedSeekTarget(uint32_t position, uint32_t size, int32_t offset, int origin);
 
