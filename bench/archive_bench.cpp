@@ -126,12 +126,10 @@ BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond)->Repetitions(5)->Dis
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    cRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_EngineArchiveRead", "BM_ZlibUncompress",
-                        "engine archive read / direct uncompress time ratio, medians of 5");
-    benchmark::Shutdown();
+    int result = RunInterleaved(argc, argv, [](const cRatioReporter& reporter) {
+        reporter.PrintRatio("BM_EngineArchiveRead", "BM_ZlibUncompress",
+                            "engine archive read / direct uncompress time ratio, medians of 5, repetitions interleaved");
+    });
     SingletoneBase::DestroyAll();
-    return 0;
+    return result;
 }

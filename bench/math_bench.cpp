@@ -185,12 +185,12 @@ void BM_RayBox_Glm(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 
-BENCHMARK(BM_MatrixMultiply_Ours)->Repetitions(5)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_MatrixMultiply_Glm)->Repetitions(5)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_BoxTransform_Ours)->Repetitions(5)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_BoxTransform_Glm)->Repetitions(5)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_RayBox_Ours)->Repetitions(5)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_RayBox_Glm)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_MatrixMultiply_Ours)->Repetitions(9)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_MatrixMultiply_Glm)->Repetitions(9)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_BoxTransform_Ours)->Repetitions(9)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_BoxTransform_Glm)->Repetitions(9)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_RayBox_Ours)->Repetitions(9)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_RayBox_Glm)->Repetitions(9)->DisplayAggregatesOnly(true);
 
 // Both sides must compute the same results, or the comparison means nothing: every element, bound and
 // answer is compared exactly, and the first difference is printed.
@@ -243,13 +243,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ours and GLM disagree on the benchmark data\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    cRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nratio ours / GLM, medians of 5 (below 1: ours faster)\n");
-    for (const char* name : {"MatrixMultiply", "BoxTransform", "RayBox"})
-        reporter.PrintRatio(std::string("BM_") + name + "_Ours", std::string("BM_") + name + "_Glm",
-                            (std::string("  ") + name).c_str());
-    benchmark::Shutdown();
-    return 0;
+    return RunInterleaved(argc, argv, [](const cRatioReporter& reporter) {
+        std::printf("\nratio ours / GLM, medians of 9, repetitions interleaved (below 1: ours faster)\n");
+        for (const char* name : {"MatrixMultiply", "BoxTransform", "RayBox"})
+            reporter.PrintRatio(std::string("BM_") + name + "_Ours", std::string("BM_") + name + "_Glm",
+                                (std::string("  ") + name).c_str());
+    });
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Keeps each benchmark's time (the median when it repeats: the machine may be busy with other work) so that
-// a benchmark can close its run with the ratio of ours against its baseline.
+// a benchmark can close its run with the ratio of ours against its baseline. The ratio is of wall-clock
+// times; the ratio of the process's CPU times follows in brackets, which a busy machine disturbs less
+// (it leaves out the time spent waiting for a core).
 
 #include <benchmark/benchmark.h>
 
@@ -18,10 +20,12 @@ public:
             if (run.run_type == Run::RT_Aggregate) {
                 if (run.aggregate_name == "median") {
                     m_times[name] = run.GetAdjustedRealTime();
+                    m_cpuTimes[name] = run.GetAdjustedCPUTime();
                     m_medians.insert(name);
                 }
             } else if (run.iterations > 0 && !m_medians.count(name)) {
                 m_times[name] = run.GetAdjustedRealTime();
+                m_cpuTimes[name] = run.GetAdjustedCPUTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -36,18 +40,23 @@ public:
         return true;
     }
 
-    // Prints "<label>: <ours / baseline>" when both ran; false otherwise.
+    // Prints "<label>: <ours / baseline> (cpu <ours / baseline>)" when both ran; false otherwise.
     bool PrintRatio(const std::string& ours, const std::string& baseline, const char* label) const {
         auto a = m_times.find(ours);
         auto b = m_times.find(baseline);
         if (a == m_times.end() || b == m_times.end() || b->second <= 0)
             return false;
-        std::printf("%s: %.2f\n", label, a->second / b->second);
+        std::printf("%s: %.2f", label, a->second / b->second);
+        const double cpuBaseline = m_cpuTimes.at(baseline);
+        if (cpuBaseline > 0)
+            std::printf(" (cpu %.2f)", m_cpuTimes.at(ours) / cpuBaseline);
+        std::printf("\n");
         return true;
     }
 
 private:
     std::map<std::string, double> m_times;
+    std::map<std::string, double> m_cpuTimes;
     std::set<std::string> m_medians;
 };
 

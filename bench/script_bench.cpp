@@ -107,10 +107,10 @@ void BM_Call_Plain(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_FunctionFromLua_Ours)->Repetitions(5)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_FunctionFromLua_Plain)->Repetitions(5)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_Call_Ours)->Repetitions(5)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_Call_Plain)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_FunctionFromLua_Ours)->Repetitions(9)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_FunctionFromLua_Plain)->Repetitions(9)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_Call_Ours)->Repetitions(9)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_Call_Plain)->Repetitions(9)->DisplayAggregatesOnly(true);
 
 } // namespace
 
@@ -121,13 +121,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the two states disagree on the benchmark loop\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    cRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nratio ours / plain Lua, medians of 5 (below 1: ours faster)\n");
-    for (const char* name : {"FunctionFromLua", "Call"})
-        reporter.PrintRatio(std::string("BM_") + name + "_Ours", std::string("BM_") + name + "_Plain",
-                            (std::string("  ") + name).c_str());
-    benchmark::Shutdown();
-    return 0;
+    return RunInterleaved(argc, argv, [](const cRatioReporter& reporter) {
+        std::printf("\nratio ours / plain Lua, medians of 9, repetitions interleaved (below 1: ours faster)\n");
+        for (const char* name : {"FunctionFromLua", "Call"})
+            reporter.PrintRatio(std::string("BM_") + name + "_Ours", std::string("BM_") + name + "_Plain",
+                                (std::string("  ") + name).c_str());
+    });
 }
