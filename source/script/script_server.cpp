@@ -222,10 +222,15 @@ cScriptInterface* cScriptServer::GetInterfaceByState(lua_State* state) {
     return nullptr;
 }
 
-int cScriptServer::Run(lua_State* state, sEntry* entry, cDelegate<cScriptCallback&>* function) {
+// Inlined into the dispatchers: on the call path of every game function, a call less counts.
+__attribute__((always_inline)) inline int cScriptServer::Run(lua_State* state, sEntry* entry,
+                                                            cDelegate<cScriptCallback&>* function) {
     cScriptCallback callback(state, &entry->name);
     function->Invoke(callback);
     int results = callback.GetResultCount();
+    // The results are the values pushed last, unless the function worked on the stack itself.
+    if (!callback.m_stateLent)
+        return results;
     int top = lua_gettop(state);
     return results < top ? results : top;
 }

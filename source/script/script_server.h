@@ -89,7 +89,11 @@ public:
     }
     void ReturnString(const std::string& value);
 
-    lua_State* GetState() const { return m_state; }
+    // The state itself, for calls back into it (and anything else that may change its stack).
+    lua_State* GetState() const {
+        m_stateLent = true;
+        return m_state;
+    }
     const std::string& GetName() const { return *m_name; }
     int GetResultCount() const { return m_resultCount; }
 
@@ -122,6 +126,8 @@ private:
     // room. Both 0 for a callback made elsewhere.
     int32_t m_reach = 0;
     int32_t m_room = 0;
+    // Whether the state was handed out: only then can the stack hold fewer values than were returned.
+    mutable bool m_stateLent = false;
 };
 
 using cScriptFunction = cSharedPtr<cDelegate<cScriptCallback&>>;

@@ -57,6 +57,13 @@ void ReturnTwoInts(cScriptCallback& callback) {
     callback.ReturnInt(5);
 }
 
+// Returns two values, then empties the stack itself: Lua must get no values, not what lies below.
+void ReturnAndEmpty(cScriptCallback& callback) {
+    callback.ReturnInt(4);
+    callback.ReturnInt(5);
+    lua_settop(callback.GetState(), 0);
+}
+
 void ReturnMany(cScriptCallback& callback) {
     for (int i = 1; i <= 100; ++i)
         callback.ReturnInt(i);
@@ -337,8 +344,11 @@ TEST_F(ScriptServerTest, LogJoinsItsArgumentsAsText) {
 TEST_F(ScriptServerTest, ResultsOfAGameFunction) {
     m_server->RegisterFunction("two", MakeStaticScriptDelegate(&ReturnTwoInts));
     m_server->RegisterFunction("many", MakeStaticScriptDelegate(&ReturnMany));
+    m_server->RegisterFunction("emptied", MakeStaticScriptDelegate(&ReturnAndEmpty));
     cScriptInterface* state = NewState();
-    EXPECT_TRUE(Run(state, "a, b = two()\nn = select('#', many())\nlast = select(100, many())"));
+    EXPECT_TRUE(Run(state, "a, b = two()\nn = select('#', many())\nlast = select(100, many())\n"
+                           "gone = select('#', emptied(1, 2, 3))"));
+    EXPECT_EQ(Global(state, "gone"), "0");
     EXPECT_EQ(Global(state, "a .. ',' .. b"), "4,5");
     EXPECT_EQ(Global(state, "n"), "100");
     EXPECT_EQ(Global(state, "last"), "100");
