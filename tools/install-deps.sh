@@ -9,6 +9,7 @@ packages=(
   libpng-dev libjpeg-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libgtest-dev libgmock-dev libbenchmark-dev libglm-dev libexpat1-dev
   xvfb xauth xdotool x11-xkb-utils libdw-dev
+  fonts-dejavu-core libfreetype-dev
 )
 
 missing=()

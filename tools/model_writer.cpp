@@ -1,0 +1,174 @@
+// Model writer: the flat models of the game frame (textured quads for panels, buttons, pictures and the
+// cursor; empty models whose bounding box gives a text object its area) and the keyframed motions that
+// windows play, in the engine's model and motion file formats.
+//
+// Quads lie in the z = 0 plane, wound clockwise as the screen camera sees them (y up), with the vertex
+// format position + one texture coordinate. A quad's texture coordinates cover one atlas cell; the
+// widgets move the cell with their texture offset.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/content_io.h"
+
+namespace {
+
+constexpr uint32_t kFvfXyzTex1 = 0x102;
+
+struct sQuad {
+    const char* name;
+    float x0, y0, x1, y1;   // extent in screen units
+    const char* texture;    // picture file name; empty for a box without geometry
+    float u1, v1;           // the atlas cell's size in texture units (from 0, 0)
+};
+
+// Centred quads unless stated.
+#define CENTRED(name, w, h, texture, u, v) {name, -(w) / 2.0f, -(h) / 2.0f, (w) / 2.0f, (h) / 2.0f, texture, u, v}
+
+const sQuad kQuads[] = {
+    CENTRED("background", 1024, 768, "tex_background.png", 1, 1),
+    CENTRED("shade_quad", 1024, 768, "tex_white.png", 1, 1),
+    CENTRED("title_banner", 512, 128, "tex_title_banner.png", 1, 1),
+    CENTRED("button", 200, 52, "tex_button.png", 0.5f, 0.5f),
+    CENTRED("button_wide", 260, 52, "tex_button.png", 0.5f, 0.5f),
+    CENTRED("button_plus", 32, 32, "tex_button_plus.png", 0.5f, 0.5f),
+    CENTRED("button_minus", 32, 32, "tex_button_minus.png", 0.5f, 0.5f),
+    CENTRED("checkbox", 32, 32, "tex_checkbox.png", 0.25f, 0.5f),
+    CENTRED("slider_track", 300, 16, "tex_slider_track.png", 1, 1),
+    CENTRED("slider_knob", 28, 28, "tex_slider_knob.png", 0.5f, 0.5f),
+    CENTRED("panel_small", 480, 240, "tex_panel_small.png", 1, 1),
+    CENTRED("panel_options", 560, 500, "tex_panel_large.png", 1, 1),
+    CENTRED("panel_users", 480, 540, "tex_panel_large.png", 1, 1),
+    CENTRED("panel_credits", 620, 580, "tex_panel_plain.png", 1, 1),
+    CENTRED("panel_dialog", 780, 220, "tex_panel_plain.png", 1, 1),
+    CENTRED("panel_loading", 600, 140, "tex_panel_plain.png", 1, 1),
+    CENTRED("panel_menu", 340, 430, "tex_panel_plain.png", 1, 1),
+    CENTRED("document_page", 480, 480, "tex_document_page.png", 1, 1),
+    CENTRED("bubble", 384, 192, "tex_bubble.png", 1, 1),
+    CENTRED("edit_field", 400, 40, "tex_edit_field.png", 1, 1),
+    CENTRED("selection", 380, 36, "tex_selection.png", 1, 1),
+    CENTRED("logo_kestrow", 512, 256, "tex_kestrow_logo.png", 1, 1),
+    CENTRED("logo_miravel", 512, 256, "tex_miravel_logo.png", 1, 1),
+    CENTRED("logo_portal", 512, 256, "tex_portal_logo.png", 1, 1),
+    CENTRED("logo_splash", 768, 384, "splash.png", 1, 1),
+    CENTRED("loading_frame", 512, 40, "tex_loading_frame.png", 1, 1),
+    CENTRED("portrait_ada", 192, 192, "tex_portrait_ada.png", 1, 1),
+    CENTRED("portrait_tom", 192, 192, "tex_portrait_tom.png", 1, 1),
+    CENTRED("profile_logo", 40, 40, "tex_profile_logo.png", 1, 1),
+    CENTRED("profile_logo_big", 96, 96, "tex_profile_logo.png", 1, 1),
+    // Grows to the right from its left end: the loading motion scales it in x.
+    {"loading_fill", 0, -14, 496, 14, "tex_loading_fill.png", 1, 1},
+    // The tip of the arrow is the model's origin.
+    {"cursor", 0, -32, 32, 0, "tex_cursor.png", 1, 1},
+    // Areas of text objects: only their bounding box is read.
+    CENTRED("box_title", 440, 36, "", 0, 0),
+    CENTRED("box_message", 420, 110, "", 0, 0),
+    CENTRED("box_button", 190, 40, "", 0, 0),
+    CENTRED("box_label", 300, 32, "", 0, 0),
+    CENTRED("box_line", 360, 32, "", 0, 0),
+    CENTRED("box_welcome", 700, 40, "", 0, 0),
+    CENTRED("box_page", 420, 380, "", 0, 0),
+    CENTRED("box_speech", 520, 150, "", 0, 0),
+    CENTRED("box_bubble", 340, 120, "", 0, 0),
+    CENTRED("box_credits", 560, 440, "", 0, 0),
+};
+
+std::string Model(const sQuad& q) {
+    content::cBytes b;
+    bool geometry = q.texture[0] != '\0';
+    // Box: the extent, one unit deep so that pick rays along z always cross it.
+    b.F32(q.x0), b.F32(q.y0), b.F32(-1);
+    b.F32(q.x1), b.F32(q.y1), b.F32(1);
+    b.Str(q.name);
+    b.U32(kFvfXyzTex1);
+    if (geometry) {
+        // Bottom left, top left, top right, bottom right.
+        const float v[4][5] = {{q.x0, q.y0, 0, 0, q.v1}, {q.x0, q.y1, 0, 0, 0}, {q.x1, q.y1, 0, q.u1, 0},
+                               {q.x1, q.y0, 0, q.u1, q.v1}};
+        b.U32(sizeof v);
+        b.Raw(v, sizeof v);
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        b.U32(6);
+        for (uint16_t i : indices)
+            b.U16(i);
+        b.U32(1);  // one subset
+        b.U32(0);  // start index
+        b.U32(2);  // triangles
+        b.U32(0);  // key-track sets
+        b.U32(0);  // u32 values
+        b.U32(0);  // matrices
+        b.U32(1);  // texture names
+        b.Str(q.texture);
+    } else {
+        b.U32(0); // vertex bytes
+        b.U32(0); // indices
+        b.U32(0); // subsets
+    }
+    for (int section = 0; section < 8; ++section)
+        b.U32(0); // bone names, bones, nodes, skeletal animations, key times, channels, morph tracks, morph times
+    b.U32(0);     // morph animations
+    b.F32(0), b.F32(0);
+    b.U32(0), b.U32(0); // no texture animation
+    b.U32(0);
+    return b.Data();
+}
+
+// One motion: keys share their index with the key times (in frames); a track may be left empty.
+struct sMotion {
+    const char* name;
+    std::vector<float> times;
+    std::vector<std::vector<float>> positions, scales, colours; // x, y, z / offsets / r, g, b, a
+};
+
+std::string Motion(const sMotion& m) {
+    content::cBytes b;
+    b.U32(uint32_t(m.positions.size()));
+    for (const auto& p : m.positions)
+        b.F32(p[0]), b.F32(p[1]), b.F32(p[2]), b.F32(0);
+    b.U32(0); // rotation keys
+    b.U32(uint32_t(m.scales.size()));
+    for (const auto& s : m.scales)
+        b.F32(s[0]), b.F32(s[1]), b.F32(s[2]), b.F32(0);
+    b.U32(uint32_t(m.colours.size()));
+    for (const auto& c : m.colours)
+        b.F32(c[0]), b.F32(c[1]), b.F32(c[2]), b.F32(c[3]);
+    b.U32(uint32_t(m.times.size()));
+    for (float t : m.times)
+        b.F32(t);
+    return b.Data();
+}
+
+std::vector<sMotion> Motions() {
+    std::vector<sMotion> motions;
+    // Frames 0-10 fade in, 10-20 stay, 20-30 fade out: scenes cut "appear", "working", "disappear",
+    // "show", "hide", "start" and "game_start" from it. Only the colour moves, so an object keeps its place.
+    motions.push_back({"fade", {0, 10, 20, 30}, {}, {}, {{1, 1, 1, 0}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 0}}});
+    // The same for shading quads: black, at most six tenths opaque.
+    motions.push_back({"shade", {0, 10, 20, 30}, {}, {}, {{0, 0, 0, 0}, {0, 0, 0, 0.6f}, {0, 0, 0, 0.6f}, {0, 0, 0, 0}}});
+    // A gentle brightness pulse for looping idle clips.
+    motions.push_back({"pulse", {0, 10, 20}, {}, {}, {{1, 1, 1, 1}, {0.85f, 0.9f, 1, 1}, {1, 1, 1, 1}}});
+    // Boxes centred on the screen grow in and shrink out (frames as for "fade").
+    std::vector<float> centre = {512, 384, 0};
+    motions.push_back({"pop_centre", {0, 10, 20, 30}, {centre, centre, centre, centre},
+                       {{-0.15f, -0.15f, 0}, {0, 0, 0}, {0, 0, 0}, {-0.15f, -0.15f, 0}},
+                       {{1, 1, 1, 0}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 0}}});
+    // The loading bar's fill from its left end at (264, 150): nearly nothing at frame 0, whole at 100.
+    std::vector<float> barStart = {264, 150, 0};
+    motions.push_back({"bar_grow", {0, 100}, {barStart, barStart}, {{-0.98f, 0, 0}, {0, 0, 0}}, {}});
+    return motions;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    content::sToolArguments arguments;
+    if (!content::ParseArguments(argc, argv, arguments))
+        return 2;
+    bool ok = true;
+    for (const sQuad& quad : kQuads)
+        ok = content::WriteFile(arguments.root, std::string("data/models/") + quad.name + ".model", Model(quad)) && ok;
+    for (const sMotion& motion : Motions())
+        ok = content::WriteFile(arguments.root, std::string("data/motions/") + motion.name + ".motion", Motion(motion)) &&
+             ok;
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,355 @@
+// Picture maker: draws every picture of the game frame procedurally (shapes, gradients, outlines and text
+// set in DejaVu) and writes them as PNG files: data/textures for the menus, splash/ for the splash picture.
+//
+// Atlas layouts follow the widgets that read them: buttons are 2 x 2 cells (normal, hover / pressed,
+// disabled), check boxes 4 x 2 cells (unchecked normal, hover, pressed, checked normal / checked hover,
+// checked pressed, unchecked disabled, checked disabled).
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "tools/content_io.h"
+
+using content::cCanvas;
+using content::cFace;
+using content::Rgb;
+using content::sColour;
+
+namespace {
+
+std::string g_root;
+std::string g_fonts;
+bool g_ok = true;
+
+void Save(const std::string& relative, const cCanvas& canvas) {
+    std::string png = canvas.Png();
+    if (png.empty() || !content::WriteFile(g_root, relative, png))
+        g_ok = false;
+}
+
+// A face of the DejaVu family; a missing font file fails the whole run.
+bool Font(cFace& face, const char* file, int pixels) {
+    if (face.Open(g_fonts + "/" + file, pixels))
+        return true;
+    g_ok = false;
+    return false;
+}
+
+const sColour kInk = Rgb(0x2B3A4A);
+const sColour kSea = Rgb(0x1E7FB8);
+const sColour kSeaDeep = Rgb(0x0E4A78);
+const sColour kSand = Rgb(0xF0D9A0);
+const sColour kLeaf = Rgb(0x3C9A4A);
+const sColour kCoral = Rgb(0xF0735A);
+const sColour kCream = Rgb(0xFFF6E2);
+const sColour kWhite = Rgb(0xFFFFFF);
+
+// One button face in a cell: states 0 normal, 1 hover, 2 pressed, 3 disabled.
+void ButtonFace(cCanvas& c, int x, int y, int w, int h, int state, float radius) {
+    sColour top = Rgb(0x5BC0EB), bottom = Rgb(0x1F78B4), edge = Rgb(0x0B3C5D);
+    if (state == 1)
+        top = Rgb(0x8FD8F5), bottom = Rgb(0x2E92D0);
+    if (state == 2)
+        top = Rgb(0x1A659A), bottom = Rgb(0x4AA8DE);
+    if (state == 3)
+        top = Rgb(0xB8C2CC), bottom = Rgb(0x8A96A3), edge = Rgb(0x5E6A75);
+    float inset = 2;
+    c.RoundRect(x + inset, y + inset + 2, x + w - inset, y + h - inset + 2, radius, Rgb(0, 0.35f), Rgb(0, 0.35f));
+    c.RoundRect(x + inset, y + inset, x + w - inset, y + h - inset - 2, radius, top, bottom);
+    c.RoundFrame(x + inset, y + inset, x + w - inset, y + h - inset - 2, radius, 2, edge);
+    // A soft highlight on the upper half.
+    if (state != 2)
+        c.RoundRect(x + inset + 4, y + inset + 3, x + w - inset - 4, y + h / 2 - 2, radius - 3, Rgb(0xFFFFFF, 0.35f),
+                    Rgb(0xFFFFFF, 0.05f));
+}
+
+void Buttons() {
+    cCanvas button(256, 128);
+    for (int s = 0; s < 4; ++s)
+        ButtonFace(button, (s % 2) * 128, (s / 2) * 64, 128, 64, s, 14);
+    Save("data/textures/tex_button.png", button);
+
+    // Square buttons with a symbol: plus, minus, and the slider knob (no symbol).
+    for (int kind = 0; kind < 3; ++kind) {
+        cCanvas small(64, 64);
+        for (int s = 0; s < 4; ++s) {
+            int x = (s % 2) * 32, y = (s / 2) * 32;
+            ButtonFace(small, x, y, 32, 32, s, kind == 2 ? 13 : 8);
+            sColour mark = s == 3 ? Rgb(0xDDE3E8) : kWhite;
+            if (kind < 2)
+                small.RoundRect(x + 8, y + 13, x + 24, y + 17, 1.5f, mark, mark);
+            if (kind == 0)
+                small.RoundRect(x + 14, y + 7, x + 18, y + 23, 1.5f, mark, mark);
+        }
+        const char* names[] = {"data/textures/tex_button_plus.png", "data/textures/tex_button_minus.png",
+                               "data/textures/tex_slider_knob.png"};
+        Save(names[kind], small);
+    }
+}
+
+void CheckBoxes() {
+    cCanvas box(128, 64);
+    // Cells in reading order: which state each one draws (checked, pressed, hover, disabled).
+    struct sCell {
+        bool checked, hover, pressed, disabled;
+    } cells[8] = {{false, false, false, false}, {false, true, false, false}, {false, false, true, false},
+                  {true, false, false, false},  {true, true, false, false},  {true, false, true, false},
+                  {false, false, false, true},  {true, false, false, true}};
+    for (int i = 0; i < 8; ++i) {
+        const sCell& cell = cells[i];
+        float x = (i % 4) * 32.0f, y = (i / 4) * 32.0f;
+        sColour face = cell.disabled ? Rgb(0xC9CFD4) : cell.pressed ? Rgb(0xD6ECF8) : cell.hover ? Rgb(0xFFFFFF) : kCream;
+        sColour edge = cell.disabled ? Rgb(0x8A96A3) : cell.hover ? Rgb(0x2E92D0) : kInk;
+        box.RoundRect(x + 4, y + 4, x + 28, y + 28, 5, face, face);
+        box.RoundFrame(x + 4, y + 4, x + 28, y + 28, 5, 2.5f, edge);
+        if (cell.checked) {
+            sColour tick = cell.disabled ? Rgb(0x7F8A94) : Rgb(0x2F9E44);
+            box.Polygon({x + 8, y + 16, x + 12, y + 12, x + 15, y + 16, x + 13, y + 21}, tick);
+            box.Polygon({x + 13, y + 21, x + 21, y + 8, x + 25, y + 11, x + 15, y + 24}, tick);
+        }
+    }
+    Save("data/textures/tex_checkbox.png", box);
+}
+
+void SliderAndBars() {
+    cCanvas track(256, 16);
+    track.RoundRect(2, 4, 254, 12, 4, Rgb(0x0B3C5D), Rgb(0x2B5F82));
+    track.RoundFrame(2, 4, 254, 12, 4, 1, Rgb(0xFFFFFF, 0.5f));
+    Save("data/textures/tex_slider_track.png", track);
+
+    cCanvas frame(256, 32);
+    frame.RoundRect(1, 1, 255, 31, 12, Rgb(0x0B3C5D, 0.85f), Rgb(0x173F5F, 0.85f));
+    frame.RoundFrame(1, 1, 255, 31, 12, 2, kCream);
+    Save("data/textures/tex_loading_frame.png", frame);
+
+    cCanvas fill(256, 32);
+    fill.RoundRect(0, 0, 256, 32, 10, Rgb(0xFFE08A), Rgb(0xF29E38));
+    for (int stripe = -32; stripe < 256; stripe += 24)
+        fill.Polygon({float(stripe), 32, float(stripe + 12), 32, float(stripe + 28), 0, float(stripe + 16), 0},
+                     Rgb(0xFFFFFF, 0.18f));
+    Save("data/textures/tex_loading_fill.png", fill);
+
+    cCanvas field(256, 32);
+    field.RoundRect(1, 1, 255, 31, 6, Rgb(0xFFFFFF), kCream);
+    field.RoundFrame(1, 1, 255, 31, 6, 2, kInk);
+    Save("data/textures/tex_edit_field.png", field);
+
+    cCanvas selection(256, 32);
+    selection.RoundRect(1, 1, 255, 31, 8, Rgb(0xFFE08A, 0.9f), Rgb(0xF2B548, 0.9f));
+    Save("data/textures/tex_selection.png", selection);
+}
+
+// A window panel: rounded body with a gradient, a header band and a frame.
+cCanvas Panel(int w, int h, float header) {
+    cCanvas c(w, h);
+    c.RoundRect(3, 5, w - 1, h - 1, 18, Rgb(0, 0.3f), Rgb(0, 0.3f));
+    c.RoundRect(1, 1, w - 3, h - 5, 18, kCream, Rgb(0xF3E1B8));
+    if (header > 0) {
+        c.RoundRect(1, 1, w - 3, header, 18, Rgb(0x2E92D0), Rgb(0x1F6FA0));
+        c.RoundRect(1, header - 12, w - 3, header, 0, Rgb(0x1F6FA0), Rgb(0x1F6FA0));
+    }
+    c.RoundFrame(1, 1, w - 3, h - 5, 18, 3, kInk);
+    return c;
+}
+
+void Panels() {
+    Save("data/textures/tex_panel_small.png", Panel(256, 128, 30));
+    Save("data/textures/tex_panel_large.png", Panel(256, 256, 32));
+    Save("data/textures/tex_panel_plain.png", Panel(256, 256, 0));
+
+    cCanvas page(256, 256);
+    page.RoundRect(3, 5, 255, 255, 6, Rgb(0, 0.3f), Rgb(0, 0.3f));
+    page.RoundRect(1, 1, 252, 251, 6, Rgb(0xFFFDF5), Rgb(0xF6EBD0));
+    for (int y = 48; y < 240; y += 16)
+        page.RoundRect(16, float(y), 236, float(y + 1), 0, Rgb(0x9CC3DA, 0.6f), Rgb(0x9CC3DA, 0.6f));
+    page.RoundFrame(1, 1, 252, 251, 6, 2, Rgb(0x8A6D3B));
+    Save("data/textures/tex_document_page.png", page);
+
+    cCanvas bubble(256, 128);
+    bubble.Polygon({40, 96, 72, 96, 36, 126}, kInk);
+    bubble.Polygon({44, 92, 68, 92, 40, 120}, kWhite);
+    bubble.RoundRect(2, 2, 254, 100, 24, kWhite, Rgb(0xEAF4FA));
+    bubble.RoundFrame(2, 2, 254, 100, 24, 3, kInk);
+    bubble.Polygon({44, 97, 68, 97, 40, 120}, Rgb(0xEAF4FA));
+    Save("data/textures/tex_bubble.png", bubble);
+}
+
+// The island scene behind the menus.
+void Background() {
+    cCanvas c(512, 384);
+    c.Gradient(Rgb(0x7CC8F2), Rgb(0xD8F1FF));
+    c.Circle(400, 90, 42, Rgb(0xFFF6C0), Rgb(0xFFD66B));
+    for (int i = 0; i < 3; ++i) {
+        float cx = 90.0f + i * 130, cy = 60.0f + (i % 2) * 30;
+        c.Circle(cx, cy, 20, Rgb(0xFFFFFF, 0.9f), Rgb(0xFFFFFF, 0.7f));
+        c.Circle(cx + 22, cy + 4, 16, Rgb(0xFFFFFF, 0.9f), Rgb(0xFFFFFF, 0.7f));
+        c.Circle(cx - 20, cy + 6, 14, Rgb(0xFFFFFF, 0.9f), Rgb(0xFFFFFF, 0.7f));
+    }
+    c.Shape(0, 230, 512, 384, [](float, float py) { return 230.0f - py; },
+            [](float, float py) { return content::Mix(kSea, kSeaDeep, (py - 230) / 154); });
+    for (int y = 244; y < 384; y += 14)
+        for (int x = (y / 14) % 2 * 20; x < 512; x += 40)
+            c.RoundRect(float(x), float(y), float(x + 18), float(y + 2), 1, Rgb(0xFFFFFF, 0.25f), Rgb(0xFFFFFF, 0.25f));
+    // The island: sand, grass and two palms.
+    c.Shape(120, 200, 400, 260, [](float px, float py) {
+        float dx = (px - 260) / 140, dy = (py - 250) / 34;
+        return (std::sqrt(dx * dx + dy * dy) - 1) * 30;
+    }, [](float, float) { return kSand; });
+    c.Shape(170, 205, 350, 250, [](float px, float py) {
+        float dx = (px - 260) / 90, dy = (py - 240) / 22;
+        return (std::sqrt(dx * dx + dy * dy) - 1) * 20;
+    }, [](float, float) { return kLeaf; });
+    for (int palm = 0; palm < 2; ++palm) {
+        float bx = palm ? 300.0f : 215.0f, by = 232;
+        c.Polygon({bx - 3, by, bx + 3, by, bx + 9, by - 70, bx + 4, by - 70}, Rgb(0x8A5A2B));
+        float tx = bx + 6, ty = by - 72;
+        for (int leaf = 0; leaf < 5; ++leaf) {
+            float angle = -2.6f + leaf * 0.55f;
+            float ex = tx + std::cos(angle) * 38, ey = ty + std::sin(angle) * 20 + 14;
+            c.Polygon({tx, ty - 3, ex, ey, tx, ty + 4}, Rgb(0x2E7D32));
+        }
+    }
+    c.Polygon({330, 218, 372, 218, 372, 190, 351, 174, 330, 190}, kWhite);
+    c.Polygon({326, 192, 351, 168, 376, 192}, kCoral);
+    Save("data/textures/tex_background.png", c);
+}
+
+// A round emblem with a drawing inside and a name under it.
+cCanvas Logo(const std::string& name, const sColour& ring, const std::function<void(cCanvas&)>& emblem,
+             const std::string& caption) {
+    cCanvas c(256, 128);
+    c.Circle(64, 64, 54, Rgb(0xFFFFFF), Rgb(0xE8F4FB));
+    c.Ring(64, 64, 54, 5, ring);
+    emblem(c);
+    cFace title, small;
+    if (Font(title, "DejaVuSans-Bold.ttf", 26))
+        title.Draw(c, name, 128, 68, kInk);
+    if (Font(small, "DejaVuSans.ttf", 12))
+        small.Draw(c, caption, 130, 88, Rgb(0x5E6A75));
+    return c;
+}
+
+void Logos() {
+    Save("data/textures/tex_kestrow_logo.png", Logo("Kestrow", Rgb(0x2E92D0), [](cCanvas& c) {
+        // A kestrel's wings.
+        c.Polygon({30, 70, 64, 50, 64, 62}, kInk);
+        c.Polygon({98, 70, 64, 50, 64, 62}, kInk);
+        c.Polygon({58, 48, 70, 48, 68, 86, 60, 86}, kInk);
+        c.Circle(64, 44, 7, kInk, kInk);
+    }, "games"));
+    auto wave = [](cCanvas& c) {
+        for (int i = 0; i < 3; ++i) {
+            float y = 52.0f + i * 14;
+            c.Shape(24, y - 6, 104, y + 6, [y](float px, float py) {
+                return std::fabs(py - (y + std::sin((px - 24) / 9.0f) * 4)) - 2.5f;
+            }, [i](float, float) { return i == 1 ? kSea : Rgb(0x5BC0EB); });
+        }
+    };
+    Save("data/textures/tex_miravel_logo.png", Logo("Miravel", kSea, wave, "publishing"));
+    Save("data/textures/tex_portal_logo.png", Logo("Portal", kCoral, [](cCanvas& c) {
+        c.RoundRect(40, 34, 88, 96, 22, Rgb(0xF9B27A), kCoral);
+        c.RoundRect(50, 46, 78, 96, 14, Rgb(0xFFF6E2), Rgb(0xFFE2C0));
+    }, "game portal"));
+
+    // The splash group's picture: the publisher's banner in wide form.
+    cCanvas splash(256, 128);
+    splash.Gradient(Rgb(0x0E4A78), Rgb(0x1E7FB8));
+    splash.Circle(200, 40, 26, Rgb(0xFFF6C0), Rgb(0xFFD66B));
+    splash.Shape(0, 90, 256, 128, [](float px, float py) { return 96 + std::sin(px / 14.0f) * 4 - py; },
+                 [](float, float) { return Rgb(0x5BC0EB); });
+    cFace title;
+    if (Font(title, "DejaVuSans-Bold.ttf", 28))
+        title.DrawCentred(splash, "Miravel", 128, 72, kWhite);
+    Save("splash/splash.png", splash);
+
+    // The game's title banner on the main menu.
+    cCanvas banner(512, 128);
+    banner.RoundRect(8, 12, 504, 116, 40, Rgb(0xFFE08A, 0.95f), Rgb(0xF29E38, 0.95f));
+    banner.RoundFrame(8, 12, 504, 116, 40, 4, Rgb(0x8A4B12));
+    cFace big;
+    if (Font(big, "DejaVuSans-Bold.ttf", 48)) {
+        big.DrawCentred(banner, "Island Resort", 258, 84, Rgb(0x8A4B12, 0.6f));
+        big.DrawCentred(banner, "Island Resort", 256, 81, kWhite);
+    }
+    Save("data/textures/tex_title_banner.png", banner);
+}
+
+// The mouse pointer: an arrow with its tip at the top left corner.
+void Cursor() {
+    cCanvas c(32, 32);
+    c.Polygon({1, 1, 1, 25, 20, 19}, Rgb(0x000000));
+    c.Polygon({3, 5, 3, 21, 15.5f, 17}, kWhite);
+    c.Polygon({9, 19, 13, 17, 18, 27, 14, 29}, Rgb(0x000000));
+    c.Polygon({10.5f, 19.5f, 12.5f, 18.5f, 16.5f, 26.5f, 14.5f, 27.5f}, kWhite);
+    Save("data/textures/tex_cursor.png", c);
+
+    // Plain white: models tinted only by their object's colour (the transition shadow).
+    cCanvas white(8, 8);
+    white.Gradient(kWhite, kWhite);
+    Save("data/textures/tex_white.png", white);
+}
+
+// Two story characters and the player's profile picture.
+void Portraits() {
+    struct sPerson {
+        const char* file;
+        sColour skin, hair, shirt, back;
+        bool longHair;
+    } people[] = {{"data/textures/tex_portrait_ada.png", Rgb(0xF1C7A0), Rgb(0x6B3E26), Rgb(0xF0735A), Rgb(0xD6ECF8), true},
+                  {"data/textures/tex_portrait_tom.png", Rgb(0xC98B5E), Rgb(0x2B2B2B), Rgb(0x2E92D0), Rgb(0xE8F5E0), false}};
+    for (const sPerson& p : people) {
+        cCanvas c(128, 128);
+        c.RoundRect(2, 2, 126, 126, 16, p.back, Mix(p.back, kWhite, 0.5f));
+        if (p.longHair)
+            c.RoundRect(34, 30, 94, 96, 26, p.hair, p.hair);
+        c.RoundRect(24, 92, 104, 140, 30, p.shirt, p.shirt);
+        c.Circle(64, 58, 28, p.skin, p.skin);
+        c.Shape(36, 26, 92, 54, [](float px, float py) {
+            float dx = (px - 64) / 29, dy = (py - 52) / 24;
+            return std::max((std::sqrt(dx * dx + dy * dy) - 1) * 20, py - 46);
+        }, [&p](float, float) { return p.hair; });
+        c.Circle(54, 60, 3, kInk, kInk);
+        c.Circle(74, 60, 3, kInk, kInk);
+        c.Shape(52, 68, 76, 76, [](float px, float py) {
+            return std::fabs(std::hypot(px - 64, py - 62) - 11) - 1.5f + (py < 69 ? 10 : 0);
+        }, [](float, float) { return kInk; });
+        c.RoundFrame(2, 2, 126, 126, 16, 3, kInk);
+        Save(p.file, c);
+    }
+
+    cCanvas logo(64, 64);
+    logo.Circle(32, 32, 29, Rgb(0xFFE08A), Rgb(0xF29E38));
+    logo.Ring(32, 32, 29, 3, Rgb(0x8A4B12));
+    // A five-pointed star as five convex points around a pentagon.
+    std::vector<float> centre;
+    for (int k = 0; k < 5; ++k) {
+        float a = -1.5708f + k * 1.2566f, b = a + 0.6283f, before = a - 0.6283f;
+        float tip[2] = {32 + std::cos(a) * 21, 33 + std::sin(a) * 21};
+        logo.Polygon({tip[0], tip[1], 32 + std::cos(b) * 8.5f, 33 + std::sin(b) * 8.5f, 32 + std::cos(before) * 8.5f,
+                      33 + std::sin(before) * 8.5f}, kWhite);
+        centre.push_back(32 + std::cos(b) * 8.5f);
+        centre.push_back(33 + std::sin(b) * 8.5f);
+    }
+    logo.Polygon(centre, kWhite);
+    Save("data/textures/tex_profile_logo.png", logo);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    content::sToolArguments arguments;
+    if (!content::ParseArguments(argc, argv, arguments))
+        return 2;
+    g_root = arguments.root;
+    g_fonts = arguments.fonts;
+    Buttons();
+    CheckBoxes();
+    SliderAndBars();
+    Panels();
+    Background();
+    Logos();
+    Cursor();
+    Portraits();
+    return g_ok ? 0 : 1;
+}

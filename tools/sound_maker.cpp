@@ -1,0 +1,223 @@
+// Sound maker: synthesises the interface sounds and the menu music loop and encodes them as Ogg Vorbis
+// (libvorbisenc) into data/sounds. Mono at 22050 Hz keeps the files small; every random sample comes from a
+// fixed-seed generator and the Ogg stream has a fixed serial number, so a run gives the same bytes again.
+#include <vorbis/vorbisenc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/content_io.h"
+
+namespace {
+
+constexpr int kRate = 22050;
+constexpr double kPi = 3.14159265358979323846;
+
+using cSamples = std::vector<float>;
+
+// Encodes mono samples (-1..1) at the quality (-0.1..1).
+std::string EncodeOgg(const cSamples& samples, float quality) {
+    std::string out;
+    vorbis_info info;
+    vorbis_info_init(&info);
+    if (vorbis_encode_init_vbr(&info, 1, kRate, quality) != 0) {
+        vorbis_info_clear(&info);
+        return out;
+    }
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_dsp_state dsp;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block block;
+    vorbis_block_init(&dsp, &block);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 0x7A74);
+    ogg_packet header, headerComment, headerCode;
+    vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
+    ogg_stream_packetin(&stream, &header);
+    ogg_stream_packetin(&stream, &headerComment);
+    ogg_stream_packetin(&stream, &headerCode);
+    ogg_page page;
+    auto writePage = [&out](const ogg_page& p) {
+        out.append(reinterpret_cast<const char*>(p.header), size_t(p.header_len));
+        out.append(reinterpret_cast<const char*>(p.body), size_t(p.body_len));
+    };
+    while (ogg_stream_flush(&stream, &page))
+        writePage(page);
+
+    size_t done = 0;
+    bool ended = false;
+    while (!ended) {
+        size_t chunk = std::min<size_t>(4096, samples.size() - done);
+        if (chunk == 0) {
+            vorbis_analysis_wrote(&dsp, 0);
+        } else {
+            float** buffer = vorbis_analysis_buffer(&dsp, int(chunk));
+            std::copy(samples.begin() + long(done), samples.begin() + long(done + chunk), buffer[0]);
+            vorbis_analysis_wrote(&dsp, int(chunk));
+            done += chunk;
+        }
+        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+            vorbis_analysis(&block, nullptr);
+            vorbis_bitrate_addblock(&block);
+            ogg_packet packet;
+            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+                ogg_stream_packetin(&stream, &packet);
+                while (ogg_stream_pageout(&stream, &page)) {
+                    writePage(page);
+                    if (ogg_page_eos(&page))
+                        ended = true;
+                }
+            }
+        }
+        if (chunk == 0 && !ended) {
+            while (ogg_stream_flush(&stream, &page))
+                writePage(page);
+            ended = true;
+        }
+    }
+    ogg_stream_clear(&stream);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return out;
+}
+
+// A fixed-seed noise source.
+class cNoise {
+public:
+    float Next() {
+        m_state = m_state * 1664525u + 1013904223u;
+        return float(m_state >> 8) / float(1u << 24) * 2.0f - 1.0f;
+    }
+
+private:
+    uint32_t m_state = 12345;
+};
+
+cSamples Silence(double seconds) { return cSamples(size_t(seconds * kRate), 0.0f); }
+
+// Adds a tone: frequency in Hz, start and length in seconds, a soft attack and an exponential decay.
+void Tone(cSamples& s, double frequency, double start, double length, float gain, double decay, double harmonic = 0.3) {
+    size_t first = size_t(start * kRate), count = size_t(length * kRate);
+    for (size_t i = 0; i < count && first + i < s.size(); ++i) {
+        double t = double(i) / kRate;
+        double attack = std::min(1.0, t / 0.005);
+        double release = std::min(1.0, (length - t) / 0.01);
+        double envelope = attack * release * std::exp(-t * decay);
+        double wave = std::sin(2 * kPi * frequency * t) + harmonic * std::sin(4 * kPi * frequency * t);
+        s[first + i] += float(gain * envelope * wave);
+    }
+}
+
+double Note(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
+
+// Scales the loudest sample to the peak.
+void Normalise(cSamples& s, float peak) {
+    float loudest = 0;
+    for (float v : s)
+        loudest = std::max(loudest, std::fabs(v));
+    if (loudest > 0)
+        for (float& v : s)
+            v *= peak / loudest;
+}
+
+cSamples Click() {
+    cSamples s = Silence(0.07);
+    cNoise noise;
+    for (size_t i = 0; i < s.size(); ++i) {
+        double t = double(i) / kRate;
+        s[i] = float(noise.Next() * std::exp(-t * 160) * 0.5 + std::sin(2 * kPi * 1800 * t) * std::exp(-t * 70));
+    }
+    Normalise(s, 0.7f);
+    return s;
+}
+
+cSamples KeyTick() {
+    cSamples s = Silence(0.04);
+    cNoise noise;
+    for (size_t i = 0; i < s.size(); ++i) {
+        double t = double(i) / kRate;
+        s[i] = float(noise.Next() * std::exp(-t * 260) * 0.4 + std::sin(2 * kPi * 2600 * t) * std::exp(-t * 150) * 0.3);
+    }
+    Normalise(s, 0.5f);
+    return s;
+}
+
+cSamples Bubble() {
+    cSamples s = Silence(0.35);
+    Tone(s, Note(12), 0.0, 0.35, 0.6f, 9);
+    Tone(s, Note(19), 0.08, 0.27, 0.5f, 10);
+    Normalise(s, 0.7f);
+    return s;
+}
+
+cSamples GoalComplete() {
+    cSamples s = Silence(0.7);
+    const int notes[] = {3, 7, 10, 15}; // C, E, G, C above A4
+    for (int i = 0; i < 4; ++i)
+        Tone(s, Note(notes[i]), 0.09 * i, 0.7 - 0.09 * i, 0.45f, 5);
+    Normalise(s, 0.75f);
+    return s;
+}
+
+cSamples WindowOpen() {
+    cSamples s = Silence(0.18);
+    for (size_t i = 0; i < s.size(); ++i) {
+        double t = double(i) / kRate;
+        double frequency = 500 + 900 * t / 0.18;
+        s[i] = float(std::sin(2 * kPi * frequency * t) * std::sin(kPi * t / 0.18));
+    }
+    Normalise(s, 0.45f);
+    return s;
+}
+
+// Eight seconds of a calm island loop: four chords of two seconds (C, A minor, F, G) with bass, a soft
+// pad and a plucked tune. Every note ends inside the loop, so it repeats without a seam.
+cSamples MenuLoop() {
+    const double bar = 2.0;
+    cSamples s = Silence(4 * bar);
+    const int chords[4][3] = {{-9, -5, -2}, {-12, -9, -5}, {-16, -12, -9}, {-14, -10, -7}};
+    const int tune[16] = {3, 7, 10, 7, 3, 0, 3, 7, -4, 0, 3, 0, -2, 2, 5, 2};
+    for (int c = 0; c < 4; ++c) {
+        double start = c * bar;
+        Tone(s, Note(chords[c][0] - 12), start, bar - 0.02, 0.35f, 0.8, 0.5);
+        for (int k = 0; k < 3; ++k)
+            Tone(s, Note(chords[c][k]), start, bar - 0.02, 0.12f, 0.4, 0.2);
+        for (int n = 0; n < 4; ++n)
+            Tone(s, Note(tune[c * 4 + n] + 12), start + n * bar / 4, bar / 4 - 0.01, 0.2f, 6, 0.1);
+    }
+    Normalise(s, 0.6f);
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    content::sToolArguments arguments;
+    if (!content::ParseArguments(argc, argv, arguments))
+        return 2;
+    struct sSound {
+        const char* name;
+        cSamples samples;
+        float quality;
+    } sounds[] = {{"button_click", Click(), 0.3f},        {"type_key", KeyTick(), 0.3f},
+                  {"show_bubble", Bubble(), 0.3f},        {"goal_complete", GoalComplete(), 0.3f},
+                  {"window_open", WindowOpen(), 0.3f},    {"track01menu", MenuLoop(), 0.0f}};
+    bool ok = true;
+    for (const sSound& sound : sounds) {
+        std::string ogg = EncodeOgg(sound.samples, sound.quality);
+        if (ogg.empty()) {
+            std::fprintf(stderr, "encoding %s failed\n", sound.name);
+            ok = false;
+            continue;
+        }
+        ok = content::WriteFile(arguments.root, std::string("data/sounds/") + sound.name + ".ogg", ogg) && ok;
+    }
+    return ok ? 0 : 1;
+}
