@@ -1,0 +1,452 @@
+// The bundled content read through the engine: every scene description builds without an error line,
+// and every scene, object, clip, text, font, sound, cursor, script function and picture that the game's
+// screens look up by name is there, of the kind the screen expects.
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+#include "platform/image.h"
+#include "source/directx/graphics_resources.h"
+#include "source/directx/model.h"
+#include "source/resource/xml_resource.h"
+#include "source/scene/game_object.h"
+#include "source/scene/motion_resource.h"
+#include "source/scene/scene_resource.h"
+#include "source/string_utils.h"
+#include "sources/win32/file_stream.h"
+#include "tests/content/content_fixture.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// What the screens need of their scene descriptions: objects by path (from the scene) and the type each
+// must be, as the windows find and bind them.
+struct sObjectNeed {
+    const char* path;
+    const char* type;
+};
+struct sSceneNeed {
+    const char* scene;
+    std::vector<sObjectNeed> objects;
+    Strings clips; // held by some object of the scene
+};
+
+const std::vector<sSceneNeed> kScenes = {
+    {"mb_ok",
+     {{"window_profile_small/text_title", "text"}, {"window_profile_small/text_window", "text"},
+      {"window_profile_small/ok", "button"}},
+     {}},
+    {"mb_yn",
+     {{"window_profile_small/text_title", "text"}, {"window_profile_small/text_window", "text"},
+      {"window_profile_small/yes", "button"}, {"window_profile_small/no", "button"}},
+     {}},
+    {"edit_box",
+     {{"window_profile_small_q/text_title", "text"}, {"window_profile_small_q/text_window", "text"},
+      {"window_profile_small_q/edit_box", "editbox"}, {"window_profile_small_q/ok", "button"},
+      {"window_profile_small_q/cancel", "button"}, {"window_profile_small_q/male", "checkbox"},
+      {"window_profile_small_q/logo", "icon_switcher"}},
+     {}},
+    {"options",
+     {{"window_options/fullscreen", "checkbox"}, {"window_options/low_quality", "checkbox"},
+      {"window_options/music", "slider"}, {"window_options/sound", "slider"},
+      {"window_options/music/plus", "button"}, {"window_options/music/minus", "button"},
+      {"window_options/sound/plus", "button"}, {"window_options/sound/minus", "button"},
+      {"window_options/help", "button"}, {"window_options/to_main_menu", "button"},
+      {"window_options/close", "button"}, {"window_options/systemcursor", "checkbox"}},
+     {}},
+    {"in_game_options",
+     {{"window_options/restart", "button"}, {"window_options/map", "button"},
+      {"window_options/to_main_menu", "button"}, {"window_options/options", "button"},
+      {"window_options/close", "button"}},
+     {}},
+    {"shadow", {}, {"appear", "disappear"}},
+    {"game_loading", {}, {"loading"}},
+    {"kestrow_logo", {}, {"appear", "working", "disappear"}},
+    {"miravel_logo", {}, {"appear", "working", "disappear"}},
+    {"miravel_logo_splash", {}, {"appear", "working", "disappear"}},
+    {"portal_logo", {}, {"appear", "working", "disappear"}},
+    {"mainmenu",
+     {{"text_parent/text_profile_welcome", "text"}, {"text_parent/text_profile_select", "button_text"},
+      {"main_menu_back/start", "button"}, {"main_menu_back/options", "button"},
+      {"main_menu_back/high_score", "button"}, {"main_menu_back/help", "button"},
+      {"main_menu_back/quit", "button"}, {"main_menu_back/credits", "button"}, {"logo", "icon_switcher"},
+      {"name", "text"}},
+     {"start", "game_start", "working", "appear"}},
+    {"profile_menu",
+     {{"window_users/user_text_0", "menu_item"}, {"window_users/user_text_0/logo", ""},
+      {"window_users/user_text_0/selection", ""}, {"window_users/user_text_1", "menu_item"},
+      {"window_users/create", "button"}, {"window_users/rename", "button"}, {"window_users/delete", "button"},
+      {"window_users/ok", "button"}},
+     {}},
+    {"credits", {}, {}},
+    {"document_welcome", {{"back", ""}, {"back/ok", "button"}}, {}},
+    {"bubble_message", {{"back", ""}, {"back/message", "text"}}, {}},
+    {"bubble_question", {{"back", ""}, {"back/message", "text"}, {"back/b_1", "button"}, {"back/b_2", "button"}}, {}},
+};
+
+const Strings kTextKeys = {"warning_title",       "warning_message",     "game_title",           "exit_title",
+                           "quit_game",           "profile_welcome_0",   "profile_welcome_1",    "enter_title",
+                           "enter_your_name",     "name_conflict_title", "name_conflict_text",   "delete_profile_title",
+                           "delete_profile_text_0", "delete_profile_text_1", "beta_test"};
+const Strings kSounds = {"button_click", "show_bubble", "track01menu", "goal_complete"};
+const Strings kMainFunctions = {"main", "on_start", "OnBuyHouse", "OnTryHouse"};
+const std::vector<int> kFontIds = {0, 39, 40};
+const Strings kDialogCommands = {"animation", "sound", "wait", "wait_click", "music"};
+
+// A picture registered under the name whose bytes decode (the texture is made from them).
+bool PictureDecodes(const std::string& name) {
+    auto& all = cResourceManager::GetAllResources();
+    auto found = all.find(name);
+    if (found == all.end())
+        return false;
+    std::string bytes = ResourceBytes(found->second);
+    platform::sImage image;
+    return platform::DecodeImage(bytes.data(), bytes.size(), image) && image.width > 0 && image.height > 0;
+}
+
+// Element names of the declared objects by scene and path, read from the declaration lists themselves, so
+// the types are checked even where this build's factory does not know them yet.
+std::map<std::string, std::map<std::string, std::string>> DeclaredTypes(const std::string& folder) {
+    std::map<std::string, std::map<std::string, std::string>> types;
+    std::function<void(const cXmlNode*, const std::string&, std::map<std::string, std::string>&)> walk =
+        [&](const cXmlNode* element, const std::string& prefix, std::map<std::string, std::string>& out) {
+            for (const cXmlNode* child = element->GetFirstChild(); child; child = child->GetNext()) {
+                if (child->name == "add_motion" || child->name == "animation")
+                    continue;
+                std::string path = prefix + "/" + GetXmlAttribute(child, "name", "");
+                out.emplace(path, child->name);
+                walk(child, path, out);
+            }
+        };
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return types;
+    while (dirent* entry = readdir(dir)) {
+        std::string file = entry->d_name;
+        if (file.size() < 9 || file.compare(file.size() - 9, 9, ".resource") != 0)
+            continue;
+        cFileStream stream(folder + "/" + file, 3, 2, 2);
+        cXmlDocument document;
+        if (!document.Load(stream))
+            continue;
+        for (const cXmlNode* resource = document.GetRoot().GetFirstChild(); resource; resource = resource->GetNext())
+            if (GetXmlAttribute(resource, "type", "") == "scene_resource") {
+                std::string scene = GetXmlAttribute(resource, "name", "");
+                walk(resource, scene, types[scene]);
+            }
+    }
+    closedir(dir);
+    return types;
+}
+
+void CollectClips(const sObjectDesc& desc, std::set<std::string>& clips) {
+    for (const sMotionClip& clip : desc.clips)
+        clips.insert(clip.name);
+    for (const sObjectDesc& child : desc.children)
+        CollectClips(child, clips);
+}
+
+std::string Property(const sObjectDesc& desc, const std::string& name) {
+    for (const sObjectProperty& property : desc.properties)
+        if (property.name == name)
+            return property.value;
+    return {};
+}
+
+void ForEachObject(const sObjectDesc& desc, const std::function<void(const sObjectDesc&)>& visit) {
+    visit(desc);
+    for (const sObjectDesc& child : desc.children)
+        ForEachObject(child, visit);
+}
+
+class BundledContent : public cContentTest {
+protected:
+    void SetUp() override {
+        cContentTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        testing::internal::CaptureStderr();
+        Mount(ContentFolder());
+        // The texts the game configuration names, as the game object loads them.
+        config = FindResource<cXmlResource>("game_config");
+        if (config)
+            for (const cXmlNode* group = config->GetRoot().GetFirstChild(); group; group = group->GetNext())
+                for (const cXmlNode* entry = group->GetFirstChild(); entry; entry = entry->GetNext()) {
+                    if (group->name == "texts" && entry->name == "text") {
+                        cResourceRef<cXmlResource> texts(GetXmlAttribute(entry, "name", ""));
+                        cTextManager::Instance()->LoadTexts(texts);
+                    }
+                    if (group->name == "fonts" && entry->name == "font")
+                        fonts[std::atoi(GetXmlAttribute(entry, "id", "0").c_str())] = GetXmlAttribute(entry, "name", "");
+                    if (group->name == "cursors" && entry->name == "cursor")
+                        cursors[GetXmlAttribute(entry, "name", "")] = GetXmlAttribute(entry, "model", "");
+                }
+        log = testing::internal::GetCapturedStderr();
+    }
+    void TearDown() override {
+        if (config)
+            ReleaseResource(config);
+        cContentTest::TearDown();
+    }
+
+    const sObjectDesc* Scene(const std::string& name) {
+        cSceneResource* scene = FindResource<cSceneResource>(name);
+        if (!scene)
+            return nullptr;
+        ReleaseResource(scene); // declared scenes keep their tree
+        return scene->GetRoot();
+    }
+
+    cXmlResource* config = nullptr;
+    std::map<int, std::string> fonts;
+    std::map<std::string, std::string> cursors;
+    std::string log;
+};
+
+TEST_F(BundledContent, MountsWithoutErrorOrWarningLines) {
+    // A warning here is most often two resources of one name, of which only the later is found.
+    EXPECT_EQ(log.find("): Error: "), std::string::npos) << log;
+    EXPECT_EQ(log.find("Warning: "), std::string::npos) << log;
+    ASSERT_NE(config, nullptr) << "no game_config";
+    EXPECT_FALSE(Group(ContentFolder(), "data")->GetResources().empty());
+}
+
+TEST_F(BundledContent, EveryScreenHasTheObjectsAndClipsItLooksUp) {
+    auto types = DeclaredTypes(ContentFolder() + "/data/scenes");
+    for (const sSceneNeed& need : kScenes) {
+        SCOPED_TRACE(need.scene);
+        cSceneResource* scene = FindResource<cSceneResource>(need.scene);
+        ASSERT_NE(scene, nullptr) << "missing scene";
+        for (const sObjectNeed& object : need.objects) {
+            std::string path = std::string(need.scene) + "/" + object.path;
+            EXPECT_NE(scene->FindObject(path), nullptr) << path;
+            if (*object.type) {
+                EXPECT_EQ(types[need.scene][path], object.type) << path;
+            }
+        }
+        std::set<std::string> clips;
+        CollectClips(*scene->GetRoot(), clips);
+        for (const std::string& clip : need.clips)
+            EXPECT_TRUE(clips.count(clip)) << "clip " << clip;
+        ReleaseResource(scene);
+    }
+    // The profile list's entries are numbered from 0 without a gap, each with its picture and highlight.
+    const sObjectDesc* users = Scene("profile_menu");
+    ASSERT_NE(users, nullptr);
+    cSceneResource* list = FindResource<cSceneResource>("profile_menu");
+    int entries = 0;
+    while (list->FindObject("profile_menu/window_users/user_text_" + std::to_string(entries)))
+        ++entries;
+    EXPECT_GE(entries, 3);
+    for (int i = 0; i < entries; ++i)
+        for (const char* child : {"logo", "selection"})
+            EXPECT_NE(list->FindObject("profile_menu/window_users/user_text_" + std::to_string(i) + "/" + child), nullptr);
+    ReleaseResource(list);
+}
+
+TEST_F(BundledContent, SlidersHaveTheirKnobAndTrack) {
+    const sObjectDesc* options = Scene("options");
+    ASSERT_NE(options, nullptr);
+    cSceneResource* scene = FindResource<cSceneResource>("options");
+    for (const char* slider : {"options/window_options/music", "options/window_options/sound"}) {
+        const sObjectDesc* desc = scene->FindObject(slider);
+        ASSERT_NE(desc, nullptr) << slider;
+        Strings roles;
+        for (const sObjectDesc& child : desc->children)
+            roles.push_back(Property(child, "object"));
+        EXPECT_EQ(std::count(roles.begin(), roles.end(), "button"), 1) << slider;
+        EXPECT_EQ(std::count(roles.begin(), roles.end(), "tracker"), 1) << slider;
+    }
+    ReleaseResource(scene);
+}
+
+TEST_F(BundledContent, EveryTextKeyFontSoundAndCursorExists) {
+    cTextManager* texts = cTextManager::Instance();
+    for (const std::string& key : kTextKeys)
+        EXPECT_FALSE(texts->GetText(key).empty()) << "text " << key;
+    for (int id : kFontIds)
+        EXPECT_TRUE(fonts.count(id)) << "font id " << id;
+    for (const std::string& sound : kSounds) {
+        cSoundResource* found = FindResource<cSoundResource>(sound);
+        EXPECT_NE(found, nullptr) << "sound " << sound;
+        ReleaseResource(found);
+    }
+    ASSERT_TRUE(cursors.count("cursor"));
+    cModelResource* cursor = FindResource<cModelResource>(cursors["cursor"]);
+    EXPECT_TRUE(cursor && cursor->GetModel()) << "cursor model";
+    ReleaseResource(cursor);
+    // The splash group's picture decides the logo chain.
+    EXPECT_TRUE(PictureDecodes("splash"));
+}
+
+TEST_F(BundledContent, WhatScenesNameExists) {
+    std::set<int> fontIds;
+    for (const auto& entry : cResourceManager::GetRegistry<cSceneResource>()) {
+        const sObjectDesc* root = entry.second->GetRoot();
+        ASSERT_NE(root, nullptr) << entry.first;
+        ForEachObject(*root, [&](const sObjectDesc& desc) {
+            std::string where = entry.first + ": " + desc.name;
+            if (!desc.model.empty()) {
+                cModelResource* model = FindResource<cModelResource>(desc.model);
+                EXPECT_TRUE(model && model->GetModel()) << where << " model " << desc.model;
+                if (model && model->GetModel())
+                    for (const sModelSubset& subset : model->GetModel()->subsets)
+                        for (const std::string& texture : subset.textures) {
+                            std::string name = ToLower(texture.substr(0, texture.rfind('.')));
+                            EXPECT_TRUE(PictureDecodes(name)) << where << " texture " << texture;
+                        }
+                ReleaseResource(model);
+            }
+            if (!desc.motion.empty()) {
+                cMotionResource* motion = FindResource<cMotionResource>(desc.motion);
+                EXPECT_NE(motion, nullptr) << where << " motion " << desc.motion;
+                ReleaseResource(motion);
+            }
+            std::string key = Property(desc, "text_id");
+            if (!key.empty()) {
+                EXPECT_FALSE(cTextManager::Instance()->GetText(key).empty()) << where << " text " << key;
+            }
+            for (const char* fontProperty : {"font_id", "fontid_s", "fontid_n"}) {
+                std::string id = Property(desc, fontProperty);
+                if (!id.empty())
+                    fontIds.insert(std::atoi(id.c_str()));
+            }
+            for (const char* soundProperty : {"sound", "click_snd", "select_snd"}) {
+                std::string sound = Property(desc, soundProperty);
+                if (sound.empty())
+                    continue;
+                cSoundResource* found = FindResource<cSoundResource>(sound);
+                EXPECT_NE(found, nullptr) << where << " sound " << sound;
+                ReleaseResource(found);
+            }
+        });
+    }
+    for (int id : fontIds)
+        EXPECT_TRUE(fonts.count(id)) << "font id " << id << " used by a scene";
+}
+
+TEST_F(BundledContent, FontsDrawEveryCharacterOfEveryText) {
+    cXmlResource* strings = FindResource<cXmlResource>("strings");
+    ASSERT_NE(strings, nullptr);
+    std::u16string characters = u"..."; // the ellipsis of cut lines
+    std::function<void(const cXmlNode*)> collect = [&](const cXmlNode* node) {
+        for (const cXmlNode* child = node->GetFirstChild(); child; child = child->GetNext()) {
+            std::u16string text = GetXmlAttributeWide(child, "text", u"");
+            characters += text;
+            collect(child);
+        }
+    };
+    collect(&strings->GetRoot());
+    ReleaseResource(strings);
+    for (const auto& font : fonts) {
+        SCOPED_TRACE(font.second);
+        cFontResource* resource = FindResource<cFontResource>(font.second);
+        ASSERT_NE(resource, nullptr);
+        EXPECT_TRUE(PictureDecodes(resource->GetTextureName()));
+        EXPECT_GT(resource->GetLineHeight(), 0);
+        const std::vector<sGlyph>& glyphs = resource->GetGlyphs();
+        for (char16_t c : characters) {
+            if (c == u'\n' || c == u' ')
+                continue;
+            ASSERT_LT(size_t(c), glyphs.size()) << "character " << int(c);
+            EXPECT_GT(glyphs[c].right, glyphs[c].left) << "character " << int(c);
+        }
+        // The space is typable: the edit box takes characters whose glyph has a right edge.
+        ASSERT_GT(glyphs.size(), 32u);
+        EXPECT_GT(glyphs[32].right, 0);
+        ReleaseResource(resource);
+    }
+}
+
+TEST_F(BundledContent, DialogsHaveTheirScenesSpeakersAndKnownCommands) {
+    cXmlResource* strings = FindResource<cXmlResource>("strings");
+    ASSERT_NE(strings, nullptr);
+    // The dialog list: the first child of the "dialogs" group inside the first group of the document.
+    const cXmlNode* first = strings->GetRoot().GetFirstChild();
+    while (first && first->name != "group")
+        first = first->GetNext();
+    ASSERT_NE(first, nullptr);
+    const cXmlNode* dialogs = first->GetFirstChild();
+    while (dialogs && !(dialogs->name == "group" && GetXmlAttribute(dialogs, "name", "") == "dialogs"))
+        dialogs = dialogs->GetNext();
+    ASSERT_NE(dialogs, nullptr) << "no dialogs group";
+    ASSERT_NE(dialogs->GetFirstChild(), nullptr);
+    int count = 0;
+    for (const cXmlNode* dialog = dialogs->GetFirstChild()->GetFirstChild(); dialog; dialog = dialog->GetNext()) {
+        std::string name = GetXmlAttribute(dialog, "name", "");
+        SCOPED_TRACE(name);
+        ++count;
+        cSceneResource* scene = FindResource<cSceneResource>(name);
+        ASSERT_NE(scene, nullptr) << "no scene for the dialog";
+        for (const cXmlNode* step = dialog->GetFirstChild(); step; step = step->GetNext()) {
+            std::string speaker = GetXmlAttribute(step, "name", "");
+            TrimString(speaker);
+            std::string text = GetXmlAttribute(step, "text", "");
+            if (speaker == "command") {
+                ASSERT_FALSE(text.empty());
+                EXPECT_EQ(text[0], '@') << text;
+                std::string word = text.substr(1, text.find('@', 1) == std::string::npos ? std::string::npos
+                                                                                        : text.find('@', 1) - 1);
+                EXPECT_NE(std::find(kDialogCommands.begin(), kDialogCommands.end(), word), kDialogCommands.end()) << text;
+                continue;
+            }
+            const sObjectDesc* character = scene->FindObject(name + "/" + speaker);
+            ASSERT_NE(character, nullptr) << "no character " << speaker;
+            EXPECT_NE(scene->FindObject(name + "/" + speaker + "/text"), nullptr) << speaker;
+            std::set<std::string> clips;
+            CollectClips(*character, clips);
+            EXPECT_TRUE(clips.count("show") && clips.count("hide")) << speaker;
+        }
+        ReleaseResource(scene);
+    }
+    EXPECT_GT(count, 0);
+    ReleaseResource(strings);
+}
+
+TEST_F(BundledContent, MainScriptRunsAndDefinesTheGamesFunctions) {
+    cScriptResource* script = FindResource<cScriptResource>("main");
+    ASSERT_NE(script, nullptr);
+    std::string source = ResourceBytes(script);
+    ReleaseResource(script);
+    lua_State* state = luaL_newstate();
+    luaL_openlibs(state);
+    ASSERT_EQ(luaL_loadbuffer(state, source.data(), source.size(), "main"), 0) << lua_tostring(state, -1);
+    ASSERT_EQ(lua_pcall(state, 0, 0, 0), 0) << lua_tostring(state, -1);
+    for (const std::string& function : kMainFunctions) {
+        lua_getglobal(state, function.c_str());
+        EXPECT_TRUE(lua_isfunction(state, -1)) << function;
+        // Without the game's functions every entry still returns cleanly.
+        EXPECT_EQ(lua_pcall(state, 0, 0, 0), 0) << function << ": " << lua_tostring(state, -1);
+    }
+    lua_close(state);
+}
+
+TEST_F(BundledContent, EverySceneBuildsItsObjectsWithoutErrorLines) {
+    testing::internal::CaptureStderr();
+    size_t scenes = 0;
+    for (const auto& entry : cResourceManager::GetRegistry<cSceneResource>()) {
+        cSceneResource* scene = FindResource<cSceneResource>(entry.first);
+        ASSERT_NE(scene, nullptr);
+        cGameObject window(entry.first, nullptr);
+        EXPECT_TRUE(window.CreateChildren(scene->GetRoot())) << entry.first;
+        EXPECT_EQ(window.GetChildren().size(), scene->GetRoot()->children.size()) << entry.first;
+        ReleaseResource(scene);
+        ++scenes;
+    }
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("): Error: "), std::string::npos) << errors;
+    EXPECT_GE(scenes, kScenes.size());
+}
+
+} // namespace
