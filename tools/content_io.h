@@ -91,7 +91,9 @@ inline sColour Mix(const sColour& x, const sColour& y, float t) {
 // Straight-alpha RGBA pixels, rows top first; coordinates in pixels with y downwards.
 class cCanvas {
 public:
-    cCanvas(int width, int height) : m_width(width), m_height(height), m_pixels(size_t(width) * height) {}
+    // Starts fully transparent.
+    cCanvas(int width, int height)
+        : m_width(width), m_height(height), m_pixels(size_t(width) * height, sColour{0, 0, 0, 0}) {}
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
