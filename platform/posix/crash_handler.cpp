@@ -534,7 +534,8 @@ bool IsCodeAddress(const void* address) {
 } // namespace platform
 
 // A pure virtual call ends in std::terminate, where the crash handler reports it under its own name.
-extern "C" [[noreturn]] void __cxa_pure_virtual() {
+// The GNU spelling: clang takes [[noreturn]] only on the first declaration, which <cxxabi.h> makes.
+extern "C" __attribute__((noreturn)) void __cxa_pure_virtual() {
     platform::g_pureCall.store(true);
     platform::WriteDebugOutput("pure virtual method called\n");
     std::terminate();
