@@ -24,7 +24,12 @@ SingletoneBase::SingletoneBase() {
     List().push_back(this);
 }
 
-SingletoneBase::~SingletoneBase() = default;
+SingletoneBase::~SingletoneBase() {
+    // DestroyAll unlinks an entry before deleting it; a singleton deleted directly leaves here, or the
+    // pass at exit would delete it a second time.
+    std::lock_guard<std::recursive_mutex> lock(CreationMutex());
+    List().remove(this);
+}
 
 void SingletoneBase::LockCreation() {
     CreationMutex().lock();

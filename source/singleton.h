@@ -9,6 +9,7 @@ class SingletoneBase {
 public:
     // Appends the new object to the singleton list.
     SingletoneBase();
+    // Takes the object out of the list, so a singleton may also be deleted on its own.
     virtual ~SingletoneBase();
 
     // Destroys every listed singleton, first created first; one created meanwhile is destroyed in the

@@ -51,6 +51,18 @@ TEST(Singletone, InstanceCreatesOnceAndDestroyAllKeepsCreationOrder) {
     EXPECT_EQ(First::Peek(), nullptr);
 }
 
+TEST(Singletone, OneDeletedOnItsOwnLeavesTheList) {
+    g_destroyed.clear();
+    First::Instance();
+    Second* second = Second::Instance();
+    delete second;
+    EXPECT_FALSE(Second::IsAlive());
+
+    // The pass at exit must not reach the deleted one again.
+    SingletoneBase::DestroyAll();
+    EXPECT_EQ(g_destroyed, (std::vector<std::string>{"second", "first"}));
+}
+
 TEST(Singletone, ConcurrentFirstUseCreatesOne) {
     g_constructions = 0;
     std::vector<std::thread> threads;
