@@ -9,7 +9,7 @@ bool cDataResource::Load() {
 }
 
 bool cDataResource::Unload() {
-    m_content.SetSize(0);
-    m_content.Seek(0, kStreamBegin);
+    // Emptying is not enough: the buffer would stay allocated for as long as the group is mounted.
+    delete[] m_content.ReadAll();
     return true;
 }

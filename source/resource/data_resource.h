@@ -11,7 +11,7 @@ public:
 
     // The bytes, rewound; the result of the read.
     bool Load() override;
-    // Empties the content.
+    // Empties the content and frees its memory.
     bool Unload() override;
     const char* GetTypeName() override { return "data"; }
 

@@ -117,6 +117,11 @@ TEST_F(ResourceManagerTest, DataResourceHoldsTheBytesOnlyWhileReferenced) {
     cDataResource* raw = blob.Get();
     blob.Reset();
     EXPECT_EQ(raw->GetStream().GetSize(), 0u);
+    // Released means freed: a mounted group of large entries must not keep them all in memory.
+    EXPECT_EQ(raw->GetStream().GetBuffer(), nullptr);
+    blob = cResourceRef<cDataResource>("blob");
+    ASSERT_TRUE(blob);
+    EXPECT_EQ(std::string(blob->GetStream().GetBuffer(), blob->GetStream().GetSize()), "some bytes");
 
     testing::internal::CaptureStderr();
     cResourceRef<cDataResource> empty("noext");
