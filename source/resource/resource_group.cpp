@@ -400,9 +400,11 @@ bool cResourceGroup::SaveArchive(cStream& output, int mode) {
         // A declared resource without a file has no bytes of its own unless its type stores some.
         cResourceFile& file = resource->GetFile();
         bool hasBytes = !file.GetPath().empty() || file.GetStream();
-        if (!resource->Save(plain) && hasBytes)
-            ZT_LOG(2, "Resource %s of group %s cannot be read; it is stored empty", resource->GetName(),
-                   m_name.c_str());
+        if (!resource->Save(plain) && hasBytes) {
+            // Stored empty it would be lost for good once the new archive replaces the old one.
+            ZT_LOG(2, "Resource %s of group %s cannot be read", resource->GetName(), m_name.c_str());
+            return Failed("an entry cannot be read");
+        }
         std::string method;
         if (!archivers->Pack(plain, packed, resource->IsCompressible() ? mode : kPackRaw, method))
             return Failed("a block cannot be packed");

@@ -64,7 +64,7 @@ public:
 
     // Writes the group as an archive, replacing the stream's content. Modes (ePackMode): 0 blocks packed
     // with "Zlib" where that helps, 1 the smallest form of each block, 2 raw; the directory is always
-    // packed. False, logged, when a write fell short.
+    // packed. False, logged, when an entry cannot be read or a write fell short.
     bool SaveArchive(cStream& output, int mode);
 
     const std::string& GetName() const { return m_name; }

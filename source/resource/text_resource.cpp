@@ -16,6 +16,13 @@ bool cTextResource::Load() {
 }
 
 bool cTextResource::Save(cStream& output) {
+    // An archive entry that was never loaded holds its texts only in its bytes.
+    cResourceFile& file = GetFile();
+    if (m_table.empty() && (file.GetStream() || !file.GetPath().empty())) {
+        cMemoryStream bytes;
+        if (!file.ReadAll(bytes) || !ReadTextTable(bytes, m_table))
+            return false;
+    }
     return WriteTextTable(output, m_table);
 }
 

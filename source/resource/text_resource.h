@@ -15,6 +15,8 @@ public:
     bool Load() override;
     // The table stays.
     bool Unload() override { return true; }
+    // The packed form of the table; an archive entry never loaded is read first. False when its bytes
+    // cannot be read or are damaged.
     bool Save(cStream& output) override;
     void ReadXml(cXmlNode* element) override;
     bool IsCompressible() override { return true; }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -138,6 +139,24 @@ TEST_F(PackCommand, OnlyTheWholeWordPacks) {
     cResourceGroup archive(work + "/my_data");
     for (cResource* resource : archive.GetResources())
         EXPECT_EQ(resource->GetFile().GetMethod(), "") << "\"-compressed\" is not \"-compress\"";
+}
+
+TEST_F(PackCommand, AnEntryThatCannotBeUnpackedFailsThePackAndKeepsTheOldArchive) {
+    std::string output;
+    ASSERT_EQ(RunZt(work, {"-compress", "-pack"}, output), 0) << output;
+    // "data" becomes that archive with the packed block of Tree.bin (5000 bytes, a zlib stream) damaged.
+    std::string archive = cTempFolder::ReadFile(work + "/my_data");
+    size_t block = archive.find(std::string("\x88\x13\x00\x00\x78", 5));
+    ASSERT_NE(block, std::string::npos);
+    for (size_t i = block + 6; i < block + 12; ++i)
+        archive[i] = static_cast<char>(archive[i] ^ 0x5A);
+    std::filesystem::remove_all(work + "/data");
+    ASSERT_TRUE(cTempFolder::WriteFile(work + "/data", archive));
+    ASSERT_TRUE(cTempFolder::WriteFile(work + "/my_data", "old archive"));
+
+    EXPECT_NE(RunZt(work, {"-pack"}, output), 0);
+    EXPECT_NE(output.find("Resource tree of group data cannot be read"), std::string::npos) << output;
+    EXPECT_EQ(cTempFolder::ReadFile(work + "/my_data"), "old archive");
 }
 
 TEST_F(PackCommand, AFailedWriteEndsWithANonZeroCode) {

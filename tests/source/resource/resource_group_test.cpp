@@ -534,6 +534,31 @@ TEST_F(ResourceGroupTest, PackingToAFileReplacesItOnlyWhenComplete) {
     chmod((folder / "locked").c_str(), 0700);
 }
 
+TEST_F(ResourceGroupTest, AnEntryThatCannotBeReadFailsThePackAndKeepsTheOldArchive) {
+    std::string packed;
+    {
+        cMemoryStream plain, block;
+        plain.Write(std::string(200, 'z').data(), 200);
+        std::string method;
+        ASSERT_TRUE(cArchiverManager::Instance()->Pack(plain, block, kPackDefault, method));
+        packed.assign(block.GetBuffer(), block.GetSize());
+    }
+    std::string damaged = packed.substr(0, packed.size() - 5);
+    Write("a", Archive(Directory({"", "Zlib"}, {"data"}, {"good", "broken"}), {{0, 0, 0, 0, 1}, {0, 0, 0, 1, 1}},
+                       {packed, damaged}));
+    manager->GetGroup(folder / "a");
+    Write("my_a", "old archive");
+
+    // Stored empty, the entry would be gone for good once the new archive replaces the old one.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(manager->PackGroupToFile(folder / "a", folder / "my_a", kPackDefault));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Resource broken of group"), std::string::npos) << err;
+    EXPECT_NE(err.find("cannot be read"), std::string::npos) << err;
+    EXPECT_EQ(cTempFolder::ReadFile(folder / "my_a"), "old archive");
+    EXPECT_FALSE(access((folder / "my_a.tmp").c_str(), F_OK) == 0);
+}
+
 // A stream that takes only so many bytes, like a full disk.
 class cFullStream : public cMemoryStream {
 public:

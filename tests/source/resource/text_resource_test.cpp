@@ -62,6 +62,28 @@ TEST_F(TextResourceTest, DeclaredPackedAndReadBackGiveTheSameTable) {
         delete resource;
 }
 
+TEST_F(TextResourceTest, AnEntryNeverLoadedIsSavedWithItsTexts) {
+    // Packing a group mounted from an archive saves entries nobody loaded.
+    cTextTable table;
+    table["menu"]["buttons"]["play"] = u"Play";
+    cMemoryStream packed;
+    ASSERT_TRUE(WriteTextTable(packed, table));
+    const std::string bytes(packed.GetBuffer(), packed.GetSize());
+    ASSERT_TRUE(cTempFolder::WriteFile(folder / "packed.bin", bytes));
+    cTextResource unloaded("packed", cResourceFile(folder / "packed.bin"));
+    cMemoryStream saved;
+    ASSERT_TRUE(unloaded.Save(saved));
+    EXPECT_EQ(std::string(saved.GetBuffer(), saved.GetSize()), bytes);
+
+    // Damaged bytes cannot be saved as an empty table: that would lose them.
+    ASSERT_TRUE(cTempFolder::WriteFile(folder / "cut.bin", bytes.substr(0, bytes.size() - 3)));
+    cTextResource cut("cut", cResourceFile(folder / "cut.bin"));
+    cMemoryStream none;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(cut.Save(none));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Text table damaged"), std::string::npos);
+}
+
 TEST_F(TextResourceTest, TextManagerLoadsXmlResources) {
     ASSERT_TRUE(cTempFolder::WriteFile(
         folder / "strings.xml", "<group><group name=\"texts\"><group name=\"menu\"><group name=\"main\">"
