@@ -14,7 +14,7 @@
 const char* const cProfileManager::kIndexName = "profiles.data";
 const char* const cProfileManager::kTempName = "temp_file";
 const char* const cProfileManager::kExtension = ".profile";
-const size_t cProfileManager::kMaxFileNameBytes = 255;
+const size_t cProfileManager::kMaxFileNameBytes = ::kMaxFileNameBytes;
 const uint32_t cProfileManager::kMaxFileBytes = 64u << 20;
 
 namespace {
@@ -107,10 +107,20 @@ eProfileError cProfileManager::CheckNewName(const std::u16string& name) const {
         return kProfileNameTaken;
     // Names with control characters can spell another name's digits (bytes 6 and 5 give "65" like
     // "A"): two players must never share one file.
-    for (const auto& entry : m_profiles)
-        if (GetProfileFileName(entry.first) == fileName)
-            return kProfileNameTaken;
+    if (m_fileNames.count(fileName))
+        return kProfileNameTaken;
     return kProfileOk;
+}
+
+void cProfileManager::AddEntry(const std::u16string& name, cProfile* profile) {
+    m_profiles[name] = profile;
+    m_fileNames.insert(GetProfileFileName(name));
+}
+
+void cProfileManager::RemoveEntry(const std::u16string& name) {
+    std::string fileName = GetProfileFileName(name);
+    if (m_profiles.erase(name))
+        m_fileNames.erase(fileName);
 }
 
 bool cProfileManager::GetNames(std::vector<std::u16string>& names) const {
@@ -132,6 +142,7 @@ void cProfileManager::DeleteAllProfiles() {
     for (auto& entry : m_profiles)
         delete entry.second;
     m_profiles.clear();
+    m_fileNames.clear();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -203,21 +214,7 @@ bool cProfileManager::CopyFileSafely(const std::string& source, const std::strin
 }
 
 std::string cProfileManager::MakeBackupPath(const std::string& path, const std::string& tag) {
-    size_t slash = path.find_last_of('/');
-    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
-    for (int number = 1; number < 10000; ++number) {
-        std::string suffix =
-            "." + tag + (number == 1 ? std::string() : "-" + std::to_string(number)) + ".bak";
-        std::string base = fileName;
-        // A name at the file system's limit is shortened so its backup still fits beside it.
-        if (base.size() + suffix.size() > kMaxFileNameBytes)
-            base.resize(suffix.size() < kMaxFileNameBytes ? kMaxFileNameBytes - suffix.size() : 0);
-        std::string candidate = folder + base + suffix;
-        if (!platform::PathExists(candidate))
-            return candidate;
-    }
-    return std::string();
+    return ::MakeBackupPath(path, tag);
 }
 
 bool cProfileManager::MoveAside(const std::string& path, const std::string& tag) {
@@ -347,7 +344,7 @@ void cProfileManager::LoadIndex() {
                 continue;
             }
             profile->SetName(name);
-            m_profiles[name] = profile;
+            AddEntry(name, profile);
         }
         if (in.Ok() && !in.WideString(currentName)) {
             ZT_LOG(2, "Profile index %s: the current name is cut off", path.c_str());
@@ -439,7 +436,7 @@ bool cProfileManager::CreateProfile(const std::u16string& name, eProfileError* e
     if (!profile)
         return Refuse(error, kProfileFileError);
     profile->SetName(name);
-    m_profiles[name] = profile;
+    AddEntry(name, profile);
     if (m_listener)
         m_listener->OnProfileCreated(profile);
     if (!m_createHandler.IsNull()) {
@@ -482,14 +479,14 @@ bool cProfileManager::RenameProfile(const std::u16string& oldName, const std::u1
             return Refuse(error, kProfileFileError);
         copied = true;
     }
-    m_profiles.erase(it);
-    m_profiles[newName] = profile;
+    RemoveEntry(oldName);
+    AddEntry(newName, profile);
     profile->SetName(newName);
     if (m_listener)
         m_listener->OnProfileRenamed(profile, oldName);
     if (!SaveIndex()) {
-        m_profiles.erase(newName);
-        m_profiles[oldName] = profile;
+        RemoveEntry(newName);
+        AddEntry(oldName, profile);
         profile->SetName(oldName);
         if (m_listener)
             m_listener->OnProfileRenamed(profile, newName);
@@ -512,7 +509,7 @@ bool cProfileManager::DeleteProfile(const std::u16string& name) {
     cProfile* profile = it->second;
     if (m_listener)
         m_listener->OnProfileDeleted(profile);
-    m_profiles.erase(it);
+    RemoveEntry(name);
     if (g_currentProfile == profile)
         g_currentProfile = nullptr;
     std::string path = GetProfilePath(name);

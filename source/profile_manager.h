@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "source/delegate.h"
@@ -114,10 +115,15 @@ private:
     // Removes a file that a profile of this name would otherwise inherit.
     bool ClearStaleFile(const std::string& path);
     void DeleteAllProfiles();
+    // The list and the file names it uses change together.
+    void AddEntry(const std::u16string& name, cProfile* profile);
+    void RemoveEntry(const std::u16string& name);
 
     bool m_debugMode = false;
     ProfileFactory m_factory = nullptr;
     std::map<std::u16string, cProfile*> m_profiles;
+    // The profile file name of every listed name, so a new name is checked without building them all.
+    std::unordered_set<std::string> m_fileNames;
     cProfileListener* m_listener = nullptr;
     uint32_t m_version = 0;
     cDelegateHolder<const std::u16string&> m_createHandler;

@@ -53,6 +53,24 @@ std::string GetCurrentFolder() {
     return platform::GetCurrentFolder();
 }
 
+std::string MakeBackupPath(const std::string& path, const std::string& tag) {
+    size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (int number = 1; number < 10000; ++number) {
+        std::string suffix =
+            "." + tag + (number == 1 ? std::string() : "-" + std::to_string(number)) + ".bak";
+        std::string base = fileName;
+        // A name at the file system's limit is shortened so its backup still fits beside it.
+        if (base.size() + suffix.size() > kMaxFileNameBytes)
+            base.resize(suffix.size() < kMaxFileNameBytes ? kMaxFileNameBytes - suffix.size() : 0);
+        std::string candidate = folder + base + suffix;
+        if (!platform::PathExists(candidate))
+            return candidate;
+    }
+    return std::string();
+}
+
 bool SetCurrentFolder(const std::string& path) {
     return platform::SetCurrentFolder(path);
 }

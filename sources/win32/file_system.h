@@ -2,6 +2,7 @@
 // Small file-system helpers: path splitting, folder listings, folder creation, the current-folder
 // stack and the special folders. Paths use "/".
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,13 @@ bool RenameFile(const std::string& oldPath, const std::string& newPath);
 // is empty). Returns whether the change succeeded.
 bool PushCurrentFolder(const std::string& path);
 void PopCurrentFolder();
+
+// The longest file name the file systems take.
+const size_t kMaxFileNameBytes = 255;
+
+// A free name beside the file for keeping it aside: the path, ".", the tag, ".bak", with a number when
+// that is taken. Empty when no free name is found.
+std::string MakeBackupPath(const std::string& path, const std::string& tag);
 
 // Creates every missing folder of the path, the outermost first.
 bool CreateFolderPath(const std::string& path);

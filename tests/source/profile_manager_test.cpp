@@ -619,6 +619,34 @@ TEST_F(ProfileManagerTest, IndexCutAtEveryByte) {
     EXPECT_EQ(Current()->note, "bo");
 }
 
+TEST_F(ProfileManagerTest, ATakenFileNameIsFreedByRenameAndDelete) {
+    cProfileManager* manager = Start();
+    ASSERT_TRUE(manager->CreateProfile(u"A"));
+    EXPECT_EQ(manager->CheckNewName(u"\x06\x05"), kProfileNameTaken); // 65.profile
+    ASSERT_TRUE(manager->RenameProfile(u"A", u"B"));
+    EXPECT_EQ(manager->CheckNewName(u"\x06\x05"), kProfileOk);
+    EXPECT_EQ(manager->CheckNewName(u"\x06\x06"), kProfileNameTaken); // 66.profile
+    ASSERT_TRUE(manager->DeleteProfile(u"B"));
+    EXPECT_EQ(manager->CheckNewName(u"\x06\x06"), kProfileOk);
+    Write("profiles.data", Index({u"A"}, u""));
+    manager->LoadIndex();
+    EXPECT_EQ(manager->CheckNewName(u"\x06\x05"), kProfileNameTaken);
+}
+
+TEST_F(ProfileManagerTest, ALargeIndexLoadsInOnePass) {
+    // Checking each name against every listed one made this take minutes.
+    std::vector<std::u16string> names;
+    for (int i = 0; i < 40000; ++i) {
+        std::string digits = std::to_string(i);
+        names.emplace_back(digits.begin(), digits.end());
+    }
+    Write("profiles.data", Index(names, u"39999"));
+    Start();
+    EXPECT_EQ(cProfileManager::Instance()->GetProfileCount(), names.size());
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_EQ(Current()->GetName(), u"39999");
+}
+
 TEST_F(ProfileManagerTest, DamagedIndexFieldsAreRefused) {
     struct {
         const char* what;
