@@ -134,6 +134,10 @@ int RunGame(const sStartupInfo& info) {
     config->Load();
     cLog::Create()->Open();
     ZT_LOG(0, "Version: %s\n", BuildVersionString().c_str());
+    // The settings load before the log opens: a damaged file is reported again where the player finds it.
+    std::string settingsReport = config->GetLoadReport();
+    if (!settingsReport.empty())
+        ZT_LOG(2, "%s", settingsReport.c_str());
 
     // Packing needs neither the window nor the game, and leaves the settings unsaved.
     if (HasCommandWord(info.commandLine, "-pack")) {

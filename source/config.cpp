@@ -59,17 +59,23 @@ bool cConfig::Load() {
     SetValue("log_directory", folder);
     SetValue("engine_directory", folder);
 
-    cFileStream file(m_filePath, platform::kOpenExisting, platform::kAccessRead, platform::kShareRead);
-    if (!file.IsOpen())
-        return false;
     cXmlDocument document;
-    if (!document.Load(file)) {
-        ZT_LOG(2, "Settings file %s is damaged; the defaults stay", m_filePath.c_str());
+    bool parsed = false;
+    {
+        cFileStream file(m_filePath, platform::kOpenExisting, platform::kAccessRead, platform::kShareRead);
+        if (!file.IsOpen())
+            return false;
+        parsed = document.Load(file);
+    }
+    const cXmlNode& root = document.GetRoot();
+    // A document without any element holds nothing to lose; one of another shape is kept like a damaged one.
+    if (parsed && root.name.empty() && !root.GetFirstChild() && !root.GetFirstAttribute())
+        return true;
+    cXmlNode* inner = parsed ? root.FindChildByPath("config") : nullptr;
+    if (!inner) {
+        KeepDamagedFile();
         return false;
     }
-    cXmlNode* inner = document.GetRoot().FindChildByPath("config");
-    if (!inner)
-        return true;
     for (cXmlNode* item = inner->GetFirstChild(); item; item = item->GetNext()) {
         cXmlNode* id = item->FindAttribute("id");
         cXmlNode* value = item->FindAttribute("value");
@@ -80,21 +86,60 @@ bool cConfig::Load() {
             continue;
         }
         SetValue(id->value, value->value);
+        cCriticalSectionLock lock(m_lock);
+        if (std::find(m_fileKeys.begin(), m_fileKeys.end(), id->value) == m_fileKeys.end())
+            m_fileKeys.push_back(id->value);
     }
     return true;
 }
 
+void cConfig::KeepDamagedFile() {
+    // The defaults are written over the file at exit: whatever it held is moved out of the way first.
+    std::string backup = MakeBackupPath(m_filePath, "damaged");
+    std::string report;
+    bool moved = !backup.empty() && RenameFile(m_filePath, backup);
+    if (moved)
+        report = "Settings file " + m_filePath + " is damaged; the defaults are used and the file is kept as " +
+                 backup;
+    else
+        report = "Settings file " + m_filePath +
+                 " is damaged and cannot be moved aside; the defaults are used and the file is not written over";
+    ZT_LOG(2, "%s", report.c_str());
+    cCriticalSectionLock lock(m_lock);
+    m_loadReport = report;
+    m_keepFile = !moved;
+}
+
+std::vector<std::string> cConfig::GetSavedKeys() {
+    cCriticalSectionLock lock(m_lock);
+    std::vector<std::string> keys = m_persisted;
+    for (const std::string& key : m_fileKeys)
+        if (std::find(keys.begin(), keys.end(), key) == keys.end())
+            keys.push_back(key);
+    return keys;
+}
+
+std::string cConfig::GetLoadReport() {
+    cCriticalSectionLock lock(m_lock);
+    return m_loadReport;
+}
+
 bool cConfig::Save() {
     std::string folder, path;
-    std::vector<std::string> keys;
+    bool keepFile = false;
     {
         cCriticalSectionLock lock(m_lock);
         folder = m_folder;
         path = m_filePath;
-        keys = m_persisted;
+        keepFile = m_keepFile;
     }
     if (path.empty())
         return false;
+    if (keepFile) {
+        ZT_LOG(2, "Settings are not saved: the damaged file %s could not be kept aside", path.c_str());
+        return false;
+    }
+    std::vector<std::string> keys = GetSavedKeys();
 
     cXmlDocument document("config");
     cXmlNode* inner = document.GetRoot().AddChild("config");

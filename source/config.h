@@ -26,11 +26,17 @@ public:
 
     // Builds the folder and file names, creates the folder, sets "log_directory" and
     // "engine_directory", then reads the file. False when the file was missing or damaged (the
-    // defaults stay).
+    // defaults stay); a damaged file is moved aside first, so the next save does not destroy it.
     bool Load();
     // Writes the saved keys through a temporary file that replaces the old one only when it was
     // written whole. False on failure (the old file stays).
     bool Save();
+    // What Save writes: the persisted keys in registration order, then the keys read from the file
+    // that nothing persisted in this run (a component that is not created in every run must not lose
+    // its setting), in file order.
+    std::vector<std::string> GetSavedKeys();
+    // What went wrong reading the file, for the log once it is open; empty when nothing did.
+    std::string GetLoadReport();
 
     PropertySet& GetSettings() { return m_settings; }
     const std::vector<std::string>& GetPersisted() const { return m_persisted; }
@@ -38,8 +44,14 @@ public:
     const std::string& GetFilePath() const { return m_filePath; }
 
 private:
+    void KeepDamagedFile();
+
     PropertySet m_settings;
     std::vector<std::string> m_persisted;
+    std::vector<std::string> m_fileKeys;
+    // A damaged file that could not be moved aside is never written over.
+    bool m_keepFile = false;
+    std::string m_loadReport;
     std::string m_folder;
     std::string m_filePath;
     cCriticalSection m_lock;

@@ -159,6 +159,22 @@ TEST_F(PackCommand, AnEntryThatCannotBeUnpackedFailsThePackAndKeepsTheOldArchive
     EXPECT_EQ(cTempFolder::ReadFile(work + "/my_data"), "old archive");
 }
 
+TEST_F(PackCommand, ADamagedSettingsFileIsKeptAndReportedInTheLog) {
+    // The settings load before the log opens; the report must still reach the log file.
+    const std::string folder = work + "/../data_home/Kestrow/zt"; // where RunZt points the settings
+    std::filesystem::create_directories(folder);
+    const std::string damaged = "<config><config><item id=\"video.width\" value=\"800\"/></config></config>x";
+    ASSERT_TRUE(cTempFolder::WriteFile(folder + "/zt.xml", damaged));
+    std::string output;
+    ASSERT_EQ(RunZt(work, {"-pack"}, output), 0) << output;
+    std::string log = cTempFolder::ReadFile(work + "/zt_0.txt");
+    EXPECT_NE(log.find("Settings file " + folder + "/zt.xml is damaged; the defaults are used and the file is kept as " +
+                       folder + "/zt.xml.damaged.bak!"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(cTempFolder::ReadFile(folder + "/zt.xml.damaged.bak"), damaged);
+}
+
 TEST_F(PackCommand, AFailedWriteEndsWithANonZeroCode) {
     ASSERT_TRUE(cTempFolder::WriteFile(work + "/my_data", "old archive"));
     // Every write into the temporary file fails, as on a full disk.

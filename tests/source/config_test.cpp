@@ -124,7 +124,7 @@ TEST_F(ConfigTest, FirstRunCreatesTheFileByteExact) {
     EXPECT_EQ(config->GetValue("video.height"), "768");
 }
 
-TEST_F(ConfigTest, ItemsInAnyOrderAndUnknownIdsLoadButOnlyPersistedAreSaved) {
+TEST_F(ConfigTest, ItemsInAnyOrderLoadAndAreSavedPersistedFirstThenAsRead) {
     ASSERT_TRUE(platform::CreateFolder(m_tmp / "Kestrow"));
     ASSERT_TRUE(platform::CreateFolder(Folder()));
     ASSERT_TRUE(cTempFolder::WriteFile(File(), "<config><config>"
@@ -146,7 +146,34 @@ TEST_F(ConfigTest, ItemsInAnyOrderAndUnknownIdsLoadButOnlyPersistedAreSaved) {
     EXPECT_EQ(cTempFolder::ReadFile(File()),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
               "<config>\n\t<config>\n\t\t<item id=\"video.width\" value=\"800\"/>\n"
+              "\t\t<item id=\"extra\" value=\"kept for now\"/>\n"
+              "\t\t<item id=\"music_volume\" value=\"0.25\"/>\n"
               "\t</config>\n</config>");
+}
+
+TEST_F(ConfigTest, ASettingNoComponentBoundThisRunIsNotLost) {
+    // A run that never makes the sound manager (packing, a failed start) still saves at its end.
+    sComponents first;
+    cConfig* config = Start();
+    Bind(config, first);
+    first.music = 0.25f;
+    first.width = 800;
+    ASSERT_TRUE(config->Save());
+    Restart();
+
+    config = Start();
+    int width = 0;
+    config->GetSettings().BindInt("video.width", &width);
+    config->Persist("video.width");
+    width = 640;
+    ASSERT_TRUE(config->Save());
+    Restart();
+
+    config = Start();
+    sComponents again;
+    Bind(config, again);
+    EXPECT_EQ(again.width, 640);
+    EXPECT_FLOAT_EQ(again.music, 0.25f);
 }
 
 TEST_F(ConfigTest, FileCannotRedirectTheFoldersOrTheName) {
@@ -167,29 +194,69 @@ TEST_F(ConfigTest, FileCannotRedirectTheFoldersOrTheName) {
     EXPECT_NE(log.find("Warning: Settings file entry log_directory ignored"), std::string::npos) << log;
 }
 
-TEST_F(ConfigTest, DamagedFileKeepsTheDefaultsAndSaysSo) {
+TEST_F(ConfigTest, DamagedFileKeepsTheDefaultsIsKeptAsideAndSaysSo) {
+    const std::string valid = "<config><config><item id=\"video.width\" value=\"800\"/>"
+                              "<item id=\"music_volume\" value=\"0.1\"/></config></config>";
     const struct {
         std::string bytes;
         bool damaged;
     } cases[] = {
         {"<config><config><item id=\"music_volume\" value=\"0.1\"/></conf></config>", true},
         {"<config><config><item id=\"music_volume\" value=\"0.1", true},
+        {valid + "x", true}, // one stray character after a valid file
+        {"<other><item id=\"music_volume\" value=\"0.1\"/></other>", true},
         // An empty document reads as one without elements: nothing to take over, and no damage.
         {"", false},
         {std::string("\0\0\0\0", 4), false},
         {" \n", false},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
         ASSERT_TRUE(platform::CreateFolder(m_tmp / "Kestrow") || platform::IsFolder(m_tmp / "Kestrow"));
         ASSERT_TRUE(platform::CreateFolder(Folder()) || platform::IsFolder(Folder()));
         ASSERT_TRUE(cTempFolder::WriteFile(File(), c.bytes));
         std::string log;
         cConfig* config = Start(&log);
         EXPECT_EQ(config->GetValue("music_volume"), "1.0");
-        EXPECT_EQ(log.find("Settings file " + File() + " is damaged") != std::string::npos, c.damaged)
-            << c.bytes.size() << " bytes: " << log;
+        const std::string said =
+            "Settings file " + File() + " is damaged; the defaults are used and the file is kept as ";
+        size_t at = log.find(said);
+        if (!c.damaged) {
+            EXPECT_EQ(log.find("is damaged"), std::string::npos) << log;
+            EXPECT_EQ(config->GetLoadReport(), "");
+            Restart();
+            continue;
+        }
+        ASSERT_NE(at, std::string::npos) << log;
+        const size_t end = log.find('\n', at);
+        EXPECT_EQ(config->GetLoadReport(), log.substr(at, end - at));
+        // The save at the end of the run writes the defaults beside the old bytes, not over them.
+        std::string backup = log.substr(at + said.size(), end - at - said.size());
+        config->Persist("music_volume");
+        ASSERT_TRUE(config->Save());
+        EXPECT_EQ(cTempFolder::ReadFile(backup), c.bytes);
+        EXPECT_NE(cTempFolder::ReadFile(File()).find("value=\"1.0\""), std::string::npos);
         Restart();
     }
+}
+
+TEST_F(ConfigTest, ADamagedFileThatCannotBeMovedAsideIsNotWrittenOver) {
+    ASSERT_TRUE(platform::CreateFolder(m_tmp / "Kestrow"));
+    ASSERT_TRUE(platform::CreateFolder(Folder()));
+    ASSERT_TRUE(cTempFolder::WriteFile(File(), "<config><config></x>"));
+    // Every backup name is taken by a folder, so the rename fails.
+    ASSERT_TRUE(platform::CreateFolder(File() + ".damaged.bak"));
+    for (int number = 2; number < 10000; ++number)
+        ASSERT_TRUE(platform::CreateFolder(File() + ".damaged-" + std::to_string(number) + ".bak"));
+    std::string log;
+    cConfig* config = Start(&log);
+    EXPECT_NE(log.find("cannot be moved aside"), std::string::npos) << log;
+    config->Persist("music_volume");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(config->Save());
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Settings are not saved"), std::string::npos) << log;
+    EXPECT_EQ(cTempFolder::ReadFile(File()), "<config><config></x>");
 }
 
 TEST_F(ConfigTest, MissingFileLogsTheOpenFailure) {
