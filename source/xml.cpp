@@ -1,5 +1,7 @@
 #include "source/xml.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "source/log.h"
@@ -24,10 +26,42 @@ void SplitPath(const std::string& path, std::string& head, std::string& rest) {
     }
 }
 
+// A decimal reference "&#N;" for N up to 32 (but 13: a CR is never kept) at the start of the text: the
+// writer's form of blanks and control bytes at the ends of element text, which trimming would drop.
+bool DecodeBlankReference(const std::string& text, size_t at, char& byte, size_t& length) {
+    if (text.compare(at, 2, "&#") != 0)
+        return false;
+    size_t i = at + 2;
+    unsigned value = 0;
+    while (i < text.size() && i < at + 5 && text[i] >= '0' && text[i] <= '9')
+        value = value * 10 + unsigned(text[i++] - '0');
+    if (i == at + 2 || i >= text.size() || text[i] != ';' || value > 32 || value == 13)
+        return false;
+    byte = static_cast<char>(value);
+    length = i + 1 - at;
+    return true;
+}
+
+// Raw line ends read as LF, as in any XML: a CR would not survive the writer, which drops it.
+void NormaliseLineEnds(std::string& text) {
+    if (text.find('\r') == std::string::npos)
+        return;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r')
+            out += text[i];
+        else if (i + 1 >= text.size() || text[i + 1] != '\n')
+            out += '\n';
+    }
+    text.swap(out);
+}
+
 // Decodes the references the writer produces, in one left-to-right pass: decoded text is never
 // matched again. "&#xD;" stands for a line break and the "&#xA;" after it is dropped, so a CR LF pair
 // written by the writer comes back as one LF.
-std::string Unescape(const std::string& text) {
+std::string Unescape(std::string text) {
+    NormaliseLineEnds(text);
     static const struct {
         const char* from;
         size_t length;
@@ -51,6 +85,13 @@ std::string Unescape(const std::string& text) {
                     break;
                 }
             }
+            char byte = 0;
+            size_t length = 0;
+            if (!replaced && DecodeBlankReference(text, i, byte, length)) {
+                out += byte;
+                i += length;
+                replaced = true;
+            }
         }
         if (!replaced)
             out += text[i++];
@@ -58,8 +99,16 @@ std::string Unescape(const std::string& text) {
     return out;
 }
 
-void Escape(const std::string& text, bool elementText, std::string& out) {
-    for (char c : text) {
+// The bytes the reader trims from the ends of element text.
+bool IsTrimmed(char c) {
+    return static_cast<unsigned char>(c) <= 0x20;
+}
+
+void Escape(const std::string& text, bool elementText, std::string& out, size_t first = 0,
+            size_t last = std::string::npos) {
+    last = std::min(last, text.size());
+    for (size_t i = first; i < last; ++i) {
+        const char c = text[i];
         switch (c) {
         case '&':
             out += "&amp;";
@@ -84,6 +133,32 @@ void Escape(const std::string& text, bool elementText, std::string& out) {
             break;
         }
     }
+}
+
+// Element text as the reader takes it back: blanks and control bytes at either end would be trimmed,
+// so they are written as references there (a line break has its own).
+void EscapeElementText(const std::string& value, std::string& out) {
+    std::string text;
+    text.reserve(value.size());
+    for (char c : value)
+        if (c != '\r')
+            text += c;
+    size_t begin = 0, end = text.size();
+    while (begin < end && IsTrimmed(text[begin]))
+        ++begin;
+    while (end > begin && IsTrimmed(text[end - 1]))
+        --end;
+    auto blanks = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            if (text[i] == '\n')
+                out += "&#xD;&#xA;";
+            else
+                out += "&#" + std::to_string(static_cast<unsigned char>(text[i])) + ";";
+        }
+    };
+    blanks(0, begin);
+    Escape(text, true, out, begin, end);
+    blanks(end, text.size());
 }
 
 } // namespace
@@ -253,7 +328,7 @@ void WriteOpening(std::string& out, const cXmlNode* node, const std::string& ind
         return;
     }
     out += '>';
-    Escape(node->value, true, out);
+    EscapeElementText(node->value, out);
 }
 
 void WriteClosing(std::string& out, const cXmlNode* node, const std::string& indent) {
@@ -435,6 +510,11 @@ cXmlNode* ParseFailure(cXmlNode* top, const cXmlTokenizer& tokenizer, const char
     return nullptr;
 }
 
+// A single delimiter where a name should stand: the writer could not write it back.
+bool IsNameless(const std::string& token) {
+    return token.size() == 1 && cXmlTokenizer::IsDelimiter(token[0]);
+}
+
 // Skips tokens up to and including a ">" token; false when the stream ended first.
 bool SkipToTagEnd(cXmlTokenizer& tokenizer) {
     while (tokenizer.Token() != ">") {
@@ -472,6 +552,8 @@ cXmlNode* XmlParse(cXmlTokenizer& tokenizer) {
                 if (!SkipToTagEnd(tokenizer))
                     return ParseFailure(top, tokenizer, "declaration not closed");
                 state = eParseState::ExpectOpen;
+            } else if (IsNameless(token)) {
+                return ParseFailure(top, tokenizer, "an element without a name");
             } else if (!current) {
                 // A second top-level element renames the top node and adds to it.
                 top->name = token;
@@ -505,6 +587,8 @@ cXmlNode* XmlParse(cXmlTokenizer& tokenizer) {
                 tokenizer.ReadText(text);
                 current->value = Unescape(text);
                 state = eParseState::ExpectOpen;
+            } else if (IsNameless(token)) {
+                return ParseFailure(top, tokenizer, "an attribute without a name");
             } else {
                 cXmlNode* attribute = current->AddAttribute(token);
                 if (!tokenizer.NextToken() || tokenizer.Token() != "=")

@@ -141,6 +141,41 @@ TEST(XmlRoundTrip, SceneLikeDocumentReadsBackUnchanged) {
     EXPECT_EQ(Describe(&again.GetRoot()), expected);
 }
 
+// What the reader accepts is written so that it reads back the same.
+TEST(XmlRoundTrip, WhatIsReadReadsBackTheSameAfterWriting) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string tree;
+    } cases[] = {
+        {"a dropped LF reference before a blank", "<a>&#xA; x</a>", "a( x)"},
+        {"a dropped LF reference after a blank", "<a>x\t&#xA;</a>", "a(x\t)"},
+        {"blanks only behind references", "<a>&#xA; &#xA;</a>", "a( )"},
+        {"a line break at the end", "<a>x&#xD;</a>", "a(x\n)"},
+        {"raw CR LF inside text", "<a>x\r\ny</a>", "a(x\ny)"},
+        {"a lone raw CR in an attribute", "<a v=\"x\ry\"/>", "a[v=x\ny]"},
+        {"a value beside children", "<a>&#xA; v <b/></a>", "a( v){b}"},
+    };
+    for (const Case& c : cases) {
+        cXmlDocument document;
+        ASSERT_TRUE(Parse(document, c.text)) << c.what;
+        EXPECT_EQ(Describe(&document.GetRoot()), c.tree) << c.what;
+        std::string saved = Saved(document);
+        cXmlDocument again;
+        ASSERT_TRUE(Parse(again, saved)) << c.what << "\n" << saved;
+        EXPECT_EQ(Describe(&again.GetRoot()), c.tree) << c.what << "\n" << saved;
+    }
+}
+
+TEST(XmlWriter, BlanksAtTheEndsOfElementTextAreWrittenAsReferences) {
+    cXmlDocument document("a");
+    document.GetRoot().value = std::string(" \tx y\r\n\0", 8);
+    EXPECT_EQ(Saved(document), std::string(kDecl) + "<a>&#32;&#9;x y&#xD;&#xA;&#0;</a>");
+    cXmlDocument back;
+    ASSERT_TRUE(Parse(back, Saved(document)));
+    EXPECT_EQ(back.GetRoot().value, std::string(" \tx y\n\0", 7));
+}
+
 TEST(XmlReader, ReadsTheWriterSubset) {
     cXmlDocument document;
     ASSERT_TRUE(Parse(document, SceneLikeDocument(2)));
@@ -182,6 +217,9 @@ TEST(XmlReader, Quirks) {
         {"blank after equals", "<a v = \"1\" w=\"2\"/>", "a[v=1,w=2]"},
         {"same attribute twice is kept twice", "<a v=\"1\" v=\"2\"/>", "a[v=1,v=2]"},
         {"tabs and line breaks between tags", "<a>\r\n\t<b/>\r\n</a>\r\n", "a{b}"},
+        {"raw line ends in values read as LF", "<a v=\"1\r\n2\r3\">x\r\ny\rz</a>", "a[v=1\n2\n3](x\ny\nz)"},
+        {"decimal references of blanks", "<a v=\"&#0;&#32;\">&#32;x&#9;&#10;</a>", std::string("a[v=\0 ]( x\t\n)", 13)},
+        {"other decimal references stay text", "<a>&#13;&#33;&#x20;</a>", "a(&#13;&#33;&#x20;)"},
     };
     for (const Case& c : cases) {
         cXmlDocument document;
@@ -207,6 +245,10 @@ TEST(XmlReader, MalformedInputFailsWithALogLine) {
         {"text before the root", "junk<a/>"},
         {"mixed content", "<a>x<b/>y</a>"},
         {"NUL bytes before text", std::string("\0\0x", 3)},
+        {"a delimiter as element name", "<>>>"},
+        {"an equals sign as element name", "<=/>"},
+        {"a quote as attribute name", "<a \"=\"1\"/>"},
+        {"an equals sign as attribute name", "<a =\"1\"/>"},
     };
     for (const Case& c : cases) {
         cXmlDocument document("keep");
