@@ -1,5 +1,7 @@
 #include "platform/window.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -131,10 +133,19 @@ void SetWindowStyle(WindowHandle window, eWindowStyle style) {
         GetWindowBackend().SetWindowStyle(window, style);
 }
 
+namespace {
+
+// Rectangles may come from settings a player edited: the frame is added without overflowing.
+int32_t Saturated(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
 sRect AdjustWindowRect(const sRect& client, eWindowStyle style) {
     sRect frame = GetWindowBackend().GetFrameExtents(style);
-    return sRect{client.left - frame.left, client.top - frame.top, client.right + frame.right,
-                 client.bottom + frame.bottom};
+    return sRect{Saturated(int64_t(client.left) - frame.left), Saturated(int64_t(client.top) - frame.top),
+                 Saturated(int64_t(client.right) + frame.right), Saturated(int64_t(client.bottom) + frame.bottom)};
 }
 
 void PlaceWindow(WindowHandle window, eZBand band, int32_t x, int32_t y, int32_t width, int32_t height,

@@ -61,6 +61,18 @@ void SetPlanes(const sPlane* planes) {
     cGraphics::s_device->SetRenderState(kRsClipPlaneEnable, 0x0F);
 }
 
+// The "video.*" settings come from a file the player can edit: positions and sizes are held to a range
+// in which the window arithmetic cannot overflow. A size past the display is cut down by the mode choice.
+sVideoMode ClampMode(const sVideoMode& requested) {
+    const int32_t kLimit = 1 << 16;
+    sVideoMode mode = requested;
+    mode.x = std::clamp(mode.x, -kLimit, kLimit);
+    mode.y = std::clamp(mode.y, -kLimit, kLimit);
+    mode.width = std::clamp(mode.width, -kLimit, kLimit);
+    mode.height = std::clamp(mode.height, -kLimit, kLimit);
+    return mode;
+}
+
 } // namespace
 
 cGraphics::cGraphics() {
@@ -136,7 +148,8 @@ bool cGraphics::CreateDevice(const sVideoMode& mode) {
         return false;
     }
     cWin32Application* app = cWin32Application::Instance();
-    app->SetWindowMode(mode.x, mode.y, mode.width, mode.height, !mode.windowed);
+    const sVideoMode clamped = ClampMode(mode);
+    app->SetWindowMode(clamped.x, clamped.y, clamped.width, clamped.height, !clamped.windowed);
     m_present = MakePresent(mode);
     uint32_t code = kGpuOk;
     s_device = m_system->CreateDevice(m_present, code);
@@ -177,7 +190,7 @@ bool cGraphics::CreateDevice(const sVideoMode& mode) {
 }
 
 sGpuPresent cGraphics::MakePresent(const sVideoMode& requested) {
-    sVideoMode mode = requested;
+    sVideoMode mode = ClampMode(requested);
     if (mode.width <= 0 || mode.height <= 0) {
         // A damaged "video.width" or "video.height" must not size the back buffer to nothing.
         ZT_LOG(1, "Video mode %i x %i unusable, using 1024 x 768", static_cast<int>(mode.width),

@@ -16,7 +16,13 @@ namespace {
 const char* const kMusicVolumeKey = "music_volume";
 const char* const kSoundVolumeKey = "sound_volume";
 
+// Truncated, as the settings have always been applied; held to 0..100 because a value read from the
+// settings file may be anything (nan gives 0).
 int32_t ToPercent(float volume) {
+    if (!(volume > 0.0f))
+        return 0;
+    if (volume >= 1.0f)
+        return 100;
     return static_cast<int32_t>(volume * 100.0f);
 }
 

@@ -1,5 +1,8 @@
 #include "sources/win32/application.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/clock.h"
 #include "platform/single_instance.h"
 #include "platform/thread.h"
@@ -67,13 +70,18 @@ bool cWin32Application::SetWindowMode(int32_t x, int32_t y, int32_t width, int32
         platform::UpdateWindow(m_window);
     } else if (!m_startup.parent) {
         platform::SetWindowStyle(m_window, platform::eWindowStyle::Captioned);
-        platform::sRect rect = platform::AdjustWindowRect(platform::sRect{x, y, x + width, y + height},
-                                                          platform::eWindowStyle::Captioned);
+        // In 64 bits and held to 32: the numbers may come from a settings file a player edited.
+        auto held = [](int64_t value) {
+            return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+        };
+        platform::sRect rect = platform::AdjustWindowRect(
+            platform::sRect{x, y, held(int64_t(x) + width), held(int64_t(y) + height)},
+            platform::eWindowStyle::Captioned);
         // Integer division toward zero, so x = y = 0 centres the client area on the screen.
-        int32_t left = (m_screenWidth - rect.left - rect.right) / 2;
-        int32_t top = (m_screenHeight - rect.top - rect.bottom) / 2;
-        platform::PlaceWindow(m_window, platform::eZBand::NotTopmost, left, top, rect.right - rect.left,
-                              rect.bottom - rect.top, false);
+        int32_t left = held((int64_t(m_screenWidth) - rect.left - rect.right) / 2);
+        int32_t top = held((int64_t(m_screenHeight) - rect.top - rect.bottom) / 2);
+        platform::PlaceWindow(m_window, platform::eZBand::NotTopmost, left, top,
+                              held(int64_t(rect.right) - rect.left), held(int64_t(rect.bottom) - rect.top), false);
         platform::UpdateWindow(m_window);
     } else {
         platform::PlaceWindow(m_window, platform::eZBand::Keep, 0, 0, width, height, false);

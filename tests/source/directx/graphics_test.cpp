@@ -145,6 +145,32 @@ TEST_F(GraphicsTest, FullScreenWithoutListedModesKeepsTheRequest) {
     EXPECT_EQ(graphics->GetPresent().height, 777u);
 }
 
+TEST_F(GraphicsTest, ExtremeWindowSettingsAreHeldToSaneValues) {
+    const std::string kMax = "2147483647", kMin = "-2147483648";
+    const std::vector<std::vector<std::pair<std::string, std::string>>> cases = {
+        {{"video.window", "1"}, {"video.x", kMax}},
+        {{"video.window", "1"}, {"video.x", kMin}, {"video.y", kMin}},
+        {{"video.window", "1"}, {"video.width", kMax}, {"video.height", kMax}},
+        {{"video.window", "1"}, {"video.x", kMax}, {"video.y", kMax}, {"video.width", kMax}, {"video.height", kMax}},
+        {{"video.window", "1"}, {"video.x", kMin}, {"video.width", kMin}, {"video.height", kMin}},
+        {{"video.window", "0"}, {"video.x", kMax}, {"video.width", kMax}, {"video.height", kMax}},
+    };
+    for (const auto& settings : cases) {
+        SCOPED_TRACE(settings.size());
+        TearDown();
+        SetUp();
+        CreateWith(settings);
+        const sGpuPresent& present = graphics->GetPresent();
+        EXPECT_GE(present.width, 1u);
+        EXPECT_LE(present.width, 1u << 16);
+        EXPECT_GE(present.height, 1u);
+        EXPECT_LE(present.height, 1u << 16);
+        const platform::sRect& client = cWin32Application::Instance()->GetClientRect();
+        EXPECT_EQ(client.right, static_cast<int32_t>(present.width));
+        EXPECT_EQ(client.bottom, static_cast<int32_t>(present.height));
+    }
+}
+
 TEST_F(GraphicsTest, LetterboxViewport) {
     struct sCase {
         uint32_t width, height;

@@ -111,6 +111,28 @@ TEST_F(SoundManagerTest, VolumesComeFromTheSettingsAndFollowThem) {
     EXPECT_FLOAT_EQ(tune->GetVolume(), 0.8f);
 }
 
+TEST_F(SoundManagerTest, VolumeSettingsAreHeldToZeroToOne) {
+    const struct {
+        const char* text;
+        float volume;
+    } cases[] = {{"1e30", 1.0f}, {"-1e30", 0.0f}, {"inf", 1.0f}, {"-inf", 0.0f},
+                 {"nan", 0.0f},  {"2", 1.0f},     {"-0.5", 0.0f}, {"0.25", 0.25f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        // Read from the settings file at start-up, and set while the game runs.
+        config->SetValue("music_volume", c.text);
+        config->SetValue("sound_volume", "0.5");
+        manager = cSoundManager::Create();
+        manager->GetDevice().StopThread();
+        EXPECT_FLOAT_EQ(manager->GetMusicVolume(), c.volume);
+        config->SetValue("sound_volume", c.text);
+        EXPECT_FLOAT_EQ(manager->GetSoundVolume(), c.volume);
+        EXPECT_FLOAT_EQ(manager->GetSoundChannelVolume(), c.volume);
+        delete cSoundManager::Peek();
+        manager = nullptr;
+    }
+}
+
 TEST_F(SoundManagerTest, MusicCrossFadesAndEndedMusicIsRemoved) {
     MakeManager();
     cSoundResource* a = sounds->Make("a", Wav(44100));
