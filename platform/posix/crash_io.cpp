@@ -142,7 +142,12 @@ void WriteDebugOutput(const char* text) {
 // --- Time -----------------------------------------------------------------------------------------------
 
 CrashTime CrashTimeOf(int64_t unixTime, int32_t utcOffsetSeconds) {
-    int64_t local = unixTime + utcOffsetSeconds;
+    // A damaged dump may hold any numbers: the time is held to the years 0 to 9999, which also keeps the
+    // sum from overflowing.
+    const int64_t kFirst = -62167219200; // 0000-01-01 00:00:00
+    const int64_t kLast = 253402300799;  // 9999-12-31 23:59:59
+    int64_t local = (unixTime < kFirst ? kFirst : unixTime > kLast ? kLast : unixTime) + utcOffsetSeconds;
+    local = local < kFirst ? kFirst : local > kLast ? kLast : local;
     int64_t days = local / 86400;
     int64_t seconds = local % 86400;
     if (seconds < 0) {
@@ -424,13 +429,18 @@ bool FindSymbol(const CrashModule& module, uint64_t address, char* name, size_t 
                 uint64_t* displacement) {
     if (address < module.base || address >= module.end)
         return false;
-    int descriptor = RawOpen(module.path, O_RDONLY | O_CLOEXEC);
+    // Only a regular file, opened without waiting: a dump read later may name a FIFO or a device, whose
+    // opening or reading could block or act.
+    struct stat status;
+    if (syscall(SYS_newfstatat, AT_FDCWD, module.path, &status, 0) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    int descriptor = RawOpen(module.path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (descriptor < 0)
         return false;
     bool found = false;
-    struct stat status;
     Elf64_Ehdr header;
-    if (syscall(SYS_fstat, descriptor, &status) == 0 && ReadAt(descriptor, 0, &header, sizeof header) &&
+    if (syscall(SYS_fstat, descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+        ReadAt(descriptor, 0, &header, sizeof header) &&
         memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_ident[EI_CLASS] == ELFCLASS64 &&
         header.e_phentsize == sizeof(Elf64_Phdr) && header.e_shentsize == sizeof(Elf64_Shdr) &&
         InFile(header.e_phoff, uint64_t(header.e_phnum) * sizeof(Elf64_Phdr), uint64_t(status.st_size)) &&
@@ -449,16 +459,20 @@ bool FindSymbol(const CrashModule& module, uint64_t address, char* name, size_t 
             }
         }
         uint64_t fileAddress = address - module.base + baseAddress;
+        // A file has one table of each kind; only the first is searched, so that a damaged file listing
+        // one large table many times cannot make the search read it over and over.
         for (unsigned pass = 0; pass < 2 && !found; ++pass) {
             uint32_t wanted = pass == 0 ? SHT_SYMTAB : SHT_DYNSYM;
-            for (unsigned i = 0; i < header.e_shnum && !found; ++i) {
+            for (unsigned i = 0; i < header.e_shnum; ++i) {
                 Elf64_Shdr section;
                 if (!ReadAt(descriptor, header.e_shoff + uint64_t(i) * sizeof section, &section,
                             sizeof section))
                     break;
-                if (section.sh_type == wanted)
+                if (section.sh_type == wanted) {
                     found = SearchSymbolTable(descriptor, fileSize, header, section, fileAddress, name, room,
                                               displacement);
+                    break;
+                }
             }
         }
     }

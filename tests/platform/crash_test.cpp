@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -16,6 +18,7 @@
 #include "platform/crash.h"
 #include "platform/process.h"
 #include "platform/thread.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -67,6 +70,10 @@ TEST(CrashTime, TurnsUnixSecondsIntoCivilTime) {
         {1798761599, 0, {2026, 12, 31, 23, 59, 59}},    // last second of the year
         {1798761599, 1, {2027, 1, 1, 0, 0, 0}},         // an offset carries into the next year
         {3600, -7200, {1969, 12, 31, 23, 0, 0}},        // before the epoch
+        // A damaged dump: held to the years 0 to 9999 instead of overflowing.
+        {INT64_MAX, INT32_MAX, {9999, 12, 31, 23, 59, 59}},
+        {INT64_MIN, INT32_MIN, {0, 1, 1, 0, 0, 0}},
+        {253402300799, 1, {9999, 12, 31, 23, 59, 59}},
     };
     for (const sCase& c : cases) {
         platform::CrashTime t = platform::CrashTimeOf(c.unixTime, c.offset);
@@ -174,6 +181,24 @@ TEST(CrashSymbols, SourceLinesComeFromTheModulesLineTables) {
     const platform::CrashModule* libc = platform::FindModule(own.list, own.count, exported);
     ASSERT_NE(libc, nullptr);
     EXPECT_FALSE(platform::FindSourceLine(*libc, exported, file, sizeof file, &line, &displacement));
+}
+
+TEST(CrashSymbols, OnlyRegularFilesAreOpened) {
+    // A dump read later may name anything as a module: a FIFO without a writer would block the open
+    // for ever, a device could act on being opened.
+    cTempFolder folder;
+    const std::string fifo = folder / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null"), folder.Path()}) {
+        SCOPED_TRACE(path);
+        platform::CrashModule module{};
+        module.base = 0x1000;
+        module.end = 0x2000;
+        std::snprintf(module.path, sizeof module.path, "%s", path.c_str());
+        char name[64];
+        uint64_t displacement = 0;
+        EXPECT_FALSE(platform::FindSymbol(module, 0x1010, name, sizeof name, &displacement));
+    }
 }
 
 TEST(CrashHandler, CodeAddressesAreTold) {
