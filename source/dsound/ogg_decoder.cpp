@@ -120,7 +120,7 @@ uint32_t cOggDecoder::Read(sDecodeState& state, void* destination, uint32_t byte
         std::this_thread::yield();
     }
     uint32_t total = 0;
-    if (m_open) {
+    if (m_open && !m_failed) {
         char* out = static_cast<char*>(destination);
         // ov_read refuses requests of less than one frame; ask for whole frames only.
         uint32_t remaining = bytes - bytes % m_format.blockAlign;
@@ -134,13 +134,14 @@ uint32_t cOggDecoder::Read(sDecodeState& state, void* destination, uint32_t byte
             if (state.loop) {
                 state.position = 0;
                 rewound = true;
-                if (ov_pcm_seek(m_file.get(), 0) != 0)
-                    remaining = 0;
+                int error = ov_pcm_seek(m_file.get(), 0);
+                if (error != 0)
+                    Fail(error);
             } else {
                 state.finished = true;
             }
         }
-        while (remaining > 0 && !state.finished) {
+        while (remaining > 0 && !state.finished && !m_failed) {
             int section = 0;
             int ask = static_cast<int>(std::min<uint32_t>(remaining, 0x7FFFFFFF));
             long n = ov_read(m_file.get(), out + total, ask, 0, 2, 1, &section);
@@ -150,7 +151,11 @@ uint32_t cOggDecoder::Read(sDecodeState& state, void* destination, uint32_t byte
                 rewound = false;
                 continue;
             }
-            // The end of the stream, or a decoding error.
+            if (n < 0) {
+                Fail(static_cast<int>(n));
+                break;
+            }
+            // The end of the stream.
             if (!state.loop) {
                 state.finished = true;
                 break;
@@ -159,16 +164,28 @@ uint32_t cOggDecoder::Read(sDecodeState& state, void* destination, uint32_t byte
                 break; // starting over gave nothing: an empty stream
             state.position = 0;
             rewound = true;
-            if (ov_pcm_seek(m_file.get(), 0) != 0)
-                break;
+            int error = ov_pcm_seek(m_file.get(), 0);
+            if (error != 0)
+                Fail(error);
         }
+        // A stream that failed ends for every channel, looped or not.
+        if (m_failed)
+            state.finished = true;
         if (total > 0 || rewound) {
             ogg_int64_t position = ov_pcm_tell(m_file.get());
             state.position = position > 0 ? static_cast<uint64_t>(position) : 0;
         }
-    } else if (!state.loop) {
+    } else if (!state.loop || m_failed) {
         state.finished = true;
     }
     m_busy.store(false);
     return total;
+}
+
+void cOggDecoder::Fail(int error) {
+    // Decoding again after damage (from the start, for a loop) hands vorbisfile the same damage, and
+    // some damage makes it fault: the stream is not read again.
+    if (!m_failed)
+        ZT_LOG(2, "ogg: the stream cannot be decoded (error %d); it stops", error);
+    m_failed = true;
 }

@@ -26,10 +26,15 @@ public:
     uint32_t Read(sDecodeState& state, void* destination, uint32_t bytes) override;
 
     bool IsOpen() const { return m_open; }
+    // A decoding error was met: every later read delivers nothing and ends the sound.
+    bool HasFailed() const { return m_failed; }
 
 private:
+    void Fail(int error);
+
     std::unique_ptr<OggVorbis_File> m_file;
     bool m_open = false;
+    bool m_failed = false;
     // Keeps two reads of the shared decoder from overlapping.
     std::atomic<bool> m_busy{false};
     platform::sAudioFormat m_format;
