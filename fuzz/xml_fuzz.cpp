@@ -1,11 +1,11 @@
-// libFuzzer entry for the XML reader: any bytes must parse or fail cleanly, and whatever parses must
-// survive a write and a second read.
+// The XML reader: any bytes parse or fail cleanly, and what parses is written so that it reads back as
+// the same tree.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
+#include "fuzz/fuzz_support.h"
+#include "fuzz/xml_tree.h"
 #include "source/xml.h"
 #include "sources/win32/memory_stream.h"
 
@@ -13,16 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0xFFFFFFFFu)
         return 0;
     cMemoryStream input;
-    input.Write(data, static_cast<uint32_t>(size));
-    input.Seek(0, kStreamBegin);
+    fuzz::Fill(input, data, size);
     cXmlDocument document;
     if (!document.LoadFromStream(input))
         return 0;
     cMemoryStream saved;
-    if (!document.Save(saved))
-        std::abort();
+    fuzz::Check(document.Save(saved), "a parsed document can be saved");
     saved.Seek(0, kStreamBegin);
     cXmlDocument again;
-    again.LoadFromStream(saved);
+    fuzz::Check(again.LoadFromStream(saved), "a saved document parses");
+    fuzz::Check(fuzz::SameTree(&document.GetRoot(), &again.GetRoot()), "a saved document reads back the same");
     return 0;
 }

@@ -1,0 +1,67 @@
+// The profile index "profiles.data": any bytes load (a damaged index is set aside), the list is saved,
+// and the saved index loads again to the same names and the same current profile.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "game/game_state.h"
+#include "source/config.h"
+#include "source/profile_manager.h"
+#include "source/singleton.h"
+
+namespace {
+
+fuzz::cScratchFolder* g_folder = nullptr;
+
+// The game's data version of its profiles.
+const uint32_t kVersion = 8;
+
+cProfileManager* Start() {
+    cConfig::Create()->SetValue("engine_directory", g_folder->Path());
+    cProfileManager* manager = cProfileManager::Create();
+    manager->Init(&CreateGameState, nullptr, kVersion);
+    return manager;
+}
+
+std::u16string CurrentName() {
+    cProfile* current = GetCurrentProfile();
+    return current ? current->GetName() : std::u16string();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    static fuzz::cScratchFolder folder;
+    g_folder = &folder;
+    setenv("ZT_PLATFORM", "headless", 0);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    g_folder->Empty();
+    fuzz::Check(fuzz::WriteFile(*g_folder / cProfileManager::kIndexName, data, size),
+                "the index can be written");
+    std::vector<std::u16string> names;
+    std::u16string current;
+    bool saved = false;
+    {
+        cProfileManager* manager = Start();
+        manager->GetNames(names);
+        current = CurrentName();
+        saved = manager->SaveIndex();
+        SingletoneBase::DestroyAll();
+    }
+    if (saved) {
+        cProfileManager* manager = Start();
+        std::vector<std::u16string> again;
+        manager->GetNames(again);
+        fuzz::Check(again == names, "the saved index lists the same profiles");
+        fuzz::Check(CurrentName() == current, "the saved index names the same current profile");
+    }
+    SingletoneBase::DestroyAll();
+    return 0;
+}
