@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "fuzz/scene_fuzz_setup.h"
+#include "source/directx/graphics_resources.h"
 #include "source/dsound/sound_resource.h"
+#include "source/particles/particle_resources.h"
 #include "source/resource/resource.h"
 #include "source/resource/resource_group.h"
 #include "source/resource/resource_manager.h"
 #include "source/script/script_resource.h"
-#include "source/singleton.h"
 #include "source/text_manager.h"
 #include "sources/win32/memory_stream.h"
 
@@ -48,7 +50,13 @@ std::vector<sStored> Contents(cResourceGroup& group) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setenv("ZT_PLATFORM", "headless", 0);
+    // Every type the game knows, made once for the whole run; each input mounts a group of its own.
+    EnsureSceneManager();
+    cTextManager::RegisterResourceType();
+    RegisterSoundResources(cResourceManager::Instance());
+    RegisterScriptResourceType();
+    RegisterGraphicsResourceTypes();
+    RegisterParticleResourceTypes();
     return 0;
 }
 
@@ -56,33 +64,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0xFFFFFFFFu)
         return 0;
     cResourceManager* manager = cResourceManager::Instance();
-    cTextManager::RegisterResourceType();
-    RegisterSoundResources(manager);
-    RegisterScriptResourceType();
-    {
-        cMemoryStream* archive = new cMemoryStream();
-        fuzz::Fill(*archive, data, size);
-        cResourceGroup group("");
-        if (group.MountArchive(archive, "fuzz input")) {
-            for (cResource* resource : group.GetResources()) {
-                cMemoryStream bytes;
-                resource->GetFile().ReadAll(bytes);
-                // A script runs its text when it loads: that is Lua's business, and may never end.
-                if (std::strcmp(resource->GetTypeName(), "script") != 0) {
-                    manager->AddRef(resource);
-                    manager->Release(resource);
-                }
-            }
-            cMemoryStream* packed = new cMemoryStream();
-            if (group.SaveArchive(*packed, kPackDefault)) {
-                cResourceGroup again("");
-                fuzz::Check(again.MountArchive(packed, "packed again"), "a packed group mounts");
-                fuzz::Check(Contents(again) == Contents(group), "a packed group holds the same entries");
-            } else {
-                delete packed;
+    cMemoryStream* archive = new cMemoryStream();
+    fuzz::Fill(*archive, data, size);
+    cResourceGroup group("");
+    if (group.MountArchive(archive, "fuzz input")) {
+        for (cResource* resource : group.GetResources()) {
+            cMemoryStream bytes;
+            resource->GetFile().ReadAll(bytes);
+            // A script runs its text when it loads: that is Lua's business, and may never end.
+            if (std::strcmp(resource->GetTypeName(), "script") != 0) {
+                manager->AddRef(resource);
+                manager->Release(resource);
             }
         }
+        cMemoryStream* packed = new cMemoryStream();
+        if (group.SaveArchive(*packed, kPackDefault)) {
+            cResourceGroup again("");
+            fuzz::Check(again.MountArchive(packed, "packed again"), "a packed group mounts");
+            fuzz::Check(Contents(again) == Contents(group), "a packed group holds the same entries");
+        } else {
+            delete packed;
+        }
     }
-    SingletoneBase::DestroyAll();
     return 0;
 }
