@@ -122,7 +122,8 @@ void cSoundChannel::Refill() {
     }
     m_queuedBytes = queued;
     m_playedBytes = played;
-    if (m_decodeState.finished && m_playedBytes >= m_decoder->GetSize()) {
+    // Played to the end, or nothing of it is left to play: a damaged sound stops short of its size.
+    if (m_decodeState.finished && (m_playedBytes >= m_decoder->GetSize() || queued == 0)) {
         m_state = kFinished;
         m_buffer->Stop();
     }

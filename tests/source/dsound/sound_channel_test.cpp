@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/headless_audio.h"
@@ -13,6 +14,7 @@
 #include "source/dsound/sound_channel.h"
 #include "tests/support/sound_fixtures.h"
 #include "tests/support/sound_test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -198,6 +200,30 @@ TEST_F(SoundChannelTest, OggSoundsOfOtherRatesGetTheirOwnBuffer) {
         peak = std::max<int16_t>(peak, out[i]);
     EXPECT_NEAR(peak, 16383, 1500);
     EXPECT_EQ(out[2 * 1000], out[2 * 1000 + 1]);
+}
+
+TEST_F(SoundChannelTest, ASoundThatFailsToDecodeStopsLoopedOrNot) {
+    // Decoding it from the start again, as a loop would, made vorbisfile divide by zero.
+    const char* source = std::getenv("ZT_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string damaged = cTempFolder::ReadFile(std::string(source) + "/fuzz/corpus/ogg/decode_error_looped.ogg");
+    ASSERT_FALSE(damaged.empty());
+    for (bool loop : {false, true}) {
+        SCOPED_TRACE(loop);
+        cSoundResource* sound = sounds.Make(loop ? "looped" : "once", damaged);
+        ASSERT_NE(sound->GetDecoder(), nullptr);
+        testing::internal::CaptureStderr();
+        cSoundChannel* channel = Channel(sound, loop);
+        ASSERT_TRUE(channel && channel->HasBuffer());
+        channel->Start(false);
+        Run(20);
+        std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(channel->IsFinished());
+        EXPECT_FALSE(channel->GetBuffer()->GetStatus() & platform::kAudioStatusPlaying);
+        size_t first = log.find("cannot be decoded");
+        EXPECT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find("cannot be decoded", first + 1), std::string::npos) << "logged once: " << log;
+    }
 }
 
 TEST_F(SoundChannelTest, EightBitSoundEndsInTrueSilence) {
