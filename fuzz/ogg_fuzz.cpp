@@ -5,15 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 #include <ogg/ogg.h>
 
-#include "fuzz/fuzz_support.h"
 #include "fuzz/sound_decode.h"
 #include "source/dsound/ogg_decoder.h"
-#include "source/singleton.h"
-#include "sources/win32/memory_stream.h"
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize) __attribute__((weak));
 
@@ -52,15 +48,6 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 0xFFFFFFFFu)
-        return 0;
-    cMemoryStream* stream = new cMemoryStream();
-    fuzz::Fill(*stream, data, size);
-    std::unique_ptr<cSoundDecoder> decoder(ProbeOgg(stream));
-    if (!decoder)
-        delete stream;
-    else
-        fuzz::PlayDecoder(*decoder);
-    SingletoneBase::DestroyAll();
+    fuzz::ProbeAndPlay(&ProbeOgg, data, size);
     return 0;
 }

@@ -5,8 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include <memory>
+
 #include "fuzz/fuzz_support.h"
 #include "source/dsound/sound_decoder.h"
+#include "source/singleton.h"
+#include "sources/win32/memory_stream.h"
 
 namespace fuzz {
 
@@ -26,6 +30,20 @@ inline void PlayDecoder(cSoundDecoder& decoder) {
             Check(got <= buffer.size(), "a read fits its buffer");
         }
     }
+}
+
+// The bytes through one probe, and a decoder that comes of them played.
+inline void ProbeAndPlay(SoundProbe probe, const uint8_t* data, size_t size) {
+    if (size > 0xFFFFFFFFu)
+        return;
+    cMemoryStream* stream = new cMemoryStream();
+    Fill(*stream, data, size);
+    std::unique_ptr<cSoundDecoder> decoder(probe(stream));
+    if (!decoder)
+        delete stream; // a probe that refuses leaves the stream to its caller
+    else
+        PlayDecoder(*decoder);
+    SingletoneBase::DestroyAll();
 }
 
 } // namespace fuzz

@@ -6,19 +6,14 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
+#include "fuzz/xml_tree.h"
 #include "source/resource/text_table.h"
 #include "source/singleton.h"
 #include "source/text_manager.h"
-#include "source/xml.h"
-#include "sources/win32/memory_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 0xFFFFFFFFu)
-        return 0;
-    cMemoryStream input;
-    fuzz::Fill(input, data, size);
     cXmlDocument document;
-    if (!document.LoadFromStream(input))
+    if (!fuzz::Parse(document, data, size))
         return 0;
     cTextTable declared;
     ReadResourceTexts(document.GetRoot(), declared);

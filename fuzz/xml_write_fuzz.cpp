@@ -9,10 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz/fuzz_support.h"
 #include "fuzz/xml_tree.h"
-#include "source/xml.h"
-#include "sources/win32/memory_stream.h"
 
 namespace {
 
@@ -89,11 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         }
     }
-    cMemoryStream saved;
-    fuzz::Check(document.Save(saved), "a document can be saved");
-    saved.Seek(0, kStreamBegin);
-    cXmlDocument again;
-    fuzz::Check(again.LoadFromStream(saved), "a saved document parses");
-    fuzz::Check(fuzz::SameTree(&expected.GetRoot(), &again.GetRoot()), "a saved document reads back the same");
+    fuzz::CheckReadsBack(document, expected.GetRoot());
     return 0;
 }
