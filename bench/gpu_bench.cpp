@@ -1,8 +1,9 @@
 // 10000 textured quads per frame through the engine's GPU device and through a minimal direct OpenGL loop:
 // once as one batch (vertices uploaded every frame) and once as one draw call per quad. Each side runs in a
 // process of its own (the same program, started again), so neither pays for the other's heap or context
-// state; both hold the allocator's trimming fixed, warm up before they are timed and repeat five times.
-// The medians of the steady frames are compared.
+// state; both hold the allocator's trimming fixed and warm up before they are timed. The sides take turns,
+// three runs each, first one then the other going first, so that a busy moment of the machine weighs on
+// both; the medians of the steady frames are compared.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -285,7 +287,7 @@ void BM_DirectPerQuad(benchmark::State& state) {
 }
 
 #define GPU_BENCHMARK(name)                                                                                         \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1.0)->Repetitions(5)->DisplayAggregatesOnly(true)
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->Repetitions(3)->DisplayAggregatesOnly(true)
 GPU_BENCHMARK(BM_EngineBatch);
 GPU_BENCHMARK(BM_EnginePerQuad);
 GPU_BENCHMARK(BM_DirectBatch);
@@ -295,7 +297,7 @@ const char* const kSideVariable = "ZT_GPU_BENCH_SIDE";
 const char* const kTimeTag = "zt-time ";
 
 // Runs this program again for one side; its console lines pass through, its times come back tagged.
-bool RunSide(const char* side, char** argv, std::map<std::string, double>& times) {
+bool RunSide(const char* side, char** argv, std::map<std::string, std::vector<double>>& times) {
     int fds[2];
     if (pipe(fds) != 0)
         return false;
@@ -316,7 +318,7 @@ bool RunSide(const char* side, char** argv, std::map<std::string, double>& times
         double time = 0;
         const char* tag = std::strstr(line, kTimeTag); // after the console's colour codes, if any
         if (tag && std::sscanf(tag + std::strlen(kTimeTag), "%255s %lf", name, &time) == 2)
-            times[name] = time;
+            times[name].push_back(time);
         else
             std::fputs(line, stdout);
     }
@@ -332,11 +334,21 @@ bool RunSide(const char* side, char** argv, std::map<std::string, double>& times
 int main(int argc, char** argv) {
     const char* side = std::getenv(kSideVariable);
     if (!side) {
-        std::map<std::string, double> times;
-        bool ok = RunSide("engine", argv, times) && RunSide("direct", argv, times);
+        std::map<std::string, std::vector<double>> times;
+        bool ok = true;
+        for (const char* side : {"engine", "direct", "direct", "engine", "engine", "direct"})
+            ok = RunSide(side, argv, times) && ok;
+        auto median = [&](const char* name) {
+            std::vector<double> runs = times[name];
+            if (runs.empty())
+                return 0.0;
+            std::sort(runs.begin(), runs.end());
+            return runs[runs.size() / 2];
+        };
         auto ratio = [&](const char* ours, const char* baseline, const char* label) {
-            if (times.count(ours) && times.count(baseline) && times[baseline] > 0)
-                std::printf("%s: %.2f\n", label, times[ours] / times[baseline]);
+            double a = median(ours), b = median(baseline);
+            if (a > 0 && b > 0)
+                std::printf("%s: %.2f\n", label, a / b);
         };
         ratio("BM_EngineBatch", "BM_DirectBatch",
               "10000 quads in one batch: engine device / direct OpenGL steady frame-time ratio");

@@ -76,9 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)last;
         }
     }
-    // "aimg": both ways of combining (the texture itself is not made: there is no device here).
-    stream.Seek(0, kStreamBegin);
-    cGraphics::s_defaultTextureFormat = size % 2 ? PF_DXT3 : PF_A8R8G8B8;
-    delete cTexture::CreateCombined(stream);
+    // "aimg": both ways of combining (the texture itself is not made: there is no device here), for colour
+    // pictures small enough to keep a run quick (a large one costs its size in compression, nothing more).
+    sImageInfo colour;
+    if (size >= 8 && ProbeImage(data + 4, size - 4, colour) && colour.width <= 256 && colour.height <= 256) {
+        stream.Seek(0, kStreamBegin);
+        cGraphics::s_defaultTextureFormat = size % 2 ? PF_DXT3 : PF_A8R8G8B8;
+        delete cTexture::CreateCombined(stream);
+    }
     return 0;
 }

@@ -358,6 +358,12 @@ void cGpuBuffer::Unlock() {
 
 bool cGpuBuffer::GetIndexRange(uint32_t first, uint32_t count, uint32_t& lowest, uint32_t& highest) {
     constexpr uint32_t kBlock = 256;
+    // Draws repeat their range (a batch, a mesh): the last answer stands while the contents do.
+    if (m_lastQuery.version == m_version.load() && m_lastQuery.first == first && m_lastQuery.count == count) {
+        lowest = m_lastQuery.lowest;
+        highest = m_lastQuery.highest;
+        return true;
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_locked)
         return false;
@@ -387,6 +393,7 @@ bool cGpuBuffer::GetIndexRange(uint32_t first, uint32_t count, uint32_t& lowest,
         take(m_blockRange[i / kBlock].first, m_blockRange[i / kBlock].second);
     for (; i < end; ++i)
         take(indices[i], indices[i]);
+    m_lastQuery = sIndexQuery{version, first, count, lowest, highest};
     return true;
 }
 

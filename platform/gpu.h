@@ -413,6 +413,10 @@ protected:
     std::atomic<uint32_t> m_version{0};
     std::vector<std::pair<uint16_t, uint16_t>> m_blockRange;
     uint32_t m_blockVersion = 0xFFFFFFFF;
+    // The device's thread alone asks for ranges: the last answer needs no lock.
+    struct sIndexQuery {
+        uint32_t version = 0xFFFFFFFF, first = 0, count = 0, lowest = 0, highest = 0;
+    } m_lastQuery;
 
 public:
     uint32_t nativeName = 0; // backend object
