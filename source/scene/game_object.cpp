@@ -6,6 +6,7 @@
 #include "source/log.h"
 #include "source/scene/game_object_manager.h"
 #include "source/scene/motion_player.h"
+#include "source/scene/object_handles.h"
 #include "source/scene/object_desc.h"
 #include "source/scene/object_visual.h"
 
@@ -271,6 +272,8 @@ cGameObject::~cGameObject() {
         tObjectHandler handler = *onDeleteEntry;
         handler->Invoke(this);
     }
+    if (scriptHandle != 0)
+        ReleaseObjectHandle(this);
     node->SetParent(nullptr, false);
     if (cGameObjectManager::Exists())
         cGameObjectManager::Instance()->SetModal(this, false);

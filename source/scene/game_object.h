@@ -195,4 +195,6 @@ public:
     cObjectVisual* visual = nullptr;
     cObjectAnimations* animations;
     cObjectMotions* motions;
+    // The number scripts know this object by (object_handles.h); 0 until one is asked for.
+    int32_t scriptHandle = 0;
 };
