@@ -1,0 +1,352 @@
+#include "game/game.h"
+
+#include <cstdio>
+
+#include "game/building_manager.h"
+#include "game/game_level.h"
+#include "game/game_state.h"
+#include "game/quest_manager.h"
+#include "source/config.h"
+#include "source/directx/graphics.h"
+#include "source/dsound/sound_manager.h"
+#include "source/dsound/sound_player.h"
+#include "source/input_manager.h"
+#include "source/log.h"
+#include "source/profile_manager.h"
+#include "source/resource/xml_resource.h"
+#include "source/scene/camera_object.h"
+#include "source/scene/game_object_manager.h"
+#include "source/scene/scene_resource.h"
+#include "source/script/script_interface.h"
+#include "source/string_utils.h"
+#include "source/text_manager.h"
+#include "source/windows/dialog_manager.h"
+#include "source/windows/game_panel.h"
+#include "source/windows/global_panel.h"
+#include "source/windows/level_map.h"
+#include "source/windows/main_menu.h"
+#include "source/windows/message_box.h"
+#include "source/windows/research_lab.h"
+#include "source/xml.h"
+
+namespace {
+
+std::atomic<cGame*> g_game{nullptr};
+
+// The level's posted attachment is done: it shows once more, now in the tree. A level already on its
+// way out stays so.
+void ShowAttachedLevel(cGameObject* object) {
+    cGameLevel* attached = static_cast<cGameLevel*>(object);
+    if (!attached->deletePending && attached->GetState() != cGameWindow::kDisappearing)
+        attached->Show();
+}
+
+bool KeyPressed(const sInputState& keys, uint8_t key) {
+    return keys.current[key] != 0 && keys.current[key] != keys.previous[key];
+}
+
+} // namespace
+
+cGame::cGame() {
+    LoadConfig();
+    cScriptServer* server = cScriptServer::Instance();
+
+    cProfileManager* profiles = cProfileManager::Instance();
+    profiles->SetCreateHandler(MemberDelegate(this, &cGame::OnProfileCreated));
+    profiles->SetShowInfoFallback(MemberDelegate(this, &cGame::HideProfileLogo));
+
+    effectWindow = new cGameWindow("effect", nullptr, true);
+    cResourceRef<cSceneResource> shadow("shadow");
+    effectWindow->CreateChildren(shadow ? shadow->GetRoot() : nullptr);
+
+    const std::u16string& title = cTextManager::Instance()->GetText("game_title");
+    if (!title.empty())
+        cWin32Application::Instance()->SetTitleW(title);
+
+    levelStopHandler = MemberDelegate(this, &cGame::OnLevelStop);
+    server->RegisterFunction("set_tech", MemberDelegate(this, &cGame::LuaSetTech));
+    g_game.store(this, std::memory_order_release);
+}
+
+cGame::~cGame() {
+    cGame* self = this;
+    g_game.compare_exchange_strong(self, nullptr);
+    // Nothing may call into this object once it is gone.
+    if (cScriptServer* server = cScriptServer::Peek())
+        server->RegisterFunction("set_tech", cScriptFunction());
+    if (cProfileManager* profiles = cProfileManager::Peek()) {
+        profiles->SetCreateHandler(cDelegateHolder<const std::u16string&>());
+        profiles->SetShowInfoFallback(cDelegateHolder<cGameObject*>());
+    }
+    mainScript.Reset();
+    levelStopHandler.Release();
+}
+
+cGame* cGame::GetCurrent() {
+    return g_game.load(std::memory_order_acquire);
+}
+
+bool cGame::IsDeviceReady() {
+    return cGraphics::IsDeviceOk();
+}
+
+void cGame::LoadConfig() {
+    cResourceRef<cXmlResource> config("game_config");
+    if (!config) {
+        ZT_LOG(1, "No game configuration \"game_config\"");
+        return;
+    }
+    cTextManager* texts = cTextManager::Instance();
+    for (cXmlNode* group = config->GetRoot().GetFirstChild(); group; group = group->GetNext()) {
+        for (cXmlNode* entry = group->GetFirstChild(); entry; entry = entry->GetNext()) {
+            if (group->name == "texts" && entry->name == "text")
+                texts->LoadTexts(cResourceRef<cXmlResource>(GetXmlAttribute(entry, "name", "")));
+        }
+    }
+}
+
+bool cGame::Update(float dt) {
+    cMainMenuScreen* menu = mainMenu.load(std::memory_order_acquire);
+    cLevelMap* map = levelMap.load(std::memory_order_acquire);
+    cResearchLab* lab = researchLab.load(std::memory_order_acquire);
+    cGlobalPanel* global = globalPanel.load(std::memory_order_acquire);
+
+    if (global && lab)
+        global->properties.SetEnabled(!lab->properties.visible);
+    cInputManager::Instance()->Update(dt);
+    if (level && !level->properties.visible)
+        level = nullptr;
+
+    cGameState* state = cGameState::GetCurrent();
+    if (menu && state && !menu->properties.visible) {
+        const bool levelReady = !level || level->GetState() == cGameWindow::kWorking;
+        if (!cDialogManager::Instance()->IsBusy() && global && !effectWindow->properties.visible &&
+            global->GetState() != cGameWindow::kAppearing &&
+            global->GetState() != cGameWindow::kDisappearing && levelReady)
+            cQuestManager::Instance()->Update(dt);
+
+        if (state->researchRunning) {
+            state->researchTime += dt;
+            const sResearchEntry* research = cBuildingManager::Instance()->FindResearch(state->researchName);
+            if (research && research->time <= state->researchTime) {
+                state->researchRunning = false;
+                state->technologies[state->researchName] = true;
+                if (map)
+                    map->Refresh();
+            }
+        }
+
+        if (refreshMapAfterLab && lab && lab->GetState() != cGameWindow::kAppearing &&
+            lab->GetState() != cGameWindow::kWorking) {
+            if (map)
+                map->Refresh();
+            refreshMapAfterLab = false;
+        }
+    }
+
+    if (cProfileManager::Instance()->GetDebugMode())
+        UpdateDebugKeys();
+
+    cGameObjectManager* scene = cGameObjectManager::Instance();
+    scene->ProcessInput();
+    if (global)
+        global->Tick(dt);
+    scene->Update(dt);
+    cSoundManager::Instance()->UpdateChannels(dt);
+    cSoundPlayer::Instance()->Update();
+    return true;
+}
+
+void cGame::UpdateDebugKeys() {
+    const sInputState& keys = cInputManager::Instance()->GetState(kSlotKeyboard);
+    cGameState* state = cGameState::GetCurrent();
+    if (KeyPressed(keys, kKeyOverlay))
+        overlayOn = !overlayOn;
+    if (KeyPressed(keys, kKeyWealth) && state)
+        state->wealth += 1000000;
+    if (KeyPressed(keys, kKeyResearch) && state)
+        state->researchPoints += 100;
+}
+
+void cGame::UpdateInactive() {
+    cGameObjectManager::Instance()->Update(0.0f);
+    cSoundManager::Instance()->UpdateChannels(0.0f);
+    cSoundPlayer::Instance()->Update();
+}
+
+void cGame::Render() {
+    cGraphics* graphics = cGraphics::Instance();
+    graphics->BeginFrame();
+    cGameObjectManager::Instance()->Render();
+    graphics->EndFrame();
+}
+
+void cGame::SaveCurrentProfile() {
+    if (cProfile* profile = GetCurrentProfile())
+        cProfileManager::Instance()->SaveProfile(profile);
+}
+
+void cGame::CallMainScript(const std::string& function) {
+    if (!mainScript)
+        return;
+    if (cScriptInterface* scriptInterface = mainScript->GetInterface())
+        scriptInterface->Call(function);
+}
+
+void cGame::OnGame(cGameObject*) {
+    backToMenu = false;
+    SaveCurrentProfile();
+    if (cMainMenuScreen* menu = mainMenu.load(std::memory_order_acquire))
+        menu->Hide();
+    if (cLevelMap* map = levelMap.load(std::memory_order_acquire))
+        map->Show();
+}
+
+void cGame::OnMainMenu(cGameObject*) {
+    cMainMenuScreen* menu = mainMenu.load(std::memory_order_acquire);
+    if (menu && menu->optionsWindow) {
+        if (cGameObject* box = menu->optionsWindow->node->FindChildByPath("window_options/systemcursor"))
+            box->properties.SetProperty("checked", cConfig::Instance()->GetValue("system_cursor"));
+    }
+    backToMenu = true;
+    cQuestManager::Instance()->HideAllForms();
+    if (level)
+        level->Hide();
+    if (cLevelMap* map = levelMap.load(std::memory_order_acquire))
+        map->Hide();
+    cGlobalPanel* global = globalPanel.load(std::memory_order_acquire);
+    if (global && global->properties.visible)
+        global->Hide();
+    if (menu)
+        menu->Show();
+    level = nullptr;
+    SaveCurrentProfile();
+}
+
+void cGame::OnLevelRun(cGameObject* sender) {
+    if (sender)
+        RunLevel(sender->name);
+}
+
+cGameLevel* cGame::RunLevel(const std::string& levelName) {
+    cResourceRef<cSceneResource> scene(levelName);
+    if (!scene) {
+        ZT_LOG(1, "Level %s has no scene and is not started", levelName.c_str());
+        return nullptr;
+    }
+    cLevelMap* map = levelMap.load(std::memory_order_acquire);
+    sLevelDesc description;
+    if (map)
+        description = map->GetLevelDesc(levelName);
+
+    cGameLevel* started = new cGameLevel(levelName, description);
+    // The previous level may be attached yet or not, and its own script may be running this very call:
+    // it leaves through the scene's deferred deletion, never at once.
+    if (level) {
+        if (level->IsUp())
+            level->Hide();
+        else if (level->GetState() != cGameWindow::kDisappearing)
+            level->DeleteLater();
+    }
+    level = started;
+    started->SetEventHandler("on_level_stop", levelStopHandler);
+
+    cGamePanel* panel = gamePanel.load(std::memory_order_acquire);
+    if (panel)
+        panel->Show();
+    started->Show();
+    if (panel)
+        panel->levelDesc = started->levelDesc;
+
+    cGameObjectManager* manager = cGameObjectManager::Instance();
+    manager->PostAttach(started, manager->GetCamera(), StaticDelegate(&ShowAttachedLevel));
+    return started;
+}
+
+void cGame::OnLevelStop(cGameObject*) {
+    if (level) {
+        if (cGameState* state = cGameState::GetCurrent())
+            state->lastLevel = level->name;
+        level->Hide();
+    }
+    if (cLevelMap* map = levelMap.load(std::memory_order_acquire))
+        map->Show();
+    SaveCurrentProfile();
+}
+
+void cGame::OnOpenResearch(cGameObject*) {
+    cQuestManager::Instance()->HideAllForms();
+    if (cResearchLab* lab = researchLab.load(std::memory_order_acquire))
+        lab->Show();
+    if (cLevelMap* map = levelMap.load(std::memory_order_acquire))
+        map->Hide();
+    refreshMapAfterLab = true;
+}
+
+void cGame::OnIncreaseIncome(cGameObject*) {
+    if (cLevelMap* map = levelMap.load(std::memory_order_acquire))
+        map->Refresh();
+}
+
+void cGame::OnChangeProfile(cGameObject* sender) {
+    cGameObject* menu = sender ? sender : mainMenu.load(std::memory_order_acquire);
+    const cGameState* state = cGameState::GetCurrent();
+    if (!menu || !state)
+        return;
+    if (genderShown != state->gender) {
+        genderShown = state->gender;
+        const char* clip = state->gender ? "show_male" : "show_female";
+        menu->motions->PlayMotion(clip);
+        menu->animations->PlayAnimation(clip);
+    }
+    if (cGameObject* logo = menu->node->FindChild("logo"))
+        logo->properties.SetProperty("logo", IntToString(state->logo));
+    if (cGameObject* name = menu->node->FindChild("name"))
+        name->properties.SetProperty("text", WideToUtf8(state->GetName()));
+}
+
+void cGame::OnBuyHouse(cGameObject*) {
+    CallMainScript("OnBuyHouse");
+}
+
+void cGame::OnTryHouse(cGameObject*) {
+    CallMainScript("OnTryHouse");
+}
+
+void cGame::OnProfileCreated(const std::u16string& name) {
+    cProfileManager::Instance()->SelectProfile(name);
+    cGameState* state = cGameState::GetCurrent();
+    // The question's gender box and picture switcher; a layout without one keeps the default.
+    cGameObject* question = nullptr;
+    if (cEditBoxDialog* box = GetEditBoxDialog())
+        question = box->node->FindChild("window_profile_small_q");
+    if (state && question) {
+        if (cGameObject* male = question->node->FindChild("male"))
+            state->gender = male->properties.GetProperty("checked") == "true";
+        if (cGameObject* logo = question->node->FindChild("logo"))
+            state->logo = ParseIntPrefix(logo->properties.GetProperty("logo"));
+    }
+    cResourceRef<cScriptResource> main("main");
+    if (main && main->GetInterface())
+        main->GetInterface()->Call("on_start");
+}
+
+void cGame::HideProfileLogo(cGameObject* entry) {
+    if (!entry)
+        return;
+    if (cGameObject* logo = entry->node->FindChild("logo")) {
+        logo->properties.visible = false;
+        logo->properties.justShown = false;
+    }
+}
+
+void cGame::LuaSetTech(cScriptCallback& call) {
+    std::string name;
+    bool on = false;
+    call.GetString(1, name);
+    call.GetBool(2, on);
+    if (cGameState* state = cGameState::GetCurrent())
+        state->technologies[name] = on;
+    if (cLevelMap* map = levelMap.load(std::memory_order_acquire))
+        map->Refresh();
+}

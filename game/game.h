@@ -1,0 +1,107 @@
+#pragma once
+// The game as the main loop sees it: reads "game_config", drives each frame (input, quests, panels, scene,
+// cursor, sound) and draws it, owns the transition effect window, holds the game's screens once the loading
+// window has built them, and switches between the main menu, the level map and a running level.
+
+#include <atomic>
+#include <string>
+
+#include "source/scene/game_object.h"
+#include "source/script/script_resource.h"
+#include "source/script/script_server.h"
+#include "sources/win32/application.h"
+
+class cGameLevel;
+class cGamePanel;
+class cGameWindow;
+class cGlobalPanel;
+class cLevelMap;
+class cMainMenuScreen;
+class cResearchLab;
+class cResultsWindow;
+
+class cGame : public cFrameListener {
+public:
+    // DirectInput codes of the debug keys.
+    static constexpr uint8_t kKeyOverlay = 0x3B;  // F1
+    static constexpr uint8_t kKeyWealth = 0x43;   // F9
+    static constexpr uint8_t kKeyResearch = 0x41; // F7
+
+    // Main thread, with the scene manager, the script server and the profile manager at hand.
+    cGame();
+    // Leaves the screens to the scene tree; takes back what it gave the script server and the profile
+    // manager.
+    ~cGame() override;
+    cGame(const cGame&) = delete;
+    cGame& operator=(const cGame&) = delete;
+
+    // The game object while it exists, else null.
+    static cGame* GetCurrent();
+
+    bool IsDeviceReady() override;
+    bool Update(float dt) override;
+    void UpdateInactive() override;
+    void Render() override;
+
+    // Reads "game_config": its texts into the text tables, its fonts under their ids, its cursors with
+    // their hotspots. Anything missing is skipped.
+    void LoadConfig();
+
+    // The main menu's "on_game": from the menu to the level map.
+    void OnGame(cGameObject* sender);
+    // Back to the main menu from anywhere.
+    void OnMainMenu(cGameObject* sender);
+    // The level map's "on_level_run": the sender is the level's entry, named after the level.
+    void OnLevelRun(cGameObject* sender);
+    // A level's "on_level_stop": back to the level map.
+    void OnLevelStop(cGameObject* sender);
+    void OnOpenResearch(cGameObject* sender);
+    void OnIncreaseIncome(cGameObject* sender);
+    // The main menu's "on_change_profile": shows the current player's gender, picture and name.
+    void OnChangeProfile(cGameObject* sender);
+    void OnBuyHouse(cGameObject* sender);
+    void OnTryHouse(cGameObject* sender);
+    // The profile manager made a profile of that name: it becomes current with the gender and picture
+    // chosen in the name question, and the main script's "on_start" runs.
+    void OnProfileCreated(const std::u16string& name);
+    // The profile list's entry for no profile shows no picture.
+    void HideProfileLogo(cGameObject* entry);
+    // "set_tech"(name, on): a technology of the current game state; the level map is refreshed.
+    void LuaSetTech(cScriptCallback& call);
+
+    // Starts the level of that name, from the map or from a script: made from the level map's description,
+    // shown with the game panel and posted below the scene camera object; it returns to the map when it
+    // stops. A previous level hides and goes. Null, with a log line, when the level has no scene.
+    cGameLevel* RunLevel(const std::string& levelName);
+
+    bool overlayOn = false;
+    // The level map is refreshed once the research lab has closed.
+    bool refreshMapAfterLab = false;
+    // The gender the main menu shows.
+    bool genderShown = false;
+    tObjectHandler levelStopHandler;
+
+    // Written once each by the loading thread when the screen is complete; null until then.
+    std::atomic<cGamePanel*> gamePanel{nullptr};
+    std::atomic<cResultsWindow*> resultsWindow{nullptr};
+    std::atomic<cMainMenuScreen*> mainMenu{nullptr};
+    std::atomic<cLevelMap*> levelMap{nullptr};
+    std::atomic<cResearchLab*> researchLab{nullptr};
+    std::atomic<cGlobalPanel*> globalPanel{nullptr};
+    // Main thread only.
+    cGameLevel* level = nullptr;
+
+    // The full-screen transition effect the screens show while they change; the scene tree owns it.
+    cGameWindow* effectWindow = nullptr;
+    // Set by the main menu's "on_game" (false) and by OnMainMenu (true).
+    bool backToMenu = false;
+    // The script "main", set by the last loading step.
+    cResourceRef<cScriptResource> mainScript;
+
+private:
+    // Saves the current profile when there is one.
+    static void SaveCurrentProfile();
+    // Calls the function without arguments in the main script, when it runs.
+    void CallMainScript(const std::string& function);
+    void UpdateDebugKeys();
+};

@@ -1,0 +1,251 @@
+#include "game/level_script.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "game/game.h"
+#include "game/game_level.h"
+#include "game/game_state.h"
+#include "game/hotel.h"
+#include "source/log.h"
+#include "source/scene/object_handles.h"
+#include "source/string_utils.h"
+#include "source/text_manager.h"
+#include "source/windows/game_panel.h"
+#include "source/windows/message_box.h"
+#include "sources/win32/application.h"
+
+namespace {
+
+struct sLuaFunction {
+    const char* name;
+    void (cLevelScript::*method)(cScriptCallback&);
+};
+
+const sLuaFunction kFunctions[] = {
+    {"add_param", &cLevelScript::AddParam},
+    {"get_param", &cLevelScript::GetParam},
+    {"set_task", &cLevelScript::SetTask},
+    {"modify_task", &cLevelScript::ModifyTask},
+    {"get_text", &cLevelScript::GetText},
+    {"is_level_completed", &cLevelScript::IsLevelCompleted},
+    {"set_level_complete", &cLevelScript::SetLevelComplete},
+    {"load_level", &cLevelScript::LoadLevel},
+    {"add_people", &cLevelScript::AddPeople},
+    {"set_var", &cLevelScript::SetVar},
+    {"beta_window", &cLevelScript::BetaWindow},
+};
+
+// Counters are held to the int range: a script's huge value must not overflow them.
+int32_t AddHeld(int32_t a, int32_t b) {
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+std::string LocationName(int32_t number) {
+    return "location" + IntToString(number);
+}
+
+cGameHud* Hud() {
+    cGamePanel* panel = cGamePanel::GetCurrent();
+    return panel ? &panel->hud : nullptr;
+}
+
+cGoals* Goals() {
+    cGamePanel* panel = cGamePanel::GetCurrent();
+    return panel ? &panel->goals : nullptr;
+}
+
+} // namespace
+
+cLevelScript::cLevelScript() {
+    cScriptServer* server = cScriptServer::Instance();
+    for (const sLuaFunction& function : kFunctions)
+        server->RegisterFunction(function.name, MemberDelegate(this, function.method));
+}
+
+// The script server is made first and so goes first: nothing is left to take back from it.
+cLevelScript::~cLevelScript() = default;
+
+void cLevelScript::RegisterFunction(const std::string& name, const cScriptFunction& handler) {
+    cScriptServer::Instance()->RegisterFunction(name, MemberDelegate(this, &cLevelScript::DispatchToLevel));
+    m_levelHandlers[name] = handler;
+}
+
+void cLevelScript::ClearLevel(cGameLevel* level) {
+    if (m_level == level)
+        m_level = nullptr;
+    for (auto it = m_levelHandlers.begin(); it != m_levelHandlers.end();) {
+        if (!it->second.IsNull() && it->second->GetObject() == level)
+            it = m_levelHandlers.erase(it);
+        else
+            ++it;
+    }
+}
+
+void cLevelScript::DispatchToLevel(cScriptCallback& call) {
+    if (!m_level)
+        return;
+    auto found = m_levelHandlers.find(call.GetName());
+    if (found == m_levelHandlers.end() || found->second.IsNull())
+        return;
+    // A copy: the handler may register the name anew while it runs.
+    cScriptFunction handler = found->second;
+    handler->Invoke(call);
+}
+
+void cLevelScript::AddParam(cScriptCallback& call) {
+    std::string name;
+    int32_t value = 0;
+    call.GetString(1, name);
+    call.GetInt(2, value);
+    cGameState* state = cGameState::GetCurrent();
+    if (!state)
+        return;
+    cGameHud* hud = Hud();
+    if (name == "money") {
+        if (hud)
+            hud->ShowFloatingText(value, false);
+        else
+            state->money = AddHeld(state->money, value);
+    } else if (name == "workers") {
+        state->workers = AddHeld(state->workers, value);
+        if (hud) {
+            hud->SetWorkersText(state->workers, state->busyWorkers);
+            hud->needRefresh = true;
+        }
+    } else if (name == "materials") {
+        state->materials = AddHeld(state->materials, value);
+        if (hud) {
+            hud->SetMaterialsText(state->materials);
+            hud->needRefresh = true;
+        }
+    } else if (name == "wealth") {
+        state->wealth = AddHeld(state->wealth, value);
+    }
+}
+
+void cLevelScript::GetParam(cScriptCallback& call) {
+    std::string name;
+    call.GetString(1, name);
+    const cGameState* state = cGameState::GetCurrent();
+    const cGamePanel* panel = cGamePanel::GetCurrent();
+    int32_t value = 0;
+    if (name == "money")
+        value = state ? state->money : 0;
+    else if (name == "workers")
+        value = state ? state->workers : 0;
+    else if (name == "materials")
+        value = state ? state->materials : 0;
+    else if (name == "wealth")
+        value = state ? state->wealth : 0;
+    else if (name == "income")
+        value = panel ? panel->income : 0;
+    else if (name == "cur_tourist")
+        value = panel ? panel->tourists : 0;
+    else if (name == "max_tourist")
+        for (const cHotel* hotel : cHotel::GetInstances())
+            if (hotel->TakesGuests())
+                value = AddHeld(value, hotel->capacity);
+    call.ReturnInt(value);
+}
+
+void cLevelScript::SetTask(cScriptCallback& call) {
+    std::string name, text, description;
+    int32_t need = 0, kind = 0;
+    call.GetString(1, name);
+    call.GetString(2, text);
+    call.GetInt(3, need);
+    call.GetInt(4, kind);
+    call.GetString(5, description);
+    if (cGoals* goals = Goals())
+        goals->SetTask(name, text, need, kind, description);
+}
+
+void cLevelScript::ModifyTask(cScriptCallback& call) {
+    std::string name;
+    int32_t value = 0;
+    call.GetString(1, name);
+    call.GetInt(2, value);
+    if (cGoals* goals = Goals())
+        goals->ModifyTask(name, value);
+}
+
+void cLevelScript::GetText(cScriptCallback& call) {
+    std::string key;
+    call.GetString(1, key);
+    call.ReturnString(WideToUtf8(cTextManager::Instance()->GetText(key)));
+}
+
+void cLevelScript::IsLevelCompleted(cScriptCallback& call) {
+    if (call.GetArgCount() == 0) {
+        const cGoals* goals = Goals();
+        call.ReturnBool(goals && goals->AllDone());
+        return;
+    }
+    int32_t number = 0;
+    call.GetInt(1, number);
+    cGameState* state = cGameState::GetCurrent();
+    // The lookup enters a location never played, which is then saved with the profile.
+    call.ReturnBool(state && state->locations[LocationName(number)].best > 0);
+}
+
+void cLevelScript::SetLevelComplete(cScriptCallback& call) {
+    int32_t number = 0;
+    call.GetInt(1, number);
+    cGameState* state = cGameState::GetCurrent();
+    if (!state)
+        return;
+    // Completed at least: a medal won earlier stays, with the income it brings.
+    sLocationResult& location = state->locations[LocationName(number)];
+    location.best = std::max(location.best, 1);
+}
+
+void cLevelScript::LoadLevel(cScriptCallback& call) {
+    std::string name;
+    call.GetString(1, name);
+    cGame* game = cGame::GetCurrent();
+    if (!game) {
+        ZT_LOG(1, "load_level(%s) without the game object", name.c_str());
+        return;
+    }
+    // The same road as a level started from the map: the game knows the level and returns to the map
+    // when it stops.
+    game->RunLevel(name);
+}
+
+void cLevelScript::AddPeople(cScriptCallback& call) {
+    int32_t count = 0;
+    call.GetInt(1, count);
+    if (cGameState* state = cGameState::GetCurrent())
+        state->initialPeople = std::max(0, AddHeld(state->initialPeople, count));
+    if (cGamePanel* panel = cGamePanel::GetCurrent())
+        panel->people = std::max(0, AddHeld(panel->people, count));
+}
+
+void cLevelScript::SetVar(cScriptCallback& call) {
+    int32_t handle = 0;
+    std::string property, value;
+    call.GetInt(1, handle);
+    call.GetString(2, property);
+    call.GetString(3, value);
+    cGameObject* target = FindObjectByHandle(handle);
+    if (target && call.GetArgCount() >= 4) {
+        std::string path;
+        call.GetString(4, path);
+        target = target->node->FindChildByPath(path);
+    }
+    if (target)
+        target->properties.SetProperty(property, value);
+}
+
+void cLevelScript::BetaWindow(cScriptCallback&) {
+    cTextManager* texts = cTextManager::Instance();
+    ShowMessageBoxOk(texts->GetText("exit_title"), texts->GetText("beta_test"), StaticDelegate(&RequestQuit));
+}
+
+void RequestQuit(cGameObject*) {
+    cWin32Application::Instance()->Quit();
+}

@@ -1,0 +1,95 @@
+#include "source/windows/game_panel.h"
+
+#include <atomic>
+#include <cstdint>
+#include <limits>
+
+#include "game/game_state.h"
+#include "source/dsound/sound_player.h"
+#include "source/scene/scene_resource.h"
+#include "source/string_utils.h"
+
+namespace {
+
+std::atomic<cGamePanel*> g_gamePanel{nullptr};
+
+int32_t AddHeld(int32_t a, int32_t b) {
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    if (sum > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (sum < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(sum);
+}
+
+} // namespace
+
+void cGameHud::ShowFloatingText(int32_t amount, bool quiet) {
+    if (amount != 0 && !quiet) {
+        floatingText = amount > 0 ? "+" + IntToString(amount) : IntToString(amount);
+        floatingFont = amount > 0 ? "39" : "40";
+    }
+    if (cGameState* state = cGameState::GetCurrent())
+        state->money = AddHeld(state->money, amount);
+    needRefresh = true;
+}
+
+void cGameHud::SetWorkersText(int32_t, int32_t) {}
+
+void cGameHud::SetMaterialsText(int32_t) {}
+
+cGoals::cGoals() : completeSound("goal_complete") {}
+
+void cGoals::SetTask(const std::string& name, const std::string& text, int32_t need, int32_t kind,
+                     const std::string& description) {
+    cGameState* state = cGameState::GetCurrent();
+    if (!state)
+        return;
+    sTask& task = state->tasks[name];
+    task.text = text;
+    task.need = need;
+    task.kind = kind;
+    task.description = description;
+}
+
+void cGoals::ModifyTask(const std::string& name, int32_t value) {
+    cGameState* state = cGameState::GetCurrent();
+    if (!state)
+        return;
+    sTask& task = state->tasks[name];
+    if (task.done)
+        return;
+    task.current = value;
+    task.done = static_cast<uint32_t>(value) >= static_cast<uint32_t>(task.need);
+    if (task.done && completeSound)
+        cSoundPlayer::Instance()->Play(completeSound.Get(), false, false);
+}
+
+bool cGoals::AllDone() const {
+    const cGameState* state = cGameState::GetCurrent();
+    if (state) {
+        bool all = true;
+        for (const auto& entry : state->tasks)
+            all = all && entry.second.done;
+        if (all)
+            return true;
+    }
+    return forcedDone;
+}
+
+cGamePanel::cGamePanel() : cGameWindow("game_panel", nullptr, false) {
+    keepWorking = true;
+    cResourceRef<cSceneResource> scene("interface");
+    CreateChildren(scene ? scene->GetRoot() : nullptr);
+    PostAttachToCamera();
+    g_gamePanel.store(this, std::memory_order_release);
+}
+
+cGamePanel::~cGamePanel() {
+    cGamePanel* self = this;
+    g_gamePanel.compare_exchange_strong(self, nullptr);
+}
+
+cGamePanel* cGamePanel::GetCurrent() {
+    return g_gamePanel.load(std::memory_order_acquire);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The panel shown between and in levels, as far as the game frame reaches it: the window built from the
+// scene "global_panel", and its income clock, which pays the game state's income into the wealth every
+// 30 seconds of play. The counters and characters drawn on it arrive with the game screens.
+
+#include <string>
+
+#include "source/windows/game_window.h"
+
+class cGlobalPanel : public cGameWindow {
+public:
+    static constexpr float kIncomePeriod = 30.0f;
+
+    cGlobalPanel(const std::string& name, cGameObject* parent);
+    ~cGlobalPanel() override;
+
+    // Each frame from the game object. While a named profile is current: the game state's income timer
+    // runs, and each time it passes the period the income goes into the wealth (held to the int range)
+    // and "on_increase_income" is raised.
+    void Tick(float dt);
+};

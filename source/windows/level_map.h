@@ -1,0 +1,47 @@
+#pragma once
+// The level map between levels, as far as the game frame reaches it: the screen "map" built from its scene,
+// the level descriptions it keeps by level name, its refresh and its change of state. The locations, routes,
+// cups and bonuses on it arrive with the game screens.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "source/resource/xml_resource.h"
+#include "source/windows/game_window.h"
+
+// The description of one level, handed to a new level and to the game panel. -1 in an availability field
+// means no requirement.
+struct sLevelDesc {
+    cResourceRef<cXmlResource> levelDocument;
+    // By medal index: 0 unused, 1 none, 2 bronze, 3 silver, 4 gold.
+    int32_t medalMoney[5] = {0, 0, 0, 0, 0};
+    // By medal index: 0 unused, 1 common, 2 bronze, 3 silver, 4 gold.
+    int32_t medalResearch[5] = {0, 0, 0, 0, 0};
+    int32_t island = -1;
+    int32_t money = -1;
+    int32_t income = -1;
+    int32_t tourist = 0;
+    int32_t level = -1;
+    int32_t quest = -1;
+    std::vector<std::string> buildingTypes;
+};
+
+class cLevelMap : public cGameWindow {
+public:
+    // Children from the scene "map" (an empty screen without it).
+    cLevelMap(const std::string& name, cGameObject* parent);
+    ~cLevelMap() override;
+
+    // Recomputes what the map shows from the current game state.
+    virtual void Refresh();
+    // The record of that level name; a name without one gets a default record, entered and returned.
+    sLevelDesc& GetLevelDesc(const std::string& levelName) { return levelDescs[levelName]; }
+    // The base, then on entering the disappearing state the game's transition effect is shown.
+    void ChangeState(int32_t newState) override;
+
+    // Objects whose look follows the applied bonuses (the global panel's "line/bonus" children).
+    std::vector<cGameObject*> bonusObjects;
+    std::map<std::string, sLevelDesc> levelDescs;
+};

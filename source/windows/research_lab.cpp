@@ -1,0 +1,10 @@
+#include "source/windows/research_lab.h"
+
+#include "source/scene/scene_resource.h"
+
+cResearchLab::cResearchLab(const std::string& name, cGameObject* parent) : cModalWindow(name, parent, true) {
+    cResourceRef<cSceneResource> scene("research_lab");
+    CreateChildren(scene ? scene->GetRoot() : nullptr);
+}
+
+cResearchLab::~cResearchLab() = default;
