@@ -1,8 +1,6 @@
 // Sound maker: synthesises the interface sounds and the menu music loop and encodes them as Ogg Vorbis
 // (libvorbisenc) into data/sounds. Mono at 22050 Hz keeps the files small; every random sample comes from a
 // fixed-seed generator and the Ogg stream has a fixed serial number, so a run gives the same bytes again.
-#include <vorbis/vorbisenc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,82 +9,15 @@
 #include <vector>
 
 #include "tools/content_io.h"
+#include "tools/vorbis_encode.h"
 
 namespace {
 
 constexpr int kRate = 22050;
+constexpr int kSerial = 0x7A74;
 constexpr double kPi = 3.14159265358979323846;
 
 using cSamples = std::vector<float>;
-
-// Encodes mono samples (-1..1) at the quality (-0.1..1).
-std::string EncodeOgg(const cSamples& samples, float quality) {
-    std::string out;
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, 1, kRate, quality) != 0) {
-        vorbis_info_clear(&info);
-        return out;
-    }
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 0x7A74);
-    ogg_packet header, headerComment, headerCode;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &headerComment);
-    ogg_stream_packetin(&stream, &headerCode);
-    ogg_page page;
-    auto writePage = [&out](const ogg_page& p) {
-        out.append(reinterpret_cast<const char*>(p.header), size_t(p.header_len));
-        out.append(reinterpret_cast<const char*>(p.body), size_t(p.body_len));
-    };
-    while (ogg_stream_flush(&stream, &page))
-        writePage(page);
-
-    size_t done = 0;
-    bool ended = false;
-    while (!ended) {
-        size_t chunk = std::min<size_t>(4096, samples.size() - done);
-        if (chunk == 0) {
-            vorbis_analysis_wrote(&dsp, 0);
-        } else {
-            float** buffer = vorbis_analysis_buffer(&dsp, int(chunk));
-            std::copy(samples.begin() + long(done), samples.begin() + long(done + chunk), buffer[0]);
-            vorbis_analysis_wrote(&dsp, int(chunk));
-            done += chunk;
-        }
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page)) {
-                    writePage(page);
-                    if (ogg_page_eos(&page))
-                        ended = true;
-                }
-            }
-        }
-        if (chunk == 0 && !ended) {
-            while (ogg_stream_flush(&stream, &page))
-                writePage(page);
-            ended = true;
-        }
-    }
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
-}
 
 // A fixed-seed noise source.
 class cNoise {
@@ -211,7 +142,7 @@ int main(int argc, char** argv) {
                   {"window_open", WindowOpen(), 0.3f},    {"track01menu", MenuLoop(), 0.0f}};
     bool ok = true;
     for (const sSound& sound : sounds) {
-        std::string ogg = EncodeOgg(sound.samples, sound.quality);
+        std::string ogg = content::EncodeVorbis(1, kRate, sound.samples, sound.quality, kSerial);
         if (ogg.empty()) {
             std::fprintf(stderr, "encoding %s failed\n", sound.name);
             ok = false;

@@ -11,7 +11,7 @@
 #include <ftw.h>
 #include <unistd.h>
 
-#include <vorbis/vorbisenc.h>
+#include "tools/vorbis_encode.h"
 
 namespace test {
 
@@ -80,75 +80,10 @@ std::vector<int16_t> Tone(int channels, int rate, int frames, double frequency, 
 }
 
 std::string EncodeOgg(int channels, int rate, const std::vector<int16_t>& samples) {
-    std::string out;
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, channels, rate, 0.5f) != 0) {
-        vorbis_info_clear(&info);
-        return out;
-    }
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 1234);
-
-    ogg_packet header, headerComment, headerCode;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &headerComment);
-    ogg_stream_packetin(&stream, &headerCode);
-    ogg_page page;
-    auto writePage = [&out](const ogg_page& p) {
-        out.append(reinterpret_cast<const char*>(p.header), p.header_len);
-        out.append(reinterpret_cast<const char*>(p.body), p.body_len);
-    };
-    while (ogg_stream_flush(&stream, &page))
-        writePage(page);
-
-    const size_t frames = samples.size() / channels;
-    size_t done = 0;
-    bool ended = false;
-    while (!ended) {
-        size_t chunk = std::min<size_t>(4096, frames - done);
-        if (chunk == 0) {
-            vorbis_analysis_wrote(&dsp, 0);
-        } else {
-            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(chunk));
-            for (size_t i = 0; i < chunk; ++i)
-                for (int c = 0; c < channels; ++c)
-                    buffer[c][i] = samples[(done + i) * channels + c] / 32768.0f;
-            vorbis_analysis_wrote(&dsp, static_cast<int>(chunk));
-            done += chunk;
-        }
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page)) {
-                    writePage(page);
-                    if (ogg_page_eos(&page))
-                        ended = true;
-                }
-            }
-        }
-        if (chunk == 0 && !ended) {
-            while (ogg_stream_flush(&stream, &page))
-                writePage(page);
-            ended = true;
-        }
-    }
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
+    std::vector<float> scaled(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        scaled[i] = samples[i] / 32768.0f;
+    return content::EncodeVorbis(channels, rate, scaled, 0.5f, 1234);
 }
 
 std::string MakeTempFolder() {
