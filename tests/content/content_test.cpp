@@ -13,11 +13,13 @@ extern "C" {
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <set>
 
 #include "platform/image.h"
 #include "source/directx/graphics_resources.h"
 #include "source/directx/model.h"
+#include "source/dsound/sound_decoder.h"
 #include "source/resource/xml_resource.h"
 #include "source/scene/game_object.h"
 #include "source/scene/motion_resource.h"
@@ -430,6 +432,41 @@ TEST_F(BundledContent, MainScriptRunsAndDefinesTheGamesFunctions) {
         EXPECT_EQ(lua_pcall(state, 0, 0, 0), 0) << function << ": " << lua_tostring(state, -1);
     }
     lua_close(state);
+}
+
+// Every sound decodes through the engine's decoders to audible PCM of a playable format; interface sounds
+// are short and the music loop is a few seconds (the repository stays lean).
+TEST_F(BundledContent, SoundsDecodeToShortAudiblePcm) {
+    size_t sounds = 0;
+    for (const auto& entry : cResourceManager::GetRegistry<cSoundResource>()) {
+        SCOPED_TRACE(entry.first);
+        ++sounds;
+        std::string bytes = ResourceBytes(entry.second);
+        cMemoryStream* stream = new cMemoryStream();
+        stream->Write(bytes.data(), uint32_t(bytes.size()));
+        stream->Seek(0, kStreamBegin);
+        std::unique_ptr<cSoundDecoder> decoder(ProbeSoundDecoder(stream));
+        ASSERT_NE(decoder, nullptr);
+        ASSERT_TRUE(IsPlayableFormat(*decoder->GetFormat()));
+        ASSERT_EQ(decoder->GetFormat()->bitsPerSample, 16);
+        sDecodeState state;
+        std::vector<int16_t> pcm(4096);
+        uint64_t total = 0;
+        int peak = 0;
+        while (!state.finished) {
+            uint32_t got = decoder->Read(state, pcm.data(), uint32_t(pcm.size() * 2));
+            if (got == 0)
+                break;
+            total += got;
+            for (uint32_t i = 0; i < got / 2; ++i)
+                peak = std::max(peak, std::abs(int(pcm[i])));
+        }
+        float seconds = float(total) / float(decoder->GetFormat()->avgBytesPerSec);
+        EXPECT_GT(peak, 3000) << "nearly silent";
+        EXPECT_GT(seconds, 0.02f);
+        EXPECT_LT(seconds, entry.first.rfind("track", 0) == 0 ? 12.0f : 1.0f);
+    }
+    EXPECT_GE(sounds, kSounds.size());
 }
 
 TEST_F(BundledContent, EverySceneBuildsItsObjectsWithoutErrorLines) {
