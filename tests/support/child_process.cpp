@@ -283,9 +283,29 @@ bool cChildProcess::WaitForLine(const std::string& line, std::chrono::millisecon
 
 std::string cChildProcess::Output() const { return ReadWhole(m_outputPath); }
 
+std::string cChildProcess::ThreadStacks() {
+    if (m_stacksShownFor == m_pid)
+        return "--- its threads: shown above ---\n";
+    m_stacksShownFor = m_pid;
+    // gdb attaches, prints and detaches; the child runs on. A machine without gdb only says so.
+    std::string command = "command -v gdb >/dev/null 2>&1 && timeout 120 gdb -p " + std::to_string(m_pid) +
+                          " -batch -nx -ex 'thread apply all bt 40' 2>&1 | grep -v '^\\[New Thread'";
+    std::string stacks;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe))
+            stacks += buffer;
+        pclose(pipe);
+    }
+    if (stacks.empty())
+        stacks = "(no stacks: gdb is not installed or could not attach)\n";
+    return "--- its threads ---\n" + Tail(stacks, 40000);
+}
+
 std::string cChildProcess::Describe() {
     std::string text = m_executable.empty() ? std::string("child never started") : m_executable;
-    if (IsRunning())
+    bool running = IsRunning();
+    if (running)
         text += " (pid " + std::to_string(m_pid) + ", still running)";
     else if (m_exitCode >= 128)
         text += " (ended by signal " + std::to_string(m_exitCode - 128) + ")";
@@ -301,6 +321,8 @@ std::string cChildProcess::Describe() {
         std::ifstream probe(path);
         text += "--- " + path + (probe ? " ---\n" + Tail(ReadWhole(path)) : std::string(" (none) ---\n"));
     }
+    if (running)
+        text += ThreadStacks();
     return text;
 }
 

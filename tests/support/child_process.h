@@ -70,11 +70,13 @@ public:
 
     // Everything it wrote to stdout and stderr so far.
     std::string Output() const;
-    // Pid, state, output and log files, for a failure message.
+    // Pid, state, output and log files, for a failure message; for a child that still runs, also where each
+    // of its threads is (through gdb, when the machine has it), so that a hang shows where it hangs.
     std::string Describe();
 
 private:
     bool Poll(std::chrono::steady_clock::time_point deadline);
+    std::string ThreadStacks();
     void Reap(int status);
 
     std::vector<std::pair<std::string, std::string>> m_env; // name, value ("\x01" = unset)
@@ -87,6 +89,7 @@ private:
     std::string m_pending;
     std::string m_error;
     sSanitizerFindings m_findings;
+    pid_t m_stacksShownFor = -1; // stacks are taken once per run: Describe() may be called several times
 };
 
 template <typename Ready>

@@ -7,6 +7,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -45,6 +47,12 @@ void LeakOwn() {
     g_sink = nullptr;
 }
 
+// A named frame a hung child is found in.
+[[noreturn]] __attribute__((noinline)) void HangInChild() {
+    for (;;)
+        pause();
+}
+
 // In a child, does what ZT_CHILD_CASE asks and ends before any test runs.
 const bool g_isChild = [] {
     const char* name = std::getenv("ZT_CHILD_CASE");
@@ -59,6 +67,11 @@ const bool g_isChild = [] {
         void* volatile block = std::malloc(8);
         std::free(block);
         std::free(block);
+    }
+    if (what == "hang") {
+        std::printf("hanging\n");
+        std::fflush(stdout);
+        HangInChild();
     }
     std::exit(what == "own-exit-3" ? 3 : 0);
 }();
@@ -140,6 +153,30 @@ TEST(ChildProcessSanitizers, LeakRecordsAreJudgedByTheModulesOfTheirFrames) {
         EXPECT_EQ(found.ignoredLeaks, c.ignored) << c.name;
         EXPECT_EQ(found.otherError, c.otherError) << c.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A child that never gets where a test waits for it shows where it is instead, once per run of it.
+TEST(ChildProcessDescribe, AHungChildShowsWhereItsThreadsAre) {
+    test::cChildProcess child;
+    child.SetEnv("ZT_CHILD_CASE", "hang");
+    ASSERT_TRUE(child.Start("/proc/self/exe", {}, "")) << child.Describe();
+    ASSERT_TRUE(child.WaitForLine("hanging")) << child.Describe();
+    std::string first = child.Describe();
+    EXPECT_NE(first.find("still running"), std::string::npos) << first;
+    ASSERT_NE(first.find("--- its threads ---"), std::string::npos) << first;
+    bool hasGdb = std::system("command -v gdb >/dev/null 2>&1") == 0;
+    if (hasGdb)
+        EXPECT_NE(first.find("HangInChild"), std::string::npos) << first;
+    else
+        EXPECT_NE(first.find("no stacks"), std::string::npos) << first;
+    EXPECT_NE(child.Describe().find("shown above"), std::string::npos);
+    // The child is only looked at, never stopped by it.
+    EXPECT_TRUE(child.IsRunning());
+    EXPECT_EQ(child.Stop(), 128 + SIGTERM);
 }
 
 } // namespace

@@ -25,23 +25,28 @@ bool HasName(Display* display, Window window, const std::string& title) {
     return match;
 }
 
-bool BelongsTo(Display* display, Window window, pid_t pid) {
+// The window's _NET_WM_PID, or -1.
+long ProcessOf(Display* display, Window window) {
     Atom property = XInternAtom(display, "_NET_WM_PID", True);
     if (property == None)
-        return false;
+        return -1;
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    bool match = false;
+    long pid = -1;
     if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
                            &data) == Success &&
         data) {
-        match = type == XA_CARDINAL && format == 32 && count == 1 &&
-                static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+        if (type == XA_CARDINAL && format == 32 && count == 1)
+            pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
         XFree(data);
     }
-    return match;
+    return pid;
+}
+
+bool BelongsTo(Display* display, Window window, pid_t pid) {
+    return ProcessOf(display, window) == pid;
 }
 
 // Depth first from `window`, the first one `wanted` accepts.
@@ -125,6 +130,33 @@ unsigned long FindWindowOf(const std::string& displayName, pid_t pid, const std:
         error = "no viewable window of process " + std::to_string(pid) + " named " + title;
     XCloseDisplay(display);
     return window;
+}
+
+std::string DescribeWindows(const std::string& displayName) {
+    std::string error;
+    Display* display = Open(displayName, error);
+    if (!display)
+        return error;
+    std::string text;
+    Search(display, DefaultRootWindow(display), [&](Window window) {
+        char* name = nullptr;
+        bool named = XFetchName(display, window, &name) && name;
+        long pid = ProcessOf(display, window);
+        XWindowAttributes attributes;
+        if ((named || pid >= 0) && XGetWindowAttributes(display, window, &attributes)) {
+            const char* states[] = {"unmapped", "unviewable", "viewable"};
+            int state = attributes.map_state;
+            text += "window " + std::to_string(window) + " \"" + (named ? name : "") + "\" pid " +
+                    std::to_string(pid) + " " + (state >= 0 && state <= 2 ? states[state] : "?") + " " +
+                    std::to_string(attributes.width) + "x" + std::to_string(attributes.height) + "+" +
+                    std::to_string(attributes.x) + "+" + std::to_string(attributes.y) + "\n";
+        }
+        if (name)
+            XFree(name);
+        return false; // visit them all
+    });
+    XCloseDisplay(display);
+    return text.empty() ? "no window with a name or a process on " + displayName : text;
 }
 
 bool GrabWindow(const std::string& displayName, unsigned long window, sScreenshot& shot, std::string& error) {

@@ -17,6 +17,9 @@ struct sScreenshot {
 bool GrabWindow(const std::string& display, const std::string& title, sScreenshot& shot, std::string& error);
 // The viewable window of process `pid` (by its _NET_WM_PID) named `title`; 0 with a reason when there is none.
 unsigned long FindWindowOf(const std::string& display, pid_t pid, const std::string& title, std::string& error);
+// Every window on the display that has a name or a process: id, name, process, map state and geometry, one
+// per line, for a failure message that must tell why a window was not found.
+std::string DescribeWindows(const std::string& display);
 // The client area of that window; false with a reason when it cannot be read.
 bool GrabWindow(const std::string& display, unsigned long window, sScreenshot& shot, std::string& error);
 // Leaves the screenshot as <name>.png in the test output folder; returns the path, empty on failure.

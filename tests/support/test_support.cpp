@@ -28,7 +28,7 @@ std::string StartTracedGame(cChildProcess& program, const cTempFolder& folder, c
     unsigned long id = 0;
     program.WaitFor([&] { return (id = FindWindowOf(display, program.GetPid(), "Loading...", error)) != 0; });
     if (id == 0) {
-        error += "\n" + program.Describe();
+        error += "\n" + DescribeWindows(display) + program.Describe();
         return std::string();
     }
     if (!program.WaitForLine("input: ready")) {
