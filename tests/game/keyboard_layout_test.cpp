@@ -136,6 +136,13 @@ TEST(KeyboardLayout, TypedTextIsWhatTheLayoutMakes) {
             EXPECT_TRUE(program.WaitForLine(c.text)) << c.keys << "\n" << program.Describe();
         }
         test::Shell(up);
+        // The program reads the keys once a frame: a release and the next press inside one frame would be
+        // no change at all, so the next case starts only once the release was seen.
+        if (c.key) {
+            std::string released = c.key;
+            released.replace(released.rfind(" down"), 5, " up");
+            EXPECT_TRUE(program.WaitForLine(released)) << c.keys << "\n" << program.Describe();
+        }
     }
     EXPECT_EQ(program.Stop(), 0) << "ends cleanly when asked\n" << program.Describe();
 }
