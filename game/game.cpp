@@ -15,6 +15,7 @@
 #include "source/profile_manager.h"
 #include "source/resource/xml_resource.h"
 #include "source/scene/camera_object.h"
+#include "source/scene/cursors.h"
 #include "source/scene/game_object_manager.h"
 #include "source/scene/scene_resource.h"
 #include "source/script/script_interface.h"
@@ -101,8 +102,31 @@ void cGame::LoadConfig() {
         for (cXmlNode* entry = group->GetFirstChild(); entry; entry = entry->GetNext()) {
             if (group->name == "texts" && entry->name == "text")
                 texts->LoadTexts(cResourceRef<cXmlResource>(GetXmlAttribute(entry, "name", "")));
+            else if (group->name == "cursors" && entry->name == "cursor")
+                AddConfigCursor(entry);
         }
     }
+}
+
+void cGame::AddConfigCursor(const cXmlNode* entry) {
+    const std::string name = GetXmlAttribute(entry, "name", "");
+    cCursors* cursors = cCursors::GetCurrent();
+    if (!cursors) {
+        ZT_LOG(1, "No cursor manager: cursor \"%s\" is not declared", name.c_str());
+        return;
+    }
+    cursors->AddCursor(name, GetXmlAttribute(entry, "model", ""));
+    const std::string offset = GetXmlAttribute(entry, "offset", "");
+    if (offset.empty())
+        return;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    // A damaged offset keeps the cursor's default hotspot rather than a partly read one.
+    if (std::sscanf(offset.c_str(), "%f %f %f", &x, &y, &z) != 3) {
+        ZT_LOG(1, "Cursor \"%s\": offset \"%s\" is not three numbers; the default hotspot stays",
+               name.c_str(), offset.c_str());
+        return;
+    }
+    cursors->SetHotspot(name, x, y, z);
 }
 
 bool cGame::Update(float dt) {
@@ -152,6 +176,8 @@ bool cGame::Update(float dt) {
     if (global)
         global->Tick(dt);
     scene->Update(dt);
+    if (cCursors* cursors = cCursors::GetCurrent())
+        cursors->Update(dt);
     cSoundManager::Instance()->UpdateChannels(dt);
     cSoundPlayer::Instance()->Update();
     return true;
@@ -178,6 +204,8 @@ void cGame::Render() {
     cGraphics* graphics = cGraphics::Instance();
     graphics->BeginFrame();
     cGameObjectManager::Instance()->Render();
+    if (cCursors* cursors = cCursors::GetCurrent())
+        cursors->Draw();
     graphics->EndFrame();
 }
 

@@ -19,6 +19,7 @@ class cLevelMap;
 class cMainMenuScreen;
 class cResearchLab;
 class cResultsWindow;
+class cXmlNode;
 
 class cGame : public cFrameListener {
 public:
@@ -104,4 +105,6 @@ private:
     // Calls the function without arguments in the main script, when it runs.
     void CallMainScript(const std::string& function);
     void UpdateDebugKeys();
+    // A "cursor" of the configuration: its model and, when it has an offset, its hotspot.
+    void AddConfigCursor(const cXmlNode* entry);
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/headless.h"
 #include "platform/headless_gpu.h"
 #include "source/scene/camera_object.h"
+#include "source/scene/cursors.h"
 #include "source/windows/dialog_manager.h"
 #include "source/windows/game_panel.h"
 #include "source/windows/global_panel.h"
@@ -52,6 +54,25 @@ public:
 void MarkIncome(cGameObject*) {
     g_marks.push_back("income");
 }
+
+// The cursor manager as the game sees it: what the configuration declared, and when it ran in the frame.
+class cRecordingCursors : public cCursors {
+public:
+    cRecordingCursors() { SetCurrent(this); }
+    void AddCursor(const std::string& name, const std::string& model) override { models[name] = model; }
+    void SetHotspot(const std::string& name, float x, float y, float z) override {
+        hotspots[name] = {x, y, z};
+    }
+    void Update(float) override { g_marks.push_back("cursor"); }
+    void Draw() override {
+        int presents = 0;
+        for (const platform::headless::sGpuRecord& record : platform::headless::GetGpuRecords())
+            presents += record.call == platform::headless::eGpuCall::Present;
+        g_marks.push_back(presents == 0 ? "cursor drawn in the frame" : "cursor drawn after the frame");
+    }
+    std::map<std::string, std::string> models;
+    std::map<std::string, std::vector<float>> hotspots;
+};
 
 class cCountingMap : public cLevelMap {
 public:
@@ -140,6 +161,42 @@ TEST_F(GameTest, ConfigurationLoadsItsTexts) {
     EXPECT_EQ(platform::headless::GetRecord().titles.back(), "Isle of Tests");
 }
 
+TEST_F(GameTest, ConfigurationDeclaresItsCursorsWithTheirHotspots) {
+    Write("game_config.xml",
+          "<config><cursors>"
+          "<cursor name=\"cursor\" model=\"arrow\" offset=\"12.5 -3 7\"/>"
+          "<cursor name=\"road\" model=\"paver\"/>"
+          "<cursor name=\"demolish\" model=\"hammer\" offset=\"4 x 1\"/>"
+          "<cursor name=\"spaced\" model=\"arrow\" offset=\"  1 2 3 \"/>"
+          "<pointer name=\"skipped\" model=\"arrow\"/>"
+          "</cursors><texts><cursor name=\"elsewhere\" model=\"arrow\"/></texts></config>");
+    cRecordingCursors cursors;
+    std::string log = Logged([&] { MakeGame(); });
+    const std::map<std::string, std::string> models = {
+        {"cursor", "arrow"}, {"road", "paver"}, {"demolish", "hammer"}, {"spaced", "arrow"}};
+    EXPECT_EQ(cursors.models, models);
+    // Without an offset, or with one that is not three numbers, the default hotspot stays.
+    const std::map<std::string, std::vector<float>> hotspots = {{"cursor", {12.5f, -3.0f, 7.0f}},
+                                                                {"spaced", {1.0f, 2.0f, 3.0f}}};
+    EXPECT_EQ(cursors.hotspots, hotspots);
+    EXPECT_NE(log.find("\"4 x 1\""), std::string::npos) << log;
+
+    // Drawn over the scene within the frame, advanced after the scene's update.
+    platform::headless::ClearGpuRecords();
+    g_marks.clear();
+    game->Render();
+    Step();
+    EXPECT_EQ(g_marks, (std::vector<std::string>{"cursor drawn in the frame", "cursor"}));
+}
+
+TEST_F(GameTest, WithoutACursorManagerTheCursorsAreReportedAndTheFrameRuns) {
+    Write("game_config.xml", "<config><cursors><cursor name=\"cursor\" model=\"arrow\"/></cursors></config>");
+    std::string log = Logged([&] { MakeGame(); });
+    EXPECT_NE(log.find("cursor \"cursor\" is not declared"), std::string::npos) << log;
+    game->Render();
+    EXPECT_TRUE(Step());
+}
+
 TEST_F(GameTest, StartsWithoutAConfiguration) {
     std::string log = Logged([&] { MakeGame(); });
     EXPECT_NE(log.find("game_config"), std::string::npos) << log;
@@ -179,9 +236,10 @@ TEST_F(GameTest, AFrameRunsQuestsInputPanelsThenTheScene) {
     cQuestManager::Instance()->Reset();
     game->globalPanel.load()->SetEventHandler("on_increase_income", StaticDelegate(&MarkIncome));
     new cMarkingObject("probe", manager->GetCamera());
+    cRecordingCursors cursors;
     g_marks.clear();
     Step(0.25f);
-    const std::vector<std::string> order = {"quest", "input", "income", "update"};
+    const std::vector<std::string> order = {"quest", "input", "income", "update", "cursor"};
     EXPECT_EQ(g_marks, order);
     EXPECT_EQ(state->wealth, 10);
 }
