@@ -1,6 +1,7 @@
 #include "source/directx/graphics_resources.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "source/binary_io.h"
@@ -201,7 +202,9 @@ void cFontResource::OnSymbol(cXmlNode* element) {
     if (static_cast<size_t>(value) >= glyphs.size())
         glyphs.resize(static_cast<size_t>(value) + 1);
     glyphs[static_cast<size_t>(value)] = glyph;
-    m_data.lineHeight = std::max(m_data.lineHeight, glyph.bottom - glyph.top);
+    // Rectangle sides come from the file: their difference is taken wide so it cannot overflow.
+    const int64_t height = static_cast<int64_t>(glyph.bottom) - glyph.top;
+    m_data.lineHeight = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(m_data.lineHeight, height), INT32_MAX));
 }
 
 // ---- Effects ----

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/headless_gpu.h"
 #include "source/directx/graphics.h"
@@ -225,6 +226,75 @@ TEST_F(GraphicsResourcesTest, FontBinaryFormRoundTripsAndDamageKeepsTheDescripti
         EXPECT_EQ(broken->GetTextureName(), "kept");
         EXPECT_EQ(broken->GetGlyphs().size(), 256u);
     }
+}
+
+// Malformed packed forms are refused whole, before anything is allocated for what the bytes do not hold,
+// and leave the caller's description as it was; malformed symbols of a description are skipped or kept
+// in range.
+TEST_F(GraphicsResourcesTest, MalformedFontForms) {
+    sFontData small;
+    small.textureName = "t";
+    small.glyphs = {sGlyph{1, 2, 3, 4, 0.5f, 0.25f}, sGlyph{5, 6, 7, 8, 0.0f, 1.0f}};
+    small.lineHeight = 9;
+    cMemoryStream written;
+    ASSERT_TRUE(WriteFontData(written, small));
+    const std::string bytes(written.GetBuffer(), written.GetSize());
+    ASSERT_EQ(bytes.size(), 4u + 1 + 4 + 4 + 2 * 24 + 4 + 4 + 1);
+    auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+
+    struct sCase {
+        std::string name;
+        std::string bytes;
+    };
+    std::vector<sCase> cases;
+    for (size_t cut = 0; cut < bytes.size(); ++cut)
+        cases.push_back({"cut to " + std::to_string(cut) + " bytes", bytes.substr(0, cut)});
+    cases.push_back({"texture name longer than the bytes", u32(0xFFFFFFF0u) + bytes.substr(4)});
+    cases.push_back({"glyph count beyond the bytes", bytes.substr(0, 9) + u32(0xFFFFFFFFu) + bytes.substr(13)});
+    cases.push_back({"one glyph more than the bytes", bytes.substr(0, 9) + u32(3) + bytes.substr(13)});
+    // More glyphs than UTF-16 has code units, every byte of them present.
+    cases.push_back({"glyphs beyond the code units", bytes.substr(0, 9) + u32(cFontResource::kMaxGlyphs + 1) +
+                                                         std::string((cFontResource::kMaxGlyphs + 1) * 24, '\0') +
+                                                         bytes.substr(13 + 48)});
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cMemoryStream stream;
+        stream.Write(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()));
+        stream.Seek(0, kStreamBegin);
+        sFontData kept;
+        kept.textureName = "kept";
+        kept.glyphs.resize(3);
+        EXPECT_FALSE(ReadFontData(stream, kept));
+        EXPECT_EQ(kept.textureName, "kept");
+        EXPECT_EQ(kept.glyphs.size(), 3u);
+    }
+    cMemoryStream whole;
+    whole.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    whole.Seek(0, kStreamBegin);
+    sFontData read;
+    ASSERT_TRUE(ReadFontData(whole, read));
+    EXPECT_EQ(read.glyphs.size(), 2u);
+    EXPECT_EQ(read.glyphs[1].bottom, 8);
+
+    // Symbols: out-of-range codes are skipped, a rectangle that is not four numbers reads as empty, and
+    // extreme rectangles keep the line height in range.
+    cXmlDocument document;
+    cFontResource font("f", cResourceFile());
+    testing::internal::CaptureStderr();
+    font.ReadXml(ParseElement(document, R"(<resource type="font">
+        <symbol char="99999999999" rect="0 0 1 1"/>
+        <symbol char="65536" rect="0 0 1 1"/>
+        <symbol char="66" rect="1 2 3"/>
+        <symbol char="67" rect="0 -2147483648 10 2147483647"/>
+        <symbol char="68" rect="x y z w" left="nan" right="1e40"/>
+    </resource>)"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("symbol 65536 is beyond the code units"), std::string::npos) << log;
+    EXPECT_EQ(font.GetGlyphs().size(), 256u);
+    EXPECT_EQ(font.GetGlyphs()[66].right, 0);
+    EXPECT_EQ(font.GetGlyphs()[67].bottom, 2147483647);
+    EXPECT_EQ(font.GetLineHeight(), 2147483647);
+    EXPECT_EQ(font.GetGlyphs()[68].right, 0);
 }
 
 // A texture type that counts its loads, for the reload.
