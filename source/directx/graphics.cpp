@@ -172,6 +172,11 @@ bool cGraphics::CreateDevice(const sVideoMode& mode) {
         m_screenRect[2] = static_cast<uint32_t>(m_requestedMode.width);
         m_screenRect[3] = static_cast<uint32_t>(m_requestedMode.height);
     }
+    BuildQuadIndices();
+    return ResetDevice(mode);
+}
+
+void cGraphics::BuildQuadIndices() {
     std::vector<uint16_t> indices(kQuadIndexCount);
     for (uint32_t i = 0; i + 6 <= kQuadIndexCount; i += 6) {
         uint16_t base = static_cast<uint16_t>(i / 6 * 4);
@@ -186,7 +191,6 @@ bool cGraphics::CreateDevice(const sVideoMode& mode) {
     delete m_quadIndices;
     m_quadIndices = new cIndexBuffer();
     m_quadIndices->Fill(indices.data(), kQuadIndexCount);
-    return ResetDevice(mode);
 }
 
 sGpuPresent cGraphics::MakePresent(const sVideoMode& requested) {

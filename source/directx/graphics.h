@@ -54,6 +54,9 @@ public:
     // Applies a mode to the existing device: lost-device recovery and mode changes.
     bool ResetDevice(const sVideoMode& mode);
     void OnApplicationActivate(bool active);
+    // Fills the shared quad index buffer on the current device. CreateDevice does it; real-pixel runs that
+    // put a device of their own in place call it themselves.
+    void BuildQuadIndices();
     static bool IsDeviceOk();
 
     void BeginFrame();
