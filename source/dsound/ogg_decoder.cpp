@@ -45,6 +45,21 @@ bool StartsWithOggPage(cStream& stream) {
     return ogg;
 }
 
+// Every link's decoder can be set up. Setting one up fails on damaged codebooks, and vorbis keeps the
+// half-built books: the next attempt, on a seek or a read, takes them as built and divides by zero
+// while decoding (SIGFPE). A stream that fails here is never handed to a decoder.
+bool DecodersCanBeSetUp(OggVorbis_File& file) {
+    for (int link = 0; link < ov_streams(&file); ++link) {
+        vorbis_dsp_state dsp;
+        if (vorbis_synthesis_init(&dsp, ov_info(&file, link)) != 0) {
+            ZT_LOG(0, "ogg: cannot decode Vorbis stream: the setup of link %d is damaged", link);
+            return false;
+        }
+        vorbis_dsp_clear(&dsp);
+    }
+    return true;
+}
+
 } // namespace
 
 cSoundDecoder* ProbeOgg(cStream* stream) {
@@ -65,6 +80,8 @@ cSoundDecoder* ProbeOgg(cStream* stream) {
     if (!playable)
         ZT_LOG(0, "ogg: unsupported stream (%d channels, %ld Hz)", info ? info->channels : 0,
                info ? info->rate : 0L);
+    if (playable)
+        playable = DecodersCanBeSetUp(probe);
     stream->Seek(static_cast<int32_t>(position), kStreamBegin);
     ov_clear(&probe);
     if (!playable)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
@@ -53,6 +54,51 @@ std::vector<int16_t> DecodeDirectly(const std::string& bytes) {
     }
     ov_clear(&file);
     return out;
+}
+
+// Changes the pages of an Ogg file in place, then sets each page's checksum again.
+void EditPages(std::string& bytes, const std::function<void(std::string& bytes, size_t page)>& edit) {
+    for (size_t at = 0; at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0;) {
+        size_t segments = static_cast<unsigned char>(bytes[at + 26]);
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i)
+            body += static_cast<unsigned char>(bytes[at + 27 + i]);
+        edit(bytes, at);
+        ogg_page page;
+        page.header = reinterpret_cast<unsigned char*>(&bytes[at]);
+        page.header_len = static_cast<long>(27 + segments);
+        page.body = page.header + page.header_len;
+        page.body_len = static_cast<long>(body);
+        ogg_page_checksum_set(&page);
+        at += 27 + segments + body;
+    }
+}
+
+// The first codebook of the setup header with every entry one bit long: more entries than a code of
+// that length has room for, so the decoder cannot be set up.
+std::string WithOvercrowdedCodebook(std::string bytes) {
+    size_t setup = bytes.find("\x05vorbis");
+    EXPECT_NE(setup, std::string::npos);
+    // After the packet type, "vorbis" and the count of books: the first book's sync, its dimensions
+    // and entries, then the ordered and sparse flags and a 5-bit length less one for every entry.
+    EXPECT_EQ(bytes.compare(setup + 8, 3, "BCV"), 0);
+    size_t entries = static_cast<unsigned char>(bytes[setup + 13]) |
+                     static_cast<unsigned char>(bytes[setup + 14]) << 8 |
+                     static_cast<unsigned char>(bytes[setup + 15]) << 16;
+    EXPECT_GT(entries, 2u);
+    for (size_t bit = (setup + 16) * 8; bit < (setup + 16) * 8 + 2 + 5 * entries; ++bit)
+        bytes[bit / 8] = static_cast<char>(bytes[bit / 8] & ~(1 << (bit % 8)));
+    EditPages(bytes, [](std::string&, size_t) {});
+    return bytes;
+}
+
+// The file as a logical stream of another serial number, to follow another in a chain.
+std::string WithSerial(std::string bytes, uint32_t serial) {
+    EditPages(bytes, [serial](std::string& b, size_t page) {
+        for (int i = 0; i < 4; ++i)
+            b[page + 14 + i] = static_cast<char>(serial >> (8 * i));
+    });
+    return bytes;
 }
 
 std::vector<int16_t> ReadAll(cSoundDecoder& decoder, sDecodeState& state, uint32_t bytes) {
@@ -233,6 +279,40 @@ TEST_F(OggDecoderTest, DamagedStreamsAreRefusedOrEndEarly) {
     decoder->Rewind(looping);
     EXPECT_LE(ReadAll(*decoder, looping, 800000).size(), 400000u);
     EXPECT_FALSE(decoder->IsBusy());
+}
+
+TEST_F(OggDecoderTest, StreamsWhoseDecoderCannotBeSetUpAreRefusedInEveryLink) {
+    // vorbis keeps the codebooks it failed to build and takes them as built on the next attempt (a
+    // seek, or a loop starting over), then divides by zero: such a stream never reaches a decoder,
+    // whether the damage is in the first link of a chain or a later one.
+    std::string damaged = WithOvercrowdedCodebook(*ogg);
+    std::vector<int16_t> opening = DecodeDirectly(*ogg);
+    opening.resize(2000);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* refusal;
+    } cases[] = {
+        {"whole", *ogg, nullptr},
+        {"chain of two", *ogg + WithSerial(*ogg, 0x5a5a), nullptr},
+        {"damaged", damaged, "the setup of link 0 is damaged"},
+        {"damaged first link", damaged + WithSerial(*ogg, 0x5a5a), "the setup of link 0 is damaged"},
+        {"damaged second link", *ogg + WithSerial(damaged, 0x5a5a), "the setup of link 1 is damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string log;
+        auto decoder = Probe(c.bytes, &log);
+        if (!c.refusal) {
+            ASSERT_TRUE(decoder) << log;
+            sDecodeState state;
+            decoder->Rewind(state);
+            EXPECT_EQ(ReadAll(*decoder, state, 4000), opening);
+        } else {
+            EXPECT_FALSE(decoder);
+            EXPECT_NE(log.find(std::string("ogg: cannot decode Vorbis stream: ") + c.refusal), std::string::npos) << log;
+        }
+    }
 }
 
 TEST(OggDecoderSizeTest, TenSecondsOfStereoAt44100) {

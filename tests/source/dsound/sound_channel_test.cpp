@@ -203,11 +203,10 @@ TEST_F(SoundChannelTest, OggSoundsOfOtherRatesGetTheirOwnBuffer) {
 }
 
 TEST_F(SoundChannelTest, ASoundThatFailsToDecodeStopsLoopedOrNot) {
-    // Decoding it from the start again, as a loop would, made vorbisfile divide by zero.
-    const char* source = std::getenv("ZT_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    const std::string damaged = cTempFolder::ReadFile(std::string(source) + "/fuzz/corpus/ogg/decode_error_looped.ogg");
-    ASSERT_FALSE(damaged.empty());
+    // A page damaged in the middle leaves a hole in the packets: the sound stops there for good, and a
+    // loop does not run into the same damage again and again.
+    std::string damaged = test::EncodeOgg(2, 44100, test::Tone(2, 44100, 4 * 44100, 330, 0.4));
+    damaged[damaged.size() * 6 / 10] ^= 0x55;
     for (bool loop : {false, true}) {
         SCOPED_TRACE(loop);
         cSoundResource* sound = sounds.Make(loop ? "looped" : "once", damaged);
