@@ -544,6 +544,120 @@ TEST_F(GlDeviceTest, AFixedFunctionShaderThatFailsToBuildDrawsNothingAndIsReport
     EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t, uint32_t y) { return y < 4 ? 0xFF0000FFu : 0xFFFF0000u; }));
 }
 
+// Uniforms go up to a shader only when their group changed since that shader last drew: a change made
+// while another fixed-function shader or an effect program drew must still reach the first one.
+TEST_F(GlDeviceTest, ChangesMadeWhileAnotherShaderDrewReachTheFirstWhenItDrawsAgain) {
+    cGpuDevice& d = *m_device;
+    const sGpuState defaults = d.GetState();
+    auto restore = [&] {
+        d.SetProgram(nullptr);
+        for (eRenderState state : {kRsLighting, kRsTextureFactor, kRsClipPlaneEnable, kRsAlphaTestEnable,
+                                   kRsAlphaFunc, kRsAlphaRef})
+            d.SetRenderState(state, defaults.render[state]);
+        for (uint32_t s = 0; s < kStageStateCount; ++s)
+            d.SetStageState(0, static_cast<eStageState>(s), defaults.stage[0][s]);
+        d.SetTransform(kTransformWorld, sGpuMatrix());
+        d.SetMaterial(sGpuMaterial());
+        d.SetClipPlane(0, defaults.clipPlanes[0]);
+    };
+    auto material = [&](float r, float g, float b) {
+        sGpuMaterial m;
+        m.diffuse.a = 1;
+        m.emissive = sGpuColor{r, g, b, 1};
+        d.SetMaterial(m);
+    };
+    const float keepAll[4] = {0, 0, 0, 1}, keepNone[4] = {0, 0, 0, -1};
+    constexpr uint32_t kQuadColor = 0xFF3060C0, kBlack = 0xFF000000;
+    struct sGroup {
+        const char* name;
+        std::function<void()> setUp, change;
+        uint32_t before, after;
+    };
+    const sGroup groups[] = {
+        {"world transform", [] {},
+         [&] {
+             sGpuMatrix away;
+             away.m[12] = 100; // moves the quad off the picture
+             d.SetTransform(kTransformWorld, away);
+         },
+         kQuadColor, kBlack},
+        {"material",
+         [&] {
+             d.SetRenderState(kRsLighting, 1);
+             material(0.2f, 0.4f, 0.6f);
+         },
+         [&] { material(0.6f, 0.4f, 0.2f); }, 0xFF336699, 0xFF996633},
+        {"texture factor",
+         [&] {
+             d.SetStageState(0, kTsColorOp, kStageSelectArg1);
+             d.SetStageState(0, kTsColorArg1, kArgFactor);
+             d.SetStageState(0, kTsAlphaOp, kStageSelectArg1);
+             d.SetStageState(0, kTsAlphaArg1, kArgFactor);
+             d.SetRenderState(kRsTextureFactor, 0xFF336699);
+         },
+         [&] { d.SetRenderState(kRsTextureFactor, 0xFF996633); }, 0xFF336699, 0xFF996633},
+        {"clip plane",
+         [&] {
+             d.SetRenderState(kRsClipPlaneEnable, 1);
+             d.SetClipPlane(0, keepAll);
+         },
+         [&] { d.SetClipPlane(0, keepNone); }, kQuadColor, kBlack},
+    };
+
+    const char* vertex = R"(
+in vec3 zt_Position;
+uniform mat4 g_mWorldViewProj;
+void main() { zt_Output(g_mWorldViewProj * vec4(zt_Position, 1.0)); }
+)";
+    cGpuProgram* program = d.CreateProgram(vertex, "out vec4 result;\nvoid main() { result = vec4(0, 1, 0, 1); }\n");
+    std::string errors;
+    ASSERT_TRUE(d.BuildProgram(program, errors)) << errors;
+    // The other shader: a fixed-function state of its own (an alpha test that passes everything), or the
+    // effect program.
+    struct sOther {
+        const char* name;
+        std::function<void()> enter, leave;
+    };
+    const sOther others[] = {
+        {"another fixed-function shader",
+         [&] {
+             d.SetRenderState(kRsAlphaTestEnable, 1);
+             d.SetRenderState(kRsAlphaFunc, kCmpGreaterEqual);
+             d.SetRenderState(kRsAlphaRef, 0);
+         },
+         [&] { d.SetRenderState(kRsAlphaTestEnable, 0); }},
+        {"an effect program",
+         [&] {
+             d.SetProgram(program);
+             d.SetProgramMatrix("g_mWorldViewProj", PixelProjection(kSize, kSize));
+         },
+         [&] { d.SetProgram(nullptr); }},
+    };
+
+    const std::vector<sVertex> quad = Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, kQuadColor);
+    auto drawnColour = [&](uint32_t colour) {
+        d.Clear(kClearTarget, kBlack, 1.0f, 0);
+        Draw(quad);
+        return PixelsAre(Pixels(), [&](uint32_t, uint32_t) { return colour; });
+    };
+    for (const sGroup& group : groups) {
+        for (const sOther& other : others) {
+            SCOPED_TRACE(std::string(group.name) + " changed while " + other.name + " drew");
+            restore();
+            group.setUp();
+            EXPECT_TRUE(drawnColour(group.before));
+            other.enter();
+            group.change();
+            d.Clear(kClearTarget, kBlack, 1.0f, 0);
+            Draw(quad);
+            other.leave();
+            EXPECT_TRUE(drawnColour(group.after));
+        }
+    }
+    restore();
+    program->Release();
+}
+
 TEST(GlPresent, ThePictureKeepsItsShapeCentredWithBars) {
     struct sCase {
         uint32_t backWidth, backHeight;
