@@ -8,10 +8,13 @@
 #include "game/quest_manager.h"
 #include "source/config.h"
 #include "source/directx/graphics.h"
+#include "source/directx/graphics_resources.h"
+#include "source/directx/graphics_text.h"
 #include "source/dsound/sound_manager.h"
 #include "source/dsound/sound_player.h"
 #include "source/input_manager.h"
 #include "source/log.h"
+#include "source/property.h"
 #include "source/profile_manager.h"
 #include "source/resource/xml_resource.h"
 #include "source/scene/camera_object.h"
@@ -48,7 +51,11 @@ bool KeyPressed(const sInputState& keys, uint8_t key) {
 
 } // namespace
 
-cGame::cGame() {
+namespace {
+const float kOverlayPosition[3] = {0.0f, 0.0f, 0.0f};
+} // namespace
+
+cGame::cGame() : debugManager(1024.0f, 768.0f, 1.0f, 2000.0f, kOverlayPosition) {
     LoadConfig();
     cScriptServer* server = cScriptServer::Instance();
 
@@ -102,10 +109,23 @@ void cGame::LoadConfig() {
         for (cXmlNode* entry = group->GetFirstChild(); entry; entry = entry->GetNext()) {
             if (group->name == "texts" && entry->name == "text")
                 texts->LoadTexts(cResourceRef<cXmlResource>(GetXmlAttribute(entry, "name", "")));
+            else if (group->name == "fonts" && entry->name == "font")
+                AddConfigFont(entry);
             else if (group->name == "cursors" && entry->name == "cursor")
                 AddConfigCursor(entry);
         }
     }
+}
+
+void cGame::AddConfigFont(const cXmlNode* entry) {
+    const std::string name = GetXmlAttribute(entry, "name", "");
+    const int32_t id = ParseIntPrefix(GetXmlAttribute(entry, "id", ""));
+    cResourceRef<cFontResource> font(name);
+    if (!font) {
+        ZT_LOG(1, "Font \"%s\" is not there: nothing is entered under id %d", name.c_str(), id);
+        return;
+    }
+    cGraphicsText::Instance()->SetFont(id, font.Get());
 }
 
 void cGame::AddConfigCursor(const cXmlNode* entry) {
@@ -135,6 +155,7 @@ bool cGame::Update(float dt) {
     cResearchLab* lab = researchLab.load(std::memory_order_acquire);
     cGlobalPanel* global = globalPanel.load(std::memory_order_acquire);
 
+    debugManager.UpdateFps(dt);
     if (global && lab)
         global->properties.SetEnabled(!lab->properties.visible);
     cInputManager::Instance()->Update(dt);
@@ -206,6 +227,8 @@ void cGame::Render() {
     cGameObjectManager::Instance()->Render();
     if (cCursors* cursors = cCursors::GetCurrent())
         cursors->Draw();
+    if (overlayOn)
+        debugManager.Draw();
     graphics->EndFrame();
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <string>
 
+#include "source/directx/debug_manager.h"
 #include "source/scene/game_object.h"
 #include "source/script/script_resource.h"
 #include "source/script/script_server.h"
@@ -75,6 +76,8 @@ public:
     // stops. A previous level hides and goes. Null, with a log line, when the level has no scene.
     cGameLevel* RunLevel(const std::string& levelName);
 
+    // The frame-rate overlay, drawn while overlayOn.
+    cDebugManager debugManager;
     bool overlayOn = false;
     // The level map is refreshed once the research lab has closed.
     bool refreshMapAfterLab = false;
@@ -105,6 +108,8 @@ private:
     // Calls the function without arguments in the main script, when it runs.
     void CallMainScript(const std::string& function);
     void UpdateDebugKeys();
+    // A "font" of the configuration, entered in the text renderer under its id (0 without one).
+    void AddConfigFont(const cXmlNode* entry);
     // A "cursor" of the configuration: its model and, when it has an offset, its hotspot.
     void AddConfigCursor(const cXmlNode* entry);
 };

@@ -14,6 +14,7 @@
 #include "game/game_level.h"
 #include "platform/headless.h"
 #include "platform/headless_gpu.h"
+#include "source/directx/graphics_text.h"
 #include "source/scene/camera_object.h"
 #include "source/scene/cursors.h"
 #include "source/windows/dialog_manager.h"
@@ -25,6 +26,7 @@
 #include "source/windows/results_window.h"
 #include "tests/game/game_fixtures.h"
 #include "tests/support/scripted_input.h"
+#include "tests/support/test_font.h"
 
 namespace {
 
@@ -96,6 +98,8 @@ protected:
         game.reset();
         input.reset();
         cGameTest::TearDown();
+        // After the text renderer, which holds references of them.
+        fonts.clear();
     }
 
     // The game object on the content written so far.
@@ -139,7 +143,18 @@ protected:
         return state->lastLevel.empty();
     }
 
+    // Draws of a rendered frame.
+    static int DrawsOfAFrame(cGame& game) {
+        platform::headless::ClearGpuRecords();
+        game.Render();
+        int draws = 0;
+        for (const platform::headless::sGpuRecord& record : platform::headless::GetGpuRecords())
+            draws += record.call == platform::headless::eGpuCall::DrawIndexed;
+        return draws;
+    }
+
     std::unique_ptr<test::cScriptedInput> input;
+    std::vector<std::unique_ptr<test::cTestFont>> fonts;
     std::unique_ptr<cGame> game;
     cCountingMap* map = nullptr;
     cMainMenuScreen* menu = nullptr;
@@ -159,6 +174,33 @@ TEST_F(GameTest, ConfigurationLoadsItsTexts) {
     EXPECT_EQ(texts->GetText("ignored"), u"");
     // The window title comes from the texts.
     EXPECT_EQ(platform::headless::GetRecord().titles.back(), "Isle of Tests");
+}
+
+TEST_F(GameTest, ConfigurationEntersItsFontsUnderTheirIds) {
+    Write("game_config.xml", "<config><fonts>"
+                             "<font name=\"plain\" id=\"2\"/>"
+                             "<font name=\"counter\" id=\"39\"/><font name=\"counter\" id=\"40\"/>"
+                             "<font name=\"plain\"/>"
+                             "<font name=\"missing_font\" id=\"5\"/>"
+                             "<typeface name=\"counter\" id=\"7\"/>"
+                             "</fonts><texts><font name=\"plain\" id=\"8\"/></texts></config>");
+    fonts.push_back(test::MakeBlockFont("plain"));
+    fonts.push_back(test::MakeBlockFont("counter"));
+    std::string log = Logged([&] { MakeGame(); });
+    cGraphicsText* text = cGraphicsText::Instance();
+    const struct {
+        int32_t id;
+        cFontResource* font;
+    } cases[] = {
+        {2, fonts[0]->Get()},  {39, fonts[1]->Get()}, {40, fonts[1]->Get()},
+        {0, fonts[0]->Get()},  // no id reads as 0
+        {5, nullptr},          // the font does not exist
+        {7, nullptr},          // not a "font" element
+        {8, nullptr},          // not in the "fonts" group
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(text->FindFont(entry.id), entry.font) << entry.id;
+    EXPECT_NE(log.find("missing_font"), std::string::npos) << log;
 }
 
 TEST_F(GameTest, ConfigurationDeclaresItsCursorsWithTheirHotspots) {
@@ -352,6 +394,9 @@ TEST_F(GameTest, DebugKeysActOncePerPressAndOnlyInDebugMode) {
     EXPECT_FALSE(game->overlayOn);
     EXPECT_EQ(state->wealth, 0);
     EXPECT_EQ(state->researchPoints, 0);
+    fonts.push_back(test::MakeBlockFont());
+    cGraphicsText::Instance()->SetFont(0, fonts.back()->Get());
+    const int sceneDraws = DrawsOfAFrame(*game);
 
     cProfileManager::Instance()->SetDebugMode(true);
     for (uint8_t key : keys) {
@@ -364,6 +409,12 @@ TEST_F(GameTest, DebugKeysActOncePerPressAndOnlyInDebugMode) {
     EXPECT_TRUE(game->overlayOn);
     EXPECT_EQ(state->wealth, 1000000);
     EXPECT_EQ(state->researchPoints, 100);
+    // The overlay is drawn over the frame and counts the drawn frames over the updates' time.
+    for (int frame = 0; frame < 8; ++frame) {
+        EXPECT_GT(DrawsOfAFrame(*game), sceneDraws);
+        Step(0.25f);
+    }
+    EXPECT_GT(game->debugManager.GetFps(), 0.0f);
     platform::headless::SetKey(cGame::kKeyOverlay, true);
     Step();
     EXPECT_FALSE(game->overlayOn);
