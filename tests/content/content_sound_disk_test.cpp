@@ -7,37 +7,22 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "platform/audio.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
 #include "source/config.h"
 #include "source/dsound/sound_manager.h"
 #include "source/dsound/sound_player.h"
 #include "source/dsound/sound_resource.h"
 #include "source/resource/resource_manager.h"
-#include "sources/win32/application.h"
-#include "tests/support/sound_fixtures.h"
+#include "tests/support/disk_audio.h"
 #include "tests/support/sound_test_support.h"
 #include "tests/support/wait.h"
 
 namespace {
 
 TEST(ContentSoundDisk, MenuMusicAndClickComeOut) {
-    std::string folder = test::MakeTempFolder();
-    ASSERT_FALSE(folder.empty());
-    std::string path = folder + "/out.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-    platform::SetBackendForTests(platform::eBackend::Headless);
-    platform::headless::Reset();
-    platform::SetAudioBackendForTests(platform::eBackend::Sdl);
-
+    std::string folder, path;
+    ASSERT_TRUE(test::OpenDiskAudio(folder, path));
     cConfig::Instance()->SetValue("music_volume", "1.0");
     cConfig::Instance()->SetValue("sound_volume", "1.0");
-    cWin32Application* app = cWin32Application::Create();
-    sStartupInfo info;
-    ASSERT_TRUE(app->CreateAppWindow(info, "zt", "zt"));
-    app->WndProc(app->GetWindow(), platform::eMsg::ActivateApp, 1, 0);
     cSoundManager* manager = cSoundManager::Create();
     ASSERT_TRUE(manager->GetDevice().IsReady()) << "SDL's disk audio driver is unavailable";
     cSoundPlayer* player = cSoundPlayer::Create();
