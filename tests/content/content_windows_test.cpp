@@ -1,0 +1,218 @@
+// The game's windows on the bundled content: the message boxes, the credits and the logo screens built from
+// the content's scene descriptions go through their states as the content's clips drive them (in, working,
+// out, closed), the boxes show their texts, answer from their buttons and check the typed name, and nothing
+// is logged as an error on the way.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/headless_audio.h"
+#include "source/scene/camera_object.h"
+#include "source/scene/scene_resource.h"
+#include "source/windows/credits_window.h"
+#include "source/windows/message_box.h"
+#include "tests/content/content_fixture.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Frames of a thirtieth of a second; a window that needs more than a minute of game time is stuck.
+constexpr float kFrame = 1.0f / 30.0f;
+constexpr int kMaxFrames = 30 * 60;
+
+Strings g_heard;
+
+void HeardFirst(cGameObject*) {
+    g_heard.push_back("first");
+}
+void HeardSecond(cGameObject*) {
+    g_heard.push_back("second");
+}
+void HeardEdit(cGameObject*) {
+    g_heard.push_back("edit");
+}
+
+class ContentWindows : public cContentTest {
+protected:
+    void SetUp() override {
+        platform::headless::ResetAudio();
+        cContentTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        g_heard.clear();
+        testing::internal::CaptureStderr();
+        Mount(ContentFolder());
+    }
+    void TearDown() override {
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log.find("): Error: "), std::string::npos) << log;
+        cContentTest::TearDown();
+        platform::headless::ResetAudio();
+    }
+
+    // Runs frames until the window is in the state; the game time it took, or a failure when it never got
+    // there.
+    float RunUntil(cGameWindow* window, int32_t state) {
+        for (int frame = 0; frame < kMaxFrames; ++frame) {
+            if (window->GetState() == state)
+                return float(frame) * kFrame;
+            manager->Update(kFrame);
+        }
+        ADD_FAILURE() << window->name << " never reached state " << state << ", stuck in " << window->GetState();
+        return -1.0f;
+    }
+    // Runs frames until the window has gone out of sight: closed, or hidden already.
+    float RunUntilGone(cGameWindow* window) {
+        for (int frame = 0; frame < kMaxFrames; ++frame) {
+            if (window->GetState() == cGameWindow::kClosed || window->GetState() == cGameWindow::kHidden) {
+                EXPECT_FALSE(window->properties.visible) << window->name;
+                return float(frame) * kFrame;
+            }
+            manager->Update(kFrame);
+        }
+        ADD_FAILURE() << window->name << " never went, stuck in " << window->GetState();
+        return -1.0f;
+    }
+    // Runs a second of frames and tells whether the window stayed in the state throughout.
+    bool Stays(cGameWindow* window, int32_t state) {
+        for (int frame = 0; frame < 30; ++frame) {
+            manager->Update(kFrame);
+            if (window->GetState() != state)
+                return false;
+        }
+        return true;
+    }
+    static std::string Text(cGameObject* window, const std::string& path) {
+        cGameObject* child = window->node->FindChildByPath(path);
+        return child ? child->properties.GetProperty("text") : "<missing " + path + ">";
+    }
+    static void Fire(cGameObject* window, const std::string& path, const char* event) {
+        cGameObject* child = window->node->FindChildByPath(path);
+        ASSERT_NE(child, nullptr) << path;
+        child->FireEvent(event);
+    }
+};
+
+// Each box: how to ask it, the panel its texts and buttons sit on, the button that gives the first answer
+// and the one that gives the second.
+struct sBoxCase {
+    const char* name;
+    std::function<cDialogBox*()> ask;
+    const char* panel;
+    const char* first;
+    const char* second;
+};
+
+TEST_F(ContentWindows, MessageBoxesComeInShowTheirTextsWorkUntilAnsweredAndGo) {
+    CreateMessageBoxes();
+    manager->Update(kFrame);
+    const std::vector<sBoxCase> cases = {
+        {"ok",
+         [] {
+             ShowMessageBoxOk(u"Title", u"Message", StaticDelegate(&HeardFirst));
+             return GetMessageBoxOk();
+         },
+         "window_profile_small", "ok", nullptr},
+        {"yes/no",
+         [] {
+             ShowMessageBoxYesNo(u"Title", u"Message", StaticDelegate(&HeardFirst), StaticDelegate(&HeardSecond));
+             return GetMessageBoxYesNo();
+         },
+         "window_profile_small", "yes", "no"},
+        {"edit",
+         [] {
+             ShowEditBox(u"Title", u"Message", "Ann", StaticDelegate(&HeardFirst), StaticDelegate(&HeardSecond),
+                         StaticDelegate(&HeardEdit));
+             return GetEditBoxDialog();
+         },
+         "window_profile_small_q", "ok", "cancel"},
+    };
+    for (const sBoxCase& box : cases) {
+        for (const char* answer : {box.first, box.second}) {
+            if (!answer)
+                continue;
+            SCOPED_TRACE(std::string(box.name) + " answered by " + answer);
+            g_heard.clear();
+            cDialogBox* window = box.ask();
+            ASSERT_NE(window, nullptr);
+            ASSERT_EQ(window->GetParent(), manager->GetCamera());
+            EXPECT_EQ(window->GetState(), cGameWindow::kAppearing);
+            EXPECT_EQ(Text(window, std::string(box.panel) + "/text_title"), "Title");
+            EXPECT_EQ(Text(window, std::string(box.panel) + "/text_window"), "Message");
+            EXPECT_TRUE(manager->IsTopModal(window));
+            // The content's clips bring the box in within a second; it then waits for its answer.
+            float in = RunUntil(window, cGameWindow::kWorking);
+            EXPECT_GT(in, 0.0f) << "the box has no appear clip";
+            EXPECT_LT(in, 1.0f);
+            EXPECT_TRUE(Stays(window, cGameWindow::kWorking)) << "the box went away unanswered";
+            Fire(window, std::string(box.panel) + "/" + answer, "on_click");
+            EXPECT_EQ(g_heard, Strings{answer == box.first ? "first" : "second"});
+            EXPECT_EQ(window->GetState(), cGameWindow::kDisappearing);
+            float out = RunUntilGone(window);
+            EXPECT_GT(out, 0.0f) << "the box has no disappear clip";
+            EXPECT_LT(out, 1.0f);
+            EXPECT_FALSE(manager->IsTopModal(window));
+        }
+    }
+}
+
+TEST_F(ContentWindows, TheEditBoxTakesANameFromItsField) {
+    CreateMessageBoxes();
+    manager->Update(kFrame);
+    ShowEditBox(u"Name", u"Your name?", "", StaticDelegate(&HeardFirst), StaticDelegate(&HeardSecond),
+                StaticDelegate(&HeardEdit));
+    cEditBoxDialog* box = GetEditBoxDialog();
+    ASSERT_NE(box, nullptr);
+    RunUntil(box, cGameWindow::kWorking);
+    cGameObject* field = box->node->FindChildByPath("window_profile_small_q/edit_box");
+    cGameObject* ok = box->node->FindChildByPath("window_profile_small_q/ok");
+    ASSERT_TRUE(field && ok);
+    EXPECT_FALSE(ok->properties.enabled) << "ok without a name";
+    field->properties.SetProperty("text", "  Ann  ");
+    field->FireEvent("on_change");
+    EXPECT_TRUE(ok->properties.enabled);
+    ok->FireEvent("on_click");
+    EXPECT_EQ(g_heard, (Strings{"edit", "first"}));
+    std::string name;
+    box->GetText(name);
+    EXPECT_EQ(name, "Ann");
+}
+
+TEST_F(ContentWindows, CreditsComeInAndGoAtAClick) {
+    ShowCredits(nullptr);
+    cCreditsWindow* credits = GetCreditsWindow();
+    ASSERT_NE(credits, nullptr);
+    EXPECT_FALSE(credits->GetChildren().empty()) << "the credits scene built nothing";
+    float in = RunUntil(credits, cGameWindow::kWorking);
+    EXPECT_GT(in, 0.0f);
+    EXPECT_LT(in, 1.0f);
+    EXPECT_TRUE(Stays(credits, cGameWindow::kWorking)) << "the credits went away by themselves";
+    credits->Hide();
+    float out = RunUntilGone(credits);
+    EXPECT_GT(out, 0.0f);
+    EXPECT_LT(out, 1.0f);
+}
+
+// The logo screens of the start play in, show for a while and go by themselves; the chain waits on that.
+TEST_F(ContentWindows, LogoScreensEndByThemselves) {
+    for (const char* logo : {"kestrow_logo", "miravel_logo", "miravel_logo_splash", "portal_logo"}) {
+        SCOPED_TRACE(logo);
+        cGameWindow* window = new cGameWindow(logo, nullptr, true);
+        cResourceRef<cSceneResource> scene(logo);
+        ASSERT_TRUE(scene);
+        ASSERT_TRUE(window->CreateChildren(scene->GetRoot()));
+        window->Show();
+        float in = RunUntil(window, cGameWindow::kWorking);
+        EXPECT_GT(in, 0.0f);
+        float shown = RunUntil(window, cGameWindow::kDisappearing);
+        EXPECT_GT(shown, 0.5f) << "the logo is gone before anyone can see it";
+        EXPECT_LT(in + shown, 5.0f) << "the logo holds the start up";
+        EXPECT_GT(RunUntilGone(window), 0.0f);
+        delete window;
+    }
+}
+
+} // namespace
