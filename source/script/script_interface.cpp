@@ -1,6 +1,7 @@
 #include "source/script/script_interface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -218,7 +219,13 @@ void cScriptArgQueue::RemoveRange(size_t first, size_t end) {
                       m_arguments.begin() + static_cast<ptrdiff_t>(end));
 }
 
-cScriptInterface::cScriptInterface() {
+namespace {
+
+std::atomic<uint64_t> g_nextInterfaceId{1};
+
+} // namespace
+
+cScriptInterface::cScriptInterface() : m_id(g_nextInterfaceId.fetch_add(1, std::memory_order_relaxed)) {
     // Kept within its room: the names are added under Lua's protection, where nothing may throw.
     m_names.reserve(kNames);
     lua_State* state = luaL_newstate();

@@ -123,6 +123,9 @@ public:
     bool RunChunk(const char* text, size_t size, const std::string& name = std::string());
 
     lua_State* GetState() const { return m_state; }
+    // Unique for the run, never 0: a caller that must outlive the script keeps this rather than the
+    // pointer, which a later interface may be given once this one is deleted.
+    uint64_t GetId() const { return m_id; }
 
     // The protected part of Call: the global lookup, the arguments and the call itself.
     static int CallProtected(lua_State* state);
@@ -160,6 +163,7 @@ private:
     std::vector<sName> m_names;
     size_t m_nextName = 0;
     lua_State* m_state = nullptr;
+    const uint64_t m_id;
     // Calls and chunks of this state now running (a game function may call back into it).
     int m_depth = 0;
     eResult m_result = kResultNone;

@@ -222,6 +222,17 @@ cScriptInterface* cScriptServer::GetInterfaceByState(lua_State* state) {
     return nullptr;
 }
 
+cScriptInterface* cScriptServer::GetInterfaceById(uint64_t id) {
+    if (id == 0)
+        return nullptr;
+    cCriticalSectionLock lock(m_lock);
+    for (cScriptInterface* scriptInterface : m_interfaces) {
+        if (scriptInterface->GetId() == id)
+            return scriptInterface;
+    }
+    return nullptr;
+}
+
 // Inlined into the dispatchers: on the call path of every game function, a call less counts.
 __attribute__((always_inline)) inline int cScriptServer::Run(lua_State* state, sEntry* entry,
                                                             cDelegate<cScriptCallback&>* function) {

@@ -155,6 +155,8 @@ public:
     static void ReleaseInterface(cScriptInterface* scriptInterface);
     // The live interface whose state (or a coroutine of it) this is, or null.
     cScriptInterface* GetInterfaceByState(lua_State* state);
+    // The live interface with that id (cScriptInterface::GetId), or null once it has been released.
+    cScriptInterface* GetInterfaceById(uint64_t id);
 
     // The C function behind every registered global.
     static int Dispatch(lua_State* state);

@@ -581,6 +581,32 @@ TEST_F(ScriptServerTest, InterfaceByState) {
     EXPECT_EQ(m_server->GetInterfaceByState(nullptr), nullptr);
 }
 
+// A window that calls back when it closes keeps the id: a released script's address may be handed to
+// the next script, its id never is.
+TEST_F(ScriptServerTest, InterfaceByIdFindsOnlyTheLiveScript) {
+    cScriptInterface* first = m_server->CreateInterface();
+    const uint64_t firstId = first->GetId();
+    EXPECT_NE(firstId, 0u);
+    EXPECT_EQ(m_server->GetInterfaceById(firstId), first);
+    cScriptServer::ReleaseInterface(first);
+    EXPECT_EQ(m_server->GetInterfaceById(firstId), nullptr);
+
+    // Made until one lands where the first one was, so the pointer alone would pass for it.
+    std::vector<cScriptInterface*> later;
+    cScriptInterface* reused = nullptr;
+    for (int i = 0; i < 64 && !reused; ++i) {
+        later.push_back(NewState());
+        if (later.back() == first)
+            reused = later.back();
+    }
+    for (cScriptInterface* made : later) {
+        EXPECT_NE(made->GetId(), firstId);
+        EXPECT_EQ(m_server->GetInterfaceById(made->GetId()), made);
+    }
+    EXPECT_EQ(m_server->GetInterfaceById(firstId), nullptr);
+    EXPECT_EQ(m_server->GetInterfaceById(0), nullptr);
+}
+
 // The loading thread registers functions while the main thread runs scripts.
 TEST_F(ScriptServerTest, RegistrationWhileScriptsRun) {
     m_server->RegisterFunction("count", MakeStaticScriptDelegate(&Count));
