@@ -1,28 +1,17 @@
 #include "source/windows/credits_window.h"
 
-#include "source/input_manager.h"
 #include "source/scene/game_object_manager.h"
-#include "source/scene/scene_resource.h"
 
 namespace {
 
 // Main thread only: made and shown from a click, forgotten when the tree destroys the window.
 cCreditsWindow* g_credits = nullptr;
 
-bool LeftButtonPressed() {
-    const cInputManager* input = cInputManager::Peek();
-    if (!input)
-        return false;
-    const sInputState& mouse = input->GetState(kSlotMouse);
-    return mouse.current[0] != 0 && mouse.previous[0] == 0;
-}
-
 } // namespace
 
 cCreditsWindow::cCreditsWindow(const std::string& sceneName) : cModalWindow(sceneName, nullptr, true) {
     // A missing scene is logged and leaves an empty window.
-    cResourceRef<cSceneResource> scene(sceneName);
-    CreateChildren(scene ? scene->GetRoot() : nullptr);
+    CreateFromScene(sceneName);
 }
 
 cCreditsWindow::~cCreditsWindow() {

@@ -2,9 +2,11 @@
 
 #include "source/dsound/sound_manager.h"
 #include "source/dsound/sound_player.h"
+#include "source/input_manager.h"
 #include "source/log.h"
 #include "source/scene/camera_object.h"
 #include "source/scene/game_object_manager.h"
+#include "source/scene/scene_resource.h"
 
 namespace {
 
@@ -139,6 +141,11 @@ void cGameWindow::Hide() {
     ChangeState(kDisappearing);
 }
 
+bool cGameWindow::CreateFromScene(const std::string& sceneName) {
+    cResourceRef<cSceneResource> scene(sceneName);
+    return CreateChildren(scene ? scene->GetRoot() : nullptr);
+}
+
 void cGameWindow::SetMusic(const std::string& name) {
     music.SetByName(name);
 }
@@ -155,6 +162,14 @@ void cGameWindow::PostAttachToCamera() {
     cGameObjectManager* manager = cGameObjectManager::Instance();
     cCriticalSectionLock lock(manager->sceneLock);
     manager->PostAttach(this, manager->GetCamera(), tObjectHandler());
+}
+
+bool cGameWindow::LeftButtonPressed() {
+    const cInputManager* input = cInputManager::Peek();
+    if (!input)
+        return false;
+    const sInputState& mouse = input->GetState(kSlotMouse);
+    return mouse.current[0] != 0 && mouse.previous[0] == 0;
 }
 
 void cModalWindow::Show() {

@@ -50,6 +50,9 @@ public:
     // Close sound, then disappearing.
     virtual void Hide();
 
+    // The window's content from the root record of the scene description of that name; a missing scene is
+    // logged and leaves the window empty (false).
+    bool CreateFromScene(const std::string& sceneName);
     // The sound resource of that name becomes the window's music (none when there is no such sound).
     void SetMusic(const std::string& name);
     // Sets the handler of the event on the child at path; the child, or null (nothing bound) when the path
@@ -59,6 +62,9 @@ public:
     // Any thread: under the scene lock, queues the finished detached window for attachment below the scene
     // camera object in the scene's next update.
     void PostAttachToCamera();
+
+    // The left mouse button went down this frame (false without an input manager).
+    static bool LeftButtonPressed();
 
     int32_t GetState() const { return state; }
     // Appearing or working: the window is up and not on its way out.

@@ -5,7 +5,6 @@
 #include "source/input_manager.h"
 #include "source/log.h"
 #include "source/scene/game_object_manager.h"
-#include "source/scene/scene_resource.h"
 #include "source/string_utils.h"
 
 namespace {
@@ -69,8 +68,7 @@ cDialogBox::cDialogBox(const std::string& windowName, const std::string& sceneNa
     : cModalWindow(windowName, nullptr, false), firstEvent(&events[firstEventName]) {
     if (secondEventName)
         secondEvent = &events[secondEventName];
-    cResourceRef<cSceneResource> scene(sceneName);
-    CreateChildren(scene ? scene->GetRoot() : nullptr);
+    CreateFromScene(sceneName);
     animations->SetAnimationLooped("working", true);
 }
 
