@@ -18,6 +18,7 @@
 #include "source/scene/camera_object.h"
 #include "source/scene/cursors.h"
 #include "source/windows/dialog_manager.h"
+#include "source/windows/document_window.h"
 #include "source/windows/game_panel.h"
 #include "source/windows/global_panel.h"
 #include "source/windows/main_menu.h"
@@ -297,9 +298,18 @@ TEST_F(GameTest, QuestsRunOnlyInPlayWithNothingInTheWay) {
         Step();
     EXPECT_TRUE(QuestsRun(state));
 
-    cDialogManager::Instance()->busy = true;
-    EXPECT_FALSE(QuestsRun(state)) << "story dialog";
-    cDialogManager::Instance()->busy = false;
+    // Any story window up holds the quests, two at once until the last one goes or all are closed.
+    cDialogManager* story = cDialogManager::Instance();
+    for (const char* name : {"letter", "note"}) {
+        cDocumentWindow* document = new cDocumentWindow(name, nullptr, "", nullptr);
+        story->AddOpenWindow(document);
+        document->Show();
+    }
+    EXPECT_FALSE(QuestsRun(state)) << "story documents";
+    story->GetOpenWindows()[0]->Hide();
+    EXPECT_FALSE(QuestsRun(state)) << "a story document still up";
+    story->CloseAll();
+    EXPECT_TRUE(QuestsRun(state));
 
     game->effectWindow->Show();
     EXPECT_FALSE(QuestsRun(state)) << "transition effect";

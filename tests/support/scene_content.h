@@ -1,6 +1,6 @@
 #pragma once
 // Scene content made in the test: motion files written key by key, and a resource group of declared scene
-// descriptions and motions, registered as mounted content would be and deleted with the group.
+// descriptions, motions and XML documents, registered as mounted content would be and deleted with the group.
 
 #include <array>
 #include <memory>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "source/resource/resource_group.h"
+#include "source/resource/xml_resource.h"
 #include "source/scene/motion_resource.h"
 #include "source/scene/scene_resource.h"
 #include "source/xml.h"
@@ -65,6 +66,10 @@ public:
     }
     void AddMotion(const std::string& name, const std::string& bytes) {
         m_group->Add(new cMotionResource(name, cResourceFile(StreamOf(bytes), "")));
+    }
+    // An XML document resource of that name (the "strings" of the localized content, say).
+    void AddXml(const std::string& name, const std::string& text) {
+        m_group->Add(new cXmlResource(name, cResourceFile(StreamOf(text), "")));
     }
     // Unregisters and deletes everything; call once the objects that use the content are gone.
     void Clear() { m_group.reset(); }
