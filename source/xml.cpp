@@ -647,7 +647,14 @@ bool cXmlDocument::Load(cStream& stream) {
 
 bool cXmlDocument::Save(cStream& stream) const {
     std::string out = kDeclaration;
-    cXmlNode::Write(out, &m_root, std::string());
+    // A document without an element (as an empty file reads) is the declaration alone; an element
+    // without a name cannot be written so that it reads back.
+    if (!m_root.name.empty()) {
+        cXmlNode::Write(out, &m_root, std::string());
+    } else if (m_root.GetFirstChild() || m_root.GetFirstAttribute() || !m_root.value.empty()) {
+        ZT_LOG(2, "XML: cannot save a document whose top element has no name");
+        return false;
+    }
     stream.SetSize(0);
     stream.Seek(0, kStreamBegin);
     if (out.size() > 0xFFFFFFFFu)

@@ -155,6 +155,8 @@ TEST(XmlRoundTrip, WhatIsReadReadsBackTheSameAfterWriting) {
         {"raw CR LF inside text", "<a>x\r\ny</a>", "a(x\ny)"},
         {"a lone raw CR in an attribute", "<a v=\"x\ry\"/>", "a[v=x\ny]"},
         {"a value beside children", "<a>&#xA; v <b/></a>", "a( v){b}"},
+        {"no element at all", "", ""},
+        {"a comment only", "<!-- x -->", ""},
     };
     for (const Case& c : cases) {
         cXmlDocument document;
@@ -165,6 +167,20 @@ TEST(XmlRoundTrip, WhatIsReadReadsBackTheSameAfterWriting) {
         ASSERT_TRUE(Parse(again, saved)) << c.what << "\n" << saved;
         EXPECT_EQ(Describe(&again.GetRoot()), c.tree) << c.what << "\n" << saved;
     }
+}
+
+TEST(XmlWriter, AnElementWithoutANameIsNotSaved) {
+    cXmlDocument empty("");
+    EXPECT_EQ(Saved(empty), kDecl);
+    cXmlDocument nameless("");
+    nameless.GetRoot().AddChild("b");
+    cMemoryStream stream;
+    Fill(stream, "old bytes");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(nameless.Save(stream));
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("XML: cannot save a document whose top element has no name"), std::string::npos) << log;
+    EXPECT_EQ(std::string(stream.GetBuffer(), stream.GetSize()), "old bytes");
 }
 
 TEST(XmlWriter, BlanksAtTheEndsOfElementTextAreWrittenAsReferences) {
