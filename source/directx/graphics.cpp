@@ -176,6 +176,31 @@ bool cGraphics::CreateDevice(const sVideoMode& mode) {
     return ResetDevice(mode);
 }
 
+bool cGraphics::AttachDevice(cGpuDevice* device) {
+    if (!device || s_device)
+        return false;
+    s_device = device;
+    m_present = device->GetPresent();
+    m_desktopWidth = static_cast<int32_t>(m_present.width);
+    m_desktopHeight = static_cast<int32_t>(m_present.height);
+    m_requestedMode.width = m_desktopWidth;
+    m_requestedMode.height = m_desktopHeight;
+    m_requestedMode.windowed = true;
+    m_currentMode = m_requestedMode;
+    FetchSurfaces();
+    m_caps = s_device->GetCaps();
+    m_caps.maxVertexBlendMatrices = 0;
+    m_caps.maxVertexBlendMatrixIndex = 0;
+    m_textureMemory = s_device->GetAvailableTextureMemory();
+    m_screenRect[2] = m_present.width;
+    m_screenRect[3] = m_present.height;
+    BuildQuadIndices();
+    m_renderTargetIndex = -1;
+    ApplyViewportRule();
+    ApplyDeviceState();
+    return true;
+}
+
 void cGraphics::BuildQuadIndices() {
     std::vector<uint16_t> indices(kQuadIndexCount);
     for (uint32_t i = 0; i + 6 <= kQuadIndexCount; i += 6) {
@@ -272,7 +297,7 @@ sGpuPresent cGraphics::MakePresent(const sVideoMode& requested) {
 }
 
 void cGraphics::InitShaders(int vertexVersion, int pixelVersion) {
-    sGpuCaps caps = m_system ? m_system->GetCaps() : sGpuCaps();
+    sGpuCaps caps = m_system ? m_system->GetCaps() : s_device ? s_device->GetCaps() : sGpuCaps();
     int vertex = static_cast<int>(caps.vertexShaderVersion & 0xFFFF);
     int pixel = static_cast<int>(caps.pixelShaderVersion & 0xFFFF);
     if (vertex >= vertexVersion && pixel >= pixelVersion) {
@@ -301,9 +326,6 @@ bool cGraphics::ResetDevice(const sVideoMode& mode) {
         ZT_LOG(2, "Reset error: %x\n", code);
         return false;
     }
-    m_depthOn = m_depthAllowed;
-    s_device->SetRenderState(kRsDepthEnable, m_depthOn);
-    s_device->SetRenderState(kRsDepthWrite, m_depthOn);
     ApplyViewportRule();
     FetchSurfaces();
     NotifyDeviceObjectsReset();
@@ -311,6 +333,14 @@ bool cGraphics::ResetDevice(const sVideoMode& mode) {
         delete texture;
         texture = cTexture::CreateRenderTarget();
     }
+    ApplyDeviceState();
+    return true;
+}
+
+void cGraphics::ApplyDeviceState() {
+    m_depthOn = m_depthAllowed;
+    s_device->SetRenderState(kRsDepthEnable, m_depthOn);
+    s_device->SetRenderState(kRsDepthWrite, m_depthOn);
     SetLighting(m_lighting);
     s_device->SetRenderState(kRsAmbient, m_ambient);
     m_clipActive = false;
@@ -335,11 +365,10 @@ bool cGraphics::ResetDevice(const sVideoMode& mode) {
     m_vertexBlend = false;
     s_device->SetRenderState(kRsIndexedVertexBlendEnable, 0);
     s_device->SetRenderState(kRsVertexBlend, kVertexBlendOff);
-    return true;
 }
 
 void cGraphics::ApplyViewportRule() {
-    if (!m_system)
+    if (!s_device)
         return;
     uint32_t width = m_present.width, height = m_present.height;
     float aspect = static_cast<float>(width) / static_cast<float>(height);
@@ -385,6 +414,13 @@ void cGraphics::BeginFrame() {
         s_device->SetViewport(sGpuViewport{0, 0, m_present.width, m_present.height, 0.0f, 1.0f});
     s_currentVertexBuffer = nullptr;
     s_currentIndexBuffer = nullptr;
+    // A post effect pushed its targets during the update, so the clear below reaches only the captured
+    // level: the back buffer is cleared too, or its letterbox bars would keep old pixels.
+    if (m_renderTargetIndex >= 0 && m_backBuffer) {
+        s_device->SetRenderTarget(m_backBuffer);
+        s_device->Clear(kClearTarget | kClearDepth, 0xFF000000, 1.0f, 0);
+        m_renderTargets[static_cast<size_t>(m_renderTargetIndex)]->SetAsRenderTarget();
+    }
     s_device->Clear(kClearTarget | kClearDepth, 0xFF000000, 1.0f, 0);
     if (m_letterboxed)
         ApplyViewport();

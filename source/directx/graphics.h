@@ -49,6 +49,10 @@ public:
     // Creates the device for the mode (a copy of the requested one); ends the process when there is no
     // GPU or the device is refused.
     bool CreateDevice(const sVideoMode& mode);
+    // Graphics on a device made elsewhere (the offscreen context of real-pixel tests and tools): its present
+    // parameters give the back buffer, windowed, without an adapter. Takes the caller's hold of the device.
+    // False when a device exists already.
+    bool AttachDevice(platform::cGpuDevice* device);
     // Versions as major << 8 | minor (0x200 is 2.0).
     void InitShaders(int vertexVersion, int pixelVersion);
     // Applies a mode to the existing device: lost-device recovery and mode changes.
@@ -139,6 +143,8 @@ private:
     // The display-mode choice, the present parameters from it, and the window sized to them.
     platform::sGpuPresent MakePresent(const sVideoMode& mode);
     void ApplyViewportRule();
+    // The render state every usable device starts from (after creation and after each reset).
+    void ApplyDeviceState();
     void ReleaseSurfaces();
     void FetchSurfaces();
     void ChangeDefaultTextureFormat(uint32_t format);
