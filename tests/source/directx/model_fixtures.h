@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -141,6 +142,97 @@ inline sTestModel TriangleModel(const std::vector<cVector3d>& points, const std:
         m.subsets.push_back(subset);
         start += triangles * 3;
     }
+    return m;
+}
+
+// The unit quad whose morph animation "grow" doubles it over one second (looped) and "shrink" halves it
+// (once), moving the texture coordinates along; a colour track and a track for a texture set the vertices
+// lack are in it too. Vertices: position, colour 0xFF336699, texture pair (24 bytes).
+inline sTestModel MorphQuad() {
+    sTestModel m = TestQuadModel();
+    // The box holds every pose.
+    for (int i = 0; i < 3; ++i) {
+        m.boxMin[i] = -3;
+        m.boxMax[i] = 3;
+    }
+    m.fvf = 0x142; // position, colour, one texture pair
+    cByteBuilder b;
+    const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+    for (const auto& c : corners)
+        b.F32(c[0]).F32(c[1]).F32(0).U32(0xFF336699).F32(0).F32(0);
+    m.vertices = b.Bytes();
+    auto scaled = [&](float s) {
+        std::vector<float> key;
+        for (const auto& c : corners)
+            key.insert(key.end(), {c[0] * s, c[1] * s, 0.0f});
+        return key;
+    };
+    m.morphs.push_back({0, {scaled(1), scaled(2), scaled(0.5f)}});
+    m.morphs.push_back({2, {scaled(9), scaled(9), scaled(9)}});
+    m.morphs.push_back({4, {scaled(7), scaled(7), scaled(7)}}); // texture set 1: absent
+    // Texture set 0: (k, 2k) on every vertex; the third value is never written.
+    auto uv = [](float k) {
+        std::vector<float> key;
+        for (int v = 0; v < 4; ++v)
+            key.insert(key.end(), {k, 2 * k, 99.0f});
+        return key;
+    };
+    m.morphs.push_back({3, {uv(0), uv(1), uv(0.5f)}});
+    m.morphTimes = {0, 1, 2};
+    m.morphAnimations = {{"grow", 0, 1, 1, 1}, {"shrink", 1, 2, 1, 0}};
+    return m;
+}
+
+// A rotation of angle radians about z as the file stores it (x, y, z, w).
+inline std::vector<float> RotationZ(float angle) {
+    return {0.0f, 0.0f, std::sin(angle / 2), std::cos(angle / 2)};
+}
+
+// Two bones: "hip" at the origin and its child "arm" two units along x (its offset matrix undoes that), and a
+// node "tail" that moves no vertex. Vertices 0 and 1 follow the hip, 2 the arm, 3 half of each, 4 none.
+// Key times 0, 1, 2: the arm turns 0, 90 and 180 degrees about z; the hip stays at the origin, then rises to
+// y 4. "wave" runs keys 0..1 (its duration set under "wave_speed"), "lift" keys 1..2.
+inline sTestModel TwoBoneModel() {
+    sTestModel m;
+    m.name = "two_bones";
+    for (int i = 0; i < 3; ++i) {
+        m.boxMin[i] = -10;
+        m.boxMax[i] = 10;
+    }
+    m.vertices = PositionVertices({cVector3d(0, 0, 0), cVector3d(0, 1, 0), cVector3d(3, 0, 0), cVector3d(2, 1, 0),
+                                   cVector3d(9, 9, 9)});
+    m.indices = {0, 1, 2, 2, 3, 4};
+    sTestModel::sSubset subset;
+    subset.triangles = 2;
+    m.subsets.push_back(subset);
+    m.boneNames = {"hip", "arm"};
+    sTestModel::sBone hip, arm;
+    hip.name = "hip";
+    hip.weights = {{0, 1.0f}, {1, 1.0f}, {3, 0.5f}};
+    arm.name = "arm";
+    arm.weights = {{2, 1.0f}, {3, 0.5f}};
+    arm.offset = {1, 0, 0, 0, 1, 0, 0, 0, 1, -2, 0, 0};
+    m.bones = {hip, arm};
+    sTestModelNode hipNode, armNode, tailNode;
+    hipNode.name = "hip";
+    hipNode.bone = 0;
+    armNode.name = "arm";
+    armNode.bone = 1;
+    armNode.position[0] = 2;
+    tailNode.name = "tail";
+    tailNode.bone = 99;
+    tailNode.position[1] = -1;
+    hipNode.children = {armNode, tailNode};
+    m.nodes = {hipNode};
+    m.skeletal = {{"wave", "wave_speed", 0, 1}, {"lift", "lift", 1, 2}};
+    m.skeletalTimes = {0, 1, 2};
+    const float pi = 3.14159265358979f;
+    sTestModel::sChannel armChannel, hipChannel;
+    armChannel.node = "arm";
+    armChannel.rotation = {RotationZ(0), RotationZ(pi / 2), RotationZ(pi)};
+    hipChannel.node = "hip";
+    hipChannel.position = {{0, 0, 0}, {0, 0, 0}, {0, 4, 0}};
+    m.channels = {armChannel, hipChannel, {"nobody", {}, {RotationZ(1), RotationZ(1), RotationZ(1)}, {}}};
     return m;
 }
 
