@@ -386,6 +386,14 @@ void cSkeletalAnimator::SkinOnProcessor() {
     const uint32_t* start = m_influenceStart.data();
     const sInfluence* influences = m_influences.data();
     const cMatrix* skin = m_skin.data();
+    // One influence added to the sums: weight x (position transformed by the skin matrix).
+    auto add = [skin](const sInfluence& influence, const float* p, float& x, float& y, float& z) {
+        const float w = influence.weight;
+        const float(*m)[4] = skin[influence.bone].m;
+        x += w * (p[0] * m[0][0] + p[1] * m[1][0] + p[2] * m[2][0] + m[3][0]);
+        y += w * (p[0] * m[0][1] + p[1] * m[1][1] + p[2] * m[2][1] + m[3][1]);
+        z += w * (p[0] * m[0][2] + p[1] * m[1][2] + p[2] * m[2][2] + m[3][2]);
+    };
     for (uint32_t v = 0; v < count; ++v) {
         const uint32_t first = start[v], end = start[v + 1];
         if (first == end)
@@ -393,12 +401,16 @@ void cSkeletalAnimator::SkinOnProcessor() {
         float p[3];
         std::memcpy(p, in + static_cast<size_t>(v) * stride, sizeof(p));
         float x = 0.0f, y = 0.0f, z = 0.0f;
-        for (uint32_t k = first; k < end; ++k) {
-            const float w = influences[k].weight;
-            const float(*m)[4] = skin[influences[k].bone].m;
-            x += w * (p[0] * m[0][0] + p[1] * m[1][0] + p[2] * m[2][0] + m[3][0]);
-            y += w * (p[0] * m[0][1] + p[1] * m[1][1] + p[2] * m[2][1] + m[3][1]);
-            z += w * (p[0] * m[0][2] + p[1] * m[1][2] + p[2] * m[2][2] + m[3][2]);
+        const sInfluence* influence = influences + first;
+        if (end - first == 4) {
+            // The usual four influences, unrolled (the same sums in the same order).
+            add(influence[0], p, x, y, z);
+            add(influence[1], p, x, y, z);
+            add(influence[2], p, x, y, z);
+            add(influence[3], p, x, y, z);
+        } else {
+            for (uint32_t k = first; k < end; ++k, ++influence)
+                add(*influence, p, x, y, z);
         }
         const float result[3] = {x, y, z};
         std::memcpy(out + static_cast<size_t>(v) * stride, result, sizeof(result));

@@ -16,41 +16,11 @@
 #include "source/directx/model.h"
 #include "source/directx/texture.h"
 #include "source/resource/resource_manager.h"
+#include "tests/support/colour_texture.h"
 #include "tests/support/model_writer.h"
 #include "tests/support/temp_folder.h"
 
 namespace model_fixtures {
-
-// A texture of one colour whose picture covers part of it (the transform scales coordinates onto the
-// picture, as for an image rounded up to powers of two).
-class cColourTexture : public cTextureResource {
-public:
-    cColourTexture(const std::string& name, uint32_t width, uint32_t height, uint32_t argb, uint32_t pictureWidth,
-                   uint32_t pictureHeight)
-        : cTextureResource(name, cResourceFile()), m_width(width), m_height(height), m_argb(argb),
-          m_pictureWidth(pictureWidth), m_pictureHeight(pictureHeight) {}
-
-    bool Load() override {
-        delete m_texture;
-        m_texture = new cTexture(m_width, m_height, PF_A8R8G8B8, platform::eGpuPool::Managed, false);
-        if (platform::cGpuTexture* gpu = m_texture->GetGpuTexture()) {
-            platform::sLockedRect rect = gpu->Lock();
-            for (uint32_t y = 0; rect.bits && y < m_height; ++y) {
-                auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(rect.bits) + y * rect.pitch);
-                for (uint32_t x = 0; x < m_width; ++x)
-                    row[x] = m_argb;
-            }
-            gpu->Unlock();
-        }
-        m_texture->GetTransform().m[0][0] = static_cast<float>(m_pictureWidth) / static_cast<float>(m_width);
-        m_texture->GetTransform().m[1][1] = static_cast<float>(m_pictureHeight) / static_cast<float>(m_height);
-        return true;
-    }
-    const char* GetTypeName() override { return "texture"; }
-
-private:
-    uint32_t m_width, m_height, m_argb, m_pictureWidth, m_pictureHeight;
-};
 
 class cTestResources {
 public:
@@ -189,7 +159,8 @@ inline std::vector<float> RotationZ(float angle) {
 }
 
 // Two bones: "hip" at the origin and its child "arm" two units along x (its offset matrix undoes that), and a
-// node "tail" that moves no vertex. Vertices 0 and 1 follow the hip, 2 the arm, 3 half of each, 4 none.
+// node "tail" that moves no vertex. Vertices 0 and 1 follow the hip, 2 the arm, 3 half of each (in four
+// influences), 4 none.
 // Key times 0, 1, 2: the arm turns 0, 90 and 180 degrees about z; the hip stays at the origin, then rises to
 // y 4. "wave" runs keys 0..1 (its duration set under "wave_speed"), "lift" keys 1..2.
 inline sTestModel TwoBoneModel() {
@@ -208,9 +179,10 @@ inline sTestModel TwoBoneModel() {
     m.boneNames = {"hip", "arm"};
     sTestModel::sBone hip, arm;
     hip.name = "hip";
-    hip.weights = {{0, 1.0f}, {1, 1.0f}, {3, 0.5f}};
+    // Vertex 3 is listed twice by each bone: four influences of a quarter.
+    hip.weights = {{0, 1.0f}, {1, 1.0f}, {3, 0.25f}, {3, 0.25f}};
     arm.name = "arm";
-    arm.weights = {{2, 1.0f}, {3, 0.5f}};
+    arm.weights = {{2, 1.0f}, {3, 0.25f}, {3, 0.25f}};
     arm.offset = {1, 0, 0, 0, 1, 0, 0, 0, 1, -2, 0, 0};
     m.bones = {hip, arm};
     sTestModelNode hipNode, armNode, tailNode;
