@@ -29,6 +29,15 @@ float Wrap(float time, float length) {
 
 } // namespace
 
+void cAnimator::ApplyOverrides(const std::string& name, bool& looped, float& length) const {
+    auto loopedOverride = m_loopedOverrides.find(name);
+    if (loopedOverride != m_loopedOverrides.end())
+        looped = loopedOverride->second;
+    auto duration = m_durations.find(name);
+    if (duration != m_durations.end())
+        length = duration->second;
+}
+
 // ---- Texture frames ----
 
 cTextureAnimator::cTextureAnimator(cModelControllerBase* owner, const sTextureAnimationData& data)
@@ -84,12 +93,7 @@ void cTextureAnimator::Play(int, const sAnimationRequest& request) {
     m_looped = range.looped;
     m_name = request.name;
     m_playing = true;
-    auto looped = m_loopedOverrides.find(request.name);
-    if (looped != m_loopedOverrides.end())
-        m_looped = looped->second;
-    auto duration = m_durations.find(request.name);
-    if (duration != m_durations.end())
-        m_length = duration->second;
+    ApplyOverrides(request.name, m_looped, m_length);
     SetTime(0.0f);
 }
 
@@ -174,9 +178,7 @@ void cMorphingAnimator::Play(int, const sAnimationRequest& request) {
     m_last = range.last;
     m_length = range.length;
     m_looped = range.looped;
-    auto looped = m_loopedOverrides.find(request.name);
-    if (looped != m_loopedOverrides.end())
-        m_looped = looped->second;
+    ApplyOverrides(request.name, m_looped, m_length);
     const std::vector<float>& times = m_data.keyTimes;
     const uint32_t count = static_cast<uint32_t>(std::min<size_t>(times.size(), 0xFFFFFFF0u));
     m_firstKey = m_lastKey = kNoKey;
@@ -198,9 +200,6 @@ void cMorphingAnimator::Play(int, const sAnimationRequest& request) {
     }
     m_previousKey = m_nextKey = m_firstKey;
     m_playing = HasKeys();
-    auto duration = m_durations.find(request.name);
-    if (duration != m_durations.end())
-        m_length = duration->second;
     SetTime(0.0f);
 }
 

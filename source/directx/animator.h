@@ -63,6 +63,8 @@ public:
     cModelControllerBase* GetOwner() const { return m_owner; }
 
 protected:
+    // The looped and duration overrides recorded for a name, over what the file gives.
+    void ApplyOverrides(const std::string& name, bool& looped, float& length) const;
     // The overrides go with a clone: a copied instance plays its animations as the original does.
     void CopyOverrides(const cAnimator& other) {
         m_durations = other.m_durations;

@@ -306,4 +306,57 @@ TEST_F(AnimatorTest, AResetGetsThePausedPoseBackWithoutAdvancing) {
     ExpectScale(1.5f);
 }
 
+TEST_F(AnimatorTest, MorphWritesStayInsideTheVertices) {
+    struct sCase {
+        const char* what;
+        void (*damageFile)(sTestModel&);
+        void (*damageModel)(cModel&); // after reading: the reader refuses such files
+        const char* log;
+    };
+    const sCase cases[] = {
+        {"values beyond the vertices", nullptr,
+         [](cModel& m) {
+             for (auto& key : m.morph.tracks[0].keys)
+                 key.resize(key.size() + 3, cVector3d(5, 5, 5));
+         },
+         nullptr},
+        // A position of one float: three would run into the next vertex.
+        {"a component too small",
+         [](sTestModel& file) {
+             file.fvf = 0xFFFFFFFF;
+             file.elements = {{0, 0, 8, 0, platform::kElemFloat1, 0, platform::kUsePosition, 0},
+                              {0, 0, 12, 0, platform::kElemColor, 0, platform::kUseColor, 0},
+                              {0, 0, 16, 0, platform::kElemFloat2, 0, platform::kUseTexCoord, 0},
+                              {0, 0, 0, 0, platform::kElemFloat2, 0, platform::kUseNormal, 0}};
+         },
+         nullptr, "morph track 0 writes a component its vertices do not hold"},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        sTestModel file = MorphQuad();
+        if (c.damageFile)
+            c.damageFile(file);
+        const std::string name = std::string("damaged ") + c.what;
+        resources.AddModel(name, file);
+        cResourceRef<cModelResource> handle(name);
+        ASSERT_TRUE(handle && handle->GetModel());
+        if (c.damageModel)
+            c.damageModel(*handle->GetModel());
+        cModelInstance instance;
+        testing::internal::CaptureStderr();
+        instance.SetModel(handle);
+        std::string log = testing::internal::GetCapturedStderr();
+        if (c.log) {
+            EXPECT_NE(log.find(c.log), std::string::npos) << log;
+        }
+        const std::vector<uint8_t> before = handle->GetModel()->vertices;
+        sAnimationRequest grow = Request("grow");
+        instance.GetAnimator()->Play(0, grow);
+        instance.GetAnimator()->Update(0.5f);
+        ASSERT_NE(instance.GetAnimator()->GetVertexBuffer(), nullptr);
+        EXPECT_EQ(instance.GetAnimator()->GetVertexBuffer()->size(), before.size());
+        EXPECT_EQ(handle->GetModel()->vertices, before); // the model's own bytes are never written
+    }
+}
+
 } // namespace
