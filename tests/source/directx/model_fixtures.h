@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless_gpu.h"
 #include "source/directx/graphics_resources.h"
 #include "source/directx/model.h"
 #include "source/directx/texture.h"
@@ -21,6 +22,16 @@
 #include "tests/support/temp_folder.h"
 
 namespace model_fixtures {
+
+// The indexed draws the recording device has recorded since it was last cleared.
+inline std::vector<platform::headless::sGpuRecord> IndexedDraws() {
+    std::vector<platform::headless::sGpuRecord> draws;
+    for (const platform::headless::sGpuRecord& record : platform::headless::GetGpuRecords()) {
+        if (record.call == platform::headless::eGpuCall::DrawIndexed)
+            draws.push_back(record);
+    }
+    return draws;
+}
 
 class cTestResources {
 public:

@@ -53,14 +53,6 @@ protected:
         cHeadlessGraphicsTest::TearDown();
     }
 
-    std::vector<hl::sGpuRecord> Draws() {
-        std::vector<hl::sGpuRecord> draws;
-        for (const hl::sGpuRecord& record : hl::GetGpuRecords()) {
-            if (record.call == hl::eGpuCall::DrawIndexed)
-                draws.push_back(record);
-        }
-        return draws;
-    }
     // Vertex v's position in the instance's own vertices.
     static cVector3d OwnPosition(cModelControllerBase& instance, uint32_t v) {
         cVertexBuffer* own = instance.GetOwnVertexBuffer();
@@ -144,7 +136,7 @@ TEST_F(ModelInstanceTest, EverySubsetIsOneDrawCallInFixedFunctionAndThroughEffec
         instance.Render(colour);
         EXPECT_EQ(cGraphics::s_drawCallCount, 3u);
         EXPECT_EQ(cGraphics::s_triangleCount, 6u);
-        std::vector<hl::sGpuRecord> draws = Draws();
+        std::vector<hl::sGpuRecord> draws = IndexedDraws();
         ASSERT_EQ(draws.size(), c.draws);
         const uint32_t starts[3] = {0, 3, 9}, triangles[3] = {1, 2, 3};
         const size_t passes = c.draws / 3;

@@ -48,14 +48,6 @@ protected:
                 EXPECT_FLOAT_EQ(got[c], expected[i][c]) << "vertex " << i << " component " << c;
         }
     }
-    std::vector<hl::sGpuRecord> Draws() {
-        std::vector<hl::sGpuRecord> draws;
-        for (const hl::sGpuRecord& record : hl::GetGpuRecords()) {
-            if (record.call == hl::eGpuCall::DrawIndexed)
-                draws.push_back(record);
-        }
-        return draws;
-    }
 
     cTestResources resources;
 };
@@ -105,7 +97,7 @@ TEST_F(PostEffectTest, NamesOfNoEffectAndDamagedEffectsAreLeftOut) {
     hl::ClearGpuRecords();
     effect.Render();
     effect.RenderBlended(0.5f);
-    EXPECT_TRUE(Draws().empty());
+    EXPECT_TRUE(IndexedDraws().empty());
 }
 
 TEST_F(PostEffectTest, EachCapturedLevelIsDrawnThroughItsEffectOntoTheLevelBelow) {
@@ -118,7 +110,7 @@ TEST_F(PostEffectTest, EachCapturedLevelIsDrawnThroughItsEffectOntoTheLevelBelow
     hl::ClearGpuRecords();
     effect.Render();
     EXPECT_EQ(graphics->GetRenderTargetIndex(), -1);
-    std::vector<hl::sGpuRecord> draws = Draws();
+    std::vector<hl::sGpuRecord> draws = IndexedDraws();
     ASSERT_EQ(draws.size(), 3u);
     cGpuTexture* backBuffer = cGraphics::s_device->GetBackBuffer();
     struct sExpected {
@@ -149,10 +141,10 @@ TEST_F(PostEffectTest, ARunOutOfTargetsEndsTheChain) {
     graphics->PushRenderTarget(); // only one level captured
     hl::ClearGpuRecords();
     effect.Render();
-    EXPECT_EQ(Draws().size(), 1u);
+    EXPECT_EQ(IndexedDraws().size(), 1u);
     hl::ClearGpuRecords();
     effect.Render();
-    EXPECT_TRUE(Draws().empty());
+    EXPECT_TRUE(IndexedDraws().empty());
 }
 
 TEST_F(PostEffectTest, BlendDrawsTheCapturedPictureOverTheResult) {
@@ -162,7 +154,7 @@ TEST_F(PostEffectTest, BlendDrawsTheCapturedPictureOverTheResult) {
     cTexture* captured = graphics->GetRenderTargets()[1];
     hl::ClearGpuRecords();
     effect.RenderBlended(0.25f);
-    std::vector<hl::sGpuRecord> draws = Draws();
+    std::vector<hl::sGpuRecord> draws = IndexedDraws();
     ASSERT_EQ(draws.size(), 3u);
     const hl::sGpuRecord& blend = draws[2];
     EXPECT_EQ(blend.args[0], 8); // the full-screen quad after the chain's two

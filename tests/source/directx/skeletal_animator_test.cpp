@@ -73,13 +73,10 @@ protected:
         return p;
     }
     cVector3d Position(uint32_t v) { return Position(instance, v); }
-    const hl::sGpuRecord* LastDraw() {
-        const hl::sGpuRecord* last = nullptr;
-        for (const hl::sGpuRecord& record : hl::GetGpuRecords()) {
-            if (record.call == hl::eGpuCall::DrawIndexed)
-                last = &record;
-        }
-        return last;
+    // The last indexed draw recorded (empty when none was).
+    hl::sGpuRecord LastDraw() {
+        std::vector<hl::sGpuRecord> draws = IndexedDraws();
+        return draws.empty() ? hl::sGpuRecord{} : draws.back();
     }
     // The arm at an angle, the hip at a height: vertex 2 (3, 0, 0) and vertex 3 (half of each bone).
     void ExpectPose(float degrees, float hipHeight) {
@@ -205,20 +202,21 @@ TEST_F(SkeletalAnimatorTest, SkinningThroughAnEffectWithBonesOnly) {
     instance.SetResource("plain");
     hl::ClearGpuRecords();
     instance.Render(sColor());
-    ASSERT_NE(LastDraw(), nullptr);
-    EXPECT_EQ(LastDraw()->state.vertexBuffer, own->GetBuffer());
+    ASSERT_EQ(LastDraw().call, hl::eGpuCall::DrawIndexed);
+    EXPECT_EQ(LastDraw().state.vertexBuffer, own->GetBuffer());
     EXPECT_FALSE(Skeleton().IsEffectSkinning());
 
     // With "g_Bones" the effect skins the model's own vertices with the skin matrices.
     instance.SetResource("skinning");
     hl::ClearGpuRecords();
     instance.Render(sColor());
-    ASSERT_NE(LastDraw(), nullptr);
+    ASSERT_EQ(LastDraw().call, hl::eGpuCall::DrawIndexed);
     EXPECT_TRUE(Skeleton().IsEffectSkinning());
     EXPECT_EQ(instance.GetDrawVertexBuffer(), model);
-    EXPECT_EQ(LastDraw()->state.vertexBuffer, model->GetBuffer());
-    auto bones = LastDraw()->uniforms.find("g_Bones");
-    ASSERT_NE(bones, LastDraw()->uniforms.end());
+    EXPECT_EQ(LastDraw().state.vertexBuffer, model->GetBuffer());
+    const hl::sGpuRecord draw = LastDraw();
+    auto bones = draw.uniforms.find("g_Bones");
+    ASSERT_NE(bones, draw.uniforms.end());
     ASSERT_EQ(bones->second.floats.size(), 64u);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(bones->second.floats[16 + i], (&Skeleton().GetSkinMatrices()[1].m[0][0])[i]) << i;
@@ -231,7 +229,7 @@ TEST_F(SkeletalAnimatorTest, SkinningThroughAnEffectWithBonesOnly) {
     hl::ClearGpuRecords();
     instance.Render(sColor());
     EXPECT_FALSE(Skeleton().IsEffectSkinning());
-    EXPECT_EQ(LastDraw()->state.vertexBuffer, own->GetBuffer());
+    EXPECT_EQ(LastDraw().state.vertexBuffer, own->GetBuffer());
     ExpectPose(67.5f, 0);
 }
 
