@@ -58,8 +58,8 @@ public:
     // Applies a mode to the existing device: lost-device recovery and mode changes.
     bool ResetDevice(const sVideoMode& mode);
     void OnApplicationActivate(bool active);
-    // Fills the shared quad index buffer on the current device. CreateDevice does it; real-pixel runs that
-    // put a device of their own in place call it themselves.
+    // Fills the shared quad index buffer on the current device. CreateDevice and AttachDevice do it; runs that
+    // put a device of their own in place by hand call it themselves.
     void BuildQuadIndices();
     static bool IsDeviceOk();
 
