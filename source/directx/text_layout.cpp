@@ -105,7 +105,13 @@ uint32_t cTextLayouter::LayOutLines(const sFontData& font, const int32_t box[4],
     m_lines.clear();
     m_lines.push_back(sLine{0, 0, 0.0f});
     auto place = [this](const sToken& token) {
-        m_placed.push_back(token);
+        // Field by field: a token just written field by field and copied whole stalls the store buffer.
+        m_placed.emplace_back();
+        sToken& placed = m_placed.back();
+        placed.start = token.start;
+        placed.length = token.length;
+        placed.width = token.width;
+        placed.kind = token.kind;
         sLine& line = m_lines.back();
         ++line.tokenCount;
         line.width += token.width;
