@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "source/directx/graphics_resources.h"
 #include "source/directx/text_layout.h"
 #include "source/xml.h"
@@ -60,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0xFFFFFFFFu)
         return 0;
     cMemoryStream input;
-    input.Write(data, static_cast<uint32_t>(size));
-    input.Seek(0, kStreamBegin);
+    fuzz::Fill(input, data, size);
     sFontData font;
     std::u16string tail;
     if (size > 0 && data[0] == '<') {
