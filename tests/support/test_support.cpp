@@ -1,5 +1,6 @@
 #include "tests/support/test_support.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,6 +9,31 @@
 #include "tests/support/temp_folder.h"
 
 namespace test {
+
+unsigned long StartWithWindow(cChildProcess& program, const std::string& executable,
+                              const std::string& folder, const std::string& display, const std::string& title,
+                              std::string& error) {
+    unsigned long window = 0;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        if (!program.Start(executable, {}, folder)) {
+            error = program.Describe();
+            return 0;
+        }
+        program.WaitFor([&] { return (window = FindWindowOf(display, program.GetPid(), title, error)) != 0; },
+                        attempt == 1 ? std::chrono::milliseconds(std::chrono::seconds(90)) : kChildDeadline);
+        if (window)
+            return window;
+        std::string report = error + "\n" + DescribeWindows(display) + program.Describe();
+        if (attempt == 2 || !program.IsRunning()) {
+            error = report;
+            return 0;
+        }
+        std::printf("start %d showed no window named %s: %s\n", attempt, title.c_str(), report.c_str());
+        std::fflush(stdout);
+        program.Stop();
+    }
+    return 0;
+}
 
 std::string StartTracedGame(cChildProcess& program, const cTempFolder& folder, const std::string& display,
                             std::string& error) {
@@ -21,16 +47,10 @@ std::string StartTracedGame(cChildProcess& program, const cTempFolder& folder, c
     program.SetEnv("XDG_RUNTIME_DIR", folder.Path().c_str()); // its own single-instance lock
     program.SetEnv("XDG_DATA_HOME", (folder / "data_home").c_str());
     program.AddLogFile(folder / "zt_0.txt");
-    if (!program.Start(std::string(binaryDir) + "/zt", {}, folder.Path())) {
-        error = program.Describe();
+    unsigned long id =
+        StartWithWindow(program, std::string(binaryDir) + "/zt", folder.Path(), display, "Loading...", error);
+    if (id == 0)
         return std::string();
-    }
-    unsigned long id = 0;
-    program.WaitFor([&] { return (id = FindWindowOf(display, program.GetPid(), "Loading...", error)) != 0; });
-    if (id == 0) {
-        error += "\n" + DescribeWindows(display) + program.Describe();
-        return std::string();
-    }
     if (!program.WaitForLine("input: ready")) {
         error = "no input trace\n" + program.Describe();
         return std::string();

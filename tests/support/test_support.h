@@ -9,6 +9,15 @@ namespace test {
 
 class cChildProcess;
 
+// Starts the program in the folder and waits for its viewable window named `title` on the X display (found
+// by the program's pid). On the CI machine a start has now and then shown no such window for minutes while
+// the program ran on and ended cleanly when asked; until that is understood, such a start is reported on
+// standard output (the display's windows, the program's output and threads), stopped, and tried once more.
+// Returns the window, 0 with the reason in `error`.
+unsigned long StartWithWindow(cChildProcess& program, const std::string& executable,
+                              const std::string& folder, const std::string& display, const std::string& title,
+                              std::string& error);
+
 // Starts the game of the build tree (ZT_BINARY_DIR) in the folder, on the X display, with its input trace
 // on, and waits for its window and its "input: ready" line. Returns the window's id as text; "" with the
 // reason in `error` when the game, its window or its input never came.
