@@ -11,6 +11,8 @@
 #include "source/dsound/sound_resource.h"
 #include "source/resource/resource_group.h"
 #include "source/resource/resource_manager.h"
+#include "source/resource/xml_resource.h"
+#include "source/scene/object_desc.h"
 #include "source/script/script_resource.h"
 #include "source/text_manager.h"
 #include "source/xml.h"
@@ -37,6 +39,26 @@ protected:
         return cResourceManager::Instance()->FindGroup(folder + "/" + name);
     }
 
+    // What "game_config" gives the game: the text tables it names loaded into the text manager, the font
+    // names by id and the cursor models by name. The configuration (one reference, released by the
+    // caller), or null when there is none.
+    cXmlResource* LoadGameConfig(std::map<int, std::string>& fonts, std::map<std::string, std::string>& cursors) {
+        cXmlResource* config = FindResource<cXmlResource>("game_config");
+        if (!config)
+            return nullptr;
+        for (const cXmlNode* group = config->GetRoot().GetFirstChild(); group; group = group->GetNext())
+            for (const cXmlNode* entry = group->GetFirstChild(); entry; entry = entry->GetNext()) {
+                if (group->name == "texts" && entry->name == "text") {
+                    cResourceRef<cXmlResource> texts(GetXmlAttribute(entry, "name", ""));
+                    cTextManager::Instance()->LoadTexts(texts);
+                }
+                if (group->name == "fonts" && entry->name == "font")
+                    fonts[std::atoi(GetXmlAttribute(entry, "id", "0").c_str())] = GetXmlAttribute(entry, "name", "");
+                if (group->name == "cursors" && entry->name == "cursor")
+                    cursors[GetXmlAttribute(entry, "name", "")] = GetXmlAttribute(entry, "model", "");
+            }
+        return config;
+    }
 };
 
 // The bytes of a resource as the engine reads them (empty when it has none).
@@ -45,4 +67,12 @@ inline std::string ResourceBytes(cResource* resource) {
     if (!resource || !resource->GetFile().ReadAll(bytes) || !bytes.GetBuffer())
         return {};
     return std::string(bytes.GetBuffer(), bytes.GetSize());
+}
+
+// A property of an object's description; empty when it has none.
+inline std::string Property(const sObjectDesc& desc, const std::string& name) {
+    for (const sObjectProperty& property : desc.properties)
+        if (property.name == name)
+            return property.value;
+    return {};
 }

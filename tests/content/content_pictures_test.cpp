@@ -3,7 +3,8 @@
 // pictures those models name) is laid out on the 1024 x 768 screen and its models drawn as the screen
 // camera shows them, in the look a window has once it has appeared. The pictures are left in the test
 // output folder; each must show more than a few colours and no pure magenta (the colour of a missing
-// texture). Text objects are not drawn here: their glyph layout belongs to the text visual.
+// texture). Text objects with a text key show that text in their font, laid out by the engine's text layout
+// inside the area of their model and placed by their alignment.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "platform/image.h"
 #include "source/directx/graphics_resources.h"
 #include "source/directx/model.h"
+#include "source/directx/text_layout.h"
 #include "source/resource/resource_group.h"
 #include "source/scene/motion_resource.h"
 #include "source/scene/scene_resource.h"
@@ -63,6 +65,9 @@ protected:
         if (HasFatalFailure())
             return;
         Mount(ContentFolder());
+        std::map<std::string, std::string> cursors;
+        config = LoadGameConfig(fonts, cursors);
+        ASSERT_NE(config, nullptr);
         std::string error;
         device.reset(CreateOffscreenGpuDevice(kWidth, kHeight, &error));
         ASSERT_TRUE(device) << error;
@@ -73,6 +78,7 @@ protected:
                 texture.second.texture->Release();
         textures.clear();
         device.reset();
+        ReleaseResource(config);
         cContentTest::TearDown();
     }
 
@@ -126,6 +132,7 @@ protected:
             }
             ReleaseResource(resource);
         }
+        CollectText(desc, world, colour, items);
         if (!desc.visible)
             return;
         for (const sObjectDesc& child : desc.children)
@@ -133,10 +140,80 @@ protected:
                 Collect(child, world, colour, items);
     }
 
-    // The picture as a device texture with the share of it that the picture fills.
+    // A text object's text ("text_id" looked up) in its font ("font_id"), laid out in the area of its
+    // model as the text visual lays it out, placed in that area by its alignment.
+    void CollectText(const sObjectDesc& desc, const cMatrix& world, const sColor& colour,
+                     std::vector<sDrawItem>& items) {
+        const std::string key = Property(desc, "text_id");
+        const std::string fontId = Property(desc, "font_id");
+        if (key.empty() || fontId.empty() || desc.model.empty())
+            return;
+        const std::u16string& text = cTextManager::Instance()->GetText(key);
+        cModelResource* model = FindResource<cModelResource>(desc.model);
+        cFontResource* font = FindResource<cFontResource>(fonts[std::atoi(fontId.c_str())]);
+        // The text visual takes its area from the model's bounding box; a box model has no geometry.
+        cBoundingBox area;
+        if (model && model->GetModel())
+            area = model->GetModel()->box;
+        const bool measured = area.max.x > area.min.x && area.max.y > area.min.y;
+        EXPECT_TRUE(measured && font && !text.empty()) << desc.name << ": text " << key << ", font " << fontId;
+        if (measured && font && !text.empty()) {
+            const std::string pictureName = font->GetTextureName().substr(0, font->GetTextureName().rfind('.'));
+            sPicture& picture = Picture(ToLower(pictureName));
+            const int32_t box[4] = {0, 0, int32_t(area.max.x - area.min.x), int32_t(area.max.y - area.min.y)};
+            std::vector<sTextVertex> glyphs(GetTextVertexCapacity(text.size()));
+            sTextLayout layout;
+            layout.vertices = glyphs.data();
+            layout.capacity = uint32_t(glyphs.size());
+            layout.alignment = AlignmentFlags(Property(desc, "alignment"));
+            cTextLayouter layouter;
+            EXPECT_EQ(layouter.LayOut(font->GetData(), picture.width, picture.height, box, layout, text, 0),
+                      uint32_t(kTextIssueNone))
+                << desc.name;
+            // The block's place in the area, then the area's corner in the object.
+            float x = 0, y = 0;
+            if (layout.alignment & kTextAlignRight)
+                x = float(box[2]) - layout.bounds.max.x;
+            else if (layout.alignment & kTextAlignCenter)
+                x = (float(box[2]) - (layout.bounds.max.x - layout.bounds.min.x)) * 0.5f - layout.bounds.min.x;
+            if ((layout.alignment & kTextAlignVerticalMask) == kTextAlignBottom)
+                y = float(box[3]) - (layout.bounds.max.y - layout.bounds.min.y);
+            else if ((layout.alignment & kTextAlignVerticalMask) == kTextAlignMiddle)
+                y = float(box[3] / 2) - 0.5f * layout.bounds.max.y;
+            sDrawItem item;
+            item.order = items.size();
+            item.depth = world.GetTranslation().z - 0.001f;
+            item.colour = ToArgb(colour);
+            item.picture = ToLower(pictureName);
+            static const int kQuad[6] = {0, 1, 2, 2, 3, 0};
+            for (uint32_t quad = 0; quad + 4 <= layout.vertexCount; quad += 4)
+                for (int corner : kQuad) {
+                    const sTextVertex& g = glyphs[quad + corner];
+                    cVector3d point;
+                    cVector3d::TransformCoord(point, cVector3d(g.x + x + area.min.x, g.y + y + area.min.y, 0), world);
+                    item.vertices.push_back(sVertex{point.x, point.y, 0.5f, g.u, g.v});
+                }
+            items.push_back(std::move(item));
+        }
+        ReleaseResource(font);
+        ReleaseResource(model);
+    }
+
+    // An "alignment" text as the text visual reads it: "c" or "r" first, then "c" or "t".
+    static uint32_t AlignmentFlags(const std::string& text) {
+        uint32_t flags = 0;
+        if (!text.empty())
+            flags = text[0] == 'c' ? uint32_t(kTextAlignCenter) : text[0] == 'r' ? uint32_t(kTextAlignRight) : 0u;
+        if (text.size() > 1)
+            flags |= text[1] == 'c' ? uint32_t(kTextAlignMiddle) : text[1] == 't' ? uint32_t(kTextAlignBottom) : 0u;
+        return flags;
+    }
+
+    // The picture as a device texture with the share of it that the picture fills, and its size.
     struct sPicture {
         cGpuTexture* texture = nullptr;
         float uScale = 1, vScale = 1;
+        uint32_t width = 1, height = 1;
     };
     sPicture& Picture(const std::string& name) {
         auto found = textures.find(name);
@@ -160,6 +237,8 @@ protected:
             std::memcpy(static_cast<uint8_t*>(rect.bits) + size_t(row) * rect.pitch,
                         padded.pixels.data() + size_t(row) * padded.GetPitch(), padded.GetPitch());
         picture.texture->Unlock();
+        picture.width = image.width;
+        picture.height = image.height;
         picture.uScale = float(image.width) / float(padded.width);
         picture.vScale = float(image.height) / float(padded.height);
         return picture;
@@ -230,6 +309,8 @@ protected:
 
     std::unique_ptr<cGpuDevice> device;
     std::map<std::string, sPicture> textures;
+    cXmlResource* config = nullptr;
+    std::map<int, std::string> fonts;
 };
 
 TEST_F(ScreenPictures, EveryScreenDrawsWithItsPictures) {

@@ -159,13 +159,6 @@ void CollectClips(const sObjectDesc& desc, std::set<std::string>& clips) {
         CollectClips(child, clips);
 }
 
-std::string Property(const sObjectDesc& desc, const std::string& name) {
-    for (const sObjectProperty& property : desc.properties)
-        if (property.name == name)
-            return property.value;
-    return {};
-}
-
 void ForEachObject(const sObjectDesc& desc, const std::function<void(const sObjectDesc&)>& visit) {
     visit(desc);
     for (const sObjectDesc& child : desc.children)
@@ -181,19 +174,7 @@ protected:
         testing::internal::CaptureStderr();
         Mount(ContentFolder());
         // The texts the game configuration names, as the game object loads them.
-        config = FindResource<cXmlResource>("game_config");
-        if (config)
-            for (const cXmlNode* group = config->GetRoot().GetFirstChild(); group; group = group->GetNext())
-                for (const cXmlNode* entry = group->GetFirstChild(); entry; entry = entry->GetNext()) {
-                    if (group->name == "texts" && entry->name == "text") {
-                        cResourceRef<cXmlResource> texts(GetXmlAttribute(entry, "name", ""));
-                        cTextManager::Instance()->LoadTexts(texts);
-                    }
-                    if (group->name == "fonts" && entry->name == "font")
-                        fonts[std::atoi(GetXmlAttribute(entry, "id", "0").c_str())] = GetXmlAttribute(entry, "name", "");
-                    if (group->name == "cursors" && entry->name == "cursor")
-                        cursors[GetXmlAttribute(entry, "name", "")] = GetXmlAttribute(entry, "model", "");
-                }
+        config = LoadGameConfig(fonts, cursors);
         log = testing::internal::GetCapturedStderr();
     }
     void TearDown() override {
