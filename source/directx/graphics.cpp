@@ -25,8 +25,8 @@ cMatrix cGraphics::s_worldViewProjection;
 uint32_t cGraphics::s_triangleCount = 0;
 uint32_t cGraphics::s_drawCallCount = 0;
 bool cGraphics::s_shadersAvailable = false;
-cVertexBuffer* cGraphics::s_currentVertexBuffer = nullptr;
-cIndexBuffer* cGraphics::s_currentIndexBuffer = nullptr;
+std::atomic<cVertexBuffer*> cGraphics::s_currentVertexBuffer{nullptr};
+std::atomic<cIndexBuffer*> cGraphics::s_currentIndexBuffer{nullptr};
 bool cGraphics::s_textureBound[8] = {};
 cGpuTexture* cGraphics::s_depthStencil = nullptr;
 uint32_t cGraphics::s_defaultTextureFormat = PF_A8R8G8B8;
@@ -318,6 +318,8 @@ bool cGraphics::ResetDevice(const sVideoMode& mode) {
     m_renderTargetIndex = -1;
     for (uint32_t stage = 0; stage < 8; ++stage)
         cTexture::ResetStage(stage);
+    // Until the objects are made again nobody may make, fill or enter one (see cDeviceObjectsLock).
+    cDeviceObjectsLock holdObjects;
     NotifyDeviceObjectsLost();
     ReleaseSurfaces();
     m_present = MakePresent(m_currentMode);

@@ -3,6 +3,7 @@
 // render-state helpers, the render-target stack, rectangle clipping and the logical screen. Beside the
 // object, the render state every drawing part shares (static members).
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -133,8 +134,9 @@ public:
     static uint32_t s_triangleCount;
     static uint32_t s_drawCallCount;
     static bool s_shadersAvailable;
-    static cVertexBuffer* s_currentVertexBuffer;
-    static cIndexBuffer* s_currentIndexBuffer;
+    // Atomic: buffers made on the loading thread compare themselves with them.
+    static std::atomic<cVertexBuffer*> s_currentVertexBuffer;
+    static std::atomic<cIndexBuffer*> s_currentIndexBuffer;
     static bool s_textureBound[8];
     static platform::cGpuTexture* s_depthStencil; // the device's own depth-stencil surface
     static uint32_t s_defaultTextureFormat;       // an ePixelFormat

@@ -7,8 +7,9 @@
 namespace {
 
 // The list outlives every device object (they may go in any order at exit), so it is never freed.
-// The loading thread enters objects it creates while the main thread draws: the lock is recursive
-// because an object may enter or leave the list from inside its own notification.
+// The loading thread enters objects it creates while the main thread draws and resets: the lock is
+// recursive because an object may enter or leave the list from inside its own notification, and a reset
+// holds it across both walks.
 struct sDeviceObjectList {
     std::recursive_mutex mutex;
     std::vector<cDirectXGraphicsObject*> objects;
@@ -32,6 +33,22 @@ template <void (cDirectXGraphicsObject::*Notify)()> void NotifyAll() {
 }
 
 } // namespace
+
+cDeviceObjectsLock::cDeviceObjectsLock() {
+    LockDeviceObjects();
+}
+
+cDeviceObjectsLock::~cDeviceObjectsLock() {
+    UnlockDeviceObjects();
+}
+
+void LockDeviceObjects() {
+    List().mutex.lock();
+}
+
+void UnlockDeviceObjects() {
+    List().mutex.unlock();
+}
 
 cDirectXGraphicsObject::~cDirectXGraphicsObject() {
     RemoveDeviceObject(this);

@@ -17,6 +17,21 @@ public:
     virtual void OnDeviceReset() {}
 };
 
+// Holds the device-object list for its scope. A device reset holds it from the first loss notification to
+// the end of the reset, so an object made or changed on another thread (the loading thread) waits for a
+// reset rather than meeting one half done, and a reset waits for it. Recursive on one thread. The
+// notifications run while it is held: they must not take any other lock.
+class cDeviceObjectsLock {
+public:
+    cDeviceObjectsLock();
+    ~cDeviceObjectsLock();
+    cDeviceObjectsLock(const cDeviceObjectsLock&) = delete;
+    cDeviceObjectsLock& operator=(const cDeviceObjectsLock&) = delete;
+};
+// The same hold across calls (taken and given back by one thread, in pairs).
+void LockDeviceObjects();
+void UnlockDeviceObjects();
+
 // Appends unless already listed; true when added.
 bool AddDeviceObject(cDirectXGraphicsObject* object);
 void RemoveDeviceObject(cDirectXGraphicsObject* object);

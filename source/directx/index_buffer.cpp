@@ -5,9 +5,17 @@
 
 #include "source/directx/graphics.h"
 
+namespace {
+
+// Buffers made on the loading thread forget a binding only the main thread can have made.
+void ForgetBinding(cIndexBuffer* buffer) {
+    cGraphics::s_currentIndexBuffer.compare_exchange_strong(buffer, nullptr, std::memory_order_relaxed);
+}
+
+} // namespace
+
 cIndexBuffer::~cIndexBuffer() {
-    if (cGraphics::s_currentIndexBuffer == this)
-        cGraphics::s_currentIndexBuffer = nullptr;
+    ForgetBinding(this);
     if (m_buffer)
         m_buffer->Release();
     m_buffer = nullptr;
@@ -22,8 +30,7 @@ void cIndexBuffer::Reserve(uint32_t n) {
         m_buffer->Release();
     m_buffer = nullptr;
     // A bound copy of the old buffer must not pass for this one.
-    if (cGraphics::s_currentIndexBuffer == this)
-        cGraphics::s_currentIndexBuffer = nullptr;
+    ForgetBinding(this);
     if (n > 0 && cGraphics::s_device)
         m_buffer = cGraphics::s_device->CreateIndexBuffer(n);
 }
@@ -65,9 +72,9 @@ void cIndexBuffer::Fill(const uint16_t* data, uint32_t n) {
 }
 
 void cIndexBuffer::Apply() {
-    if (cGraphics::s_currentIndexBuffer == this)
+    if (cGraphics::s_currentIndexBuffer.load(std::memory_order_relaxed) == this)
         return;
-    cGraphics::s_currentIndexBuffer = this;
+    cGraphics::s_currentIndexBuffer.store(this, std::memory_order_relaxed);
     if (cGraphics::s_device)
         cGraphics::s_device->SetIndices(m_buffer);
 }

@@ -3,6 +3,8 @@
 #include "source/directx/graphics.h"
 
 cStencilBuffer::cStencilBuffer() {
+    // The device's surface is read and ours made in one piece with the entry: not across a reset.
+    cDeviceObjectsLock hold;
     if (cGraphics::s_depthStencil) {
         m_width = cGraphics::s_depthStencil->GetWidth();
         m_height = cGraphics::s_depthStencil->GetHeight();
@@ -12,6 +14,7 @@ cStencilBuffer::cStencilBuffer() {
 }
 
 cStencilBuffer::~cStencilBuffer() {
+    cDeviceObjectsLock hold;
     RemoveDeviceObject(this);
     if (m_surface)
         m_surface->Release();

@@ -7,6 +7,30 @@
 #include "source/directx/graphics.h"
 #include "source/log.h"
 
+namespace {
+
+// A dynamic buffer is made again by a device reset on the main thread while its owner may be making or
+// filling it on the loading thread: its buffer, capacity and loss state change only under the
+// device-object lock, which the reset holds throughout.
+class cDynamicHold {
+public:
+    explicit cDynamicHold(bool dynamic) : m_held(dynamic) {
+        if (m_held)
+            LockDeviceObjects();
+    }
+    ~cDynamicHold() {
+        if (m_held)
+            UnlockDeviceObjects();
+    }
+    cDynamicHold(const cDynamicHold&) = delete;
+    cDynamicHold& operator=(const cDynamicHold&) = delete;
+
+private:
+    bool m_held;
+};
+
+} // namespace
+
 cVertexBuffer::cVertexBuffer() = default;
 
 cVertexBuffer::cVertexBuffer(uint32_t fvf, const platform::sVertexElement* elements, uint32_t elementCount) {
@@ -14,6 +38,7 @@ cVertexBuffer::cVertexBuffer(uint32_t fvf, const platform::sVertexElement* eleme
 }
 
 cVertexBuffer::~cVertexBuffer() {
+    cDynamicHold hold(m_dynamic);
     ForgetBinding();
     if (m_layout)
         m_layout->Release();
@@ -24,13 +49,14 @@ cVertexBuffer::~cVertexBuffer() {
 }
 
 void cVertexBuffer::ForgetBinding() {
-    if (cGraphics::s_currentVertexBuffer == this)
-        cGraphics::s_currentVertexBuffer = nullptr;
+    cVertexBuffer* self = this;
+    cGraphics::s_currentVertexBuffer.compare_exchange_strong(self, nullptr, std::memory_order_relaxed);
 }
 
 void cVertexBuffer::SetFormat(uint32_t fvf, const platform::sVertexElement* elements, uint32_t elementCount) {
     if (fvf == m_fvf)
         return;
+    cDynamicHold hold(m_dynamic);
     if (m_layout)
         m_layout->Release();
     m_layout = nullptr;
@@ -69,6 +95,7 @@ void cVertexBuffer::MakeLayout() {
 void cVertexBuffer::SetDynamic(bool dynamic) {
     if (dynamic == m_dynamic)
         return;
+    cDynamicHold hold(true);
     m_dynamic = dynamic;
     if (dynamic)
         AddDeviceObject(this);
@@ -100,6 +127,7 @@ void cVertexBuffer::CreateBuffer() {
 }
 
 void cVertexBuffer::Reserve(uint32_t n) {
+    cDynamicHold hold(m_dynamic);
     if (n == m_capacity) {
         // A buffer whose making failed is tried again.
         if (n > 0 && !m_buffer)
@@ -114,6 +142,7 @@ void cVertexBuffer::Reserve(uint32_t n) {
 }
 
 void cVertexBuffer::SetCount(uint32_t n) {
+    cDynamicHold hold(m_dynamic);
     if (n > m_capacity) {
         uint64_t grown = static_cast<uint64_t>(n) + n / 10 + 2;
         Reserve(static_cast<uint32_t>(std::min<uint64_t>(grown, 0xFFFFFFFFu)));
@@ -124,20 +153,35 @@ void cVertexBuffer::SetCount(uint32_t n) {
 }
 
 void* cVertexBuffer::Lock(uint32_t first, uint32_t count) {
-    if (!m_buffer || first >= m_count)
-        return nullptr;
-    uint32_t range = count == 0 ? m_count - first : std::min(count, m_count - first);
-    if (range == 0)
-        return nullptr;
-    return m_buffer->Lock(first * m_stride, range * m_stride);
+    // A dynamic buffer stays held until Unlock: a reset must not take the memory being written.
+    if (m_dynamic)
+        LockDeviceObjects();
+    void* bits = nullptr;
+    if (m_buffer && first < m_count) {
+        uint32_t range = count == 0 ? m_count - first : std::min(count, m_count - first);
+        if (range > 0)
+            bits = m_buffer->Lock(first * m_stride, range * m_stride);
+    }
+    if (m_dynamic) {
+        if (bits && !m_heldByLock)
+            m_heldByLock = true;
+        else
+            UnlockDeviceObjects();
+    }
+    return bits;
 }
 
 void cVertexBuffer::Unlock() {
     if (m_buffer)
         m_buffer->Unlock();
+    if (m_heldByLock) {
+        m_heldByLock = false;
+        UnlockDeviceObjects();
+    }
 }
 
 void cVertexBuffer::Fill(const void* data, uint32_t n) {
+    cDynamicHold hold(m_dynamic);
     m_count = 0;
     SetCount(n);
     m_contentsLost = false;
@@ -160,9 +204,9 @@ void cVertexBuffer::Overwrite(const void* data, uint32_t n) {
 }
 
 void cVertexBuffer::Apply() {
-    if (cGraphics::s_currentVertexBuffer == this)
+    if (cGraphics::s_currentVertexBuffer.load(std::memory_order_relaxed) == this)
         return;
-    cGraphics::s_currentVertexBuffer = this;
+    cGraphics::s_currentVertexBuffer.store(this, std::memory_order_relaxed);
     MakeLayout();
     if (platform::cGpuDevice* device = cGraphics::s_device) {
         device->SetStreamSource(m_buffer, m_stride);

@@ -1,6 +1,7 @@
 #pragma once
 // A vertex buffer with its layout, a count in use and a capacity that grows with headroom. Dynamic buffers
-// live in the device-object list: a reset drops them and makes them again empty (contents lost).
+// live in the device-object list: a reset drops them and makes them again empty (contents lost). A buffer
+// may be made and filled on any thread; one buffer is used by one thread at a time.
 
 #include <cstdint>
 #include <vector>
@@ -80,4 +81,5 @@ private:
     bool m_contentsLost = false;
     bool m_refused = false; // elements the device cannot draw: no layout, nothing drawn
     bool m_lost = false;    // between OnDeviceLost and OnDeviceReset
+    bool m_heldByLock = false; // a dynamic buffer's Lock holds the device objects until Unlock
 };
