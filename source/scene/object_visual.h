@@ -52,3 +52,32 @@ public:
     std::string name;
     cGameObject* owner;
 };
+
+// A visual whose every slot answers the default: no animation (times 0, questions false, its own name as
+// the animation's name), no hit, nothing drawn or updated. The simpler visuals override what they do.
+class cDefaultVisual : public cObjectVisual {
+public:
+    explicit cDefaultVisual(cGameObject* owner) : cObjectVisual(owner) {}
+
+    float GetAnimationLength() override { return 0.0f; }
+    float GetAnimationTime() override { return 0.0f; }
+    void PlayAnimation(const std::string&) override {}
+    void ResumeAnimation() override {}
+    void SetAnimationLooped(const std::string&, bool) override {}
+    void SetAnimationTime(float) override {}
+    void SetAnimationPosition(float) override {}
+    void StopAnimation() override {}
+    bool IsAnimationPlaying() override { return false; }
+    bool IsAnimationPlaying(const std::string&) override { return false; }
+    bool IsCurrentAnimation(const std::string&) override { return false; }
+    std::string GetAnimationName() override { return name; }
+    bool IsAnimationLooped() override { return false; }
+    bool HitTest(const sRay&, cVector3d&) override { return false; }
+    bool HitTestRay(const sRay&) override { return false; }
+    void Draw() override {}
+    void Update(float) override {}
+    void UpdateOwnerBounds() override {}
+    void SetModel(const std::string&) override {}
+    void SetAnimationSpeed(const std::string&, float) override {}
+    void SetTextureOffset(float, float) override {}
+};
