@@ -10,6 +10,9 @@
 #include "source/directx/light.h"
 #include "source/scene/camera_object.h"
 #include "source/scene/clear_z_object.h"
+#include "source/scene/geometry_object.h"
+#include "source/scene/post_effect_object.h"
+#include "source/scene/render_target_object.h"
 #include "source/scene/scene_resource.h"
 #include "source/scene/scene_lights.h"
 
@@ -68,8 +71,14 @@ void cGameObjectManager::RegisterBuiltInTypes() {
     // In the order of the built-in table; each type not listed here registers itself in its place
     // when it is built ("geometry" after "object", and so on).
     factory.Register("object", &CreatePlainObject);
+    factory.Register("geometry", &cGeometryObject::Create);
     factory.Register("camera", &cCameraObject::Create);
+    factory.Register("render_target", &cRenderTargetObject::Create);
     factory.Register("clear_z", &cClearZObject::Create);
+    if (cGraphics::s_shadersAvailable) {
+        factory.Register("posteffect", &cPostEffectObject::Create);
+        factory.Register("motionblur", &cMotionBlurObject::Create);
+    }
 }
 
 void cGameObjectManager::ProcessInput() {
