@@ -7,12 +7,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/headless_gpu.h"
+#include "source/directx/graphics.h"
 #include "source/directx/graphics_resources.h"
 #include "source/directx/model.h"
 #include "source/directx/texture.h"
@@ -78,6 +80,22 @@ private:
     cTempFolder m_folder;
     std::vector<cResource*> m_owned;
 };
+
+// The graphics on an OpenGL offscreen device of that size, with shaders and the bundled content's standard
+// "pe_default" and "default" effects. Fails the test (fatally) when any of it is missing.
+inline void StartOffscreenGraphics(uint32_t width, uint32_t height, cTestResources& resources, cGraphics*& graphics) {
+    std::string error;
+    platform::cGpuDevice* device = platform::CreateOffscreenGpuDevice(width, height, &error);
+    ASSERT_NE(device, nullptr) << error;
+    graphics = cGraphics::Create();
+    ASSERT_TRUE(graphics->AttachDevice(device));
+    graphics->InitShaders(0x200, 0x200);
+    ASSERT_TRUE(cGraphics::s_shadersAvailable);
+    const char* source = std::getenv("ZT_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    for (const char* name : {"pe_default", "default"})
+        resources.AddEffect(name, cTempFolder::ReadFile(std::string(source) + "/content/data/shaders/" + name + ".fx"));
+}
 
 // An effect of one technique whose passes draw with the given annotations ("" for none), declaring the
 // standard parameters of model drawing.

@@ -127,17 +127,7 @@ protected:
     void Start(uint32_t width, uint32_t height) {
         kWidth = width;
         kHeight = height;
-        std::string error;
-        cGpuDevice* device = CreateOffscreenGpuDevice(kWidth, kHeight, &error);
-        ASSERT_NE(device, nullptr) << error;
-        graphics = cGraphics::Create();
-        ASSERT_TRUE(graphics->AttachDevice(device));
-        graphics->InitShaders(0x200, 0x200);
-        ASSERT_TRUE(cGraphics::s_shadersAvailable);
-        const char* source = std::getenv("ZT_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        for (const char* name : {"pe_default", "default"})
-            resources.AddEffect(name, cTempFolder::ReadFile(std::string(source) + "/content/data/shaders/" + name + ".fx"));
+        StartOffscreenGraphics(width, height, resources, graphics);
     }
     void TearDown() override {
         resources.Clear();

@@ -1,0 +1,145 @@
+// Real pixels on the offscreen OpenGL context, through the scene: a render-target object fading its
+// subtree as one picture over what was drawn before it, and a post-effect object running its effect over
+// what the frame drew before it. The pictures are left in the test output folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/gpu.h"
+#include "source/directx/graphics.h"
+#include "source/scene/game_object_manager.h"
+#include "source/scene/geometry_object.h"
+#include "source/scene/post_effect_object.h"
+#include "source/scene/render_target_object.h"
+#include "source/singleton.h"
+#include "tests/source/directx/model_fixtures.h"
+#include "tests/support/headless_scene.h"
+#include "tests/support/test_pictures.h"
+
+namespace {
+
+using namespace platform;
+using namespace model_fixtures;
+
+// Render targets and post effects lay their quads out for the 1024 x 768 screen.
+constexpr uint32_t kWidth = 1024, kHeight = 768;
+
+// A rectangle of the screen (y up, in pixels) showing the texture.
+sTestModel Rectangle(float left, float bottom, float right, float top, const std::string& texture) {
+    sTestModel m = TestQuadModel();
+    m.vertices = TestVertices({{left, bottom, 0, 0, 1}, {left, top, 0, 0, 0}, {right, top, 0, 1, 0},
+                               {right, bottom, 0, 1, 1}});
+    for (int i = 0; i < 3; ++i) {
+        m.boxMin[i] = -2000;
+        m.boxMax[i] = 2000;
+    }
+    m.subsets[0].textures = {texture};
+    return m;
+}
+
+class VisualPixelsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(StartOffscreenGraphics(kWidth, kHeight, resources, graphics));
+        resources.AddTexture("red", 0xFFFF0000);
+        resources.AddTexture("blue", 0xFF0000FF);
+        // Pixel centres lie on whole units: the edges between them, the others beyond the screen.
+        resources.AddModel("square", Rectangle(-10, 384.5f, 511.5f, 800, "red"));
+        resources.AddModel("backdrop", Rectangle(-10, -10, 1100, 800, "blue"));
+        manager = cGameObjectManager::Create();
+        // The scene camera shows the screen in pixels, y up, as the interface is laid out (once its first
+        // update has made its own projection).
+        manager->Update(0.0f);
+        manager->GetCamera()->camera.SetOrtho(0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight), -10, 10);
+    }
+    void TearDown() override {
+        if (manager)
+            DeleteSceneObjects(*manager);
+        resources.Clear();
+        SingletoneBase::DestroyAll();
+    }
+
+    cGameObject* Geometry(const std::string& name, const std::string& model, cGameObject* parent) {
+        cGameObject* object = cGeometryObject::Create(name, parent);
+        object->SetModel(model);
+        return object;
+    }
+    // One frame: the scene updated, then drawn through the scene camera onto the back buffer.
+    std::vector<uint32_t> Frame(const std::string& name) {
+        manager->Update(0.02f);
+        graphics->BeginFrame();
+        cGraphics::s_device->SetRenderState(kRsCullMode, kCullNone);
+        manager->Render();
+        std::vector<uint32_t> pixels;
+        cGpuTexture* back = cGraphics::s_device->GetBackBuffer();
+        EXPECT_TRUE(cGraphics::s_device->ReadPixels(back, pixels));
+        back->Release();
+        graphics->EndFrame();
+        EXPECT_EQ(graphics->GetRenderTargetIndex(), -1);
+        SaveTestPicture(CurrentTestName() + "_" + name, kWidth, kHeight, pixels);
+        return pixels;
+    }
+    static ::testing::AssertionResult Near(uint32_t got, uint32_t expected, int tolerance) {
+        for (int shift : {16, 8, 0}) {
+            const int a = static_cast<int>((got >> shift) & 0xFF), b = static_cast<int>((expected >> shift) & 0xFF);
+            if (std::abs(a - b) > tolerance)
+                return ::testing::AssertionFailure() << std::hex << got << " is not near " << expected;
+        }
+        return ::testing::AssertionSuccess();
+    }
+    // Every pixel: `inside` in the top left quarter, `outside` elsewhere.
+    static void ExpectQuarter(const std::vector<uint32_t>& pixels, uint32_t inside, uint32_t outside) {
+        ASSERT_EQ(pixels.size(), kWidth * kHeight);
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                const bool in = x < kWidth / 2 && y < kHeight / 2;
+                ASSERT_TRUE(Near(pixels[y * kWidth + x], in ? inside : outside, 3)) << x << ", " << y;
+            }
+        }
+    }
+
+    cGraphics* graphics = nullptr;
+    cGameObjectManager* manager = nullptr;
+    cTestResources resources;
+};
+
+TEST_F(VisualPixelsTest, RenderTargetFadesItsSubtreeAsOnePicture) {
+    Geometry("backdrop", "backdrop", manager->GetRoot());
+    cGameObject* target = cRenderTargetObject::Create("fade", manager->GetRoot());
+    target->properties.SetProperty("fill_color", "0");
+    target->properties.SetProperty("force", "true");
+    Geometry("square", "square", target);
+
+    // Half the red square over the blue; the rest of the target is transparent. The fade is set before
+    // the update, as a motion sets it.
+    target->transform.SetColour(sColor(1, 1, 1, 0.5f));
+    ExpectQuarter(Frame("half"), 0xFF800080, 0xFF0000FF);
+
+    // Idle, the subtree is drawn directly and unfaded.
+    target->properties.SetProperty("force", "false");
+    ExpectQuarter(Frame("idle"), 0xFFFF0000, 0xFF0000FF);
+}
+
+TEST_F(VisualPixelsTest, PostEffectObjectRunsItsEffectOverWhatWasDrawnBeforeIt) {
+    resources.AddEffect("invert",
+                        "zt-effect 1\n[parameters]\ng_cColor float4 1 1 1 1\ng_Texture0 texture\n"
+                        "[vertex Screen]\nout vec2 vUv;\nvoid main() {\n    vUv = zt_TexCoord0.xy;\n"
+                        "    zt_Output(vec4(zt_Position.x / 512.0 - 1.0, zt_Position.y / 384.0 - 1.0, 0.0, 1.0));\n}\n"
+                        "[fragment Picture]\nin vec2 vUv;\nout vec4 color;\nvoid main() {\n"
+                        "    vec4 c = texture(g_Texture0, vUv);\n    color = vec4(1.0 - c.rgb, 1.0);\n}\n"
+                        "[technique Render]\npass Main\nvertex Screen\nfragment Picture\nstate cull none\n"
+                        "state depth_test off\nstate depth_write off\n");
+    Geometry("square", "square", manager->GetRoot());
+    cGameObject* effect = cPostEffectObject::Create("invert", manager->GetRoot());
+    effect->properties.SetProperty("effect", "invert");
+    // Red and black inverted: cyan and white.
+    ExpectQuarter(Frame("inverted"), 0xFF00FFFF, 0xFFFFFFFF);
+
+    // Hidden, it captures nothing and draws nothing.
+    effect->SetVisible(false);
+    ExpectQuarter(Frame("hidden"), 0xFFFF0000, 0xFF000000);
+}
+
+} // namespace
