@@ -1,0 +1,156 @@
+#include "source/scene/text_visual.h"
+
+#include "source/directx/graphics.h"
+#include "source/directx/graphics_resources.h"
+#include "source/directx/graphics_text.h"
+#include "source/directx/model.h"
+#include "source/log.h"
+#include "source/resource/resource_manager.h"
+#include "source/scene/game_object.h"
+#include "source/text_manager.h"
+
+cTextVisual::cTextVisual(cGameObject* owner) : cDefaultVisual(owner) {
+    if (cGraphics* graphics = cGraphics::Peek())
+        SetBox(graphics->GetViewportBox());
+    owner->properties.BindBool("appear_text", &m_appearText);
+    owner->properties.BindBool("anim_text", &m_animText);
+    const cDelegateHolder<bool&> none = MemberDelegate(this, &cTextVisual::GetNothing);
+    owner->properties.BindBoolAccessor("anim_restart", none, MemberDelegate(this, &cTextVisual::RestartAppearValue));
+    owner->properties.BindBoolAccessor("short_text", none, MemberDelegate(this, &cTextVisual::SetShortTextValue));
+}
+
+void cTextVisual::SetBox(const cBoundingBox& box) {
+    m_box = box;
+    m_boxMatrix = cMatrix().Translation(box.min);
+}
+
+void cTextVisual::SetText(const std::u16string& text) {
+    m_text = text;
+    LayOut();
+}
+
+void cTextVisual::LayOut() {
+    if (m_fontId < 0)
+        return;
+    m_glyphs.assign(GetTextVertexCapacity(m_text.size()), sTextVertex{});
+    m_layout = sTextLayout();
+    if (m_text.empty())
+        return;
+    m_layout.vertices = m_glyphs.data();
+    m_layout.capacity = static_cast<uint32_t>(m_glyphs.size());
+    m_layout.alignment = m_alignment;
+    const int32_t box[4] = {0, 0, static_cast<int32_t>(m_box.max.x - m_box.min.x),
+                            static_cast<int32_t>(m_box.max.y - m_box.min.y)};
+    cGraphicsText::Instance()->DrawText(m_fontId, box, m_layout, m_text, m_shortText ? kShortTextMode : 0);
+    // The owner's box: the text area grown by the laid-out block, centred on the origin.
+    cBoundingBox bounds = m_box;
+    const cVector3d half = m_layout.bounds.max * 0.5f;
+    bounds.Add(half);
+    bounds.Add(cVector3d(-half.x, -half.y, -half.z));
+    const float corners[6] = {bounds.min.x, bounds.min.y, bounds.min.z, bounds.max.x, bounds.max.y, bounds.max.z};
+    owner->transform.SetLocalBounds(corners);
+    if (!m_animText) {
+        m_shownCount = 0;
+        m_appearTimer = kAppearStep;
+    }
+    if (m_appearText)
+        Update(0.0f);
+}
+
+void cTextVisual::SetAlignment(const std::string& code) {
+    uint32_t horizontal = 0, vertical = 0;
+    if (!code.empty())
+        horizontal = code[0] == 'c' ? 2u : code[0] == 'r' ? 1u : 0u;
+    if (code.size() > 1)
+        vertical = code[1] == 'c' ? 12u : code[1] == 't' ? 4u : 0u;
+    m_alignment = horizontal | vertical;
+    LayOut();
+}
+
+void cTextVisual::SetTextId(const std::string& key) {
+    if (!cTextManager::IsAlive()) {
+        SetText(std::u16string());
+        return;
+    }
+    SetText(cTextManager::Instance()->GetText(key));
+}
+
+void cTextVisual::SetFontId(int32_t fontId) {
+    m_fontId = fontId;
+    if (!m_text.empty())
+        LayOut();
+}
+
+void cTextVisual::SetShortText(bool on) {
+    if (on == m_shortText)
+        return;
+    m_shortText = on;
+    LayOut();
+}
+
+void cTextVisual::RestartAppear() {
+    m_shownCount = 0;
+    m_appearTimer = kAppearStep;
+    if (m_appearText)
+        Update(0.0f);
+}
+
+void cTextVisual::RestartAppearValue(bool&) {
+    RestartAppear();
+}
+
+void cTextVisual::Update(float dt) {
+    if (!m_animText && dt != 0.0f)
+        return;
+    if (!m_appearText || m_shownCount >= static_cast<int32_t>(m_layout.vertexCount))
+        return;
+    m_appearTimer -= dt;
+    if (m_appearTimer < 0.0f) {
+        m_appearTimer = kAppearStep;
+        m_shownCount += 2;
+        if (m_shownCount >= static_cast<int32_t>(m_layout.vertexCount))
+            m_appearText = false;
+    }
+}
+
+bool cTextVisual::IsAnimationPlaying() {
+    return m_animText && m_appearText && m_shownCount < static_cast<int32_t>(m_layout.vertexCount);
+}
+
+void cTextVisual::Draw() {
+    if (m_layout.vertexCount == 0 || !m_layout.vertices)
+        return;
+    cGraphics::SetWorldTransform(m_boxMatrix * owner->transform.world);
+    cGraphicsText* text = cGraphicsText::Instance();
+    int32_t savedBox[4];
+    for (int i = 0; i < 4; ++i)
+        savedBox[i] = text->textBox[i];
+    const uint32_t savedAlignment = m_layout.alignment;
+    text->textBox[0] = 0;
+    text->textBox[1] = 0;
+    text->textBox[2] = static_cast<int32_t>(m_box.max.x - m_box.min.x);
+    text->textBox[3] = static_cast<int32_t>(m_box.max.y - m_box.min.y);
+    text->DrawGlyphs(m_layout, owner->transform.worldColour);
+    m_layout.alignment = savedAlignment;
+    for (int i = 0; i < 4; ++i)
+        text->textBox[i] = savedBox[i];
+}
+
+void cTextVisual::SetModel(const std::string& modelName) {
+    cResourceRef<cModelResource> model(modelName);
+    if (!model || !model->GetModel()) {
+        // The description names a box that is not there: the text keeps the area it had.
+        ZT_LOG(1, "Text %s: no model %s to take the text area from", owner->name.c_str(), modelName.c_str());
+        return;
+    }
+    SetBox(model->GetModel()->box);
+    LayOut();
+}
+
+bool cTextVisual::HitTest(const sRay& ray, cVector3d&) {
+    return owner->transform.localBounds.IntersectsRay(ray);
+}
+
+bool cTextVisual::HitTestRay(const sRay& ray) {
+    return owner->transform.localBounds.IntersectsRay(ray);
+}
