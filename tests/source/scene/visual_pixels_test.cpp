@@ -1,21 +1,26 @@
 // Real pixels on the offscreen OpenGL context, through the scene: a render-target object fading its
-// subtree as one picture over what was drawn before it, and a post-effect object running its effect over
-// what the frame drew before it. The pictures are left in the test output folder.
+// subtree as one picture over what was drawn before it, a post-effect object running its effect over
+// what the frame drew before it, and a text visual's glyphs inside its model's box in its owner's colour.
+// The pictures are left in the test output folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/gpu.h"
 #include "source/directx/graphics.h"
+#include "source/directx/graphics_text.h"
 #include "source/scene/game_object_manager.h"
 #include "source/scene/geometry_object.h"
 #include "source/scene/post_effect_object.h"
 #include "source/scene/render_target_object.h"
+#include "source/scene/text_visual.h"
 #include "source/singleton.h"
 #include "tests/source/directx/model_fixtures.h"
 #include "tests/support/headless_scene.h"
+#include "tests/support/test_font.h"
 #include "tests/support/test_pictures.h"
 
 namespace {
@@ -58,7 +63,9 @@ protected:
         if (manager)
             DeleteSceneObjects(*manager);
         resources.Clear();
+        // The text renderer holds the font: the singletons go first.
         SingletoneBase::DestroyAll();
+        font.reset();
     }
 
     cGameObject* Geometry(const std::string& name, const std::string& model, cGameObject* parent) {
@@ -103,6 +110,7 @@ protected:
     cGraphics* graphics = nullptr;
     cGameObjectManager* manager = nullptr;
     cTestResources resources;
+    std::unique_ptr<test::cTestFont> font;
 };
 
 TEST_F(VisualPixelsTest, RenderTargetFadesItsSubtreeAsOnePicture) {
@@ -140,6 +148,60 @@ TEST_F(VisualPixelsTest, PostEffectObjectRunsItsEffectOverWhatWasDrawnBeforeIt) 
     // Hidden, it captures nothing and draws nothing.
     effect->SetVisible(false);
     ExpectQuarter(Frame("hidden"), 0xFFFF0000, 0xFF000000);
+}
+
+TEST_F(VisualPixelsTest, TextVisualDrawsItsGlyphsInsideItsBoxInItsOwnersColour) {
+    namespace bf = test::block_font;
+    font = test::MakeBlockFont();
+    ASSERT_EQ(cGraphicsText::Instance()->SetFont(0, font->Get()), 0);
+    // The text area: x 100 to 300, y 200 to 260 (y up), that is rows 508 to 568 of the picture.
+    sTestModel area = TestQuadModel();
+    area.boxMin[0] = 100;
+    area.boxMin[1] = 200;
+    area.boxMax[0] = 300;
+    area.boxMax[1] = 260;
+    resources.AddModel("area", area);
+    cGameObject* label = new cGameObject("label", manager->GetRoot());
+    cTextVisual* visual = new cTextVisual(label);
+    label->SetVisual(visual);
+    visual->SetModel("area");
+    visual->SetFontId(0);
+    visual->SetAlignment("rt");
+    const std::u16string line = u"Hello 42";
+    visual->SetText(line);
+    ASSERT_GT(visual->GetTextLayout()->vertexCount, 0u);
+    label->transform.SetColour(sColor(1, 1, 0, 1));
+    // Half a pixel left and up, as the text renderer's own picture test draws.
+    label->transform.SetLocal(cMatrix().Translation(cVector3d(-0.5f, 0.5f, 0.0f)));
+
+    const std::vector<uint32_t> pixels = Frame("label");
+    ASSERT_EQ(pixels.size(), kWidth * kHeight);
+    // About as many pixels lit as the glyphs' patterns have (each pattern cell two pixels square; the
+    // glyphs' edges may be filtered), most of them yellow, all inside the box.
+    uint32_t expected = 0;
+    for (char16_t c : line) {
+        if (c == u' ')
+            continue;
+        const char* const* rows = bf::Pattern(c);
+        for (uint32_t y = 0; y < 7; ++y)
+            for (uint32_t x = 0; x < 5; ++x)
+                expected += rows[y][x] == '#' ? bf::kTexelsPerPixel * bf::kTexelsPerPixel : 0;
+    }
+    uint32_t lit = 0, outside = 0, yellow = 0;
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const uint32_t p = pixels[y * kWidth + x];
+            if (Near(p, 0xFF000000, 8))
+                continue;
+            ++lit;
+            outside += x < 100 || x >= 300 || y < 508 || y >= 568;
+            yellow += Near(p, 0xFFFFFF00, 8);
+        }
+    }
+    EXPECT_GT(expected, 100u);
+    EXPECT_NEAR(static_cast<double>(lit), static_cast<double>(expected), expected / 8.0);
+    EXPECT_EQ(outside, 0u);
+    EXPECT_GE(yellow, expected * 6 / 10);
 }
 
 } // namespace
