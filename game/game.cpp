@@ -1,5 +1,6 @@
 #include "game/game.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "game/building_manager.h"
@@ -104,9 +105,13 @@ void cGame::LoadConfig() {
         ZT_LOG(1, "No game configuration \"game_config\"");
         return;
     }
+    ApplyConfig(config->GetRoot());
+}
+
+void cGame::ApplyConfig(const cXmlNode& root) {
     cTextManager* texts = cTextManager::Instance();
-    for (cXmlNode* group = config->GetRoot().GetFirstChild(); group; group = group->GetNext()) {
-        for (cXmlNode* entry = group->GetFirstChild(); entry; entry = entry->GetNext()) {
+    for (const cXmlNode* group = root.GetFirstChild(); group; group = group->GetNext()) {
+        for (const cXmlNode* entry = group->GetFirstChild(); entry; entry = entry->GetNext()) {
             if (group->name == "texts" && entry->name == "text")
                 texts->LoadTexts(cResourceRef<cXmlResource>(GetXmlAttribute(entry, "name", "")));
             else if (group->name == "fonts" && entry->name == "font")
@@ -140,8 +145,10 @@ void cGame::AddConfigCursor(const cXmlNode* entry) {
     if (offset.empty())
         return;
     float x = 0.0f, y = 0.0f, z = 0.0f;
-    // A damaged offset keeps the cursor's default hotspot rather than a partly read one.
-    if (std::sscanf(offset.c_str(), "%f %f %f", &x, &y, &z) != 3) {
+    // A damaged offset keeps the cursor's default hotspot rather than a partly read one; "nan" or "inf"
+    // would put the cursor nowhere on the screen.
+    if (std::sscanf(offset.c_str(), "%f %f %f", &x, &y, &z) != 3 || !std::isfinite(x) || !std::isfinite(y) ||
+        !std::isfinite(z)) {
         ZT_LOG(1, "Cursor \"%s\": offset \"%s\" is not three numbers; the default hotspot stays",
                name.c_str(), offset.c_str());
         return;

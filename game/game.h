@@ -48,6 +48,8 @@ public:
     // Reads "game_config": its texts into the text tables, its fonts under their ids, its cursors with
     // their hotspots. Anything missing is skipped.
     void LoadConfig();
+    // The work of LoadConfig on a configuration document's root.
+    static void ApplyConfig(const cXmlNode& root);
 
     // The main menu's "on_game": from the menu to the level map.
     void OnGame(cGameObject* sender);
@@ -109,7 +111,7 @@ private:
     void CallMainScript(const std::string& function);
     void UpdateDebugKeys();
     // A "font" of the configuration, entered in the text renderer under its id (0 without one).
-    void AddConfigFont(const cXmlNode* entry);
+    static void AddConfigFont(const cXmlNode* entry);
     // A "cursor" of the configuration: its model and, when it has an offset, its hotspot.
-    void AddConfigCursor(const cXmlNode* entry);
+    static void AddConfigCursor(const cXmlNode* entry);
 };

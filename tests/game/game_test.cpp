@@ -211,18 +211,22 @@ TEST_F(GameTest, ConfigurationDeclaresItsCursorsWithTheirHotspots) {
           "<cursor name=\"road\" model=\"paver\"/>"
           "<cursor name=\"demolish\" model=\"hammer\" offset=\"4 x 1\"/>"
           "<cursor name=\"spaced\" model=\"arrow\" offset=\"  1 2 3 \"/>"
+          "<cursor name=\"short\" model=\"arrow\" offset=\"1 2\"/>"
+          "<cursor name=\"far\" model=\"arrow\" offset=\"0 inf 1\"/>"
           "<pointer name=\"skipped\" model=\"arrow\"/>"
           "</cursors><texts><cursor name=\"elsewhere\" model=\"arrow\"/></texts></config>");
     cRecordingCursors cursors;
     std::string log = Logged([&] { MakeGame(); });
     const std::map<std::string, std::string> models = {
-        {"cursor", "arrow"}, {"road", "paver"}, {"demolish", "hammer"}, {"spaced", "arrow"}};
+        {"cursor", "arrow"}, {"road", "paver"},  {"demolish", "hammer"},
+        {"spaced", "arrow"}, {"short", "arrow"}, {"far", "arrow"}};
     EXPECT_EQ(cursors.models, models);
-    // Without an offset, or with one that is not three numbers, the default hotspot stays.
+    // Without an offset, or with one that is not three finite numbers, the default hotspot stays.
     const std::map<std::string, std::vector<float>> hotspots = {{"cursor", {12.5f, -3.0f, 7.0f}},
                                                                 {"spaced", {1.0f, 2.0f, 3.0f}}};
     EXPECT_EQ(cursors.hotspots, hotspots);
-    EXPECT_NE(log.find("\"4 x 1\""), std::string::npos) << log;
+    for (const char* damaged : {"\"4 x 1\"", "\"1 2\"", "\"0 inf 1\""})
+        EXPECT_NE(log.find(damaged), std::string::npos) << damaged << "\n" << log;
 
     // Drawn over the scene within the frame, advanced after the scene's update.
     platform::headless::ClearGpuRecords();
