@@ -89,7 +89,7 @@ void CallStoryScript(uint64_t scriptId, const std::string& function, const std::
     cScriptServer* server = cScriptServer::Peek();
     cScriptInterface* script = server ? server->GetInterfaceById(scriptId) : nullptr;
     if (!script) {
-        ZT_LOG(1, "%s closed after the script that opened it was released; %s is not called", caller.c_str(),
+        ZT_LOG(1, "%s: the script behind it has been released; %s is not called", caller.c_str(),
                function.c_str());
         return;
     }
