@@ -4,7 +4,10 @@
 // while any story window is up, and CloseAll deleting them all and clearing it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,29 @@ TEST(DialogCommandTest, TheTextSplitsIntoCommandWordAndArgument) {
         SplitDialogCommand(c.text, command, argument);
         EXPECT_EQ(command, c.command) << c.text;
         EXPECT_TRUE(argument == c.argument) << c.text;
+    }
+}
+
+// The bundled "strings" is read as the game reads it: its welcome dialog is there with its commands.
+TEST(DialogScriptsTest, TheBundledStringsHoldTheirDialogs) {
+    const char* source = std::getenv("ZT_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "run through ctest";
+    std::ifstream file(std::string(source) + "/content/localization/strings.xml", std::ios::binary);
+    ASSERT_TRUE(file.good());
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    cMemoryStream stream;
+    stream.Write(text.data(), static_cast<uint32_t>(text.size()));
+    stream.Seek(0, kStreamBegin);
+    cXmlDocument document;
+    ASSERT_TRUE(document.Load(stream));
+    tDialogMap dialogs;
+    ASSERT_TRUE(ReadDialogScripts(document.GetRoot(), dialogs));
+    ASSERT_FALSE(dialogs.empty());
+    for (const auto& dialog : dialogs) {
+        EXPECT_FALSE(dialog.second.empty()) << dialog.first;
+        for (const sDialogStep& step : dialog.second)
+            if (step.name == "command")
+                EXPECT_NE(step.command, "") << dialog.first << " has a command without its word";
     }
 }
 

@@ -22,11 +22,12 @@ inline std::string Step(const std::string& name, const std::string& text) {
 inline std::string Dialog(const std::string& name, const std::string& steps) {
     return "<dialog name=\"" + name + "\">" + steps + "</dialog>";
 }
-// The localized document with the dialogs in its "dialogs" group, after another group as in real content.
+// The localized document as the bundled one has it: the top group, its "texts" group holding the texts'
+// chapters and the chapter "dialogs" with the dialog list.
 inline std::string Strings(const std::string& dialogs) {
-    return "<strings><group><group name=\"texts\"><text id=\"a\"/></group>"
+    return "<group name=\"strings\"><group name=\"texts\"><group name=\"default\"/>"
            "<group name=\"dialogs\"><list>" +
-           dialogs + "</list></group></group></strings>";
+           dialogs + "</list></group></group></group>";
 }
 inline std::string Character(const std::string& name) {
     return "<object name=\"" + name +
