@@ -222,6 +222,11 @@ void cSoundChannel::SetEnabled(bool enabled) {
     }
 }
 
+void cSoundChannel::SetLoop(bool loop) {
+    cCriticalSectionLock lock(m_device->GetLock());
+    m_decodeState.loop = loop;
+}
+
 void cSoundChannel::CheckFinished(float dt) {
     cCriticalSectionLock lock(m_device->GetLock());
     m_elapsed += dt;

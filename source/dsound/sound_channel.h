@@ -43,7 +43,8 @@ public:
     void FadeOut(float seconds);
     void SetVolume(float volume);
     void ApplyVolume(float volume);
-    void SetLoop(bool loop) { m_decodeState.loop = loop; }
+    // The sound thread reads the flag while it refills: set under the device lock like the rest.
+    void SetLoop(bool loop);
 
     // State playing and the buffer plays.
     bool IsPlaying();
