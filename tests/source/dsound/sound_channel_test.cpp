@@ -33,6 +33,19 @@ std::vector<int16_t> Counting(int frames, int start = 1) {
     return out;
 }
 
+// Played samples equal to the expected ones, or where the first difference is.
+::testing::AssertionResult SameSamples(const std::vector<int16_t>& played,
+                                       const std::vector<int16_t>& expected) {
+    if (played.size() != expected.size())
+        return ::testing::AssertionFailure()
+               << played.size() << " samples played, " << expected.size() << " expected";
+    auto difference = std::mismatch(played.begin(), played.end(), expected.begin());
+    if (difference.first != played.end())
+        return ::testing::AssertionFailure()
+               << "first difference at sample " << (difference.first - played.begin());
+    return ::testing::AssertionSuccess();
+}
+
 // The WAV decoder skips the first word of the data; put a word in front so the samples play whole.
 std::string WavOf(const std::vector<int16_t>& samples, uint16_t channels = 2, uint32_t rate = 44100) {
     test::sWavSpec spec;
@@ -129,11 +142,7 @@ TEST_F(SoundChannelTest, LongSoundStreamsAcrossTheRingWrap) {
     headless::FailBufferLocks(1);
     std::vector<int16_t> more = Run(18);
     out.insert(out.end(), more.begin(), more.end());
-    ASSERT_EQ(out.size(), samples.size());
-    size_t mismatch = 0;
-    while (mismatch < out.size() && out[mismatch] == samples[mismatch])
-        ++mismatch;
-    EXPECT_EQ(mismatch, out.size()) << "first difference at sample " << mismatch;
+    EXPECT_TRUE(SameSamples(out, samples));
     Run(1);
     EXPECT_TRUE(channel->IsFinished());
 }
@@ -160,11 +169,7 @@ TEST_F(SoundChannelTest, ASourceReadInPiecesPlaysWithoutGaps) {
     channel->Start(false);
     EXPECT_EQ(channel->GetQueuedBytes(), channel->GetBuffer()->GetSize()) << "the first fill is whole";
     std::vector<int16_t> out = Run(25);
-    ASSERT_EQ(out.size(), samples.size());
-    size_t mismatch = 0;
-    while (mismatch < out.size() && out[mismatch] == samples[mismatch])
-        ++mismatch;
-    EXPECT_EQ(mismatch, out.size()) << "first difference at sample " << mismatch;
+    EXPECT_TRUE(SameSamples(out, samples));
     Run(1);
     EXPECT_TRUE(channel->IsFinished());
 }
