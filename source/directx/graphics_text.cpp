@@ -30,6 +30,7 @@ int32_t cGraphicsTextBase::SetFont(int32_t id, cFontResource* font) {
         ZT_LOG(2, "Font %i: no font resource to enter", static_cast<int>(id));
         return -1;
     }
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     // The new reference first: entering the held font again must not unload it in between.
     if (!cResourceManager::IsShutDown())
         cResourceManager::Instance()->AddRef(font);
@@ -41,10 +42,12 @@ int32_t cGraphicsTextBase::SetFont(int32_t id, cFontResource* font) {
 }
 
 void cGraphicsTextBase::SelectFont(int32_t id) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_currentFont = m_fonts.count(id) ? id : -1;
 }
 
 cFontResource* cGraphicsTextBase::FindFont(int32_t id) const {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     auto found = m_fonts.find(id);
     return found == m_fonts.end() ? nullptr : found->second;
 }
@@ -73,6 +76,7 @@ void cGraphicsTextBase::ReportIssues(cFontResource* font, uint32_t issues) {
 
 bool cGraphicsTextBase::DrawText(int32_t fontId, const int32_t box[4], sTextLayout& layout,
                                  std::u16string_view text, uint32_t mode) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     auto found = m_fonts.find(fontId);
     if (found == m_fonts.end()) {
         ZT_LOG(0, "Font : %i , wasn't found\n", static_cast<int>(fontId));
@@ -122,6 +126,7 @@ void cGraphicsTextBase::ApplyAlignment(uint32_t flags, const cBoundingBox& bound
 void cGraphicsTextBase::DrawGlyphs(sTextLayout& layout, const sColor& colour) {
     if (!layout.font || !layout.vertices || layout.vertexCount == 0)
         return;
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     cTexture* texture = nullptr;
     if (!GetDrawable(layout.font, texture))
         return;
@@ -132,6 +137,7 @@ void cGraphicsTextBase::DrawGlyphs(sTextLayout& layout, const sColor& colour) {
 }
 
 void cGraphicsTextBase::Print(const sColor& colour, uint32_t alignFlags, const char* format, ...) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (m_currentFont < 0 || !format)
         return;
     cFontResource* font = FindFont(m_currentFont);

@@ -2,10 +2,12 @@
 // The text renderer: bitmap fonts kept by integer id, text laid out into glyph quads (text_layout.h) and
 // drawn in batches from one vertex buffer with the shared quad index buffer. Scene text lays its text out
 // once into its own storage (DrawText) and draws it every frame (DrawGlyphs); the frame-rate overlay prints
-// formatted text straight into the buffer (Print).
+// formatted text straight into the buffer (Print). Screens built on the loading thread lay their texts out
+// there while the main thread draws: the fonts, the layouter and the reports are used under one lock.
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -79,6 +81,7 @@ private:
     int32_t m_currentFont = -1;
     cTextLayouter m_layouter;
     std::set<std::string> m_reported; // font name and kind of each problem logged
+    mutable std::recursive_mutex m_lock;
 };
 
 // The process-wide text renderer.
