@@ -10,11 +10,13 @@
 #include "source/directx/light.h"
 #include "source/scene/camera_object.h"
 #include "source/scene/clear_z_object.h"
+#include "source/scene/editbox_object.h"
 #include "source/scene/geometry_object.h"
 #include "source/scene/post_effect_object.h"
 #include "source/scene/render_target_object.h"
 #include "source/scene/scene_resource.h"
 #include "source/scene/scene_lights.h"
+#include "source/scene/text_object.h"
 
 bool cGameObjectManager::inputConsumed = false;
 std::atomic<bool> cGameObjectManager::s_exists{false};
@@ -73,7 +75,9 @@ void cGameObjectManager::RegisterBuiltInTypes() {
     factory.Register("object", &CreatePlainObject);
     factory.Register("geometry", &cGeometryObject::Create);
     factory.Register("camera", &cCameraObject::Create);
+    factory.Register("text", &cTextObject::Create);
     factory.Register("render_target", &cRenderTargetObject::Create);
+    factory.Register("editbox", &cEditboxObject::Create);
     factory.Register("clear_z", &cClearZObject::Create);
     if (cGraphics::s_shadersAvailable) {
         factory.Register("posteffect", &cPostEffectObject::Create);

@@ -7,6 +7,7 @@
 #include "source/log.h"
 #include "source/resource/resource_manager.h"
 #include "source/scene/game_object.h"
+#include "source/string_utils.h"
 #include "source/text_manager.h"
 
 cTextVisual::cTextVisual(cGameObject* owner) : cDefaultVisual(owner) {
@@ -17,6 +18,37 @@ cTextVisual::cTextVisual(cGameObject* owner) : cDefaultVisual(owner) {
     const cDelegateHolder<bool&> none = MemberDelegate(this, &cTextVisual::GetNothing);
     owner->properties.BindBoolAccessor("anim_restart", none, MemberDelegate(this, &cTextVisual::RestartAppearValue));
     owner->properties.BindBoolAccessor("short_text", none, MemberDelegate(this, &cTextVisual::SetShortTextValue));
+}
+
+void cTextVisual::BindTextProperties(bool withText) {
+    PropertySet& properties = owner->properties;
+    properties.BindAccessor("alignment", MemberDelegate(this, &cTextVisual::GetAlignmentText),
+                            MemberDelegate(this, &cTextVisual::SetAlignmentText));
+    properties.BindAccessor("text_id", MemberDelegate(this, &cTextVisual::GetTextIdText),
+                            MemberDelegate(this, &cTextVisual::SetTextIdText));
+    properties.BindIntAccessor("font_id", MemberDelegate(this, &cTextVisual::GetFontIdValue),
+                               MemberDelegate(this, &cTextVisual::SetFontIdValue));
+    if (withText)
+        properties.BindAccessor("text", MemberDelegate(this, &cTextVisual::GetTextUtf8),
+                                MemberDelegate(this, &cTextVisual::SetTextUtf8));
+}
+
+void cTextVisual::SetAlignmentText(std::string& code) {
+    m_alignmentCode = code;
+    SetAlignment(code);
+}
+
+void cTextVisual::SetTextIdText(std::string& key) {
+    m_textId = key;
+    SetTextId(key);
+}
+
+void cTextVisual::SetTextUtf8(std::string& text) {
+    SetText(Utf8ToWide(text));
+}
+
+void cTextVisual::GetTextUtf8(std::string& text) {
+    WideToUtf8(m_text, text);
 }
 
 void cTextVisual::SetBox(const cBoundingBox& box) {

@@ -34,6 +34,10 @@ public:
     void SetShortText(bool on);
     // The typewriter starts again from no glyph.
     void RestartAppear();
+    // Binds "alignment", "text_id", "font_id" and, with withText, "text" (UTF-8) on the owner, each
+    // forwarded to this visual; each reads back what it last set (the text as UTF-8). The text, the
+    // text button, the menu item and the edit box share them.
+    void BindTextProperties(bool withText);
 
     // Only with animText, or for a step of no time; advances the typewriter two vertices a step.
     void Update(float dt) override;
@@ -62,6 +66,14 @@ private:
     void RestartAppearValue(bool& value);
     void SetShortTextValue(bool& value) { SetShortText(value); }
     void GetNothing(bool&) {}
+    void SetAlignmentText(std::string& code);
+    void GetAlignmentText(std::string& code) { code = m_alignmentCode; }
+    void SetTextIdText(std::string& key);
+    void GetTextIdText(std::string& key) { key = m_textId; }
+    void SetFontIdValue(int& id) { SetFontId(id); }
+    void GetFontIdValue(int& id) { id = m_fontId; }
+    void SetTextUtf8(std::string& text);
+    void GetTextUtf8(std::string& text);
 
     cBoundingBox m_box;
     cMatrix m_boxMatrix;
@@ -75,4 +87,7 @@ private:
     int32_t m_shownCount = 0;
     float m_appearTimer = 0.0f;
     bool m_shortText = false;
+    // What "alignment" and "text_id" were last given, for reading them back.
+    std::string m_alignmentCode;
+    std::string m_textId;
 };

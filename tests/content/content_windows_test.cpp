@@ -171,8 +171,8 @@ TEST_F(ContentWindows, TheEditBoxTakesANameFromItsField) {
     cGameObject* ok = box->node->FindChildByPath("window_profile_small_q/ok");
     ASSERT_TRUE(field && ok);
     EXPECT_FALSE(ok->properties.enabled) << "ok without a name";
+    // The field is an edit box: setting its text is a change it reports itself.
     field->properties.SetProperty("text", "  Ann  ");
-    field->FireEvent("on_change");
     EXPECT_TRUE(ok->properties.enabled);
     ok->FireEvent("on_click");
     EXPECT_EQ(g_heard, (Strings{"edit", "first"}));

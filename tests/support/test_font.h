@@ -129,6 +129,21 @@ inline std::string ShowQuads(const cFontResource& font, uint32_t pictureWidth, u
     return shown;
 }
 
+// A font of glyph 0, '.' and the letters a to z, each 10 wide and 16 high in its own 16 x 16 cell of a
+// 256 x 256 picture named textureName; spaces 5 wide. Every other code has no glyph.
+inline std::string LetterFontDescription(const std::string& textureName) {
+    std::string xml = "<resource type=\"font\" space=\"5\"><texture name=\"" + textureName + "\"/>";
+    std::vector<uint32_t> codes = {0u, uint32_t('.')};
+    for (char c = 'a'; c <= 'z'; ++c)
+        codes.push_back(uint32_t(c));
+    for (uint32_t code : codes) {
+        const uint32_t left = code % 16 * 16, top = code / 16 % 16 * 16;
+        xml += "<symbol char=\"" + std::to_string(code) + "\" rect=\"" + std::to_string(left) + " " +
+               std::to_string(top) + " " + std::to_string(left + 10) + " " + std::to_string(top + 16) + "\"/>";
+    }
+    return xml + "</resource>";
+}
+
 // The block font: the characters it has, its picture and its description.
 namespace block_font {
 
@@ -175,6 +190,7 @@ inline const sPattern kPatterns[] = {
     {u'd', {"....#", "....#", ".##.#", "#..##", "#...#", "#...#", ".####"}},
     {u'p', {".....", ".....", "####.", "#...#", "####.", "#....", "#...."}},
     {u'z', {".....", ".....", "#####", "...#.", "..#..", ".#...", "#####"}},
+    {u'_', {".....", ".....", ".....", ".....", ".....", ".....", "#####"}},
 };
 constexpr uint32_t kCount = sizeof(kPatterns) / sizeof(kPatterns[0]);
 
@@ -189,7 +205,7 @@ inline void CellOrigin(uint32_t index, uint32_t& left, uint32_t& top) {
 
 } // namespace detail
 
-// "0123456789.,:=!FPSHeltoridpz" (the frame-rate line and a few words).
+// "0123456789.,:=!FPSHeltoridpz_" (the frame-rate line, a few words and the edit caret).
 inline const std::u16string& Characters() {
     static const std::u16string characters = [] {
         std::u16string all;

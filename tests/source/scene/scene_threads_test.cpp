@@ -1,9 +1,11 @@
 // labels: threads
 // Subtrees built on a worker thread reach the tree only through the posted attachment, while the main
-// thread runs the scene's passes; deferred deletion requested from another thread.
+// thread runs the scene's passes; deferred deletion requested from another thread; texts laid out on a
+// worker while the main thread lays out and draws its own.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,9 +14,13 @@
 #include "platform/headless_gpu.h"
 #include "platform/platform.h"
 #include "source/directx/graphics.h"
+#include "source/directx/graphics_text.h"
+#include "source/scene/editbox_object.h"
+#include "source/scene/text_object.h"
 #include "source/scene/game_object_manager.h"
 #include "sources/win32/application.h"
 #include "tests/support/headless_scene.h"
+#include "tests/support/test_font.h"
 
 namespace {
 
@@ -102,6 +108,48 @@ TEST_F(SceneThreadsTest, DeleteLaterFromAnotherThreadIsCarriedOutByTheMainThread
     worker.join();
     Frame();
     EXPECT_TRUE(parent->GetChildren().empty());
+}
+
+TEST_F(SceneThreadsTest, TextsLaidOutOnAWorkerWhileTheMainThreadLaysOutAndDrawsItsOwn) {
+    auto font = std::make_unique<test::cTestFont>("letters_font", test::LetterFontDescription("letters"),
+                                                  "letters", 256, 256, std::vector<uint32_t>(256 * 256, ~0u));
+    ASSERT_EQ(cGraphicsText::Instance()->SetFont(0, font->Get()), 0);
+    cTextObject* label = new cTextObject("label", manager->GetRoot());
+    label->properties.SetProperty("font_id", "0");
+    label->properties.SetProperty("text", "shown every frame");
+    cEditboxObject* field = new cEditboxObject("field", manager->GetRoot());
+    field->properties.SetProperty("font_id", "0");
+
+    constexpr int kScreens = 300;
+    cGameObject* target = new cGameObject("screens", manager->GetRoot());
+    std::atomic<bool> posted{false};
+    std::thread worker([&] {
+        for (int i = 0; i < kScreens; ++i) {
+            cGameObject* top = new cGameObject("screen", nullptr);
+            cTextObject* text = new cTextObject("text", top);
+            text->properties.SetProperty("font_id", "0");
+            text->properties.SetProperty("alignment", i % 2 ? "cc" : "rt");
+            text->properties.SetProperty("text", "built on the loading side");
+            manager->PostAttach(top, target, tObjectHandler());
+        }
+        posted = true;
+    });
+    int frame = 0;
+    while (!posted) {
+        field->properties.SetProperty("text", frame++ % 2 ? "typed" : "typed again");
+        Frame();
+    }
+    worker.join();
+    Frame();
+    ASSERT_EQ(target->GetChildren().size(), static_cast<size_t>(kScreens));
+    for (cGameObject* top : target->GetChildren()) {
+        auto* text = static_cast<cTextObject*>(top->node->FindChild("text"));
+        ASSERT_NE(text, nullptr);
+        // A quad for each of the 21 letters; spaces take none.
+        EXPECT_EQ(text->textVisual->GetTextLayout()->vertexCount, 4u * 21) << top->name;
+    }
+    DeleteSceneObjects(*manager);
+    SingletoneBase::DestroyAll();
 }
 
 } // namespace

@@ -20,30 +20,13 @@ namespace hl = platform::headless;
 
 namespace {
 
-// Letters 10 wide and 16 high, each in its own 16 x 16 cell; spaces 5 wide.
-std::string FontDescription() {
-    std::string xml = "<resource type=\"font\" space=\"5\"><texture name=\"letters\"/>";
-    for (uint32_t code : {0u, uint32_t('.')}) {
-        xml += "<symbol char=\"" + std::to_string(code) + "\" rect=\"" + std::to_string(code % 16 * 16) + " " +
-               std::to_string(code / 16 % 16 * 16) + " " + std::to_string(code % 16 * 16 + 10) + " " +
-               std::to_string(code / 16 % 16 * 16 + 16) + "\"/>";
-    }
-    for (char c = 'a'; c <= 'z'; ++c) {
-        const uint32_t code = uint32_t(c);
-        xml += "<symbol char=\"" + std::to_string(code) + "\" rect=\"" + std::to_string(code % 16 * 16) + " " +
-               std::to_string(code / 16 % 16 * 16) + " " + std::to_string(code % 16 * 16 + 10) + " " +
-               std::to_string(code / 16 % 16 * 16 + 16) + "\"/>";
-    }
-    return xml + "</resource>";
-}
-
 class TextVisualTest : public cHeadlessSceneTest {
 protected:
     void SetUp() override {
         cHeadlessSceneTest::SetUp();
         if (HasFatalFailure())
             return;
-        font = std::make_unique<test::cTestFont>("letters_font", FontDescription(), "letters", 256, 256,
+        font = std::make_unique<test::cTestFont>("letters_font", test::LetterFontDescription("letters"), "letters", 256, 256,
                                                  std::vector<uint32_t>(256 * 256, 0xFFFFFFFF));
         ASSERT_EQ(cGraphicsText::Instance()->SetFont(3, font->Get()), 3);
         owner = new cGameObject("label", manager->GetRoot());
