@@ -56,6 +56,38 @@ const sQuad kQuads[] = {
     CENTRED("portrait_tom", 192, 192, "tex_portrait_tom.png", 1, 1),
     CENTRED("profile_logo", 40, 40, "tex_profile_logo.png", 1, 1),
     CENTRED("profile_logo_big", 96, 96, "tex_profile_logo.png", 1, 1),
+    // The screens between and in levels.
+    CENTRED("map_background", 1024, 768, "tex_map.png", 1, 1),
+    CENTRED("island_1", 1024, 768, "tex_island_1.png", 1, 1),
+    CENTRED("island_2", 1024, 768, "tex_island_2.png", 1, 1),
+    CENTRED("island_3", 1024, 768, "tex_island_3.png", 1, 1),
+    CENTRED("location_pin", 64, 64, "tex_location.png", 0.25f, 0.5f),
+    CENTRED("face_ada", 56, 56, "tex_portrait_ada.png", 1, 1),
+    CENTRED("face_tom", 56, 56, "tex_portrait_tom.png", 1, 1),
+    CENTRED("location_area", 110, 110, "tex_glow.png", 1, 1),
+    CENTRED("glow", 90, 90, "tex_glow.png", 1, 1),
+    CENTRED("cup_passed", 30, 30, "tex_cup_passed.png", 1, 1),
+    CENTRED("cup_bronze", 30, 30, "tex_cup_bronze.png", 1, 1),
+    CENTRED("cup_silver", 30, 30, "tex_cup_silver.png", 1, 1),
+    CENTRED("cup_gold", 30, 30, "tex_cup_gold.png", 1, 1),
+    CENTRED("medal", 96, 96, "tex_cup_gold.png", 1, 1),
+    CENTRED("medal_silver", 96, 96, "tex_cup_silver.png", 1, 1),
+    CENTRED("medal_bronze", 96, 96, "tex_cup_bronze.png", 1, 1),
+    CENTRED("medal_done", 96, 96, "tex_cup_passed.png", 1, 1),
+    CENTRED("icon_money", 32, 32, "tex_icon_money.png", 1, 1),
+    CENTRED("icon_research", 32, 32, "tex_icon_research.png", 1, 1),
+    CENTRED("icon_time", 32, 32, "tex_icon_time.png", 1, 1),
+    CENTRED("icon_people", 32, 32, "tex_icon_people.png", 1, 1),
+    CENTRED("icon_research_big", 64, 64, "tex_icon_research.png", 1, 1),
+    CENTRED("panel_strip", 1000, 72, "tex_panel_strip.png", 1, 1),
+    CENTRED("hud_bar", 1024, 150, "tex_hud.png", 1, 1),
+    CENTRED("button_square", 52, 52, "tex_button.png", 0.5f, 0.5f),
+    CENTRED("button_research", 180, 64, "tex_button.png", 0.5f, 0.5f),
+    CENTRED("panel_lab", 900, 620, "tex_panel_large.png", 1, 1),
+    CENTRED("panel_results", 560, 480, "tex_panel_large.png", 1, 1),
+    CENTRED("panel_popup", 320, 180, "tex_panel_small.png", 1, 1),
+    CENTRED("box_counter", 120, 28, "", 0, 0),
+    CENTRED("box_name", 260, 30, "", 0, 0),
     // Grows to the right from its left end: the loading motion scales it in x.
     {"loading_fill", 0, -14, 496, 14, "tex_loading_fill.png", 1, 1},
     // The tip of the arrow is the model's origin.
@@ -155,6 +187,9 @@ std::vector<sMotion> Motions() {
     // The loading bar's fill from its left end at (264, 150): nearly nothing at frame 0, whole at 100.
     std::vector<float> barStart = {264, 150, 0};
     motions.push_back({"bar_grow", {0, 100}, {barStart, barStart}, {{-0.98f, 0, 0}, {0, 0, 0}}, {}});
+    // The level map zooms into the screen's centre before a level starts: frames 0-10 grow it to nearly
+    // twice its size.
+    motions.push_back({"zoom", {0, 10}, {centre, centre}, {{0, 0, 0}, {0.8f, 0.8f, 0}}, {}});
     return motions;
 }
 

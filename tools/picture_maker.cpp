@@ -3,7 +3,8 @@
 //
 // Atlas layouts follow the widgets that read them: buttons are 2 x 2 cells (normal, hover / pressed,
 // disabled), check boxes 4 x 2 cells (unchecked normal, hover, pressed, checked normal / checked hover,
-// checked pressed, unchecked disabled, checked disabled).
+// checked pressed, unchecked disabled, checked disabled), location pins 4 x 2 cells as the level button
+// reads them.
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -335,6 +336,178 @@ void Portraits() {
     Save("data/textures/tex_profile_logo.png", logo);
 }
 
+
+// An island seen from above: a shore of sand around grass, its outline wobbling by the seed; `plots`
+// draws the faint building grid of a level's ground.
+void IslandShape(cCanvas& c, float cx, float cy, float rx, float ry, int seed, bool plots) {
+    auto radius = [=](float px, float py) {
+        float a = std::atan2(py - cy, px - cx);
+        float wobble = 1 + 0.12f * std::sin(a * (3 + seed) + seed) + 0.06f * std::sin(a * (7 + seed) + 2.0f * seed);
+        float dx = (px - cx) / rx, dy = (py - cy) / ry;
+        return std::sqrt(dx * dx + dy * dy) - wobble;
+    };
+    c.Shape(cx - rx * 1.5f, cy - ry * 1.5f, cx + rx * 1.5f, cy + ry * 1.5f,
+            [=](float px, float py) { return (radius(px, py) - 0.12f) * rx; },
+            [](float, float) { return Rgb(0x5BC0EB, 0.7f); });
+    c.Shape(cx - rx * 1.5f, cy - ry * 1.5f, cx + rx * 1.5f, cy + ry * 1.5f,
+            [=](float px, float py) { return radius(px, py) * rx; }, [](float, float) { return kSand; });
+    c.Shape(cx - rx * 1.5f, cy - ry * 1.5f, cx + rx * 1.5f, cy + ry * 1.5f,
+            [=](float px, float py) { return (radius(px, py) + 0.18f) * rx; },
+            [=](float px, float py) { return content::Mix(kLeaf, Rgb(0x58B368), 0.5f + 0.5f * std::sin((px + py) / 23.0f + seed)); });
+    if (!plots)
+        return;
+    for (float x = cx - rx; x < cx + rx; x += 16)
+        for (float y = cy - ry; y < cy + ry; y += 16)
+            if (radius(x, y) < -0.25f && radius(x + 16, y + 16) < -0.25f)
+                c.RoundFrame(x, y, x + 16, y + 16, 0, 1, Rgb(0xFFFFFF, 0.18f));
+}
+
+// The sea chart of the level map and the ground of each level.
+void Islands() {
+    cCanvas chart(512, 384);
+    chart.Gradient(Rgb(0x2B8FC7), Rgb(0x145E93));
+    for (int y = 12; y < 384; y += 22)
+        for (int x = (y / 22) % 2 * 18; x < 512; x += 36)
+            chart.RoundRect(float(x), float(y), float(x + 14), float(y + 2), 1, Rgb(0xFFFFFF, 0.16f), Rgb(0xFFFFFF, 0.16f));
+    // The routes between the islands as dotted lines, drawn under them.
+    const float islands[3][2] = {{120, 270}, {260, 150}, {410, 250}};
+    for (int i = 0; i < 2; ++i)
+        for (float t = 0; t <= 1; t += 0.06f) {
+            float x = islands[i][0] + (islands[i + 1][0] - islands[i][0]) * t;
+            float y = islands[i][1] + (islands[i + 1][1] - islands[i][1]) * t;
+            chart.Circle(x, y, 2.5f, Rgb(0xFFF6E2, 0.9f), Rgb(0xFFF6E2, 0.9f));
+        }
+    for (int i = 0; i < 3; ++i)
+        IslandShape(chart, islands[i][0], islands[i][1], 58 - i * 4.0f, 36, i + 1, false);
+    // A compass rose in the corner.
+    chart.Circle(466, 52, 30, Rgb(0xFFF6E2, 0.85f), Rgb(0xF0D9A0, 0.85f));
+    chart.Polygon({466, 22, 472, 52, 466, 82, 460, 52}, kInk);
+    chart.Polygon({436, 52, 466, 46, 496, 52, 466, 58}, Rgb(0x5E6A75));
+    chart.Polygon({466, 22, 472, 52, 460, 52}, kCoral);
+    Save("data/textures/tex_map.png", chart);
+
+    for (int level = 1; level <= 3; ++level) {
+        cCanvas ground(512, 384);
+        ground.Gradient(Rgb(0x3DA5DC), Rgb(0x1A6FA6));
+        for (int y = 10; y < 384; y += 18)
+            for (int x = (y / 18 + level) % 2 * 16; x < 512; x += 32)
+                ground.RoundRect(float(x), float(y), float(x + 12), float(y + 2), 1, Rgb(0xFFFFFF, 0.2f), Rgb(0xFFFFFF, 0.2f));
+        IslandShape(ground, 256, 200, 190 - level * 12.0f, 130 - level * 6.0f, level, true);
+        Save("data/textures/tex_island_" + std::to_string(level) + ".png", ground);
+    }
+}
+
+// The level map's location pin as the level button reads its atlas, 4 x 2 cells: normal, hover, pressed,
+// passed / disabled, passed hover, passed pressed, and a disabled cell again. A passed location flies a
+// green flag.
+void LocationPin() {
+    cCanvas pin(256, 128);
+    struct sCell {
+        bool passed, hover, pressed, disabled;
+    } cells[8] = {{false, false, false, false}, {false, true, false, false}, {false, false, true, false},
+                  {true, false, false, false},  {false, false, false, true}, {true, true, false, false},
+                  {true, false, true, false},   {false, false, false, true}};
+    for (int i = 0; i < 8; ++i) {
+        const sCell& cell = cells[i];
+        float x = (i % 4) * 64.0f, y = (i / 4) * 64.0f;
+        sColour flag = cell.passed ? Rgb(0x3FB950) : kCoral;
+        if (cell.hover)
+            flag = content::Mix(flag, kWhite, 0.35f);
+        if (cell.pressed)
+            flag = content::Mix(flag, Rgb(0x000000), 0.25f);
+        if (cell.disabled)
+            flag = Rgb(0x9AA5AF);
+        float dip = cell.pressed ? 2.0f : 0.0f;
+        pin.Circle(x + 32, y + 52, 11, Rgb(0, 0.35f), Rgb(0, 0.0f));
+        pin.RoundRect(x + 29, y + 10 + dip, x + 33, y + 52, 1.5f, Rgb(0x8A5A2B), Rgb(0x5E3A1A));
+        pin.Polygon({x + 33, y + 10 + dip, x + 58, y + 19 + dip, x + 33, y + 29 + dip}, flag);
+        pin.Circle(x + 31, y + 10 + dip, 4, kWhite, Rgb(0xDDE3E8));
+        if (cell.passed) {
+            pin.Polygon({x + 37, y + 19 + dip, x + 40, y + 16 + dip, x + 42, y + 19 + dip, x + 40, y + 23 + dip}, kWhite);
+            pin.Polygon({x + 40, y + 23 + dip, x + 47, y + 13 + dip, x + 49, y + 15 + dip, x + 42, y + 25 + dip}, kWhite);
+        }
+    }
+    Save("data/textures/tex_location.png", pin);
+}
+
+// The cups of a location's best result and the small signs of the panels.
+void CupsAndIcons() {
+    struct sCup {
+        const char* file;
+        sColour light, dark;
+    } cups[] = {{"data/textures/tex_cup_passed.png", Rgb(0x8FE39B), Rgb(0x2F9E44)},
+                {"data/textures/tex_cup_bronze.png", Rgb(0xF2B27A), Rgb(0x9A5A2A)},
+                {"data/textures/tex_cup_silver.png", Rgb(0xF4F6F8), Rgb(0x8A96A3)},
+                {"data/textures/tex_cup_gold.png", Rgb(0xFFEB8A), Rgb(0xC98A12)}};
+    for (const sCup& cup : cups) {
+        cCanvas c(64, 64);
+        c.RoundRect(20, 52, 44, 60, 2, cup.dark, cup.dark);
+        c.RoundRect(28, 38, 36, 54, 1, cup.light, cup.dark);
+        c.Ring(14, 22, 9, 3, cup.dark);
+        c.Ring(50, 22, 9, 3, cup.dark);
+        c.Shape(12, 6, 52, 42, [](float px, float py) {
+            return std::max(std::hypot((px - 32) / 20, (py - 12) / 30) - 1, 12 - py) * 20;
+        }, [&cup](float px, float) { return content::Mix(cup.light, cup.dark, std::fabs(px - 26) / 26); });
+        Save(cup.file, c);
+    }
+
+    cCanvas money(64, 64);
+    money.Circle(32, 32, 28, Rgb(0xFFEB8A), Rgb(0xE0A020));
+    money.Ring(32, 32, 28, 3, Rgb(0x8A5A12));
+    cFace sign;
+    if (Font(sign, "DejaVuSans-Bold.ttf", 34))
+        sign.DrawCentred(money, "$", 32, 45, Rgb(0x8A5A12));
+    Save("data/textures/tex_icon_money.png", money);
+
+    cCanvas research(64, 64);
+    research.Polygon({24, 6, 40, 6, 40, 12, 24, 12}, Rgb(0x5E6A75));
+    research.Polygon({27, 12, 37, 12, 37, 28, 27, 28}, Rgb(0xDDEFF8));
+    research.Polygon({27, 28, 37, 28, 56, 56, 8, 56}, Rgb(0xDDEFF8));
+    research.Polygon({20, 40, 44, 40, 53, 54, 11, 54}, Rgb(0x4CC38A));
+    research.Circle(28, 47, 3, kWhite, kWhite);
+    research.Circle(38, 50, 2, kWhite, kWhite);
+    Save("data/textures/tex_icon_research.png", research);
+
+    cCanvas time(64, 64);
+    time.Circle(32, 32, 27, kWhite, Rgb(0xE8F4FB));
+    time.Ring(32, 32, 27, 4, kInk);
+    time.Polygon({30, 12, 34, 12, 34, 34, 30, 34}, kInk);
+    time.Polygon({30, 30, 46, 40, 44, 43, 30, 35}, kCoral);
+    Save("data/textures/tex_icon_time.png", time);
+
+    cCanvas people(64, 64);
+    for (int i = 0; i < 2; ++i) {
+        float x = i ? 42.0f : 24.0f;
+        sColour shirt = i ? kSea : kCoral;
+        people.RoundRect(x - 13, 34, x + 13, 62, 10, shirt, shirt);
+        people.Circle(x, 22, 10, Rgb(0xF1C7A0), Rgb(0xE0B088));
+    }
+    Save("data/textures/tex_icon_people.png", people);
+
+    // A soft round glow for highlights and effects.
+    cCanvas glow(64, 64);
+    glow.Circle(32, 32, 31, Rgb(0xFFF6C0, 0.9f), Rgb(0xFFD66B, 0.0f));
+    Save("data/textures/tex_glow.png", glow);
+}
+
+// The strip of the global panel across the top of the map and the in-level bar along the bottom.
+void Strips() {
+    cCanvas strip(512, 64);
+    strip.RoundRect(2, 2, 510, 60, 16, Rgb(0x1F6FA0, 0.95f), Rgb(0x0E4A78, 0.95f));
+    strip.RoundFrame(2, 2, 510, 60, 16, 3, kCream);
+    strip.RoundRect(10, 6, 502, 22, 8, Rgb(0xFFFFFF, 0.25f), Rgb(0xFFFFFF, 0.02f));
+    Save("data/textures/tex_panel_strip.png", strip);
+
+    cCanvas bar(512, 128);
+    bar.RoundRect(2, 8, 510, 126, 20, Rgb(0xF3E1B8, 0.97f), Rgb(0xD9BF8A, 0.97f));
+    bar.RoundFrame(2, 8, 510, 126, 20, 3, Rgb(0x8A6D3B));
+    // Plates behind the page buttons and their counters (the panel's buttons stand 60 units apart from
+    // x = 48; the picture is half as wide as the bar).
+    for (int slot = 0; slot < 7; ++slot)
+        bar.RoundRect(10.0f + slot * 30, 16, 38.0f + slot * 30, 114, 8, Rgb(0x8A6D3B, 0.22f), Rgb(0x8A6D3B, 0.08f));
+    Save("data/textures/tex_hud.png", bar);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -351,5 +524,9 @@ int main(int argc, char** argv) {
     Logos();
     Cursor();
     Portraits();
+    Islands();
+    LocationPin();
+    CupsAndIcons();
+    Strips();
     return g_ok ? 0 : 1;
 }

@@ -21,6 +21,7 @@
 #include "source/resource/resource_group.h"
 #include "source/scene/motion_resource.h"
 #include "source/scene/scene_resource.h"
+#include "source/string_utils.h"
 #include "tests/content/content_fixture.h"
 #include "tests/support/test_pictures.h"
 
@@ -34,7 +35,9 @@ constexpr uint32_t kHeight = 768;
 const char* const kScreens[] = {"kestrow_logo",     "miravel_logo",  "miravel_logo_splash", "portal_logo",
                                 "game_loading",     "mainmenu",      "mb_ok",               "mb_yn",
                                 "edit_box",         "options",       "in_game_options",     "profile_menu",
-                                "credits",          "dialog_welcome", "document_welcome",   "bubble_question"};
+                                "credits",          "dialog_welcome", "document_welcome",   "bubble_question",
+                                "global_panel",     "map",           "research_lab",        "level_done",
+                                "interface",        "location1",     "location2",           "location3"};
 
 struct sVertex {
     float x, y, z, u, v;
@@ -83,14 +86,16 @@ protected:
     }
 
     // The colour an object shows once its window has appeared: a motion's colour at the end of the clip
-    // that brings it in ("appear", "show" or "start"), else its own.
+    // that brings it in ("appear", "show", the results' whole reveal "show_all", or "start"), else its own.
     sColor ShownColour(const sObjectDesc& desc) {
         if (desc.motion.empty())
             return desc.colour;
+        static const char* const kEntrances[] = {"appear", "show", "show_all", "start"};
         const sMotionClip* entrance = nullptr;
-        for (const sMotionClip& clip : desc.clips)
-            if (!entrance && (clip.name == "appear" || clip.name == "show" || clip.name == "start"))
-                entrance = &clip;
+        for (const char* name : kEntrances)
+            for (const sMotionClip& clip : desc.clips)
+                if (!entrance && clip.name == name)
+                    entrance = &clip;
         cMotionResource* motion = FindResource<cMotionResource>(desc.motion);
         sColor colour = desc.colour;
         if (motion && entrance && motion->GetData()) {
@@ -140,15 +145,16 @@ protected:
                 Collect(child, world, colour, items);
     }
 
-    // A text object's text ("text_id" looked up) in its font ("font_id"), laid out in the area of its
-    // model as the text visual lays it out, placed in that area by its alignment.
+    // A text object's text ("text_id" looked up, else its own "text") in its font ("font_id"), laid out
+    // in the area of its model as the text visual lays it out, placed in that area by its alignment.
     void CollectText(const sObjectDesc& desc, const cMatrix& world, const sColor& colour,
                      std::vector<sDrawItem>& items) {
         const std::string key = Property(desc, "text_id");
+        const std::string own = Property(desc, "text");
         const std::string fontId = Property(desc, "font_id");
-        if (key.empty() || fontId.empty() || desc.model.empty())
+        if ((key.empty() && own.empty()) || fontId.empty() || desc.model.empty())
             return;
-        const std::u16string& text = cTextManager::Instance()->GetText(key);
+        const std::u16string text = key.empty() ? Utf8ToWide(own) : cTextManager::Instance()->GetText(key);
         cModelResource* model = FindResource<cModelResource>(desc.model);
         cFontResource* font = FindResource<cFontResource>(fonts[std::atoi(fontId.c_str())]);
         // The text visual takes its area from the model's bounding box; a box model has no geometry.

@@ -35,14 +35,46 @@ using Strings = std::vector<std::string>;
 // What the screens need of their scene descriptions: objects by path (from the scene) and the type each
 // must be, as the windows find and bind them.
 struct sObjectNeed {
-    const char* path;
-    const char* type;
+    std::string path;
+    std::string type;
 };
 struct sSceneNeed {
-    const char* scene;
+    std::string scene;
     std::vector<sObjectNeed> objects;
     Strings clips; // held by some object of the scene
 };
+
+// The game panel: its numbered page buttons, counter plates and pages with their build buttons, the
+// anchors of the pages' info popups and the counters of its HUD.
+std::vector<sObjectNeed> InterfaceNeeds() {
+    std::vector<sObjectNeed> needs = {
+        {"line", ""}, {"line_bound", ""}, {"line/gold", ""}, {"line/silver", ""}, {"line/bronze", ""},
+        {"line/cur_time", "text"}, {"line/goal_time", "text"}, {"line/plus", ""}, {"line/minus", ""},
+        {"remove", "button"}, {"menu", "button"}, {"small_money", "text"}, {"money_icon/money", "text"},
+        {"income_progress", ""}, {"income", "text"}, {"back_0/tourist/tourist", "text"},
+        {"page_0/tourist_big_icon/tourist", "text"}, {"back_1/bag_icon/bag", "text"},
+        {"page_1/bag_big_icon/bag", "text"}, {"back_1/bag_animated", ""}, {"page_1/bag_animated", ""},
+        {"back_4/material_icon/material", "text"}, {"page_4/material_big_icon/material", "text"},
+        {"back_4/no_material", ""}, {"page_4/no_material", ""}, {"back_5/worker_icon/worker", "text"},
+        {"page_5/worker_big_icon/worker", "text"}, {"page_4", "material_page"}, {"page_5", "worker_page"}};
+    for (const char* anchor : {"build_info", "rating_info", "income_info", "support_info"})
+        needs.push_back({anchor, ""});
+    for (int i = 0; i < 6; ++i) {
+        needs.push_back({"button_" + std::to_string(i), "button"});
+        needs.push_back({"back_" + std::to_string(i), ""});
+    }
+    struct sPage {
+        const char* buttons;
+        int count;
+    } pages[] = {{"hotel_button_", 4}, {"raiting_button_", 6}, {"income_button_", 6}, {"help_button_", 3}};
+    for (int page = 0; page < 4; ++page) {
+        std::string path = "page_" + std::to_string(page);
+        needs.push_back({path, "building_page"});
+        for (int i = 0; i < pages[page].count; ++i)
+            needs.push_back({path + "/" + pages[page].buttons + std::to_string(i), ""});
+    }
+    return needs;
+}
 
 const std::vector<sSceneNeed> kScenes = {
     {"mb_ok",
@@ -95,6 +127,39 @@ const std::vector<sSceneNeed> kScenes = {
     {"document_welcome", {{"back", ""}, {"back/ok", "button"}}, {}},
     {"bubble_message", {{"back", ""}, {"back/message", "text"}}, {}},
     {"bubble_question", {{"back", ""}, {"back/message", "text"}, {"back/b_1", "button"}, {"back/b_2", "button"}}, {}},
+    {"global_panel",
+     {{"line/income", "text"}, {"line/money_icon/money", "text"}, {"line/time", "text"},
+      {"line/research_points", "text"}, {"line/panel/character_1/dialog_helper", ""},
+      {"line/panel/character_2/dialog_helper", ""}, {"line/panel/character_3/dialog_helper", ""},
+      {"line/dollar/money", "text"}, {"line/bonus", ""}, {"line/bonus/research", "button"}, {"menu", "button"}},
+     {"appear", "map_income_sfx"}},
+    {"characters", {}, {}},
+    {"map",
+     {{"zoom_parent/zoom_parent_scale/bonus/buy_house", "button"},
+      {"zoom_parent/zoom_parent_scale/bonus/try_house", "button"},
+      {"zoom_parent/zoom_parent_scale/location1", "level_button"}, {"shadow", ""}},
+     {"zoom_1"}},
+    {"cup", {{"passed", ""}, {"bronze", ""}, {"silver", ""}, {"gold", ""}}, {}},
+    {"level_sfx", {}, {"level_sfx"}},
+    {"route_bubble", {{"window/money", "text"}, {"window/no_money", ""}}, {}},
+    {"research_lab",
+     {{"back/back", "button"}, {"back/left", "text"}, {"back/time", "text"}, {"back/rp", "text"},
+      {"back/name", "text"}, {"back/research_progress", ""}, {"buy", "button"}, {"pictures", ""}},
+     {"main"}},
+    {"research_buy_bubble", {{"research/time", "text"}, {"research/money", "text"}, {"research/no_money", ""}}, {}},
+    {"research_sfx", {}, {"research_buy"}},
+    {"no_stars", {}, {}},
+    {"no_stars_big", {}, {}},
+    {"research_available_sfx", {}, {}},
+    {"research_available_big_sfx", {}, {}},
+    {"level_done",
+     {{"window_results/ok", "button"}, {"window_results/gold", ""}, {"window_results/silver", ""},
+      {"window_results/bronze", ""}, {"window_results/done", ""}, {"window_results/line_1", ""},
+      {"window_results/line_2", ""}, {"window_results/line_3", ""}, {"window_results/line_4", ""},
+      {"window_results/line_5", ""}, {"money", "text"}, {"bonus", "text"}, {"rp", "text"}, {"time", "text"},
+      {"money_sum", "text"}, {"rp_sum", "text"}},
+     {"start", "show_1", "show_2", "show_3", "show_4", "show_5", "show_all"}},
+    {"interface", InterfaceNeeds(), {"start", "income", "income_done", "appear"}},
 };
 
 const Strings kTextKeys = {"warning_title",       "warning_message",     "game_title",           "exit_title",
@@ -103,7 +168,7 @@ const Strings kTextKeys = {"warning_title",       "warning_message",     "game_t
                            "delete_profile_text_0", "delete_profile_text_1", "beta_test"};
 const Strings kSounds = {"button_click", "show_bubble", "track01menu", "goal_complete"};
 const Strings kMainFunctions = {"main", "on_start", "OnBuyHouse", "OnTryHouse"};
-const std::vector<int> kFontIds = {0, 39, 40};
+const std::vector<int> kFontIds = {0, 29, 31, 39, 40};
 const Strings kDialogCommands = {"animation", "sound", "wait", "wait_click", "music"};
 
 // A picture registered under the name whose bytes decode (the texture is made from them).
@@ -212,9 +277,9 @@ TEST_F(BundledContent, EveryScreenHasTheObjectsAndClipsItLooksUp) {
         cSceneResource* scene = FindResource<cSceneResource>(need.scene);
         ASSERT_NE(scene, nullptr) << "missing scene";
         for (const sObjectNeed& object : need.objects) {
-            std::string path = std::string(need.scene) + "/" + object.path;
+            std::string path = need.scene + "/" + object.path;
             EXPECT_NE(scene->FindObject(path), nullptr) << path;
-            if (*object.type) {
+            if (!object.type.empty()) {
                 EXPECT_EQ(types[need.scene][path], object.type) << path;
             }
         }
@@ -252,6 +317,92 @@ TEST_F(BundledContent, SlidersHaveTheirKnobAndTrack) {
         EXPECT_EQ(std::count(roles.begin(), roles.end(), "tracker"), 1) << slider;
     }
     ReleaseResource(scene);
+}
+
+// A location of the map is a level: its scene (named like it), its research points by result in
+// "levels_desc", its name on the map and the assistant's line when it is not open yet. Shadow areas and
+// route buy buttons name locations and routes that exist.
+TEST_F(BundledContent, MapLocationsAreLevelsWithTheirDescriptions) {
+    cSceneResource* map = FindResource<cSceneResource>("map");
+    ASSERT_NE(map, nullptr);
+    cXmlResource* levels = FindResource<cXmlResource>("levels_desc");
+    ASSERT_NE(levels, nullptr);
+    const cXmlNode* described = levels->GetRoot().FindChildByPath("locations_desc");
+    ASSERT_NE(described, nullptr) << "levels_desc without locations_desc";
+    const std::string places = "map/zoom_parent/zoom_parent_scale/";
+    std::set<std::string> locations;
+    for (int n = 1; map->FindObject(places + "location" + std::to_string(n)); ++n) {
+        std::string location = "location" + std::to_string(n);
+        SCOPED_TRACE(location);
+        locations.insert(location);
+        cSceneResource* level = FindResource<cSceneResource>(location);
+        EXPECT_TRUE(level && level->GetRoot() && !level->GetRoot()->children.empty()) << "no level scene";
+        ReleaseResource(level);
+        const cXmlNode* results = described->FindChildByPath(location);
+        ASSERT_NE(results, nullptr) << "not in levels_desc";
+        int previous = 0;
+        for (const char* result : {"common", "bronze", "silver", "gold"}) {
+            std::string points = GetXmlAttribute(results, result, "");
+            EXPECT_FALSE(points.empty()) << result;
+            EXPECT_GE(std::atoi(points.c_str()), previous) << result << ": a better result pays less";
+            previous = std::atoi(points.c_str());
+        }
+        for (const std::string& key : {location, "level_inaccesible\\" + location})
+            EXPECT_FALSE(cTextManager::Instance()->GetText(key).empty()) << "text " << key;
+    }
+    EXPECT_GE(locations.size(), 2u);
+    for (const cXmlNode* entry = described->GetFirstChild(); entry; entry = entry->GetNext())
+        EXPECT_TRUE(locations.count(entry->name)) << "levels_desc names " << entry->name << ", which the map lacks";
+    const sObjectDesc* root = map->GetRoot();
+    for (const sObjectDesc& child : root->children) {
+        if (child.name == "shadow") {
+            for (const sObjectDesc& area : child.children)
+                EXPECT_TRUE(locations.count(area.name)) << "shadow area " << area.name;
+        }
+        if (child.name.rfind("buy_", 0) == 0) {
+            EXPECT_NE(map->FindObject(places + child.name.substr(4)), nullptr) << child.name << " buys no route";
+        }
+    }
+    ReleaseResource(levels);
+    ReleaseResource(map);
+}
+
+// Every research button of the lab (a child of "back" with a "hint") is of a page kind the lab knows, holds
+// its price and its bought sign, has a picture and the texts its page shows; each page holds the children
+// its kind writes.
+TEST_F(BundledContent, ResearchButtonsHaveTheirPagesPicturesAndTexts) {
+    cSceneResource* lab = FindResource<cSceneResource>("research_lab");
+    ASSERT_NE(lab, nullptr);
+    const std::map<std::string, std::pair<std::string, Strings>> kPages = {
+        {"bonus", {"bonus_info", {}}},
+        {"hotel", {"hotel_info", {"income", "tourists"}}},
+        {"income", {"income_info", {"income"}}},
+        {"raiting", {"raiting_info", {"bag"}}}};
+    for (const auto& page : kPages) {
+        SCOPED_TRACE(page.second.first);
+        Strings children = {"name", "desc", "time", "text_time", "research_process", "another_research", "cost"};
+        children.insert(children.end(), page.second.second.begin(), page.second.second.end());
+        for (const std::string& child : children)
+            EXPECT_NE(lab->FindObject("research_lab/" + page.second.first + "/" + child), nullptr) << child;
+    }
+    const sObjectDesc* back = lab->FindObject("research_lab/back");
+    ASSERT_NE(back, nullptr);
+    int buttons = 0;
+    for (const sObjectDesc& button : back->children) {
+        std::string hint = Property(button, "hint");
+        if (hint.empty())
+            continue;
+        SCOPED_TRACE(button.name);
+        ++buttons;
+        EXPECT_TRUE(kPages.count(hint)) << "hint " << hint;
+        for (const char* child : {"cost", "done"})
+            EXPECT_NE(lab->FindObject("research_lab/back/" + button.name + "/" + child), nullptr) << child;
+        EXPECT_NE(lab->FindObject("research_lab/pictures/" + button.name), nullptr) << "no picture";
+        for (const std::string& key : {button.name, "research\\" + button.name})
+            EXPECT_FALSE(cTextManager::Instance()->GetText(key).empty()) << "text " << key;
+    }
+    EXPECT_GE(buttons, 4);
+    ReleaseResource(lab);
 }
 
 TEST_F(BundledContent, EveryTextKeyFontSoundAndCursorExists) {

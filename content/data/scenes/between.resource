@@ -1,0 +1,350 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<!-- The screens between levels: the global panel across the top with the characters it shows, the level map
+     with its cups, marks and route price bubble, the research lab with its bubbles and signs, and the
+     results window of a completed level. Research buttons are named after their research, locations
+     "location" followed by their number, routes "route_" followed by the island's number. -->
+<scenes>
+  <!-- The strip of the player's wealth, income, time to the target, research points and characters. The
+       income gain floats up under it ("map_income_sfx"); bonus signs show while their bonus is applied. -->
+  <resource name="global_panel" type="scene_resource">
+    <geometry name="line" model="panel_strip" motion="fade" local="1 0 0 0 1 0 0 0 1 512 728 0">
+      <add_motion name="appear" first="0" last="10" length="0.3"/>
+      <add_motion name="disappear" first="20" last="30" length="0.3"/>
+      <geometry name="money_icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 -470 0 -1">
+        <text name="money" model="box_counter" font_id="0" alignment="lc" text="0" color="1 1 1 1"
+              local="1 0 0 0 1 0 0 0 1 82 0 -1"/>
+      </geometry>
+      <text name="income_label" model="box_counter" font_id="2" alignment="rc" text_id="panel_income" color="1 1 1 1"
+            local="1 0 0 0 1 0 0 0 1 -280 0 -1"/>
+      <text name="income" model="box_counter" font_id="0" alignment="lc" text="0" color="1 1 1 1"
+            local="1 0 0 0 1 0 0 0 1 -150 0 -1"/>
+      <geometry name="time_icon" model="icon_time" local="1 0 0 0 1 0 0 0 1 -70 0 -1"/>
+      <text name="time" model="box_counter" font_id="0" alignment="lc" text="0:00:00" color="1 1 1 1"
+            local="1 0 0 0 1 0 0 0 1 12 0 -1"/>
+      <geometry name="research_icon" model="icon_research" local="1 0 0 0 1 0 0 0 1 110 0 -1"/>
+      <text name="research_points" model="box_counter" font_id="0" alignment="lc" text="0" color="1 1 1 1"
+            local="1 0 0 0 1 0 0 0 1 192 0 -1"/>
+      <object name="panel" local="1 0 0 0 1 0 0 0 1 300 0 -1">
+        <object name="character_1" local="1 0 0 0 1 0 0 0 1 -40 0 0">
+          <object name="dialog_helper" local="1 0 0 0 1 0 0 0 1 0 -120 0"/>
+        </object>
+        <object name="character_2" local="1 0 0 0 1 0 0 0 1 20 0 0">
+          <object name="dialog_helper" local="1 0 0 0 1 0 0 0 1 0 -120 0"/>
+        </object>
+        <object name="character_3" local="1 0 0 0 1 0 0 0 1 80 0 0">
+          <object name="dialog_helper" local="1 0 0 0 1 0 0 0 1 0 -120 0"/>
+        </object>
+      </object>
+      <geometry name="dollar" model="icon_money" motion="fade" color="0 1 1 1" local="1 0 0 0 1 0 0 0 1 -190 -52 -2">
+        <add_motion name="map_income_sfx" first="0" last="30" length="1.5"/>
+        <text name="money" model="box_counter" font_id="39" alignment="lc" text="" color="1 1 1 1"
+              local="1 0 0 0 1 0 0 0 1 78 0 -1"/>
+      </geometry>
+      <object name="bonus" local="1 0 0 0 1 0 0 0 1 440 0 -1">
+        <button name="research" model="button_square" local="1 0 0 0 1 0 0 0 1 0 0 -1">
+          <geometry name="icon" model="icon_research" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        </button>
+        <geometry name="bonus_fast_build" model="glow" visible="0" local="1 0 0 0 1 0 0 0 1 -48 0 0">
+          <geometry name="icon" model="icon_time" local="1 0 0 0 1 0 0 0 1 0 0 -1"/>
+        </geometry>
+      </object>
+    </geometry>
+    <button name="menu" model="button" local="1 0 0 0 1 0 0 0 1 910 660 0">
+      <text name="label" model="box_button" font_id="0" alignment="cc" text_id="button_menu" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
+    </button>
+  </resource>
+
+  <!-- The story characters the quest scripts enable, each named after its character. -->
+  <resource name="characters" type="scene_resource">
+    <geometry name="ada" model="face_ada"/>
+    <geometry name="tom" model="face_tom"/>
+  </resource>
+
+  <!-- The sea chart. A location is a level button named after its level; its shadow area takes the clicks
+       while the location is reachable but not yet open. The map zooms in ("zoom_" and the island's number)
+       before a level starts. -->
+  <resource name="map" type="scene_resource">
+    <geometry name="background" model="map_background" local="1 0 0 0 1 0 0 0 1 512 384 40"/>
+    <object name="zoom_parent" motion="zoom" local="1 0 0 0 1 0 0 0 1 512 384 0">
+      <add_motion name="zoom_1" first="0" last="10" length="0.8"/>
+      <add_motion name="zoom_2" first="0" last="10" length="0.8"/>
+      <add_motion name="zoom_3" first="0" last="10" length="0.8"/>
+      <object name="zoom_parent_scale">
+        <level_button name="location1" model="location_pin" local="1 0 0 0 1 0 0 0 1 -272 -140 -2">
+          <text name="label" model="box_name" font_id="2" alignment="cc" text_id="location1" color="1 1 1 1"
+                local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
+          <geometry name="route" model="glow" local="1 0 0 0 1 0 0 0 1 0 -4 1">
+            <object name="available"/>
+            <object name="complete"/>
+          </geometry>
+        </level_button>
+        <level_button name="location2" model="location_pin" local="1 0 0 0 1 0 0 0 1 8 100 -2">
+          <text name="label" model="box_name" font_id="2" alignment="cc" text_id="location2" color="1 1 1 1"
+                local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
+        </level_button>
+        <level_button name="location3" model="location_pin" local="1 0 0 0 1 0 0 0 1 308 -100 -2">
+          <text name="label" model="box_name" font_id="2" alignment="cc" text_id="location3" color="1 1 1 1"
+                local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
+        </level_button>
+        <geometry name="route_2" model="icon_time" local="1 0 0 0 1 0 0 0 1 -140 -30 -1"/>
+        <geometry name="route_3" model="icon_time" local="1 0 0 0 1 0 0 0 1 160 -10 -1"/>
+        <object name="bonus" local="1 0 0 0 1 0 0 0 1 -380 -300 -2">
+          <button name="buy_house" model="button" local="1 0 0 0 1 0 0 0 1 0 0 0">
+            <text name="label" model="box_button" font_id="0" alignment="cc" text_id="map_buy_house" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
+          </button>
+          <button name="try_house" model="button" local="1 0 0 0 1 0 0 0 1 220 0 0">
+            <text name="label" model="box_button" font_id="0" alignment="cc" text_id="map_try_house" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
+          </button>
+        </object>
+      </object>
+    </object>
+    <object name="shadow">
+      <geometry name="location2" model="location_area" color="0.5 1 1 1" local="1 0 0 0 1 0 0 0 1 520 484 1"/>
+      <geometry name="location3" model="location_area" color="0.5 1 1 1" local="1 0 0 0 1 0 0 0 1 820 284 1"/>
+    </object>
+    <button name="buy_route_2" model="button_square" local="1 0 0 0 1 0 0 0 1 372 354 -3">
+      <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+    </button>
+    <button name="buy_route_3" model="button_square" local="1 0 0 0 1 0 0 0 1 672 374 -3">
+      <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+    </button>
+  </resource>
+
+  <!-- A location's cups: exactly the one of its best result shows. -->
+  <resource name="cup" type="scene_resource">
+    <geometry name="passed" model="cup_passed" local="1 0 0 0 1 0 0 0 1 26 18 -1"/>
+    <geometry name="bronze" model="cup_bronze" local="1 0 0 0 1 0 0 0 1 26 18 -1"/>
+    <geometry name="silver" model="cup_silver" local="1 0 0 0 1 0 0 0 1 26 18 -1"/>
+    <geometry name="gold" model="cup_gold" local="1 0 0 0 1 0 0 0 1 26 18 -1"/>
+  </resource>
+
+  <!-- The glow of a location not yet passed. -->
+  <resource name="level_sfx" type="scene_resource">
+    <geometry name="glow" model="glow" motion="pulse" local="1 0 0 0 1 0 0 0 1 0 0 1">
+      <add_motion name="level_sfx" first="0" last="20" length="1.2" loop="1"/>
+    </geometry>
+  </resource>
+
+  <!-- The price of a route, over its buy button. -->
+  <resource name="route_bubble" type="scene_resource">
+    <geometry name="window" model="panel_popup" local="1 0 0 0 1 0 0 0 1 0 110 -20">
+      <text name="title" model="box_name" font_id="1" alignment="cc" text_id="route_price" color="1 1 1 1"
+            local="1 0 0 0 1 0 0 0 1 0 72 -1"/>
+      <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 -60 0 -1"/>
+      <text name="money" model="box_counter" font_id="29" alignment="lc" text="0" color="1 0.17 0.23 0.29"
+            local="1 0 0 0 1 0 0 0 1 20 0 -1"/>
+      <text name="no_money" model="box_name" font_id="2" alignment="cc" text_id="not_enough_money"
+            color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 0 -50 -1"/>
+    </geometry>
+  </resource>
+
+  <!-- The research lab. Every child of "back" named after a research with a "hint" is a research button
+       with its price ("cost") and its bought sign ("done"); the info pages beside them are built from the
+       four "*_info" objects. -->
+  <resource name="research_lab" type="scene_resource">
+    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 10" color="0 0 0 0">
+      <add_motion name="appear" first="0" last="10" length="0.2"/>
+      <add_motion name="disappear" first="20" last="30" length="0.2"/>
+    </geometry>
+    <geometry name="back" model="panel_lab" motion="pop_centre" local="1 0 0 0 1 0 0 0 1 512 384 0">
+      <add_motion name="appear" first="0" last="10" length="0.25"/>
+      <add_motion name="main" first="10" last="20" length="0.5"/>
+      <add_motion name="disappear" first="20" last="30" length="0.2"/>
+      <text name="title" model="box_title" font_id="1" alignment="cc" text_id="research_title" local="1 0 0 0 1 0 0 0 1 0 291 -1"/>
+      <geometry name="rp_icon" model="icon_research" local="1 0 0 0 1 0 0 0 1 -400 200 -1"/>
+      <text name="rp" model="box_counter" font_id="0" alignment="lc" text="0" color="1 0.17 0.23 0.29"
+            local="1 0 0 0 1 0 0 0 1 -318 200 -1"/>
+      <button name="route_2" model="button_research" hint="bonus" local="1 0 0 0 1 0 0 0 1 -260 120 -1">
+        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="route_2" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
+        <text name="cost" model="box_counter" font_id="2" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
+        <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
+      </button>
+      <button name="route_3" model="button_research" hint="bonus" local="1 0 0 0 1 0 0 0 1 0 120 -1">
+        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="route_3" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
+        <text name="cost" model="box_counter" font_id="2" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
+        <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
+      </button>
+      <button name="bungalow#1" model="button_research" hint="hotel" local="1 0 0 0 1 0 0 0 1 260 120 -1">
+        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="bungalow#1" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
+        <text name="cost" model="box_counter" font_id="2" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
+        <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
+      </button>
+      <button name="cafe" model="button_research" hint="income" local="1 0 0 0 1 0 0 0 1 -130 20 -1">
+        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="cafe" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
+        <text name="cost" model="box_counter" font_id="2" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
+        <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
+      </button>
+      <button name="garden" model="button_research" hint="raiting" local="1 0 0 0 1 0 0 0 1 130 20 -1">
+        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="garden" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
+        <text name="cost" model="box_counter" font_id="2" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
+        <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
+      </button>
+      <geometry name="research_progress" model="icon_research_big" motion="pulse" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -1">
+        <add_motion name="working" first="0" last="20" length="1" loop="1"/>
+      </geometry>
+      <text name="name" model="box_name" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29"
+            local="1 0 0 0 1 0 0 0 1 -150 -130 -1"/>
+      <text name="left" model="box_counter" font_id="2" alignment="lc" text_id="research_left" visible="0"
+            color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -220 -170 -1"/>
+      <text name="time" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29"
+            local="1 0 0 0 1 0 0 0 1 -90 -170 -1"/>
+      <button name="back" model="button" local="1 0 0 0 1 0 0 0 1 0 -262 -1">
+        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="button_back_to_map" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
+      </button>
+    </geometry>
+    <button name="buy" model="button" visible="0" local="1 0 0 0 1 0 0 0 1 812 214 -2">
+      <text name="label" model="box_button" font_id="0" alignment="cc" text_id="research_finish_now" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
+    </button>
+    <object name="pictures" local="1 0 0 0 1 0 0 0 1 512 384 -1">
+      <geometry name="route_2" model="icon_research_big" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
+      <geometry name="route_3" model="icon_research_big" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
+      <geometry name="bungalow#1" model="icon_people" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
+      <geometry name="cafe" model="icon_money" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
+      <geometry name="garden" model="icon_people" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
+    </object>
+    <geometry name="bonus_info" model="panel_popup" visible="0" local="1 0 0 0 1 0 0 0 1 0 0 -30">
+      <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 72 -1"/>
+      <text name="desc" model="box_name" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 30 -1"/>
+      <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -20 -10 -1"/>
+      <text name="time" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -10 -1"/>
+      <text name="cost" model="box_counter" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -40 -1"/>
+      <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.18 0.55 0.27" local="1 0 0 0 1 0 0 0 1 0 -64 -1"/>
+      <text name="another_research" model="box_name" font_id="2" alignment="cc" text_id="research_another" color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 0 -64 -1"/>
+    </geometry>
+    <geometry name="hotel_info" model="panel_popup" visible="0" local="1 0 0 0 1 0 0 0 1 0 0 -30">
+      <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 72 -1"/>
+      <text name="desc" model="box_name" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 40 -1"/>
+      <geometry name="income_icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 -110 10 -1"/>
+      <text name="income" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -30 10 -1"/>
+      <geometry name="tourists_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 30 10 -1"/>
+      <text name="tourists" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 10 -1"/>
+      <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -20 -20 -1"/>
+      <text name="time" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -20 -1"/>
+      <text name="cost" model="box_counter" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
+      <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.18 0.55 0.27" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
+      <text name="another_research" model="box_name" font_id="2" alignment="cc" text_id="research_another" color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
+    </geometry>
+    <geometry name="income_info" model="panel_popup" visible="0" local="1 0 0 0 1 0 0 0 1 0 0 -30">
+      <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 72 -1"/>
+      <text name="desc" model="box_name" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 40 -1"/>
+      <geometry name="income_icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 -40 10 -1"/>
+      <text name="income" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 40 10 -1"/>
+      <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -20 -20 -1"/>
+      <text name="time" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -20 -1"/>
+      <text name="cost" model="box_counter" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
+      <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.18 0.55 0.27" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
+      <text name="another_research" model="box_name" font_id="2" alignment="cc" text_id="research_another" color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
+    </geometry>
+    <geometry name="raiting_info" model="panel_popup" visible="0" local="1 0 0 0 1 0 0 0 1 0 0 -30">
+      <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 72 -1"/>
+      <text name="desc" model="box_name" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 40 -1"/>
+      <geometry name="bag_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 -40 10 -1"/>
+      <text name="bag" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 40 10 -1"/>
+      <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -20 -20 -1"/>
+      <text name="time" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -20 -1"/>
+      <text name="cost" model="box_counter" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
+      <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.18 0.55 0.27" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
+      <text name="another_research" model="box_name" font_id="2" alignment="cc" text_id="research_another" color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
+    </geometry>
+  </resource>
+
+  <!-- The price of finishing the running research at once, over the lab's "buy" button. -->
+  <resource name="research_buy_bubble" type="scene_resource">
+    <geometry name="research" model="panel_popup" local="1 0 0 0 1 0 0 0 1 0 120 -20">
+      <text name="title" model="box_name" font_id="1" alignment="cc" text_id="research_finish_now" color="1 1 1 1"
+            local="1 0 0 0 1 0 0 0 1 0 72 -1"/>
+      <geometry name="time_icon" model="icon_time" local="1 0 0 0 1 0 0 0 1 -60 24 -1"/>
+      <text name="time" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29"
+            local="1 0 0 0 1 0 0 0 1 20 24 -1"/>
+      <geometry name="money_icon" model="icon_research" local="1 0 0 0 1 0 0 0 1 -60 -16 -1"/>
+      <text name="money" model="box_counter" font_id="29" alignment="lc" text="0" color="1 0.17 0.23 0.29"
+            local="1 0 0 0 1 0 0 0 1 20 -16 -1"/>
+      <text name="no_money" model="box_name" font_id="2" alignment="cc" text_id="not_enough_points"
+            color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 0 -56 -1"/>
+    </geometry>
+  </resource>
+
+  <!-- The sparkle of a research button when it is bought. -->
+  <resource name="research_sfx" type="scene_resource">
+    <geometry name="sparkle" model="glow" motion="fade" color="0 1 1 1" local="1 0 0 0 1 0 0 0 1 0 0 -2">
+      <add_motion name="research_buy" first="0" last="30" length="0.8"/>
+    </geometry>
+  </resource>
+
+  <!-- Too few research points: a greyed sign on a small (bonus) or a large button. -->
+  <resource name="no_stars" type="scene_resource">
+    <geometry name="sign" model="icon_research" color="0.8 0.6 0.6 0.6" local="1 0 0 0 1 0 0 0 1 -70 0 -2"/>
+  </resource>
+  <resource name="no_stars_big" type="scene_resource">
+    <geometry name="sign" model="icon_research" color="0.8 0.6 0.6 0.6" local="1 0 0 0 1 0 0 0 1 -74 0 -2"/>
+  </resource>
+
+  <!-- A research that can be bought now glows. -->
+  <resource name="research_available_sfx" type="scene_resource">
+    <geometry name="glow" model="glow" motion="pulse" local="1 0 0 0 1 0 0 0 1 -70 0 1">
+      <add_motion name="appear" first="0" last="20" length="1.2" loop="1"/>
+    </geometry>
+  </resource>
+  <resource name="research_available_big_sfx" type="scene_resource">
+    <geometry name="glow" model="glow" motion="pulse" local="1 0 0 0 1 0 0 0 1 -74 0 1">
+      <add_motion name="appear" first="0" last="20" length="1.2" loop="1"/>
+    </geometry>
+  </resource>
+
+  <!-- The results of a completed level, revealed line by line ("show_1" to "show_5", or "show_all" at a
+       click). The numbers stand at the window's top level: the window moves each under its line. -->
+  <resource name="level_done" type="scene_resource">
+    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 10" color="0 0 0 0">
+      <add_motion name="appear" first="0" last="10" length="0.2"/>
+      <add_motion name="disappear" first="20" last="30" length="0.2"/>
+    </geometry>
+    <geometry name="window_results" model="panel_results" motion="pop_centre" local="1 0 0 0 1 0 0 0 1 512 384 0">
+      <add_motion name="appear" first="0" last="10" length="0.25"/>
+      <add_motion name="disappear" first="20" last="30" length="0.2"/>
+      <text name="title" model="box_title" font_id="1" alignment="cc" text_id="results_title" local="1 0 0 0 1 0 0 0 1 0 218 -1"/>
+      <geometry name="gold" model="medal" local="1 0 0 0 1 0 0 0 1 0 140 -1"/>
+      <geometry name="silver" model="medal_silver" visible="0" local="1 0 0 0 1 0 0 0 1 0 140 -1"/>
+      <geometry name="bronze" model="medal_bronze" visible="0" local="1 0 0 0 1 0 0 0 1 0 140 -1"/>
+      <geometry name="done" model="medal_done" visible="0" local="1 0 0 0 1 0 0 0 1 0 140 -1"/>
+      <object name="line_1" motion="fade" local="1 0 0 0 1 0 0 0 1 0 60 -1">
+        <add_motion name="start" first="0" last="0" length="0.01"/>
+        <add_motion name="show_1" first="0" last="10" length="0.4"/>
+        <add_motion name="show_all" first="10" last="10" length="0.01"/>
+        <text name="label" model="box_label" font_id="0" alignment="lc" text_id="results_income" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -80 0 -1"/>
+      </object>
+      <object name="line_2" motion="fade" local="1 0 0 0 1 0 0 0 1 0 22 -1">
+        <add_motion name="start" first="0" last="0" length="0.01"/>
+        <add_motion name="show_2" first="0" last="10" length="0.4"/>
+        <add_motion name="show_all" first="10" last="10" length="0.01"/>
+        <text name="label" model="box_label" font_id="0" alignment="lc" text_id="results_medal_bonus" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -80 0 -1"/>
+      </object>
+      <object name="line_3" motion="fade" local="1 0 0 0 1 0 0 0 1 0 -16 -1">
+        <add_motion name="start" first="0" last="0" length="0.01"/>
+        <add_motion name="show_3" first="0" last="10" length="0.4"/>
+        <add_motion name="show_all" first="10" last="10" length="0.01"/>
+        <text name="label" model="box_label" font_id="0" alignment="lc" text_id="results_research" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -80 0 -1"/>
+      </object>
+      <object name="line_4" motion="fade" local="1 0 0 0 1 0 0 0 1 0 -54 -1">
+        <add_motion name="start" first="0" last="0" length="0.01"/>
+        <add_motion name="show_4" first="0" last="10" length="0.4"/>
+        <add_motion name="show_all" first="10" last="10" length="0.01"/>
+        <text name="label" model="box_label" font_id="0" alignment="lc" text_id="results_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -80 0 -1"/>
+      </object>
+      <object name="line_5" motion="fade" local="1 0 0 0 1 0 0 0 1 0 -100 -1">
+        <add_motion name="start" first="0" last="0" length="0.01"/>
+        <add_motion name="show_5" first="0" last="10" length="0.4"/>
+        <add_motion name="show_all" first="10" last="10" length="0.01"/>
+        <text name="label" model="box_label" font_id="0" alignment="lc" text_id="results_total" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -80 0 -1"/>
+      </object>
+      <button name="ok" model="button" local="1 0 0 0 1 0 0 0 1 0 -190 -1">
+        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="button_ok" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
+      </button>
+    </geometry>
+    <text name="money" model="box_counter" font_id="0" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 662 444 -3"/>
+    <text name="bonus" model="box_counter" font_id="0" alignment="lc" text="+0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 662 406 -3"/>
+    <text name="rp" model="box_counter" font_id="0" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 662 368 -3"/>
+    <text name="time" model="box_counter" font_id="0" alignment="lc" text="00:00" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 662 330 -3"/>
+    <text name="money_sum" model="box_counter" font_id="1" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 612 284 -3"/>
+    <text name="rp_sum" model="box_counter" font_id="1" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 712 284 -3"/>
+  </resource>
+</scenes>

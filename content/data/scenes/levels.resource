@@ -1,0 +1,181 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<!-- The level screens: the game panel along the bottom ("interface") and one scene per level, named like
+     the level's location on the map. The panel's pages ("page_" and a number) open from its page
+     buttons ("button_"), beside the small counter plates ("back_"); the time line with the medal times
+     runs along the top. -->
+<scenes>
+  <resource name="interface" type="scene_resource">
+    <geometry name="bar" model="hud_bar" motion="fade" local="1 0 0 0 1 0 0 0 1 512 75 5">
+      <add_motion name="start" first="0" last="10" length="0.3"/>
+    </geometry>
+    <geometry name="line" model="box_line" local="1 0 0 0 1 0 0 0 1 200 734 0">
+      <geometry name="gold" model="cup_gold" local="1 0 0 0 1 0 0 0 1 -160 0 -1"/>
+      <geometry name="silver" model="cup_silver" visible="0" local="1 0 0 0 1 0 0 0 1 -160 0 -1"/>
+      <geometry name="bronze" model="cup_bronze" visible="0" local="1 0 0 0 1 0 0 0 1 -160 0 -1"/>
+      <geometry name="cur_icon" model="icon_time" local="1 0 0 0 1 0 0 0 1 -120 0 -1"/>
+      <text name="cur_time" model="box_counter" font_id="0" alignment="lc" text="00:00" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 -40 0 -1"/>
+      <text name="goal_time" model="box_counter" font_id="2" alignment="lc" text="00:00" color="1 1 0.88 0.54" local="1 0 0 0 1 0 0 0 1 60 0 -1"/>
+      <geometry name="plus" model="glow" visible="0" local="1 0 0 0 1 0 0 0 1 140 0 0"/>
+      <geometry name="minus" model="icon_time" visible="0" color="1 1 0.45 0.35" local="1 0 0 0 1 0 0 0 1 140 0 -1"/>
+    </geometry>
+    <geometry name="line_bound" model="box_line"/>
+    <button name="button_0" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 48 104 2">
+      <geometry name="icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+    </button>
+    <button name="button_1" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 108 104 2">
+      <geometry name="icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+    </button>
+    <button name="button_2" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 168 104 2">
+      <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+    </button>
+    <button name="button_3" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 228 104 2">
+      <geometry name="icon" model="icon_time" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+    </button>
+    <button name="button_4" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 288 104 2">
+      <geometry name="icon" model="icon_research" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+    </button>
+    <button name="button_5" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 348 104 2">
+      <geometry name="icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+    </button>
+    <object name="back_0" local="1 0 0 0 1 0 0 0 1 48 44 2">
+      <geometry name="tourist" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 12 -1">
+        <text name="tourist" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -26 -1"/>
+      </geometry>
+    </object>
+    <object name="back_1" local="1 0 0 0 1 0 0 0 1 108 44 2">
+      <geometry name="bag_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 12 -1">
+        <text name="bag" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -26 -1"/>
+      </geometry>
+      <geometry name="bag_animated" model="glow" visible="0" local="1 0 0 0 1 0 0 0 1 0 12 -1"/>
+    </object>
+    <object name="back_2" local="1 0 0 0 1 0 0 0 1 168 44 2"/>
+    <object name="back_3" local="1 0 0 0 1 0 0 0 1 228 44 2"/>
+    <object name="back_4" local="1 0 0 0 1 0 0 0 1 288 44 2">
+      <geometry name="material_icon" model="icon_research" local="1 0 0 0 1 0 0 0 1 0 12 -1">
+        <text name="material" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -26 -1"/>
+      </geometry>
+      <text name="no_material" model="box_counter" font_id="2" alignment="cc" text_id="no_material" visible="0" color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
+    </object>
+    <object name="back_5" local="1 0 0 0 1 0 0 0 1 348 44 2">
+      <geometry name="worker_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 12 -1">
+        <text name="worker" model="box_counter" font_id="2" alignment="cc" text="0/0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -26 -1"/>
+      </geometry>
+    </object>
+    <building_page name="page_0" local="1 0 0 0 1 0 0 0 1 720 80 2">
+      <button name="hotel_button_0" model="button_square" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
+        <geometry name="icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+      </button>
+      <button name="hotel_button_1" model="button_square" local="1 0 0 0 1 0 0 0 1 -158 0 -1">
+        <geometry name="icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+      </button>
+      <button name="hotel_button_2" model="button_square" local="1 0 0 0 1 0 0 0 1 -96 0 -1">
+        <geometry name="icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+      </button>
+      <button name="hotel_button_3" model="button_square" local="1 0 0 0 1 0 0 0 1 -34 0 -1">
+        <geometry name="icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+      </button>
+      <geometry name="tourist_big_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 240 10 -1">
+        <text name="tourist" model="box_counter" font_id="0" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -34 -1"/>
+      </geometry>
+    </building_page>
+    <building_page name="page_1" visible="0" local="1 0 0 0 1 0 0 0 1 720 80 2">
+      <button name="raiting_button_0" model="button_square" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
+        <geometry name="icon" model="glow" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+      </button>
+      <button name="raiting_button_1" model="button_square" local="1 0 0 0 1 0 0 0 1 -158 0 -1">
+        <geometry name="icon" model="glow" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+      </button>
+      <button name="raiting_button_2" model="button_square" local="1 0 0 0 1 0 0 0 1 -96 0 -1">
+        <geometry name="icon" model="glow" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+      </button>
+      <button name="raiting_button_3" model="button_square" local="1 0 0 0 1 0 0 0 1 -34 0 -1">
+        <geometry name="icon" model="glow" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+      </button>
+      <button name="raiting_button_4" model="button_square" local="1 0 0 0 1 0 0 0 1 28 0 -1">
+        <geometry name="icon" model="glow" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+      </button>
+      <button name="raiting_button_5" model="button_square" local="1 0 0 0 1 0 0 0 1 90 0 -1">
+        <geometry name="icon" model="glow" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+      </button>
+      <geometry name="bag_big_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 240 10 -1">
+        <text name="bag" model="box_counter" font_id="0" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -34 -1"/>
+      </geometry>
+      <geometry name="bag_animated" model="glow" visible="0" local="1 0 0 0 1 0 0 0 1 240 10 0"/>
+    </building_page>
+    <building_page name="page_2" visible="0" local="1 0 0 0 1 0 0 0 1 720 80 2">
+      <button name="income_button_0" model="button_square" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
+        <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+      </button>
+      <button name="income_button_1" model="button_square" local="1 0 0 0 1 0 0 0 1 -158 0 -1">
+        <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+      </button>
+      <button name="income_button_2" model="button_square" local="1 0 0 0 1 0 0 0 1 -96 0 -1">
+        <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+      </button>
+      <button name="income_button_3" model="button_square" local="1 0 0 0 1 0 0 0 1 -34 0 -1">
+        <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+      </button>
+      <button name="income_button_4" model="button_square" local="1 0 0 0 1 0 0 0 1 28 0 -1">
+        <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+      </button>
+      <button name="income_button_5" model="button_square" local="1 0 0 0 1 0 0 0 1 90 0 -1">
+        <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+      </button>
+    </building_page>
+    <building_page name="page_3" visible="0" local="1 0 0 0 1 0 0 0 1 720 80 2">
+      <button name="help_button_0" model="button_square" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
+        <geometry name="icon" model="icon_time" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+      </button>
+      <button name="help_button_1" model="button_square" local="1 0 0 0 1 0 0 0 1 -158 0 -1">
+        <geometry name="icon" model="icon_time" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+      </button>
+      <button name="help_button_2" model="button_square" local="1 0 0 0 1 0 0 0 1 -96 0 -1">
+        <geometry name="icon" model="icon_time" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+      </button>
+    </building_page>
+    <material_page name="page_4" visible="0" local="1 0 0 0 1 0 0 0 1 720 80 2">
+      <geometry name="material_big_icon" model="icon_research" local="1 0 0 0 1 0 0 0 1 240 10 -1">
+        <text name="material" model="box_counter" font_id="0" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -34 -1"/>
+      </geometry>
+      <text name="no_material" model="box_name" font_id="2" alignment="cc" text_id="no_material" visible="0" color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 -60 0 -1"/>
+    </material_page>
+    <worker_page name="page_5" visible="0" local="1 0 0 0 1 0 0 0 1 720 80 2">
+      <geometry name="worker_big_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 240 10 -1">
+        <text name="worker" model="box_counter" font_id="0" alignment="cc" text="0/0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -34 -1"/>
+      </geometry>
+    </worker_page>
+    <object name="build_info" local="1 0 0 0 1 0 0 0 1 720 250 -10"/>
+    <object name="rating_info" local="1 0 0 0 1 0 0 0 1 720 250 -10"/>
+    <object name="income_info" local="1 0 0 0 1 0 0 0 1 720 250 -10"/>
+    <object name="support_info" local="1 0 0 0 1 0 0 0 1 720 250 -10"/>
+    <geometry name="money_icon" model="icon_money" motion="pulse" local="1 0 0 0 1 0 0 0 1 900 734 0">
+      <add_motion name="income_done" first="0" last="20" length="0.6"/>
+      <text name="money" model="box_counter" font_id="0" alignment="lc" text="0" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 82 0 -1"/>
+    </geometry>
+    <geometry name="income_progress" model="icon_time" motion="pulse" local="1 0 0 0 1 0 0 0 1 900 694 0">
+      <add_motion name="income" first="0" last="20" length="20"/>
+    </geometry>
+    <text name="income" model="box_counter" font_id="2" alignment="lc" text="0" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 982 694 -1"/>
+    <text name="small_money" model="box_counter" font_id="39" alignment="lc" text="" motion="fade" color="0 1 1 1" local="1 0 0 0 1 0 0 0 1 982 654 -2">
+      <add_motion name="appear" first="0" last="30" length="1.2"/>
+    </text>
+    <button name="remove" model="button_square" local="1 0 0 0 1 0 0 0 1 418 104 2">
+      <geometry name="icon" model="cup_passed" color="1 1 0.5 0.4" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+    </button>
+    <button name="menu" model="button_square" local="1 0 0 0 1 0 0 0 1 418 44 2">
+      <text name="label" model="box_counter" font_id="2" alignment="cc" text_id="button_menu" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
+    </button>
+  </resource>
+
+  <resource name="location1" type="scene_resource">
+    <geometry name="ground" model="island_1" local="1 0 0 0 1 0 0 0 1 512 384 60"/>
+  </resource>
+
+  <resource name="location2" type="scene_resource">
+    <geometry name="ground" model="island_2" local="1 0 0 0 1 0 0 0 1 512 384 60"/>
+  </resource>
+
+  <resource name="location3" type="scene_resource">
+    <geometry name="ground" model="island_3" local="1 0 0 0 1 0 0 0 1 512 384 60"/>
+  </resource>
+</scenes>
