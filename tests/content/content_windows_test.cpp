@@ -11,8 +11,14 @@
 #include "platform/headless_audio.h"
 #include "source/scene/camera_object.h"
 #include "source/scene/scene_resource.h"
+#include "game/game_level.h"
 #include "source/windows/credits_window.h"
+#include "source/windows/game_panel.h"
+#include "source/windows/global_panel.h"
+#include "source/windows/level_map.h"
 #include "source/windows/message_box.h"
+#include "source/windows/research_lab.h"
+#include "source/windows/results_window.h"
 #include "tests/content/content_fixture.h"
 
 namespace {
@@ -211,6 +217,47 @@ TEST_F(ContentWindows, LogoScreensEndByThemselves) {
         EXPECT_GT(shown, 0.5f) << "the logo is gone before anyone can see it";
         EXPECT_LT(in + shown, 5.0f) << "the logo holds the start up";
         EXPECT_GT(RunUntilGone(window), 0.0f);
+        delete window;
+    }
+}
+
+// The screens between and in levels, each built by its own class from the content: everything of its scene
+// is built, it comes in within a second, waits for the player, and goes again.
+TEST_F(ContentWindows, ScreensBetweenAndInLevelsComeInWaitAndGo) {
+    struct sScreen {
+        const char* scene;
+        std::function<cGameWindow*()> make;
+    };
+    const std::vector<sScreen> screens = {
+        {"global_panel", [] { return new cGlobalPanel("global_panel", nullptr); }},
+        {"map", [] { return new cLevelMap("map", nullptr); }},
+        {"research_lab", [] { return new cResearchLab("research_lab", nullptr); }},
+        {"level_done", [] { return new cResultsWindow("level_complete", nullptr); }},
+        {"interface", [] { return new cGamePanel(); }},
+        {"location1",
+         [this] {
+             // A level hangs below the camera only once the game posts it there.
+             cGameLevel* level = new cGameLevel("location1", sLevelDesc());
+             manager->PostAttach(level, manager->GetCamera(), tObjectHandler());
+             return level;
+         }},
+    };
+    for (const sScreen& screen : screens) {
+        SCOPED_TRACE(screen.scene);
+        cResourceRef<cSceneResource> scene(screen.scene);
+        ASSERT_TRUE(scene);
+        cGameWindow* window = screen.make();
+        manager->Update(kFrame);
+        EXPECT_EQ(window->GetChildren().size(), scene->GetRoot()->children.size());
+        window->Show();
+        float in = RunUntil(window, cGameWindow::kWorking);
+        EXPECT_GE(in, 0.0f);
+        EXPECT_LT(in, 1.0f);
+        EXPECT_TRUE(Stays(window, cGameWindow::kWorking)) << "the screen went away by itself";
+        window->Hide();
+        float out = RunUntilGone(window);
+        EXPECT_GE(out, 0.0f);
+        EXPECT_LT(out, 1.0f);
         delete window;
     }
 }

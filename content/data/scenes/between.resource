@@ -279,15 +279,15 @@
     <geometry name="sign" model="icon_research" color="0.8 0.6 0.6 0.6" local="1 0 0 0 1 0 0 0 1 -74 0 -2"/>
   </resource>
 
-  <!-- A research that can be bought now glows. -->
+  <!-- A research that can be bought now glows, pulsing while the lab works. -->
   <resource name="research_available_sfx" type="scene_resource">
     <geometry name="glow" model="glow" motion="pulse" local="1 0 0 0 1 0 0 0 1 -70 0 1">
-      <add_motion name="appear" first="0" last="20" length="1.2" loop="1"/>
+      <add_motion name="working" first="0" last="20" length="1.2" loop="1"/>
     </geometry>
   </resource>
   <resource name="research_available_big_sfx" type="scene_resource">
     <geometry name="glow" model="glow" motion="pulse" local="1 0 0 0 1 0 0 0 1 -74 0 1">
-      <add_motion name="appear" first="0" last="20" length="1.2" loop="1"/>
+      <add_motion name="working" first="0" last="20" length="1.2" loop="1"/>
     </geometry>
   </resource>
 

@@ -157,7 +157,7 @@
     </geometry>
     <text name="income" model="box_counter" font_id="2" alignment="lc" text="0" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 982 694 -1"/>
     <text name="small_money" model="box_counter" font_id="39" alignment="lc" text="" motion="fade" color="0 1 1 1" local="1 0 0 0 1 0 0 0 1 982 654 -2">
-      <add_motion name="appear" first="0" last="30" length="1.2"/>
+      <add_motion name="appear" first="0" last="30" length="0.9"/>
     </text>
     <button name="remove" model="button_square" local="1 0 0 0 1 0 0 0 1 418 104 2">
       <geometry name="icon" model="cup_passed" color="1 1 0.5 0.4" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
