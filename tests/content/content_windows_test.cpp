@@ -91,6 +91,21 @@ protected:
         }
         return true;
     }
+    // A shown window comes in within a second, waits for the player, and once hidden goes within a second;
+    // how long it took to come in and to go.
+    struct sPassage {
+        float in, out;
+    };
+    sPassage ComesInWaitsAndGoes(cGameWindow* window) {
+        sPassage passage;
+        passage.in = RunUntil(window, cGameWindow::kWorking);
+        EXPECT_LT(passage.in, 1.0f);
+        EXPECT_TRUE(Stays(window, cGameWindow::kWorking)) << window->name << " went away by itself";
+        window->Hide();
+        passage.out = RunUntilGone(window);
+        EXPECT_LT(passage.out, 1.0f);
+        return passage;
+    }
     static std::string Text(cGameObject* window, const std::string& path) {
         cGameObject* child = window->node->FindChildByPath(path);
         return child ? child->properties.GetProperty("text") : "<missing " + path + ">";
@@ -192,14 +207,9 @@ TEST_F(ContentWindows, CreditsComeInAndGoAtAClick) {
     cCreditsWindow* credits = GetCreditsWindow();
     ASSERT_NE(credits, nullptr);
     EXPECT_FALSE(credits->GetChildren().empty()) << "the credits scene built nothing";
-    float in = RunUntil(credits, cGameWindow::kWorking);
-    EXPECT_GT(in, 0.0f);
-    EXPECT_LT(in, 1.0f);
-    EXPECT_TRUE(Stays(credits, cGameWindow::kWorking)) << "the credits went away by themselves";
-    credits->Hide();
-    float out = RunUntilGone(credits);
-    EXPECT_GT(out, 0.0f);
-    EXPECT_LT(out, 1.0f);
+    sPassage passage = ComesInWaitsAndGoes(credits);
+    EXPECT_GT(passage.in, 0.0f) << "no appear clip";
+    EXPECT_GT(passage.out, 0.0f) << "no disappear clip";
 }
 
 // The logo screens of the start play in, show for a while and go by themselves; the chain waits on that.
@@ -250,14 +260,7 @@ TEST_F(ContentWindows, ScreensBetweenAndInLevelsComeInWaitAndGo) {
         manager->Update(kFrame);
         EXPECT_EQ(window->GetChildren().size(), scene->GetRoot()->children.size());
         window->Show();
-        float in = RunUntil(window, cGameWindow::kWorking);
-        EXPECT_GE(in, 0.0f);
-        EXPECT_LT(in, 1.0f);
-        EXPECT_TRUE(Stays(window, cGameWindow::kWorking)) << "the screen went away by itself";
-        window->Hide();
-        float out = RunUntilGone(window);
-        EXPECT_GE(out, 0.0f);
-        EXPECT_LT(out, 1.0f);
+        ComesInWaitsAndGoes(window);
         delete window;
     }
 }

@@ -65,6 +65,10 @@
        before a level starts. -->
   <resource name="map" type="scene_resource">
     <geometry name="background" model="map_background" local="1 0 0 0 1 0 0 0 1 512 384 40"/>
+    <!-- Sunlight glinting on the sea now and then. -->
+    <flash name="glint_1" model="glow" visible_time="0.4" random_min="3" random_max="7" local="0.3 0 0 0 0.3 0 0 0 1 150 640 30"/>
+    <flash name="glint_2" model="glow" visible_time="0.3" random_min="4" random_max="9" local="0.25 0 0 0 0.25 0 0 0 1 690 150 30"/>
+    <flash name="glint_3" model="glow" visible_time="0.4" random_min="5" random_max="10" local="0.3 0 0 0 0.3 0 0 0 1 600 60 30"/>
     <object name="zoom_parent" motion="zoom" local="1 0 0 0 1 0 0 0 1 512 384 0">
       <add_motion name="zoom_1" first="0" last="10" length="0.8"/>
       <add_motion name="zoom_2" first="0" last="10" length="0.8"/>
