@@ -19,45 +19,55 @@
 #include "sources/win32/memory_stream.h"
 #include "tests/support/headless_scene.h"
 
+namespace content_test {
+
+// The repository's own content folder.
+inline std::string ContentFolder() {
+    const char* source = std::getenv("ZT_SOURCE_DIR");
+    return std::string(source ? source : "..") + "/content";
+}
+
+// Registers what the start-up registers before it mounts, then mounts the three groups of the folder.
+inline void Mount(const std::string& folder) {
+    cTextManager::RegisterResourceType();
+    RegisterScriptResourceType();
+    RegisterSoundResources(cResourceManager::Instance());
+    for (const char* group : {"data", "localization", "splash"})
+        cResourceManager::Instance()->GetGroup(folder + "/" + group);
+}
+
+// What "game_config" gives the game: the text tables it names loaded into the text manager, the font
+// names by id and the cursor models by name. The configuration (one reference, released by the caller),
+// or null when there is none.
+inline cXmlResource* LoadGameConfig(std::map<int, std::string>& fonts, std::map<std::string, std::string>& cursors) {
+    cXmlResource* config = FindResource<cXmlResource>("game_config");
+    if (!config)
+        return nullptr;
+    for (const cXmlNode* group = config->GetRoot().GetFirstChild(); group; group = group->GetNext())
+        for (const cXmlNode* entry = group->GetFirstChild(); entry; entry = entry->GetNext()) {
+            if (group->name == "texts" && entry->name == "text") {
+                cResourceRef<cXmlResource> texts(GetXmlAttribute(entry, "name", ""));
+                cTextManager::Instance()->LoadTexts(texts);
+            }
+            if (group->name == "fonts" && entry->name == "font")
+                fonts[std::atoi(GetXmlAttribute(entry, "id", "0").c_str())] = GetXmlAttribute(entry, "name", "");
+            if (group->name == "cursors" && entry->name == "cursor")
+                cursors[GetXmlAttribute(entry, "name", "")] = GetXmlAttribute(entry, "model", "");
+        }
+    return config;
+}
+
+} // namespace content_test
+
 class cContentTest : public cHeadlessSceneTest {
 protected:
-    static std::string ContentFolder() {
-        const char* source = std::getenv("ZT_SOURCE_DIR");
-        return std::string(source ? source : "..") + "/content";
-    }
-
-    // Registers what the start-up registers before it mounts, then mounts the three groups of the folder.
-    void Mount(const std::string& folder) {
-        cTextManager::RegisterResourceType();
-        RegisterScriptResourceType();
-        RegisterSoundResources(cResourceManager::Instance());
-        for (const char* group : {"data", "localization", "splash"})
-            cResourceManager::Instance()->GetGroup(folder + "/" + group);
-    }
-
+    static std::string ContentFolder() { return content_test::ContentFolder(); }
+    void Mount(const std::string& folder) { content_test::Mount(folder); }
     cResourceGroup* Group(const std::string& folder, const char* name) {
         return cResourceManager::Instance()->FindGroup(folder + "/" + name);
     }
-
-    // What "game_config" gives the game: the text tables it names loaded into the text manager, the font
-    // names by id and the cursor models by name. The configuration (one reference, released by the
-    // caller), or null when there is none.
     cXmlResource* LoadGameConfig(std::map<int, std::string>& fonts, std::map<std::string, std::string>& cursors) {
-        cXmlResource* config = FindResource<cXmlResource>("game_config");
-        if (!config)
-            return nullptr;
-        for (const cXmlNode* group = config->GetRoot().GetFirstChild(); group; group = group->GetNext())
-            for (const cXmlNode* entry = group->GetFirstChild(); entry; entry = entry->GetNext()) {
-                if (group->name == "texts" && entry->name == "text") {
-                    cResourceRef<cXmlResource> texts(GetXmlAttribute(entry, "name", ""));
-                    cTextManager::Instance()->LoadTexts(texts);
-                }
-                if (group->name == "fonts" && entry->name == "font")
-                    fonts[std::atoi(GetXmlAttribute(entry, "id", "0").c_str())] = GetXmlAttribute(entry, "name", "");
-                if (group->name == "cursors" && entry->name == "cursor")
-                    cursors[GetXmlAttribute(entry, "name", "")] = GetXmlAttribute(entry, "model", "");
-            }
-        return config;
+        return content_test::LoadGameConfig(fonts, cursors);
     }
 };
 

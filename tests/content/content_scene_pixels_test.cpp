@@ -1,0 +1,123 @@
+// Real pixels of the bundled screens drawn by the engine itself: each screen's scene built into a window by
+// the scene's own object types (text objects lay their texts out with the fonts of game_config; the other
+// widgets show what their types draw as those types arrive), brought in by its clips, and drawn through the
+// scene camera, set up as the game sets it up, onto the offscreen OpenGL context. The pictures are left in
+// the test output folder; each must show more than a few colours and no pure magenta (a missing texture).
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/gpu.h"
+#include "source/directx/graphics.h"
+#include "source/directx/graphics_resources.h"
+#include "source/directx/graphics_text.h"
+#include "source/scene/camera_object.h"
+#include "source/scene/game_object_manager.h"
+#include "source/scene/scene_resource.h"
+#include "source/singleton.h"
+#include "source/windows/game_window.h"
+#include "tests/content/content_fixture.h"
+#include "tests/support/test_pictures.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr uint32_t kWidth = 1024, kHeight = 768;
+constexpr float kFrame = 1.0f / 30.0f;
+
+const char* const kScreens[] = {"game_loading", "mainmenu",     "mb_yn",        "edit_box",   "options",
+                                "profile_menu", "credits",      "document_welcome", "global_panel", "map",
+                                "research_lab", "level_done",   "interface",    "location1"};
+
+class ContentScenePixels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        cGpuDevice* device = CreateOffscreenGpuDevice(kWidth, kHeight, &error);
+        ASSERT_NE(device, nullptr) << error;
+        graphics = cGraphics::Create();
+        ASSERT_TRUE(graphics->AttachDevice(device));
+        graphics->InitShaders(0x200, 0x200);
+        // The scene manager brings the scene description type and the object factory before the mount.
+        manager = cGameObjectManager::Create();
+        content_test::Mount(content_test::ContentFolder());
+        std::map<std::string, std::string> cursors;
+        config = content_test::LoadGameConfig(fonts, cursors);
+        ASSERT_NE(config, nullptr);
+        for (const auto& font : fonts) {
+            cFontResource* resource = FindResource<cFontResource>(font.second);
+            EXPECT_EQ(cGraphicsText::Instance()->SetFont(font.first, resource), font.first) << font.second;
+            ReleaseResource(resource);
+        }
+        manager->Update(0.0f);
+        // The interface screen seen from in front of the origin, as the game's start sets its camera up.
+        cCamera& camera = manager->GetCamera()->camera;
+        camera.SetOrtho(0.0f, 0.0f, float(kWidth), float(kHeight), 1.0f, 2000.0f);
+        cMatrix eye;
+        eye.Translation(cVector3d(0.0f, 0.0f, -1800.0f));
+        eye.LookAt(cVector3d(0.0f, 0.0f, 0.0f));
+        camera.SetTransform(eye);
+    }
+    void TearDown() override {
+        if (manager)
+            DeleteSceneObjects(*manager);
+        ReleaseResource(config);
+        SingletoneBase::DestroyAll();
+    }
+
+    // The screen's window, shown and run until its clips have brought it in (at most ten seconds).
+    cGameWindow* BringIn(const std::string& scene) {
+        cResourceRef<cSceneResource> description(scene);
+        EXPECT_TRUE(description) << scene;
+        cGameWindow* window = new cGameWindow(scene, nullptr, true);
+        window->CreateChildren(description ? description->GetRoot() : nullptr);
+        window->Show();
+        for (int frame = 0; frame < 300 && window->GetState() != cGameWindow::kWorking; ++frame)
+            manager->Update(kFrame);
+        EXPECT_EQ(window->GetState(), cGameWindow::kWorking) << scene << " never came in";
+        return window;
+    }
+
+    std::vector<uint32_t> Frame(const std::string& name) {
+        manager->Update(kFrame);
+        graphics->BeginFrame();
+        manager->Render();
+        std::vector<uint32_t> pixels;
+        cGpuTexture* back = cGraphics::s_device->GetBackBuffer();
+        EXPECT_TRUE(cGraphics::s_device->ReadPixels(back, pixels));
+        back->Release();
+        graphics->EndFrame();
+        EXPECT_FALSE(SaveTestPicture("scene_" + name, kWidth, kHeight, pixels).empty());
+        return pixels;
+    }
+
+    cGraphics* graphics = nullptr;
+    cGameObjectManager* manager = nullptr;
+    cXmlResource* config = nullptr;
+    std::map<int, std::string> fonts;
+};
+
+TEST_F(ContentScenePixels, EveryScreenDrawsThroughTheScene) {
+    for (const char* screen : kScreens) {
+        SCOPED_TRACE(screen);
+        cGameWindow* window = BringIn(screen);
+        std::vector<uint32_t> pixels = Frame(screen);
+        ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight);
+        std::set<uint32_t> colours;
+        size_t magenta = 0;
+        for (uint32_t pixel : pixels) {
+            if (colours.size() < 64)
+                colours.insert(pixel & 0xFFFFFF);
+            if ((pixel & 0xFFFFFF) == 0xFF00FF)
+                ++magenta;
+        }
+        EXPECT_GE(colours.size(), 16u) << "the picture is (nearly) blank";
+        EXPECT_EQ(magenta, 0u) << "pure magenta: a picture is missing";
+        delete window;
+    }
+}
+
+} // namespace
