@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,21 @@ inline cXmlResource* LoadGameConfig(std::map<int, std::string>& fonts, std::map<
                 cursors[GetXmlAttribute(entry, "name", "")] = GetXmlAttribute(entry, "model", "");
         }
     return config;
+}
+
+// A drawn screen shows a picture: more than a few colours (not blank) and no pure magenta (the colour of a
+// missing texture).
+inline void ExpectAScreen(const std::vector<uint32_t>& pixels) {
+    std::set<uint32_t> colours;
+    size_t magenta = 0;
+    for (uint32_t pixel : pixels) {
+        if (colours.size() < 64)
+            colours.insert(pixel & 0xFFFFFF);
+        if ((pixel & 0xFFFFFF) == 0xFF00FF)
+            ++magenta;
+    }
+    EXPECT_GE(colours.size(), 16u) << "the picture is (nearly) blank";
+    EXPECT_EQ(magenta, 0u) << "pure magenta: a picture is missing";
 }
 
 } // namespace content_test

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <set>
 
 #include "platform/gpu.h"
 #include "platform/image.h"
@@ -325,16 +324,7 @@ TEST_F(ScreenPictures, EveryScreenDrawsWithItsPictures) {
         std::vector<uint32_t> pixels = Draw(screen);
         ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight);
         EXPECT_FALSE(SaveTestPicture(std::string("screen_") + screen, kWidth, kHeight, pixels).empty());
-        std::set<uint32_t> colours;
-        size_t magenta = 0;
-        for (uint32_t pixel : pixels) {
-            if (colours.size() < 64)
-                colours.insert(pixel & 0xFFFFFF);
-            if ((pixel & 0xFFFFFF) == 0xFF00FF)
-                ++magenta;
-        }
-        EXPECT_GE(colours.size(), 16u) << "the picture is (nearly) blank";
-        EXPECT_EQ(magenta, 0u) << "pure magenta: a picture is missing";
+        content_test::ExpectAScreen(pixels);
     }
     for (const auto& picture : textures)
         EXPECT_TRUE(picture.first.empty() || picture.second.texture) << "picture " << picture.first << " not drawn";

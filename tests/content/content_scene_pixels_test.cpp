@@ -5,7 +5,6 @@
 // the test output folder; each must show more than a few colours and no pure magenta (a missing texture).
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -106,16 +105,7 @@ TEST_F(ContentScenePixels, EveryScreenDrawsThroughTheScene) {
         cGameWindow* window = BringIn(screen);
         std::vector<uint32_t> pixels = Frame(screen);
         ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight);
-        std::set<uint32_t> colours;
-        size_t magenta = 0;
-        for (uint32_t pixel : pixels) {
-            if (colours.size() < 64)
-                colours.insert(pixel & 0xFFFFFF);
-            if ((pixel & 0xFFFFFF) == 0xFF00FF)
-                ++magenta;
-        }
-        EXPECT_GE(colours.size(), 16u) << "the picture is (nearly) blank";
-        EXPECT_EQ(magenta, 0u) << "pure magenta: a picture is missing";
+        content_test::ExpectAScreen(pixels);
         delete window;
     }
 }
