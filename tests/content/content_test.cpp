@@ -349,6 +349,30 @@ TEST_F(BundledContent, MapLocationsAreLevelsWithTheirDescriptions) {
         }
         for (const std::string& key : {location, "level_inaccesible\\" + location})
             EXPECT_FALSE(cTextManager::Instance()->GetText(key).empty()) << "text " << key;
+        // The goals popup: a row for every criterion the location asks, holding that criterion (and, for a
+        // building, that building's sign).
+        const sObjectDesc* pin = map->FindObject(places + location);
+        const std::string hint = Property(*pin, "hint");
+        if (hint.empty())
+            continue;
+        cSceneResource* goals = FindResource<cSceneResource>(hint);
+        ASSERT_NE(goals, nullptr) << "no goals scene " << hint;
+        int criteria = 0;
+        for (int row = 1; !Property(*pin, "check" + std::to_string(row)).empty(); ++row, ++criteria) {
+            std::string check = Property(*pin, "check" + std::to_string(row));
+            std::string key = check.substr(0, check.find(','));
+            std::string value = check.find(',') == std::string::npos ? "" : check.substr(check.find(',') + 1);
+            TrimString(key);
+            TrimString(value);
+            std::string slot = hint + "/root/slot_" + std::to_string(row);
+            for (const char* part : {"/complete_back", "/check"})
+                EXPECT_NE(goals->FindObject(slot + part), nullptr) << slot << part;
+            std::string criterion = slot + "/criteria/" + key;
+            EXPECT_NE(goals->FindObject(criterion + (key == "building" ? "/" + value : "/text")), nullptr)
+                << check << " has no place in " << slot;
+        }
+        EXPECT_GT(criteria, 0) << "a goals popup without criteria";
+        ReleaseResource(goals);
     }
     EXPECT_GE(locations.size(), 2u);
     for (const cXmlNode* entry = described->GetFirstChild(); entry; entry = entry->GetNext())

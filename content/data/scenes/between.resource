@@ -82,11 +82,12 @@
             <object name="complete"/>
           </geometry>
         </level_button>
-        <level_button name="location2" model="location_pin" local="1 0 0 0 1 0 0 0 1 8 100 -2">
+        <level_button name="location2" model="location_pin" hint="location_goals" check1="money, 3000" check2="building, cafe" local="1 0 0 0 1 0 0 0 1 8 100 -2">
           <text name="label" model="box_name" font_id="2" alignment="cc" text_id="location2" color="1 1 1 1"
                 local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
         </level_button>
-        <level_button name="location3" model="location_pin" local="1 0 0 0 1 0 0 0 1 308 -100 -2">
+        <level_button name="location3" model="location_pin" hint="location_goals" check1="money, 8000" check2="people, 40"
+                      check3="income, 300" local="1 0 0 0 1 0 0 0 1 308 -100 -2">
           <text name="label" model="box_name" font_id="2" alignment="cc" text_id="location3" color="1 1 1 1"
                 local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
         </level_button>
@@ -113,6 +114,75 @@
       <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
     </button>
   </resource>
+
+  <!-- What a location asks before it opens, beside its pin: one row a criterion ("check" and its number
+       on the location: "money", "people", "income" or "building" and a value after a comma), ticked once
+       met. -->
+  <resource name="location_goals" type="scene_resource">
+    <object name="root" local="1 0 0 0 1 0 0 0 1 150 40 -20">
+      <geometry name="back" model="panel_popup" local="1 0 0 0 1 0 0 0 1 0 10 2">
+        <text name="title" model="box_name" font_id="1" alignment="cc" text_id="location_goals_title" color="1 1 1 1"
+              local="1 0 0 0 1 0 0 0 1 0 72 -1"/>
+      </geometry>
+      <object name="slot_1" local="1 0 0 0 1 0 0 0 1 0 34 -1">
+        <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="1.4 0 0 0 0.35 0 0 0 1 0 0 1"/>
+        <geometry name="check" model="cup_passed" local="1 0 0 0 1 0 0 0 1 120 0 -1"/>
+        <object name="criteria">
+          <geometry name="money" model="icon_money" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 80 0 -1"/>
+          </geometry>
+          <geometry name="people" model="icon_people" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 80 0 -1"/>
+          </geometry>
+          <geometry name="income" model="icon_time" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 80 0 -1"/>
+          </geometry>
+          <object name="building" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
+            <text name="cafe" model="box_name" font_id="2" alignment="lc" text_id="cafe" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 0 -1"/>
+            <text name="garden" model="box_name" font_id="2" alignment="lc" text_id="garden" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 0 -1"/>
+          </object>
+        </object>
+      </object>
+      <object name="slot_2" local="1 0 0 0 1 0 0 0 1 0 0 -1">
+        <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="1.4 0 0 0 0.35 0 0 0 1 0 0 1"/>
+        <geometry name="check" model="cup_passed" local="1 0 0 0 1 0 0 0 1 120 0 -1"/>
+        <object name="criteria">
+          <geometry name="money" model="icon_money" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 80 0 -1"/>
+          </geometry>
+          <geometry name="people" model="icon_people" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 80 0 -1"/>
+          </geometry>
+          <geometry name="income" model="icon_time" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 80 0 -1"/>
+          </geometry>
+          <object name="building" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
+            <text name="cafe" model="box_name" font_id="2" alignment="lc" text_id="cafe" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 0 -1"/>
+            <text name="garden" model="box_name" font_id="2" alignment="lc" text_id="garden" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 0 -1"/>
+          </object>
+        </object>
+      </object>
+      <object name="slot_3" local="1 0 0 0 1 0 0 0 1 0 -34 -1">
+        <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="1.4 0 0 0 0.35 0 0 0 1 0 0 1"/>
+        <geometry name="check" model="cup_passed" local="1 0 0 0 1 0 0 0 1 120 0 -1"/>
+        <object name="criteria">
+          <geometry name="money" model="icon_money" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 80 0 -1"/>
+          </geometry>
+          <geometry name="people" model="icon_people" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 80 0 -1"/>
+          </geometry>
+          <geometry name="income" model="icon_time" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 80 0 -1"/>
+          </geometry>
+          <object name="building" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
+            <text name="cafe" model="box_name" font_id="2" alignment="lc" text_id="cafe" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 0 -1"/>
+            <text name="garden" model="box_name" font_id="2" alignment="lc" text_id="garden" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 0 -1"/>
+          </object>
+        </object>
+      </object>
+    </object>
+</resource>
 
   <!-- A location's cups: exactly the one of its best result shows. -->
   <resource name="cup" type="scene_resource">
