@@ -115,8 +115,8 @@ void cEditboxObject::TakeTyped(const std::u16string& typed) {
 
 bool cEditboxObject::CanDraw(char16_t unit) const {
     const int32_t fontId = textVisual->GetFontId();
-    const cFontResource* font = fontId >= 0 && cGraphicsText::IsAlive() ? cGraphicsText::Instance()->FindFont(fontId)
-                                                                        : nullptr;
+    const cFontResource* font =
+        fontId >= 0 && cGraphicsText::IsAlive() ? cGraphicsText::Instance()->FindFont(fontId) : nullptr;
     // Before there is a font to draw with, any character may be typed.
     if (!font)
         return true;

@@ -14,6 +14,7 @@
 #include "source/resource/resource_manager.h"
 #include "source/scene/editbox_object.h"
 #include "source/scene/text_object.h"
+#include "source/string_utils.h"
 #include "source/text_manager.h"
 #include "source/xml.h"
 #include "sources/win32/memory_stream.h"
@@ -257,8 +258,7 @@ TEST_F(EditboxTest, TheLimitCutsTheTextAndSilencesTheKeystrokeThatReachesIt) {
         const char16_t* text;
         size_t plays;
     } strokes[] = {
-        {platform::kKeyA, u"a", 1},
-        {platform::kKeyB, u"ab", 2},
+        {platform::kKeyA, u"a", 1},   {platform::kKeyB, u"ab", 2},
         {platform::kKeyC, u"abc", 2}, // reaches the limit: no sound
         {platform::kKeyD, u"abc", 2}, // appended and cut again
         {platform::kKey1, u"abc", 2}, // no glyph: dropped
@@ -281,6 +281,38 @@ TEST_F(EditboxTest, TheLimitCutsTheTextAndSilencesTheKeystrokeThatReachesIt) {
     EXPECT_FALSE(box->sound);
     Tap(platform::kKeyF);
     EXPECT_EQ(Plays(), 3u);
+}
+
+TEST_F(EditboxTest, DamagedPropertyTextsGiveValuesAndNoFault) {
+    struct sCase {
+        const char* name;
+        const char* value;
+        const char* readBack;
+    } cases[] = {
+        {"max_length", "12abc", "12"},
+        {"max_length", "nothing", "0"},
+        {"max_length", "99999999999", "2147483647"},
+        {"font_id", "-7x", "-7"},
+        {"text", "\xff\xc3", nullptr},
+        {"text", "", ""},
+        {"alignment", "\x01\x02", "\x01\x02"},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        box->properties.SetProperty(c.name, c.value);
+        if (c.readBack) {
+            EXPECT_EQ(box->properties.GetProperty(c.name), c.readBack);
+        }
+        manager->Update(0.6f);
+    }
+    // Undecodable bytes still give a text that reads back as valid UTF-8 and can be typed after.
+    box->properties.SetProperty("text", "\xff");
+    box->properties.SetProperty("max_length", "22");
+    Tap(platform::kKeyA);
+    const std::u16string typed = box->GetText();
+    ASSERT_FALSE(typed.empty());
+    EXPECT_EQ(typed.back(), u'a');
+    EXPECT_EQ(Utf8ToWide(box->properties.GetProperty("text")), typed);
 }
 
 TEST_F(EditboxTest, WithoutAFontAnyCharacterIsTaken) {
