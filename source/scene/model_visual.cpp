@@ -42,8 +42,8 @@ bool cModelInstanceVisual::IsAnimationLooped() {
     return animator && animator->IsLooped();
 }
 
-void cModelInstanceVisual::Update(float dt) {
-    cAnimator* animator = GetAnimator();
+void AdvanceModelAnimation(cModelInstance& instance, float dt) {
+    cAnimator* animator = instance.GetAnimator();
     if (!animator)
         return;
     if (animator->GetPlaying()) {
@@ -51,9 +51,13 @@ void cModelInstanceVisual::Update(float dt) {
         return;
     }
     // A reset made the instance's own vertices again empty: the held pose is written into them again.
-    cVertexBuffer* own = m_instance.GetOwnVertexBuffer();
+    cVertexBuffer* own = instance.GetOwnVertexBuffer();
     if (own && own->IsContentsLost() && !animator->GetAnimationName().empty())
         animator->Update(0.0f);
+}
+
+void cModelInstanceVisual::Update(float dt) {
+    AdvanceModelAnimation(m_instance, dt);
 }
 
 void cModelInstanceVisual::UpdateOwnerBounds() {

@@ -9,6 +9,10 @@
 #include "source/directx/model_instance.h"
 #include "source/scene/object_visual.h"
 
+// Advances the instance's playing animation; after a device reset a stopped one writes its pose again into
+// the instance's own vertices. Model visuals and the model cursors use it once a frame.
+void AdvanceModelAnimation(cModelInstance& instance, float dt);
+
 // What the model visual and the render-target visual share: a model instance whose animator the
 // animation slots reach. Without a model (or a model without animation) they answer 0, false and nothing.
 class cModelInstanceVisual : public cObjectVisual {

@@ -1,6 +1,7 @@
 // Real pixels on the offscreen OpenGL context, through the scene: a render-target object fading its
 // subtree as one picture over what was drawn before it, a post-effect object running its effect over
-// what the frame drew before it, and a text visual's glyphs inside its model's box in its owner's colour.
+// what the frame drew before it, a text visual's glyphs inside its model's box in its owner's colour, and
+// a text object, an edit box with its blinking caret and the model cursor at the mouse in one frame.
 // The pictures are left in the test output folder.
 #include <gtest/gtest.h>
 
@@ -12,14 +13,18 @@
 #include "platform/gpu.h"
 #include "source/directx/graphics.h"
 #include "source/directx/graphics_text.h"
+#include "source/scene/cursor_manager.h"
+#include "source/scene/editbox_object.h"
 #include "source/scene/game_object_manager.h"
 #include "source/scene/geometry_object.h"
 #include "source/scene/post_effect_object.h"
 #include "source/scene/render_target_object.h"
+#include "source/scene/text_object.h"
 #include "source/scene/text_visual.h"
 #include "source/singleton.h"
 #include "tests/source/directx/model_fixtures.h"
 #include "tests/support/headless_scene.h"
+#include "tests/support/scripted_input.h"
 #include "tests/support/test_font.h"
 #include "tests/support/test_pictures.h"
 
@@ -73,12 +78,15 @@ protected:
         object->SetModel(model);
         return object;
     }
-    // One frame: the scene updated, then drawn through the scene camera onto the back buffer.
-    std::vector<uint32_t> Frame(const std::string& name) {
-        manager->Update(0.02f);
+    // One frame: the scene updated, then drawn through the scene camera onto the back buffer, then the
+    // cursors when there are some.
+    std::vector<uint32_t> Frame(const std::string& name, float dt = 0.02f) {
+        manager->Update(dt);
         graphics->BeginFrame();
         cGraphics::s_device->SetRenderState(kRsCullMode, kCullNone);
         manager->Render();
+        if (cCursors* cursors = cCursors::GetCurrent())
+            cursors->Draw();
         std::vector<uint32_t> pixels;
         cGpuTexture* back = cGraphics::s_device->GetBackBuffer();
         EXPECT_TRUE(cGraphics::s_device->ReadPixels(back, pixels));
@@ -105,6 +113,27 @@ protected:
                 ASSERT_TRUE(Near(pixels[y * kWidth + x], in ? inside : outside, 3)) << x << ", " << y;
             }
         }
+    }
+
+    // Pixels the block font's patterns light for the text (each pattern cell two pixels square).
+    static uint32_t LitPixelsOf(const std::u16string& text) {
+        namespace bf = test::block_font;
+        uint32_t lit = 0;
+        for (char16_t c : text) {
+            const char* const* rows = bf::Pattern(c);
+            for (uint32_t y = 0; rows && y < 7; ++y)
+                for (uint32_t x = 0; x < 5; ++x)
+                    lit += rows[y][x] == '#' ? bf::kTexelsPerPixel * bf::kTexelsPerPixel : 0;
+        }
+        return lit;
+    }
+    // Pixels not black inside x0..x1, y0..y1 (rows top first, ends excluded).
+    static uint32_t LitIn(const std::vector<uint32_t>& pixels, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+        uint32_t lit = 0;
+        for (uint32_t y = y0; y < y1; ++y)
+            for (uint32_t x = x0; x < x1; ++x)
+                lit += !Near(pixels[y * kWidth + x], 0xFF000000, 8);
+        return lit;
     }
 
     cGraphics* graphics = nullptr;
@@ -178,15 +207,7 @@ TEST_F(VisualPixelsTest, TextVisualDrawsItsGlyphsInsideItsBoxInItsOwnersColour) 
     ASSERT_EQ(pixels.size(), kWidth * kHeight);
     // About as many pixels lit as the glyphs' patterns have (each pattern cell two pixels square; the
     // glyphs' edges may be filtered), most of them yellow, all inside the box.
-    uint32_t expected = 0;
-    for (char16_t c : line) {
-        if (c == u' ')
-            continue;
-        const char* const* rows = bf::Pattern(c);
-        for (uint32_t y = 0; y < 7; ++y)
-            for (uint32_t x = 0; x < 5; ++x)
-                expected += rows[y][x] == '#' ? bf::kTexelsPerPixel * bf::kTexelsPerPixel : 0;
-    }
+    const uint32_t expected = LitPixelsOf(line);
     uint32_t lit = 0, outside = 0, yellow = 0;
     for (uint32_t y = 0; y < kHeight; ++y) {
         for (uint32_t x = 0; x < kWidth; ++x) {
@@ -202,6 +223,68 @@ TEST_F(VisualPixelsTest, TextVisualDrawsItsGlyphsInsideItsBoxInItsOwnersColour) 
     EXPECT_NEAR(static_cast<double>(lit), static_cast<double>(expected), expected / 8.0);
     EXPECT_EQ(outside, 0u);
     EXPECT_GE(yellow, expected * 6 / 10);
+}
+
+TEST_F(VisualPixelsTest, TextObjectEditBoxWithItsCaretAndTheModelCursorAtTheMouse) {
+    font = test::MakeBlockFont();
+    ASSERT_EQ(cGraphicsText::Instance()->SetFont(0, font->Get()), 0);
+    // Two text areas (y up): the label's x 100 to 300, y 600 to 660 (rows 108 to 168), the edit box's
+    // x 100 to 300, y 300 to 360 (rows 408 to 468).
+    for (const auto& area : {std::make_pair("label_area", 600.0f), std::make_pair("field_area", 300.0f)}) {
+        sTestModel box = TestQuadModel();
+        box.boxMin[0] = 100;
+        box.boxMax[0] = 300;
+        box.boxMin[1] = area.second;
+        box.boxMax[1] = area.second + 60;
+        resources.AddModel(area.first, box);
+    }
+    // The cursor: a red square of 16 pixels hanging below and right of its hotspot.
+    resources.AddModel("pointer", Rectangle(-0.5f, -15.5f, 15.5f, 0.5f, "red"));
+    cGameObject* label = cTextObject::Create("label", manager->GetRoot());
+    label->SetModel("label_area");
+    label->properties.SetProperty("font_id", "0");
+    label->properties.SetProperty("text", "Hello");
+    cGameObject* field = cEditboxObject::Create("field", manager->GetRoot());
+    field->SetModel("field_area");
+    field->properties.SetProperty("font_id", "0");
+    field->properties.SetProperty("text", "42");
+    for (cGameObject* object : {label, field})
+        object->transform.SetLocal(cMatrix().Translation(cVector3d(-0.5f, 0.5f, 0.0f)));
+
+    sStartupInfo info;
+    ASSERT_TRUE(cWin32Application::Create()->CreateAppWindow(info, "zt", "pixels"));
+    test::cScriptedInput input;
+    ASSERT_TRUE(input.ok);
+    cCursorManager* cursors = cCursorManager::Create();
+    cursors->AddCursor("cursor", "pointer");
+    cursors->SetCursor("cursor");
+    cursors->Show(true);
+    input.Cursor(600, 300);
+
+    // The first update shows the caret; half a second later it is gone.
+    const std::vector<uint32_t> caret = Frame("caret");
+    const std::vector<uint32_t> blink = Frame("blink", 0.51f);
+    for (const std::vector<uint32_t>* pixels : {&caret, &blink}) {
+        ASSERT_EQ(pixels->size(), kWidth * kHeight);
+        const uint32_t text = LitIn(*pixels, 100, 108, 300, 168);
+        EXPECT_NEAR(static_cast<double>(text), static_cast<double>(LitPixelsOf(u"Hello")), 20.0);
+        // The red square covers x 600 to 616 and rows 300 to 316, and nothing else is lit there.
+        EXPECT_EQ(LitIn(*pixels, 590, 290, 630, 330), 256u);
+        for (uint32_t y = 300; y < 316; ++y)
+            for (uint32_t x = 600; x < 616; ++x)
+                ASSERT_TRUE(Near((*pixels)[y * kWidth + x], 0xFFFF0000, 3)) << x << ", " << y;
+        EXPECT_EQ(LitIn(*pixels, 0, 0, kWidth, kHeight), text + LitIn(*pixels, 100, 408, 300, 468) + 256u)
+            << "nothing drawn outside the areas and the cursor";
+    }
+    const uint32_t withCaret = LitIn(caret, 100, 408, 300, 468);
+    const uint32_t without = LitIn(blink, 100, 408, 300, 468);
+    EXPECT_NEAR(static_cast<double>(withCaret), static_cast<double>(LitPixelsOf(u"42_")), 12.0);
+    EXPECT_NEAR(static_cast<double>(without), static_cast<double>(LitPixelsOf(u"42")), 12.0);
+    EXPECT_EQ(field->properties.GetProperty("text"), "42");
+
+    // Hidden, the model cursor gives way to the window's arrow: the square is gone.
+    cursors->SetHidden(true);
+    EXPECT_EQ(LitIn(Frame("hidden"), 590, 290, 630, 330), 0u);
 }
 
 } // namespace
