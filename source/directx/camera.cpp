@@ -1,6 +1,7 @@
 #include "source/directx/camera.h"
 
 #include "source/directx/graphics.h"
+#include "source/input_manager.h"
 
 void cCamera::RebuildFrustum() {
     m_frustum.FromMatrix(m_view * m_projection);
@@ -73,4 +74,15 @@ void cCamera::GetPickRay(float ray[6], const float point[3], const cMatrix& worl
     ray[3] = direction.x;
     ray[4] = direction.y;
     ray[5] = direction.z;
+}
+
+void cCamera::GetCursorPickRay(float ray[6]) const {
+    float point[3] = {0.0f, 0.0f, 0.0f};
+    if (const cInputManager* input = cInputManager::Peek()) {
+        const sInputVector& cursor = input->GetPosition(kSlotMouse);
+        point[0] = cursor.x;
+        point[1] = cursor.y;
+        point[2] = cursor.z;
+    }
+    GetPickRay(ray, point, cMatrix::Identity());
 }

@@ -28,6 +28,9 @@ public:
     // ray: origin (three floats) then direction (three floats, from the point's depth to depth 1, not
     // normalised). Point x and y are back-buffer pixels; z is the depth of the origin.
     void GetPickRay(float ray[6], const float point[3], const cMatrix& world) const;
+    // The pick ray through the mouse cursor (the input manager's cursor position, the corner without an
+    // input manager) with an identity world.
+    void GetCursorPickRay(float ray[6]) const;
 
     const cMatrix& GetProjection() const { return m_projection; }
     const cMatrix& GetView() const { return m_view; }

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "source/directx/graphics.h"
-#include "source/input_manager.h"
 #include "source/log.h"
 #include "source/property.h"
 #include "source/scene/game_object_manager.h"
@@ -77,15 +76,8 @@ void cCameraObject::OnCreate() {
 void cCameraObject::PreInput() {
     if (!cGameObjectManager::Exists())
         return;
-    float point[3] = {0.0f, 0.0f, 0.0f};
-    if (const cInputManager* input = cInputManager::Peek()) {
-        const sInputVector& cursor = input->GetPosition(kSlotMouse);
-        point[0] = cursor.x;
-        point[1] = cursor.y;
-        point[2] = cursor.z;
-    }
     float ray[6];
-    camera.GetPickRay(ray, point, cMatrix::Identity());
+    camera.GetCursorPickRay(ray);
     cGameObjectManager* manager = cGameObjectManager::Instance();
     for (int i = 0; i < 3; ++i) {
         manager->pickRayOrigin[i] = ray[i];

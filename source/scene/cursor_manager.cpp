@@ -2,7 +2,6 @@
 
 #include "source/color.h"
 #include "source/directx/graphics.h"
-#include "source/input_manager.h"
 #include "source/log.h"
 #include "source/matrix.h"
 #include "source/resource/resource_manager.h"
@@ -101,15 +100,8 @@ void cCursorManager::Update(float dt) {
 void cCursorManager::Draw() {
     if (systemMode || !shown || hidden || !currentModel)
         return;
-    float point[3] = {0.0f, 0.0f, 0.0f};
-    if (const cInputManager* input = cInputManager::Peek()) {
-        const sInputVector& cursor = input->GetPosition(kSlotMouse);
-        point[0] = cursor.x;
-        point[1] = cursor.y;
-        point[2] = cursor.z;
-    }
     float ray[6];
-    camera.GetPickRay(ray, point, cMatrix::Identity());
+    camera.GetCursorPickRay(ray);
     cGraphics* graphics = cGraphics::Instance();
     // Remembered before the camera, which sets a depth state of its own.
     const bool depth = graphics->IsDepthOn();
