@@ -23,7 +23,9 @@ int32_t ToPercent(float volume) {
         return 0;
     if (volume >= 1.0f)
         return 100;
-    return static_cast<int32_t>(volume * 100.0f);
+    // Truncated to whole percent, with room for the float's own rounding: "0.53" is held a hair below 0.53,
+    // and the percent the player chose must not come back one lower.
+    return static_cast<int32_t>(static_cast<double>(volume) * 100.0 + 1e-4);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "source/dsound/sound_channel.h"
 #include "source/dsound/sound_manager.h"
 #include "source/dsound/sound_player.h"
+#include "source/string_utils.h"
 #include "sources/win32/application.h"
 #include "tests/support/sound_fixtures.h"
 #include "tests/support/sound_test_support.h"
@@ -109,6 +110,17 @@ TEST_F(SoundManagerTest, VolumesComeFromTheSettingsAndFollowThem) {
     EXPECT_EQ(config->GetValue("sound_volume"), "0.550000");
     config->SetValue("music_volume", "0.8");
     EXPECT_FLOAT_EQ(tune->GetVolume(), 0.8f);
+}
+
+TEST_F(SoundManagerTest, EveryWholePercentReadsBackAsWritten) {
+    MakeManager();
+    for (int percent = 0; percent <= 100; ++percent) {
+        SCOPED_TRACE(percent);
+        const std::string text = FloatToString(static_cast<float>(percent) / 100.0f);
+        config->SetValue("music_volume", text);
+        EXPECT_EQ(config->GetValue("music_volume"), text);
+        EXPECT_FLOAT_EQ(manager->GetMusicChannelVolume(), static_cast<float>(percent) / 100.0f);
+    }
 }
 
 TEST_F(SoundManagerTest, VolumeSettingsAreHeldToZeroToOne) {
