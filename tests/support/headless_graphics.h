@@ -17,6 +17,8 @@ protected:
         platform::SetBackendForTests(platform::eBackend::Headless);
         platform::headless::Reset();
         platform::headless::ResetGpu();
+        if (desktopWidth > 0)
+            platform::headless::SetScreenSize(desktopWidth, desktopHeight);
         sStartupInfo info;
         ASSERT_TRUE(cWin32Application::Create()->CreateAppWindow(info, "zt", "Loading..."));
         graphics = cGraphics::Create();
@@ -28,4 +30,7 @@ protected:
     }
 
     cGraphics* graphics = nullptr;
+    // The desktop the device is made on, when a derived fixture sets it before SetUp; else the backend's.
+    int32_t desktopWidth = 0;
+    int32_t desktopHeight = 0;
 };
