@@ -8,6 +8,7 @@
 #include "source/dsound/sound_player.h"
 #include "source/scene/scene_resource.h"
 #include "source/string_utils.h"
+#include "source/windows/in_game_options.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ cGamePanel::cGamePanel() : cGameWindow("game_panel", nullptr, false) {
     keepWorking = true;
     cResourceRef<cSceneResource> scene("interface");
     CreateChildren(scene ? scene->GetRoot() : nullptr);
+    inGameOptions = new cInGameOptions("in_game_options", this);
     PostAttachToCamera();
     g_gamePanel.store(this, std::memory_order_release);
 }

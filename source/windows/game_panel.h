@@ -11,6 +11,7 @@
 #include "source/windows/game_window.h"
 #include "source/windows/level_map.h"
 
+class cInGameOptions;
 struct sTask;
 
 // The panel's counters part.
@@ -60,6 +61,8 @@ public:
     static cGamePanel* GetCurrent();
 
     sLevelDesc levelDesc;
+    // The pause window "in_game_options", a child of the panel.
+    cInGameOptions* inGameOptions = nullptr;
     cGameHud hud;
     cGoals goals;
     int32_t income = 0;
