@@ -31,6 +31,7 @@
 #include "source/windows/level_map.h"
 #include "source/windows/main_menu.h"
 #include "source/windows/message_box.h"
+#include "source/windows/options_menu.h"
 #include "source/windows/research_lab.h"
 #include "source/xml.h"
 

@@ -23,6 +23,7 @@
 #include "source/windows/global_panel.h"
 #include "source/windows/main_menu.h"
 #include "source/windows/message_box.h"
+#include "source/windows/options_menu.h"
 #include "source/windows/research_lab.h"
 #include "source/windows/results_window.h"
 #include "tests/game/game_fixtures.h"
@@ -118,7 +119,6 @@ protected:
         map = new cCountingMap("map", camera);
         game->levelMap = map;
         menu = new cMainMenuScreen();
-        menu->PostAttachToCamera();
         game->mainMenu = menu;
         cLevelScript::Instance()->SetLevelMap(map);
         Step();
@@ -467,10 +467,8 @@ TEST_F(GameTest, TheMainMenuReplacesWhateverIsUp) {
     MakeGame();
     InPlay();
     Player();
-    cGameWindow* options = new cGameWindow("options", manager->GetCamera(), true);
-    options->CreateChildren(FindResource<cSceneResource>("options")->GetRoot());
-    ReleaseResource(cResourceManager::GetRegistry<cSceneResource>().at("options"));
-    menu->optionsWindow = options;
+    cGameObject* options = menu->optionsWindow;
+    ASSERT_NE(options, nullptr);
     cConfig::Instance()->SetValue("system_cursor", "true");
 
     cGameLevel* level = game->RunLevel("isle");
