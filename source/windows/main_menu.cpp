@@ -6,7 +6,7 @@
 #include "source/input_manager.h"
 #include "source/log.h"
 #include "source/profile_manager.h"
-#include "source/scene/game_object_manager.h"
+#include "source/scene/editbox_object.h"
 #include "source/scene/scene_resource.h"
 #include "source/script/script_interface.h"
 #include "source/string_utils.h"
@@ -33,18 +33,6 @@ cGameObject* InnermostTextParent(cGameObject* menu) {
     while (cGameObject* next = found->node->FindChild("text_parent"))
         found = next;
     return found;
-}
-
-// The console line is the engine's edit box; a scene manager without that type gives a plain object,
-// which only hides and shows.
-cGameObject* MakeConsole(cGameObject* menu) {
-    const cObjectFactory& factory = cGameObjectManager::Instance()->factory;
-    cGameObject* console = factory.Create(factory.GetIndex("editbox"), "console", menu);
-    if (!console) {
-        ZT_LOG(1, "No \"editbox\" type: the main menu's console takes no words");
-        console = new cGameObject("console", menu);
-    }
-    return console;
 }
 
 bool KeyPressedThisFrame(uint8_t key) {
@@ -76,7 +64,7 @@ cGameMainMenu::cGameMainMenu()
     if (cResourceRef<cSceneResource>("profile_menu"))
         profileWindow = new cProfileMenu();
 
-    console = MakeConsole(this);
+    console = new cEditboxObject("console", this);
     console->properties.visible = false;
     console->properties.justShown = false;
     console->properties.SetProperty("max_length", "16");

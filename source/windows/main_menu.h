@@ -9,6 +9,7 @@
 
 #include "source/windows/game_window.h"
 
+class cEditboxObject;
 class cOptionsMenu;
 class cProfileMenu;
 
@@ -64,7 +65,7 @@ public:
     cOptionsMenu* optionsWindow = nullptr;
     cProfileMenu* profileWindow = nullptr;
     // The console line, a child of the menu.
-    cGameObject* console = nullptr;
+    cEditboxObject* console = nullptr;
     // The player the greeting names.
     std::u16string lastProfileName;
     std::u16string welcomePrefix;

@@ -14,6 +14,7 @@
 #include "platform/window.h"
 #include "source/config.h"
 #include "source/scene/camera_object.h"
+#include "source/scene/editbox_object.h"
 #include "source/windows/options_menu.h"
 #include "source/windows/profile_menu.h"
 #include "tests/source/windows/menu_fixtures.h"
