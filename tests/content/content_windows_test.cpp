@@ -258,7 +258,11 @@ TEST_F(ContentWindows, ScreensBetweenAndInLevelsComeInWaitAndGo) {
         ASSERT_TRUE(scene);
         cGameWindow* window = screen.make();
         manager->Update(kFrame);
-        EXPECT_EQ(window->GetChildren().size(), scene->GetRoot()->children.size());
+        // The game panel adds its pause window to what its scene builds.
+        size_t built = 0;
+        for (cGameObject* child : window->GetChildren())
+            built += child->name != "in_game_options";
+        EXPECT_EQ(built, scene->GetRoot()->children.size());
         window->Show();
         ComesInWaitsAndGoes(window);
         delete window;
