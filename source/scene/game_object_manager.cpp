@@ -8,10 +8,13 @@
 #include "source/particles/particle.h"
 #include "source/directx/graphics.h"
 #include "source/directx/light.h"
+#include "source/scene/button_object.h"
 #include "source/scene/camera_object.h"
+#include "source/scene/checkbox_object.h"
 #include "source/scene/clear_z_object.h"
 #include "source/scene/editbox_object.h"
 #include "source/scene/geometry_object.h"
+#include "source/scene/menu_item_object.h"
 #include "source/scene/post_effect_object.h"
 #include "source/scene/render_target_object.h"
 #include "source/scene/scene_resource.h"
@@ -75,14 +78,19 @@ void cGameObjectManager::RegisterBuiltInTypes() {
     factory.Register("object", &CreatePlainObject);
     factory.Register("geometry", &cGeometryObject::Create);
     factory.Register("camera", &cCameraObject::Create);
+    factory.Register("button", &cButtonObject::Create);
     factory.Register("text", &cTextObject::Create);
+    factory.Register("checkbox", &cCheckboxObject::Create);
     factory.Register("render_target", &cRenderTargetObject::Create);
     factory.Register("editbox", &cEditboxObject::Create);
+    factory.Register("button_text", &cButtonTextObject::Create);
+    factory.Register("menu_item", &cMenuItemObject::Create);
     factory.Register("clear_z", &cClearZObject::Create);
     if (cGraphics::s_shadersAvailable) {
         factory.Register("posteffect", &cPostEffectObject::Create);
         factory.Register("motionblur", &cMotionBlurObject::Create);
     }
+    factory.Register("radio", &cRadioObject::Create);
 }
 
 void cGameObjectManager::ProcessInput() {

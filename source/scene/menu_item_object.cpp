@@ -1,0 +1,57 @@
+#include "source/scene/menu_item_object.h"
+
+#include <algorithm>
+
+#include "source/scene/text_visual.h"
+
+cMenuItemObject::cMenuItemObject(const std::string& name, cGameObject* parent)
+    : cClickableObject(name, parent), textVisual(new cTextVisual(this)), m_text(textVisual) {
+    SetVisual(textVisual);
+    const cDelegateHolder<bool&> getter = MemberDelegate(this, &cMenuItemObject::GetSelectedValue);
+    const cDelegateHolder<bool&> setter = MemberDelegate(this, &cMenuItemObject::SetSelectedValue);
+    properties.BindBoolAccessor("checked", getter, setter);
+    properties.BindBoolAccessor("menu_select", getter, setter);
+    m_text.Bind(properties);
+}
+
+void cMenuItemObject::OnCreate() {
+    selection = node->FindChild("selection");
+    ShowSelection();
+}
+
+void cMenuItemObject::ShowSelection() {
+    // The child may have left since it was found.
+    const std::vector<cGameObject*>& children = GetChildren();
+    if (selection && std::find(children.begin(), children.end(), selection) == children.end())
+        selection = nullptr;
+    if (selection)
+        selection->SetVisible(selected);
+}
+
+void cMenuItemObject::SetSelected(bool on) {
+    if (on == selected)
+        return;
+    selected = on;
+    if (on && GetParent()) {
+        const std::vector<cGameObject*>& siblings = GetParent()->GetChildren();
+        for (size_t i = 0; i < siblings.size(); ++i)
+            if (siblings[i] != this)
+                siblings[i]->properties.SetProperty("menu_select", "false");
+    }
+    ShowSelection();
+}
+
+bool cMenuItemObject::HandleInput() {
+    TrackHover();
+    const sLeftButton left = GetLeftButton();
+    if (left.pressed && hover) {
+        pressed = true;
+    } else if (left.released) {
+        pressed = false;
+        if (hover) {
+            SetSelected(true);
+            Fire(onClick);
+        }
+    }
+    return false;
+}
