@@ -19,6 +19,7 @@
 #include "source/scene/render_target_object.h"
 #include "source/scene/scene_resource.h"
 #include "source/scene/scene_lights.h"
+#include "source/scene/slider_object.h"
 #include "source/scene/text_object.h"
 
 bool cGameObjectManager::inputConsumed = false;
@@ -80,6 +81,7 @@ void cGameObjectManager::RegisterBuiltInTypes() {
     factory.Register("camera", &cCameraObject::Create);
     factory.Register("button", &cButtonObject::Create);
     factory.Register("text", &cTextObject::Create);
+    factory.Register("slider", &cSliderObject::Create);
     factory.Register("checkbox", &cCheckboxObject::Create);
     factory.Register("render_target", &cRenderTargetObject::Create);
     factory.Register("editbox", &cEditboxObject::Create);
