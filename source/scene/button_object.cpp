@@ -70,7 +70,10 @@ cClickableObject::sLeftButton cClickableObject::GetLeftButton() {
 }
 
 cClickableObject::cClickableObject(const std::string& name, cGameObject* parent)
-    : cGameObject(name, parent), onClick(&events["on_click"]) {}
+    : cGameObject(name, parent) {
+    // The entry exists before any handler is bound.
+    events["on_click"];
+}
 
 bool cClickableObject::TrackHover() {
     const bool over = transform.localBounds.IntersectsRay(GetLocalPickRay());
@@ -82,22 +85,12 @@ bool cClickableObject::TrackHover() {
     return true;
 }
 
-void cClickableObject::Fire(tObjectHandler* slot) {
-    if (!slot || slot->IsNull())
-        return;
-    // A copy: the handler may replace itself while it runs.
-    tObjectHandler handler = *slot;
-    handler->Invoke(this);
-}
-
 // ---- cButtonObject ----
 
 cButtonObject::cButtonObject(const std::string& name, cGameObject* parent)
-    : cClickableObject(name, parent),
-      onMouseDown(&events["on_mouse_down"]),
-      onMouseUp(&events["on_mouse_up"]),
-      modelVisual(new cModelVisual(this)),
-      clickSound("button_click") {
+    : cClickableObject(name, parent), modelVisual(new cModelVisual(this)), clickSound("button_click") {
+    events["on_mouse_down"];
+    events["on_mouse_up"];
     SetVisual(modelVisual);
     const cDelegateHolder<std::string&> none;
     properties.BindAccessor("click_snd", none, MemberDelegate(this, &cButtonObject::SetClickSound));
@@ -129,7 +122,7 @@ bool cButtonObject::HandleInput() {
     if (left.pressed && hover) {
         if (!pressed)
             PlayOnce(clickSound);
-        Fire(onMouseDown);
+        FireEvent("on_mouse_down");
         pressed = true;
         armed = true;
         RefreshLook();
@@ -141,20 +134,20 @@ bool cButtonObject::HandleInput() {
     RefreshLook();
     bool taken = false;
     if (hover && armed) {
-        Fire(onClick);
+        FireEvent("on_click");
         cGameObjectManager::inputConsumed = true;
         taken = true;
     }
     armed = false;
     // Every release that reaches the button, pressed on it or not.
-    Fire(onMouseUp);
+    FireEvent("on_mouse_up");
     return taken;
 }
 
 // ---- cButtonTextObject ----
 
 cButtonTextObject::cButtonTextObject(const std::string& name, cGameObject* parent)
-    : cClickableObject(name, parent), textVisual(new cTextVisual(this)), m_text(textVisual) {
+    : cClickableObject(name, parent), textVisual(new cTextVisual(this)) {
     SetVisual(textVisual);
     properties.BindAccessor("color_s", MemberDelegate(this, &cButtonTextObject::GetColorSelected),
                             MemberDelegate(this, &cButtonTextObject::SetColorSelected));
@@ -162,7 +155,7 @@ cButtonTextObject::cButtonTextObject(const std::string& name, cGameObject* paren
                             MemberDelegate(this, &cButtonTextObject::SetColorNormal));
     properties.BindInt("fontid_s", &fontSelected);
     properties.BindInt("fontid_n", &fontNormal);
-    m_text.Bind(properties);
+    textVisual->BindTextProperties(true);
 }
 
 void cButtonTextObject::SetColorSelected(std::string& text) {
@@ -206,7 +199,7 @@ bool cButtonTextObject::HandleInput() {
         pressed = false;
         // The press may have begun anywhere.
         if (hover)
-            Fire(onClick);
+            FireEvent("on_click");
         RefreshLook();
     }
     return false;

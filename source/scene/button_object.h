@@ -9,12 +9,11 @@
 
 #include "source/dsound/sound_resource.h"
 #include "source/scene/game_object.h"
-#include "source/scene/text_properties.h"
 
 class cModelVisual;
 class cTextVisual;
 
-// What every clickable type shares: the "on_click" slot, whether the pointer is over the object and
+// What every clickable type shares: the "on_click" event, whether the pointer is over the object and
 // whether the left button went down over it.
 class cClickableObject : public cGameObject {
 public:
@@ -34,10 +33,6 @@ public:
 protected:
     // Tests the pick ray against the local box; true when hover changed. Leaving clears pressed.
     bool TrackHover();
-    // Invokes the slot's handler, if any, with this object as the sender.
-    void Fire(tObjectHandler* slot);
-
-    tObjectHandler* onClick;
 };
 
 // "button": a model whose texture shows one quarter of a 2 x 2 atlas for its state. The only built-in
@@ -63,8 +58,6 @@ public:
         return new cButtonObject(name, parent);
     }
 
-    tObjectHandler* onMouseDown;
-    tObjectHandler* onMouseUp;
     cModelVisual* modelVisual;
     cResourceRef<cSoundResource> clickSound;
     cResourceRef<cSoundResource> selectSound;
@@ -107,6 +100,4 @@ private:
     void GetColorSelected(std::string& text);
     void SetColorNormal(std::string& text);
     void GetColorNormal(std::string& text);
-
-    cTextProperties m_text;
 };

@@ -38,7 +38,7 @@ void cCheckboxObject::SetChecked(bool on) {
         return;
     checked = on;
     RefreshLook();
-    Fire(onClick);
+    FireEvent("on_click");
 }
 
 bool cCheckboxObject::HandleInput() {
@@ -82,7 +82,7 @@ void cRadioObject::SetChecked(bool on) {
                 siblings[i]->properties.SetProperty("radio", "false");
     }
     RefreshLook();
-    Fire(onClick);
+    FireEvent("on_click");
 }
 
 bool cRadioObject::HandleInput() {

@@ -5,13 +5,13 @@
 #include "source/scene/text_visual.h"
 
 cMenuItemObject::cMenuItemObject(const std::string& name, cGameObject* parent)
-    : cClickableObject(name, parent), textVisual(new cTextVisual(this)), m_text(textVisual) {
+    : cClickableObject(name, parent), textVisual(new cTextVisual(this)) {
     SetVisual(textVisual);
     const cDelegateHolder<bool&> getter = MemberDelegate(this, &cMenuItemObject::GetSelectedValue);
     const cDelegateHolder<bool&> setter = MemberDelegate(this, &cMenuItemObject::SetSelectedValue);
     properties.BindBoolAccessor("checked", getter, setter);
     properties.BindBoolAccessor("menu_select", getter, setter);
-    m_text.Bind(properties);
+    textVisual->BindTextProperties(true);
 }
 
 void cMenuItemObject::OnCreate() {
@@ -50,7 +50,7 @@ bool cMenuItemObject::HandleInput() {
         pressed = false;
         if (hover) {
             SetSelected(true);
-            Fire(onClick);
+            FireEvent("on_click");
         }
     }
     return false;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "source/scene/button_object.h"
-#include "source/scene/text_properties.h"
 
 class cTextVisual;
 
@@ -36,6 +35,4 @@ private:
     void ShowSelection();
     void GetSelectedValue(bool& on) { on = selected; }
     void SetSelectedValue(bool& on) { SetSelected(on); }
-
-    cTextProperties m_text;
 };

@@ -19,7 +19,8 @@ bool IsFinite(const cVector3d& v) {
 } // namespace
 
 cSliderObject::cSliderObject(const std::string& name, cGameObject* parent)
-    : cGameObject(name, parent), onChange(&events["on_change"]), modelVisual(new cModelVisual(this)) {
+    : cGameObject(name, parent), modelVisual(new cModelVisual(this)) {
+    events["on_change"];
     SetVisual(modelVisual);
     const cDelegateHolder<int&> none;
     properties.BindBool("vertical", &vertical);
@@ -99,10 +100,7 @@ void cSliderObject::SetValue(int v) {
     }
     if (!notifying) {
         notifying = true;
-        if (!onChange->IsNull()) {
-            tObjectHandler handler = *onChange;
-            handler->Invoke(this);
-        }
+        FireEvent("on_change");
         notifying = false;
     }
     if (knob) {

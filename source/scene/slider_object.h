@@ -33,7 +33,6 @@ public:
         return new cSliderObject(name, parent);
     }
 
-    tObjectHandler* onChange;
     cModelVisual* modelVisual;
     cGameObject* tracker = nullptr;
     cGameObject* knob = nullptr;

@@ -224,16 +224,16 @@ TEST_F(ButtonTest, TextButtonFontAndColourFollowThePointerWhileEnabled) {
     EXPECT_EQ(plain->properties.GetProperty("color_s"), "536936192");
 }
 
-TEST_F(ButtonTest, TextPropertiesReachTheTextVisualAndReadBackNothing) {
-    cGameObject* holder = Build("<button_text name=\"t\" text=\"Pl\xc3\xa4y\" alignment=\"rt\" font_id=\"-1\"/>");
+TEST_F(ButtonTest, TextPropertiesReachTheTextVisual) {
+    cGameObject* holder = Build("<button_text name=\"t\" text=\"Pl\xc3\xa4y\" alignment=\"rt\"/>");
     auto* text = static_cast<cButtonTextObject*>(holder->node->FindChild("t"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->textVisual->GetText(), u"Pl\u00e4y");
     EXPECT_EQ(text->textVisual->GetAlignment(), 1u | 4u);
     text->properties.SetProperty("text_id", "no such key");
     EXPECT_EQ(text->textVisual->GetText(), u"") << "a missing key shows the empty text";
-    for (const char* name : {"text", "text_id", "alignment", "font_id"})
-        EXPECT_EQ(text->properties.GetProperty(name), "") << name;
+    text->properties.SetProperty("font_id", "4");
+    EXPECT_EQ(text->textVisual->GetFontId(), 4);
 }
 
 TEST_F(ButtonTest, ColourTextsReadAsHexadecimal) {

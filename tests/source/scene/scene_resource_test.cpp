@@ -174,14 +174,14 @@ TEST_F(SceneResourceTest, XmlAttributesSetTheirFieldsAndTheRestBecomeProperties)
 }
 
 TEST_F(SceneResourceTest, XmlChildElementsAreClipsAnimationsOrObjectsAndUnknownTypesAreObjects) {
-    const sObjectDesc d = One("<button name=\"b\">"
+    const sObjectDesc d = One("<gadget name=\"b\">"
                               "<add_motion name=\"appear\" target=\"t\" first=\"0\" last=\"30.5\" length=\"1.5\" loop=\"1\"/>"
                               "<add_motion name=\"plain\"/>"
                               "<animation name=\"idle\" speed=\"2\"/><animation/>"
                               "<widget name=\"w\"><geometry name=\"inner\"/></widget>"
                               "<probe name=\"p\"/>"
-                              "</button>");
-    EXPECT_EQ(d.typeIndex, Index("object")) << "\"button\" is not registered in this scene manager";
+                              "</gadget>");
+    EXPECT_EQ(d.typeIndex, Index("object")) << "\"gadget\" is not registered in this scene manager";
     sMotionClip appear;
     appear.name = "appear";
     appear.target = "t";
