@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 class cQuaternion;
 
 class cMatrix {
@@ -78,9 +82,25 @@ public:
 static_assert(sizeof(cMatrix) == 64, "cMatrix must be 16 packed floats");
 
 inline cMatrix& cMatrix::Multiply(cMatrix& out, const cMatrix& o) const {
-    // Row i of the product is the sum of o's rows weighted by row i of this, added in order. Written as
-    // plain float code (the optimiser turns each row into four-wide operations with the same roundings)
-    // and stored as floats, so that the compiler knows the stores change no pointer it holds.
+    // Row i of the product is the sum of o's rows weighted by row i of this, added in order: the same
+    // products and sums, rounded the same way, whichever way it is computed.
+#if defined(__SSE2__)
+    // Each weight is spread across a register by the integer shuffle, which writes a new register and so
+    // needs no copy of the row first: a quarter fewer instructions than the float shuffle the optimiser
+    // picks for plain code. o is read whole before anything is stored, and row i of the product needs
+    // only row i of this, so out may be this or o.
+    const __m128 b0 = _mm_loadu_ps(o.m[0]), b1 = _mm_loadu_ps(o.m[1]), b2 = _mm_loadu_ps(o.m[2]),
+                 b3 = _mm_loadu_ps(o.m[3]);
+    for (int i = 0; i < 4; ++i) {
+        const __m128i a = _mm_castps_si128(_mm_loadu_ps(m[i]));
+        __m128 row = _mm_mul_ps(_mm_castsi128_ps(_mm_shuffle_epi32(a, 0x00)), b0);
+        row = _mm_add_ps(row, _mm_mul_ps(_mm_castsi128_ps(_mm_shuffle_epi32(a, 0x55)), b1));
+        row = _mm_add_ps(row, _mm_mul_ps(_mm_castsi128_ps(_mm_shuffle_epi32(a, 0xAA)), b2));
+        _mm_storeu_ps(out.m[i],
+                      _mm_add_ps(row, _mm_mul_ps(_mm_castsi128_ps(_mm_shuffle_epi32(a, 0xFF)), b3)));
+    }
+#else
+    // Stored as floats after all rows are done, so that out may be this or o.
     float r[4][4];
     for (int i = 0; i < 4; ++i) {
         const float a0 = m[i][0], a1 = m[i][1], a2 = m[i][2], a3 = m[i][3];
@@ -90,6 +110,7 @@ inline cMatrix& cMatrix::Multiply(cMatrix& out, const cMatrix& o) const {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
             out.m[i][j] = r[i][j];
+#endif
     return out;
 }
 

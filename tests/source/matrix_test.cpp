@@ -42,6 +42,19 @@ TEST(Matrix, MultiplyKnownProduct) {
     EXPECT_EQ(right, expected);
 }
 
+// Each element is the sum of its four products added first to last: with 1e8 the order decides whether a
+// 1 survives the rounding, so a product that adds them otherwise gives different elements.
+TEST(Matrix, MultiplyAddsTheProductsInOrder) {
+    const cMatrix a(1, 1, 1, 0, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1);
+    const cMatrix b(1e8f, 1, 0, 0, 1, 1e8f, 0, 0, -1e8f, -1e8f, 1, 0, 0, 1, 0, 1);
+    // Row 1, column 2: (1 + 1e8) - 1e8 = 0 in floats, where 1 + (1e8 - 1e8) would be 1.
+    const cMatrix expected(0, 0, 1, 0, -1e8f, 1, 1, 1, 0, -1e8f, 1, 1, 1e8f, 1e8f, 0, 1);
+    cMatrix out;
+    EXPECT_EQ(a.Multiply(out, b), expected);
+    cMatrix same = a;
+    EXPECT_EQ(same.Multiply(same, b), expected);
+}
+
 TEST(Matrix, ProductAppliesLeftOperandFirst) {
     cMatrix translate, rotate;
     translate.Translation(cVector3d(1, 0, 0));
