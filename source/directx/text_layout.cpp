@@ -1,6 +1,7 @@
 #include "source/directx/text_layout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "source/directx/graphics_resources.h"
 
@@ -26,6 +27,53 @@ float GlyphAdvance(const sGlyph& g, float scale) {
     return GlyphWidth(g, scale) + g.leftBearing + g.rightBearing;
 }
 
+// Writes glyph quads into a layout's storage. What it needs for every glyph is held here rather than read
+// through the layout or the layouter: the quads are floats, and as far as the compiler knows each store of
+// one could change any float those hold.
+class cQuadWriter {
+public:
+    cQuadWriter(const sFontData& font, float invWidth, float invHeight, const sTextLayout& layout, float y,
+                float vBottomExtra)
+        : count(layout.vertexCount), m_glyphs(font.glyphs.data()), m_scale(font.scale), m_invWidth(invWidth),
+          m_invHeight(invHeight), m_vertices(layout.vertices),
+          m_lastStart(layout.vertices && layout.capacity >= 4 ? int64_t(layout.capacity) - 4 : -1), m_y(y),
+          m_top(y + layout.lineHeight), m_vBottomExtra(vBottomExtra) {}
+
+    // Writes one glyph's quad at the pen and moves the pen past it; false when the storage is full.
+    bool Emit(uint32_t code, float& pen) {
+        const sGlyph& g = m_glyphs[code];
+        return Emit(g, GlyphWidth(g, m_scale), pen);
+    }
+    // The same with the glyph's record and width (GlyphWidth) at hand.
+    bool Emit(const sGlyph& g, float glyphWidth, float& pen) {
+        const float x0 = pen + g.leftBearing;
+        const float x1 = x0 + glyphWidth;
+        pen = x1 + g.rightBearing;
+        if (static_cast<int64_t>(count) > m_lastStart)
+            return false;
+        const float u0 = static_cast<float>(g.left) * m_invWidth;
+        const float u1 = static_cast<float>(g.right) * m_invWidth;
+        const float vTop = static_cast<float>(g.top) * m_invHeight;
+        const float vBottom = (static_cast<float>(g.bottom) + m_vBottomExtra) * m_invHeight;
+        sTextVertex* v = m_vertices + count;
+        v[0] = sTextVertex{x0, m_y, 0.0f, u0, vBottom};
+        v[1] = sTextVertex{x0, m_top, 0.0f, u0, vTop};
+        v[2] = sTextVertex{x1, m_top, 0.0f, u1, vTop};
+        v[3] = sTextVertex{x1, m_y, 0.0f, u1, vBottom};
+        count += 4;
+        return true;
+    }
+
+    uint32_t count; // the vertices in the storage; the layout's count once done
+
+private:
+    const sGlyph* m_glyphs;
+    float m_scale, m_invWidth, m_invHeight;
+    sTextVertex* m_vertices;
+    int64_t m_lastStart; // the last vertex a quad may start at; below 0 when none fits
+    float m_y, m_top, m_vBottomExtra;
+};
+
 } // namespace
 
 uint32_t cTextLayouter::LayOut(const sFontData& font, uint32_t pictureWidth, uint32_t pictureHeight,
@@ -39,60 +87,60 @@ uint32_t cTextLayouter::LayOut(const sFontData& font, uint32_t pictureWidth, uin
     return LayOutLines(font, box, layout, text, mode);
 }
 
-bool cTextLayouter::EmitGlyph(const sFontData& font, uint32_t code, float y, float vBottomExtra, float& pen,
-                              sTextLayout& layout) {
-    const sGlyph& g = font.glyphs[code];
-    const float x0 = pen + g.leftBearing;
-    const float x1 = x0 + GlyphWidth(g, font.scale);
-    pen = x1 + g.rightBearing;
-    if (!layout.vertices || layout.vertexCount > layout.capacity || layout.capacity - layout.vertexCount < 4)
-        return false;
-    const float u0 = static_cast<float>(g.left) * m_invWidth;
-    const float u1 = static_cast<float>(g.right) * m_invWidth;
-    const float vTop = static_cast<float>(g.top) * m_invHeight;
-    const float vBottom = (static_cast<float>(g.bottom) + vBottomExtra) * m_invHeight;
-    const float top = y + layout.lineHeight;
-    sTextVertex* v = layout.vertices + layout.vertexCount;
-    v[0] = sTextVertex{x0, y, 0.0f, u0, vBottom};
-    v[1] = sTextVertex{x0, top, 0.0f, u0, vTop};
-    v[2] = sTextVertex{x1, top, 0.0f, u1, vTop};
-    v[3] = sTextVertex{x1, y, 0.0f, u1, vBottom};
-    layout.vertexCount += 4;
-    return true;
-}
-
 uint32_t cTextLayouter::LayOutRun(const sFontData& font, sTextLayout& layout, std::u16string_view text) {
     uint32_t issues = kTextIssueNone;
     const size_t glyphCount = font.glyphs.size();
     const float space = static_cast<float>(font.space);
+    cQuadWriter writer(font, m_invWidth, m_invHeight, layout, 0.0f, 0.0f);
     float pen = 0.0f;
     for (char16_t c : text) {
         if (c == kSpace)
             pen += space;
-        else if (c < glyphCount && !EmitGlyph(font, c, 0.0f, 0.0f, pen, layout))
+        else if (c < glyphCount && !writer.Emit(c, pen))
             issues |= kTextIssueOutOfRoom;
         // Code units beyond the table are skipped without advance.
     }
+    layout.vertexCount = writer.count;
     layout.bounds.min = cVector3d(0.0f, 0.0f, 0.0f);
     layout.bounds.max = cVector3d(std::max(pen, 0.0f), layout.lineHeight, 0.0f);
     return issues;
 }
 
-float cTextLayouter::MeasureWord(const sFontData& font, std::u16string_view word, uint32_t& issues) const {
+void cTextLayouter::MoveLine(const sFontData& font, const sLine& line, std::u16string_view text, float& pen,
+                             sTextVertex* quads, const sTextVertex* end) const {
     const size_t glyphCount = font.glyphs.size();
-    float width = 0.0f;
-    for (char16_t c : word) {
-        if (c < glyphCount) {
-            width += GlyphAdvance(font.glyphs[c], font.scale);
-        } else if (glyphCount > 0) {
-            width += GlyphAdvance(font.glyphs[0], font.scale); // the stand-in for units beyond the table
+    // The pen runs over every glyph, written or not, as the writing did.
+    auto move = [&](uint32_t code) {
+        const sGlyph& g = font.glyphs[code];
+        const float x0 = pen + g.leftBearing;
+        const float x1 = x0 + GlyphWidth(g, font.scale);
+        pen = x1 + g.rightBearing;
+        if (quads < end) {
+            quads[0].x = quads[1].x = x0;
+            quads[2].x = quads[3].x = x1;
+            quads += 4;
+        }
+    };
+    for (uint32_t t = line.firstToken; t < line.firstToken + line.tokenCount; ++t) {
+        const sToken& token = m_placed[t];
+        if (token.kind == kSpaceToken) {
+            pen += token.width;
+        } else if (token.kind == kEllipsisToken) {
+            for (int dot = 0; dot < 3 && kDot < glyphCount; ++dot)
+                move(kDot);
         } else {
-            issues |= kTextIssueNoGlyph0;
+            for (uint32_t k = token.start; k < token.start + token.length; ++k)
+                if (text[k] < glyphCount)
+                    move(text[k]);
         }
     }
-    return width;
 }
 
+// Quads are written as the words are measured, at a pen that starts each line at 0 and at the height of a
+// single line; a word that moves to the next line is written again there. Only then, and only where it
+// is needed, are lines moved: sideways by their alignment (their pens walked again from the line's start,
+// so that every coordinate comes out as it would have been written from there) and up into their rows
+// when there are several.
 uint32_t cTextLayouter::LayOutLines(const sFontData& font, const int32_t box[4], sTextLayout& layout,
                                     std::u16string_view text, uint32_t mode) {
     uint32_t issues = kTextIssueNone;
@@ -100,10 +148,22 @@ uint32_t cTextLayouter::LayOutLines(const sFontData& font, const int32_t box[4],
     const float space = static_cast<float>(font.space);
     const bool oneLine = (mode & kTextOneLine) != 0;
     const size_t glyphCount = font.glyphs.size();
+    const float scale = font.scale;
+    const sGlyph* const glyphs = font.glyphs.data();
+    // The y of a single line (of the last of several): 0 lines above it.
+    const float baseY = 0.0f * layout.lineHeight;
+
+    cQuadWriter writer(font, m_invWidth, m_invHeight, layout, baseY, 1.0f);
+    float pen = 0.0f;
+    uint32_t dropped = 0; // glyphs whose quads found no room
+    auto emit = [&](uint32_t code) {
+        if (!writer.Emit(code, pen))
+            ++dropped;
+    };
 
     m_placed.clear();
     m_lines.clear();
-    m_lines.push_back(sLine{0, 0, 0.0f});
+    m_lines.push_back(sLine{0, 0, 0.0f, writer.count, 0.0f});
     auto place = [this](const sToken& token) {
         // Field by field: a token just written field by field and copied whole stalls the store buffer.
         m_placed.emplace_back();
@@ -116,18 +176,22 @@ uint32_t cTextLayouter::LayOutLines(const sFontData& font, const int32_t box[4],
         ++line.tokenCount;
         line.width += token.width;
     };
-    auto newLine = [this] {
-        m_lines.push_back(sLine{static_cast<uint32_t>(m_placed.size()), 0, 0.0f});
+    auto newLine = [&] {
+        m_lines.back().end = pen;
+        m_lines.push_back(sLine{static_cast<uint32_t>(m_placed.size()), 0, 0.0f, writer.count, 0.0f});
+        pen = 0.0f;
     };
     // The ellipsis's width is not added to its line: it may stick out of the box.
     auto placeEllipsis = [&] {
         float width = 0.0f;
         if (kDot < glyphCount)
-            width = 3.0f * GlyphAdvance(font.glyphs[kDot], font.scale);
+            width = 3.0f * GlyphAdvance(font.glyphs[kDot], scale);
         else
             issues |= kTextIssueNoEllipsis;
         m_placed.push_back(sToken{0, 3, width, kEllipsisToken});
         ++m_lines.back().tokenCount;
+        for (int dot = 0; dot < 3 && kDot < glyphCount; ++dot)
+            emit(kDot);
     };
 
     const size_t length = text.size();
@@ -145,6 +209,8 @@ uint32_t cTextLayouter::LayOutLines(const sFontData& font, const int32_t box[4],
         }
         sToken token;
         token.start = static_cast<uint32_t>(i);
+        const float wordPen = pen;
+        const uint32_t wordVertex = writer.count, wordDropped = dropped;
         if (IsBlank(c)) {
             while (i < length && IsBlank(text[i]))
                 ++i;
@@ -152,61 +218,93 @@ uint32_t cTextLayouter::LayOutLines(const sFontData& font, const int32_t box[4],
             token.width = static_cast<float>(token.length) * space;
             token.kind = kSpaceToken;
         } else {
-            while (i < length && !IsBlank(text[i]) && !IsBreak(text[i]))
-                ++i;
+            // Measured and written in one walk.
+            float width = 0.0f;
+            for (; i < length; ++i) {
+                const char16_t unit = text[i];
+                if (IsBlank(unit) || IsBreak(unit))
+                    break;
+                if (unit < glyphCount) {
+                    const sGlyph& g = glyphs[unit];
+                    const float glyphWidth = GlyphWidth(g, scale);
+                    width += glyphWidth + g.leftBearing + g.rightBearing; // GlyphAdvance
+                    if (!writer.Emit(g, glyphWidth, pen))
+                        ++dropped;
+                } else if (glyphCount > 0) {
+                    width += GlyphAdvance(glyphs[0], scale); // the stand-in for units beyond the table
+                } else {
+                    issues |= kTextIssueNoGlyph0;
+                }
+            }
             token.length = static_cast<uint32_t>(i - token.start);
-            token.width = MeasureWord(font, text.substr(token.start, token.length), issues);
+            token.width = width;
             token.kind = kWordToken;
         }
         const sLine& line = m_lines.back();
         if (line.width + token.width < boxWidth) {
             place(token);
+            if (token.kind == kSpaceToken)
+                pen += token.width;
             continue;
         }
         // It does not fit: alone on its line it stays there; otherwise a word moves to the next line and
         // a space goes.
         const bool alone = line.width == 0.0f;
-        if (alone)
+        if (alone) {
             place(token);
+            if (token.kind == kSpaceToken)
+                pen += token.width;
+        } else {
+            pen = wordPen;
+            writer.count = wordVertex;
+            dropped = wordDropped;
+        }
         if (oneLine) {
             placeEllipsis();
             break;
         }
         newLine();
-        if (!alone && token.kind == kWordToken)
+        if (!alone && token.kind == kWordToken) {
             place(token);
+            for (uint32_t k = token.start; k < token.start + token.length; ++k)
+                if (text[k] < glyphCount)
+                    emit(text[k]);
+        }
     }
+    m_lines.back().end = pen;
+    layout.vertexCount = writer.count;
+    if (dropped > 0)
+        issues |= kTextIssueOutOfRoom;
 
     const uint32_t lineCount = static_cast<uint32_t>(m_lines.size());
     const float lineHeight = layout.lineHeight;
+    sTextVertex* const quads = layout.vertices;
     float y = static_cast<float>(lineCount - 1) * lineHeight;
     float minX = 0.0f, maxX = 0.0f;
     for (uint32_t l = 0; l < lineCount; ++l) {
         const sLine& line = m_lines[l];
+        const uint32_t endVertex = l + 1 < lineCount ? m_lines[l + 1].firstVertex : layout.vertexCount;
         float offset = 0.0f;
         if (layout.alignment & kTextAlignRight)
             offset = boxWidth - line.width;
         else if (layout.alignment & kTextAlignCenter)
             offset = (boxWidth - line.width) * 0.5f;
         minX = l == 0 ? offset : std::min(minX, offset);
-        float pen = offset;
-        for (uint32_t t = line.firstToken; t < line.firstToken + line.tokenCount; ++t) {
-            const sToken& token = m_placed[t];
-            if (token.kind == kSpaceToken) {
-                pen += token.width;
-            } else if (token.kind == kEllipsisToken) {
-                for (int dot = 0; dot < 3 && kDot < glyphCount; ++dot)
-                    if (!EmitGlyph(font, kDot, y, 1.0f, pen, layout))
-                        issues |= kTextIssueOutOfRoom;
-            } else {
-                for (uint32_t k = token.start; k < token.start + token.length; ++k) {
-                    const char16_t c = text[k];
-                    if (c < glyphCount && !EmitGlyph(font, c, y, 1.0f, pen, layout))
-                        issues |= kTextIssueOutOfRoom;
-                }
+        float lineEnd = line.end;
+        // Written from +0 already; any other start walks the pen again.
+        if (offset != 0.0f || std::signbit(offset)) {
+            lineEnd = offset;
+            MoveLine(font, line, text, lineEnd, quads ? quads + line.firstVertex : nullptr,
+                     quads ? quads + endVertex : nullptr);
+        }
+        maxX = std::max(maxX, lineEnd);
+        if (lineCount > 1 && quads) {
+            const float top = y + lineHeight;
+            for (sTextVertex* v = quads + line.firstVertex; v < quads + endVertex; v += 4) {
+                v[0].y = v[3].y = y;
+                v[1].y = v[2].y = top;
             }
         }
-        maxX = std::max(maxX, pen);
         y -= lineHeight;
     }
     layout.bounds.min = cVector3d(minX, 0.0f, 0.0f);

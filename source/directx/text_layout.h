@@ -83,15 +83,17 @@ private:
         uint32_t firstToken; // into m_placed
         uint32_t tokenCount;
         float width;
+        uint32_t firstVertex; // the first quad written for the line
+        float end;            // the pen after the line, from a start at 0
     };
 
     uint32_t LayOutRun(const sFontData& font, sTextLayout& layout, std::u16string_view text);
     uint32_t LayOutLines(const sFontData& font, const int32_t box[4], sTextLayout& layout,
                          std::u16string_view text, uint32_t mode);
-    float MeasureWord(const sFontData& font, std::u16string_view word, uint32_t& issues) const;
-    // Writes one glyph's quad at the pen and moves the pen past it; false when the storage is full.
-    bool EmitGlyph(const sFontData& font, uint32_t code, float y, float vBottomExtra, float& pen,
-                   sTextLayout& layout);
+    // Walks the line's glyphs again from the pen, setting the x of the quads written for them (up to
+    // `end`) as if they had been written from there; the pen ends after the line.
+    void MoveLine(const sFontData& font, const sLine& line, std::u16string_view text, float& pen,
+                  sTextVertex* quads, const sTextVertex* end) const;
 
     std::vector<sToken> m_placed; // tokens as they go on lines, in order
     std::vector<sLine> m_lines;

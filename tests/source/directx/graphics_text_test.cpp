@@ -293,6 +293,57 @@ TEST_F(GraphicsTextTest, TheLayoutNeverWritesPastItsStorage) {
     }
 }
 
+// Short storage keeps the first quads of the whole layout, each where it lies with room for all: words that
+// move to the next line, lines moved by their alignment and lines stacked above one another alike.
+TEST_F(GraphicsTextTest, ShortStorageKeepsTheFirstQuadsOfTheWholeLayout) {
+    struct sCase {
+        int32_t width;
+        uint32_t mode;
+        std::u16string text;
+    };
+    const sCase cases[] = {
+        {45, 0, u"ab cd ef"},            // wraps before each word
+        {25, 0, u"abcdef g h"},          // a word too wide alone, then wraps
+        {100, 0, u"ab\ncd\n\nef"},       // breaks, an empty line
+        {45, kTextOneLine, u"ab cd ef"}, // a word taken back for the ellipsis
+        {15, kTextOneLine, u"Hi there"},
+        {100, kTextOneLine, u"abc\nd"},
+    };
+    const uint32_t alignments[] = {0, kTextAlignCenter, kTextAlignRight};
+    for (const sCase& c : cases) {
+        for (uint32_t alignment : alignments) {
+            const sTextLayout whole = LayOut(c.width, c.mode, alignment, c.text);
+            const std::vector<sTextVertex> all(whole.vertices, whole.vertices + whole.vertexCount);
+            ASSERT_GT(all.size(), 0u);
+            for (uint32_t capacity = 0; capacity < all.size(); capacity += 4) {
+                SCOPED_TRACE(testing::Message()
+                             << "\"" << WideToUtf8(c.text) << "\" width " << c.width << " mode " << c.mode
+                             << " alignment " << alignment << " room " << capacity);
+                std::vector<sTextVertex> memory(capacity + 4, sTextVertex{-7.0f, -7.0f, -7.0f, -7.0f, -7.0f});
+                sTextLayout layout;
+                layout.vertices = memory.data();
+                layout.capacity = capacity;
+                layout.alignment = alignment;
+                const int32_t box[4] = {0, 0, c.width, 100};
+                testing::internal::CaptureStderr();
+                EXPECT_FALSE(text->DrawText(1, box, layout, c.text, c.mode));
+                EXPECT_NE(testing::internal::GetCapturedStderr().find("cut"), std::string::npos);
+                ASSERT_EQ(layout.vertexCount, capacity);
+                for (uint32_t i = 0; i < capacity; ++i) {
+                    const sTextVertex& a = memory[i];
+                    const sTextVertex& b = all[i];
+                    EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z && a.u == b.u && a.v == b.v)
+                        << "vertex " << i << ": " << a.x << "," << a.y << " where the whole has " << b.x
+                        << "," << b.y;
+                }
+                EXPECT_EQ(memory[capacity].x, -7.0f) << "written past the storage";
+                EXPECT_EQ(layout.bounds.min, whole.bounds.min);
+                EXPECT_EQ(layout.bounds.max, whole.bounds.max);
+            }
+        }
+    }
+}
+
 TEST_F(GraphicsTextTest, FontsAreKeptByIdWithOneReferenceEach) {
     cFontResource* first = grid->Get();
     EXPECT_EQ(first->GetRefCount(), 1);
