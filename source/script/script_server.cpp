@@ -1,9 +1,12 @@
 #include "source/script/script_server.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -78,7 +81,8 @@ void cScriptCallback::ReturnString(const std::string& value) {
 // function it held until the server goes. Registering a function equal to one it held before brings
 // that one back instead: a level that registers its handlers each time it is made adds nothing.
 struct cScriptServer::sEntry {
-    explicit sEntry(const std::string& entryName) : name(entryName) {}
+    explicit sEntry(const std::string& entryName);
+    ~sEntry();
 
     void AddRef() { references.fetch_add(1, std::memory_order_relaxed); }
     void Release() {
@@ -116,7 +120,81 @@ struct cScriptServer::sEntry {
     std::atomic<bool> orphaned{false};
     // The server's reference and one for each closure bound to the entry.
     std::atomic<int32_t> references{1};
+    // The C function of the entry's closures: the direct dispatcher of the entry's slot, or Dispatch when
+    // every slot was taken.
+    lua_CFunction dispatcher = &cScriptServer::Dispatch;
+    int32_t slot = -1;
 };
+
+// A fixed set of C functions, each reading its entry from its own slot: a call finds its function with one
+// load, where the closure's binding costs a call into Lua. An entry holds its slot for its whole life, and
+// it outlives every closure bound to it (each holds a reference), so a slot is taken again only when no
+// closure can call through it any more.
+class cScriptServer::cDirectSlots {
+public:
+    static constexpr size_t kCount = 512;
+
+    static std::atomic<sEntry*> s_entries[kCount];
+
+    // A free slot for the entry (its dispatcher set), or none: the entry keeps Dispatch.
+    static void Take(sEntry* entry) {
+        std::lock_guard<std::mutex> lock(s_lock);
+        std::vector<size_t>& free = Free();
+        if (s_next >= kCount && free.empty())
+            return;
+        size_t slot = 0;
+        if (!free.empty()) {
+            slot = free.back();
+            free.pop_back();
+        } else {
+            slot = s_next++;
+        }
+        s_entries[slot].store(entry, std::memory_order_release);
+        entry->slot = static_cast<int32_t>(slot);
+        entry->dispatcher = s_dispatchers[slot];
+    }
+    static void Give(sEntry* entry) {
+        if (entry->slot < 0)
+            return;
+        std::lock_guard<std::mutex> lock(s_lock);
+        s_entries[entry->slot].store(nullptr, std::memory_order_release);
+        Free().push_back(static_cast<size_t>(entry->slot));
+    }
+
+private:
+    template <size_t... I>
+    static constexpr std::array<lua_CFunction, kCount> MakeDispatchers(std::index_sequence<I...>);
+
+    static const std::array<lua_CFunction, kCount> s_dispatchers;
+    // Constant-initialised and never destroyed: entries may go while the program exits.
+    static std::mutex s_lock;
+    static size_t s_next;
+    // Slots given back, for the next entries. Made on first use and never destroyed, for the same reason.
+    static std::vector<size_t>& Free() {
+        static std::vector<size_t>* const free = new std::vector<size_t>();
+        return *free;
+    }
+};
+
+template <size_t... I>
+constexpr std::array<lua_CFunction, cScriptServer::cDirectSlots::kCount>
+cScriptServer::cDirectSlots::MakeDispatchers(std::index_sequence<I...>) {
+    return {{&cScriptServer::DispatchDirect<I>...}};
+}
+
+const std::array<lua_CFunction, cScriptServer::cDirectSlots::kCount>
+    cScriptServer::cDirectSlots::s_dispatchers = MakeDispatchers(std::make_index_sequence<kCount>());
+std::atomic<cScriptServer::sEntry*> cScriptServer::cDirectSlots::s_entries[kCount];
+std::mutex cScriptServer::cDirectSlots::s_lock;
+size_t cScriptServer::cDirectSlots::s_next = 0;
+
+cScriptServer::sEntry::sEntry(const std::string& entryName) : name(entryName) {
+    cDirectSlots::Take(this);
+}
+
+cScriptServer::sEntry::~sEntry() {
+    cDirectSlots::Give(this);
+}
 
 cScriptServer::cScriptServer() {
     RegisterScriptResourceType();
@@ -194,7 +272,8 @@ cScriptInterface* cScriptServer::CreateInterface() {
     }
     for (sEntry* entry : entries) {
         // The closure owns the reference once defined; else it is handed back here.
-        if (!scriptInterface->RegisterFunction(entry->name, &cScriptServer::Dispatch, entry, &sEntry::ReleaseBinding))
+        if (!scriptInterface->RegisterFunction(entry->name, entry->dispatcher, entry,
+                                               &sEntry::ReleaseBinding))
             entry->Release();
     }
     return scriptInterface;
@@ -247,9 +326,16 @@ __attribute__((always_inline)) inline int cScriptServer::Run(lua_State* state, s
 }
 
 int cScriptServer::Dispatch(lua_State* state) {
-    // The entry was resolved when the state was made: no lock and no lookup here.
     // (The binding is read here as GetFunctionBinding does, without the call.)
-    sEntry* entry = static_cast<sEntry*>(lua_touserdata(state, lua_upvalueindex(2)));
+    return DispatchEntry(state, static_cast<sEntry*>(lua_touserdata(state, lua_upvalueindex(2))));
+}
+
+template <size_t I> int cScriptServer::DispatchDirect(lua_State* state) {
+    return DispatchEntry(state, cDirectSlots::s_entries[I].load(std::memory_order_acquire));
+}
+
+int cScriptServer::DispatchEntry(lua_State* state, sEntry* entry) {
+    // The entry was resolved when the state was made: no lock and no lookup here.
     cDelegate<cScriptCallback&>* function = entry ? entry->function.load(std::memory_order_acquire) : nullptr;
     if (!function) {
         // Erased, or the server that made the entry has gone.

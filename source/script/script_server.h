@@ -5,6 +5,7 @@
 // an erased one does nothing, and one registered again under the name works again.
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <list>
 #include <map>
@@ -41,15 +42,15 @@ public:
             return out;
         // Converted here rather than by lua_tointeger: a script's 1e20 or nan must not reach an
         // out-of-range conversion.
+        // Inside the open range below, truncation lands in the int range; nan fails both comparisons.
         double value = lua_tonumber(m_state, index);
-        if (std::isnan(value))
-            out = 0;
-        else if (value >= static_cast<double>(std::numeric_limits<int>::max()))
-            out = std::numeric_limits<int>::max();
-        else if (value <= static_cast<double>(std::numeric_limits<int>::min()))
-            out = std::numeric_limits<int>::min();
-        else
+        if (value > static_cast<double>(std::numeric_limits<int>::min()) - 1.0 &&
+            value < static_cast<double>(std::numeric_limits<int>::max()) + 1.0)
             out = static_cast<int>(value);
+        else if (value > 0.0)
+            out = std::numeric_limits<int>::max();
+        else if (value < 0.0)
+            out = std::numeric_limits<int>::min();
         return out;
     }
     float GetFloat(int index, float& out) {
@@ -104,7 +105,8 @@ private:
     cScriptCallback(lua_State* state, const std::string* name);
 
     bool HasArg(int index) {
-        if (index >= 1 && index <= m_reach)
+        // One comparison for 1..m_reach (an index below 1 wraps to above it).
+        if (static_cast<uint32_t>(index) - 1u < static_cast<uint32_t>(m_reach))
             return true;
         return index >= 1 && index <= lua_gettop(m_state);
     }
@@ -158,15 +160,21 @@ public:
     // The live interface with that id (cScriptInterface::GetId), or null once it has been released.
     cScriptInterface* GetInterfaceById(uint64_t id);
 
-    // The C function behind every registered global.
+    // The C function behind a registered global: it finds the function through the closure's binding.
     static int Dispatch(lua_State* state);
 
 private:
     struct sEntry;
+    class cDirectSlots;
 
     // A closure without an entry, or one whose server has gone: the name is looked up in the server
     // of today.
     static int DispatchByName(lua_State* state);
+    // The call of the entry's function, or of what its name means today when it has none.
+    static int DispatchEntry(lua_State* state, sEntry* entry);
+    // The C function of a closure bound to direct slot I: the entry is read from the slot, without asking
+    // the state for the binding.
+    template <size_t I> static int DispatchDirect(lua_State* state);
     static int Run(lua_State* state, sEntry* entry, cDelegate<cScriptCallback&>* function);
 
     // Entries stay after an erase (empty) so that the states bound to them find the name again when it

@@ -449,12 +449,46 @@ TEST_F(ScriptServerTest, StatesOutliveTheServerQuietly) {
     SingletoneBase::DestroyAll();
     EXPECT_TRUE(state->Call("f"));
     EXPECT_EQ(g_calls, 0);
-    // A later server's function of the same name is found by the name.
+    // A later server's function of the same name is found by the name, not by whatever the later server
+    // registered first.
     m_server = cScriptServer::Create();
+    for (int i = 0; i < 20; ++i)
+        m_server->RegisterFunction("filler" + std::to_string(i), MakeStaticScriptDelegate(&ReturnMany));
     m_server->RegisterFunction("count", MakeStaticScriptDelegate(&CountTwice));
     EXPECT_TRUE(state->Call("f"));
     EXPECT_EQ(g_calls, 2);
     cScriptServer::ReleaseInterface(state);
+}
+
+// Each function answers with its own number.
+struct sNumbered {
+    int number = 0;
+    void Run(cScriptCallback& callback) { callback.ReturnInt(number); }
+};
+
+// More functions than a state's calls can reach directly (the rest go through their closure's binding), made
+// again by a second server after the first went: every name calls its own function.
+TEST_F(ScriptServerTest, EveryOneOfManyFunctionsCallsItsOwn) {
+    const int kFunctions = 1200;
+    std::vector<sNumbered> numbered(kFunctions);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < kFunctions; ++i) {
+            numbered[size_t(i)].number = i * (round + 1);
+            m_server->RegisterFunction("f" + std::to_string(i),
+                                       MemberDelegate(&numbered[size_t(i)], &sNumbered::Run));
+        }
+        cScriptInterface* state = NewState();
+        ASSERT_TRUE(Run(state, "wrong = -1 for i = 0, " + std::to_string(kFunctions - 1) +
+                                   " do if _G['f' .. i]() ~= i * " + std::to_string(round + 1) +
+                                   " then wrong = i break end end"));
+        EXPECT_EQ(Global(state, "wrong"), "-1");
+        for (cScriptInterface* made : m_made)
+            cScriptServer::ReleaseInterface(made);
+        m_made.clear();
+        SingletoneBase::DestroyAll();
+        m_server = cScriptServer::Create();
+    }
 }
 
 // A game function that replaces or erases itself while it runs, as a screen that rebuilds its handlers
