@@ -79,8 +79,13 @@ private:
 uint32_t cTextLayouter::LayOut(const sFontData& font, uint32_t pictureWidth, uint32_t pictureHeight,
                                const int32_t box[4], sTextLayout& layout, std::u16string_view text,
                                uint32_t mode) {
-    m_invWidth = 1.0f / static_cast<float>(pictureWidth);
-    m_invHeight = 1.0f / static_cast<float>(pictureHeight);
+    // Most texts are laid out with the picture of the text before.
+    if (pictureWidth != m_pictureWidth || pictureHeight != m_pictureHeight) {
+        m_pictureWidth = pictureWidth;
+        m_pictureHeight = pictureHeight;
+        m_invWidth = 1.0f / static_cast<float>(pictureWidth);
+        m_invHeight = 1.0f / static_cast<float>(pictureHeight);
+    }
     layout.lineHeight = static_cast<float>(font.lineHeight) * font.scale;
     if (mode & kTextOneRun)
         return LayOutRun(font, layout, text);
@@ -163,7 +168,17 @@ uint32_t cTextLayouter::LayOutLines(const sFontData& font, const int32_t box[4],
 
     m_placed.clear();
     m_lines.clear();
-    m_lines.push_back(sLine{0, 0, 0.0f, writer.count, 0.0f});
+    // Field by field, as tokens are placed.
+    auto startLine = [&] {
+        m_lines.emplace_back();
+        sLine& line = m_lines.back();
+        line.firstToken = static_cast<uint32_t>(m_placed.size());
+        line.tokenCount = 0;
+        line.width = 0.0f;
+        line.firstVertex = writer.count;
+        line.end = 0.0f;
+    };
+    startLine();
     auto place = [this](const sToken& token) {
         // Field by field: a token just written field by field and copied whole stalls the store buffer.
         m_placed.emplace_back();
@@ -178,7 +193,7 @@ uint32_t cTextLayouter::LayOutLines(const sFontData& font, const int32_t box[4],
     };
     auto newLine = [&] {
         m_lines.back().end = pen;
-        m_lines.push_back(sLine{static_cast<uint32_t>(m_placed.size()), 0, 0.0f, writer.count, 0.0f});
+        startLine();
         pen = 0.0f;
     };
     // The ellipsis's width is not added to its line: it may stick out of the box.

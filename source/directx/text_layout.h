@@ -97,5 +97,6 @@ private:
 
     std::vector<sToken> m_placed; // tokens as they go on lines, in order
     std::vector<sLine> m_lines;
+    uint32_t m_pictureWidth = 0, m_pictureHeight = 0; // the size m_invWidth and m_invHeight are of
     float m_invWidth = 0.0f, m_invHeight = 0.0f;
 };
