@@ -12,15 +12,21 @@
 #include "source/scene/camera_object.h"
 #include "source/scene/checkbox_object.h"
 #include "source/scene/clear_z_object.h"
+#include "source/scene/clip_rect_object.h"
 #include "source/scene/editbox_object.h"
+#include "source/scene/flash_object.h"
 #include "source/scene/geometry_object.h"
 #include "source/scene/menu_item_object.h"
+#include "source/scene/particle_objects.h"
 #include "source/scene/post_effect_object.h"
 #include "source/scene/render_target_object.h"
 #include "source/scene/scene_resource.h"
+#include "source/scene/scene_light_object.h"
 #include "source/scene/scene_lights.h"
 #include "source/scene/slider_object.h"
+#include "source/scene/sound_control_object.h"
 #include "source/scene/text_object.h"
+#include "source/scene/water2d_object.h"
 
 bool cGameObjectManager::inputConsumed = false;
 std::atomic<bool> cGameObjectManager::s_exists{false};
@@ -81,18 +87,25 @@ void cGameObjectManager::RegisterBuiltInTypes() {
     factory.Register("camera", &cCameraObject::Create);
     factory.Register("button", &cButtonObject::Create);
     factory.Register("text", &cTextObject::Create);
+    factory.Register("flash", &cFlashObject::Create);
     factory.Register("slider", &cSliderObject::Create);
     factory.Register("checkbox", &cCheckboxObject::Create);
     factory.Register("render_target", &cRenderTargetObject::Create);
+    factory.Register("psystem", &cPSystemObject::Create);
     factory.Register("editbox", &cEditboxObject::Create);
     factory.Register("button_text", &cButtonTextObject::Create);
     factory.Register("menu_item", &cMenuItemObject::Create);
+    factory.Register("emitter", &cEmitterObject::Create);
+    factory.Register("clip_rect", &cClipRectObject::Create);
+    factory.Register("sound_control", &cSoundControlObject::Create);
     factory.Register("clear_z", &cClearZObject::Create);
     if (cGraphics::s_shadersAvailable) {
         factory.Register("posteffect", &cPostEffectObject::Create);
         factory.Register("motionblur", &cMotionBlurObject::Create);
     }
     factory.Register("radio", &cRadioObject::Create);
+    factory.Register("scene_light", &cSceneLightObject::Create);
+    factory.Register("water2d", &cWater2dObject::Create);
 }
 
 void cGameObjectManager::ProcessInput() {

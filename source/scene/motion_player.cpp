@@ -161,6 +161,13 @@ void cMotionPlayer::SetBasePose(const cMatrix& m) {
     restRotation.FromQuaternion(q);
 }
 
+float cMotionPlayer::GetCurrentKeyTime() const {
+    const sMotionData* keys = Keys();
+    if (!keys || nextKey < 0 || static_cast<size_t>(nextKey) >= keys->times.size())
+        return 0.0f;
+    return keys->times[static_cast<size_t>(nextKey)];
+}
+
 const sMotionData* cMotionPlayer::Keys() const {
     const sMotionData* data = resource ? resource->GetData() : nullptr;
     return data && !data->times.empty() ? data : nullptr;

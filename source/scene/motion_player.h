@@ -50,6 +50,9 @@ public:
     bool IsPlaying() const { return playing != 0; }
     // The length of the current clip; 0 without one.
     float GetCurrentLength() const { return currentClip ? currentClip->length : 0.0f; }
+    // The time (in frames) of the key the cursor stands on, the first key at or after the clip's frame;
+    // 0 when there are no keys to read (no resource, no data, no key times) or the cursor is outside them.
+    float GetCurrentKeyTime() const;
 
     std::map<std::string, sClip> clips;
     cResourceRef<cMotionResource> resource;

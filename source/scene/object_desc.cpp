@@ -23,26 +23,6 @@ bool IsScanSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Up to count numbers separated by white space, as a chain of "%f" conversions reads them: stops at the
-// first one that does not parse. The C locale always.
-int ParseFloats(const std::string& text, float* out, int count) {
-    const char* at = text.data();
-    const char* end = at + text.size();
-    for (int i = 0; i < count; ++i) {
-        while (at < end && IsScanSpace(*at))
-            ++at;
-        if (at < end && *at == '+')
-            ++at;
-        double value = 0.0;
-        auto result = std::from_chars(at, end, value, std::chars_format::general);
-        if (result.ec != std::errc())
-            return i;
-        out[i] = static_cast<float>(value);
-        at = result.ptr;
-    }
-    return count;
-}
-
 int TypeIndexOrObject(const std::string& typeName) {
     int index = cObjectFactory::GetObjectTypeIndex(typeName);
     return index == -1 ? cObjectFactory::GetObjectTypeIndex("object") : index;
@@ -182,6 +162,24 @@ bool WriteRecord(cBinaryWriter& out, const sObjectDesc& record, int depth) {
 }
 
 } // namespace
+
+int ParseFloats(const std::string& text, float* out, int count) {
+    const char* at = text.data();
+    const char* end = at + text.size();
+    for (int i = 0; i < count; ++i) {
+        while (at < end && IsScanSpace(*at))
+            ++at;
+        if (at < end && *at == '+')
+            ++at;
+        double value = 0.0;
+        auto result = std::from_chars(at, end, value, std::chars_format::general);
+        if (result.ec != std::errc())
+            return i;
+        out[i] = static_cast<float>(value);
+        at = result.ptr;
+    }
+    return count;
+}
 
 bool sMotionClip::operator==(const sMotionClip& o) const {
     return name == o.name && first == o.first && last == o.last && length == o.length && target == o.target &&

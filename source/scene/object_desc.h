@@ -82,6 +82,9 @@ struct sObjectDesc {
 // reader, the path index or the object builder ran out of stack.
 constexpr int kMaxObjectDepth = 128;
 
+// Up to count numbers separated by white space, as a chain of "%f" conversions reads them: stops at the
+// first one that does not parse. The C locale always. Returns the count read.
+int ParseFloats(const std::string& text, float* out, int count);
 // Twelve numbers as "%f %f ..." reads them into the first three columns of rows 1 to 4; the fourth column
 // becomes 0, 0, 0, 1. Reading stops at the first number that does not parse; the entries from there on
 // keep the matrix's values. Returns the count of numbers read.
