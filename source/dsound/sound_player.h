@@ -28,6 +28,7 @@ public:
     bool IsPlaying();
 
     cSoundResource* GetResource() const { return m_sound; }
+    bool IsLooped() const { return m_loop; }
     cSoundChannel* GetChannel() const { return m_channel; }
 
 private:
