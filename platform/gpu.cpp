@@ -674,7 +674,8 @@ void cGpuDeviceBase::SetRenderState(eRenderState state, uint32_t value) {
         m_dirty |= kDirtyLights;
         break;
     case kRsClipPlaneEnable:
-        m_dirty |= kDirtyRender | kDirtyKey;
+        // Programs take the planes with the enabled ones only.
+        m_dirty |= kDirtyRender | kDirtyKey | kDirtyClip;
         break;
     case kRsAlphaTestEnable:
     case kRsAlphaFunc:

@@ -1146,9 +1146,13 @@ private:
     void ApplyProgramUniforms(cGpuProgram* program) {
         sProgramRecord& record = ProgramRecord(program);
         if (Stale(record.seen, kGroupClip) && record.clipPlanes >= 0) {
-            float planes[24];
+            // A plane switched off goes up as zero, which keeps everything: the driver may still clip by a
+            // distance the program writes for a disabled plane.
+            float planes[24] = {};
+            const uint32_t enabled = m_state.render[kRsClipPlaneEnable];
             for (uint32_t i = 0; i < kGpuClipPlanes; ++i)
-                std::copy(m_state.clipPlanes[i], m_state.clipPlanes[i] + 4, planes + 4 * i);
+                if (enabled & (1u << i))
+                    std::copy(m_state.clipPlanes[i], m_state.clipPlanes[i] + 4, planes + 4 * i);
             glProgramUniform4fv(program->nativeName, record.clipPlanes, 6, planes);
         }
         if (Stale(record.seen, kGroupViewport) && record.pixelOffset >= 0)

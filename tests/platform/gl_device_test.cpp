@@ -261,6 +261,10 @@ TEST_F(GlDeviceTest, WorldClipPlaneCutsAQuad) {
     m_device->SetRenderState(kRsClipPlaneEnable, 1);
     Draw(Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, 0xFFFFFFFF));
     EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t x, uint32_t) { return x >= 4 ? 0xFFFFFFFFu : 0xFF000000u; }));
+    // Switched off, the plane keeps nothing out.
+    m_device->SetRenderState(kRsClipPlaneEnable, 0);
+    Draw(Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, 0xFFFFFFFF));
+    EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t, uint32_t) { return 0xFFFFFFFFu; }));
 }
 
 TEST_F(GlDeviceTest, AlphaBlendingAndSeparateMaxForAlpha) {
@@ -359,8 +363,8 @@ TEST_F(GlDeviceTest, StageZeroTextureTransformScalesCoordinates) {
     texture->Release();
 }
 
-TEST_F(GlDeviceTest, EffectProgramDrawsWithClipSpacePlanes) {
-    const char* vertex = R"(
+// A program that draws the vertex colour times g_cColor.
+const char* const kColourVertex = R"(
 in vec3 zt_Position;
 in vec4 zt_Color;
 uniform mat4 g_mWorldViewProj;
@@ -371,11 +375,15 @@ void main() {
     zt_Output(g_mWorldViewProj * vec4(zt_Position, 1.0));
 }
 )";
-    const char* fragment = R"(
+const char* const kColourFragment = R"(
 in vec4 color;
 out vec4 result;
 void main() { result = color; }
 )";
+
+TEST_F(GlDeviceTest, EffectProgramDrawsWithClipSpacePlanes) {
+    const char* vertex = kColourVertex;
+    const char* fragment = kColourFragment;
     cGpuProgram* program = m_device->CreateProgram(vertex, fragment);
     std::string errors;
     ASSERT_TRUE(m_device->BuildProgram(program, errors)) << errors;
@@ -402,6 +410,27 @@ void main() { result = color; }
     EXPECT_FALSE(m_device->BuildProgram(broken, errors));
     EXPECT_FALSE(errors.empty());
     broken->Release();
+}
+
+TEST_F(GlDeviceTest, EffectProgramStopsClippingWhenItsPlanesGoOff) {
+    cGpuProgram* program = m_device->CreateProgram(kColourVertex, kColourFragment);
+    std::string errors;
+    ASSERT_TRUE(m_device->BuildProgram(program, errors)) << errors;
+    m_device->SetProgram(program);
+    m_device->SetProgramMatrix("g_mWorldViewProj", PixelProjection(kSize, kSize));
+    const float white[4] = {1, 1, 1, 1};
+    m_device->SetProgramVectors("g_cColor", white, 1);
+    // A plane that keeps nothing: the first draw shows nothing, the one after the plane went off all.
+    const float keepNothing[4] = {0, 0, 0, -1};
+    m_device->SetClipPlane(0, keepNothing);
+    m_device->SetRenderState(kRsClipPlaneEnable, 1);
+    Draw(Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, 0xFFFFFFFF));
+    EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t, uint32_t) { return 0xFF000000u; }));
+    m_device->SetRenderState(kRsClipPlaneEnable, 0);
+    Draw(Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, 0xFFFFFFFF));
+    EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t, uint32_t) { return 0xFFFFFFFFu; }));
+    m_device->SetProgram(nullptr);
+    program->Release();
 }
 
 TEST_F(GlDeviceTest, CompressedBlocksUpload) {
