@@ -1,10 +1,12 @@
 // Real pixels on the offscreen OpenGL context, through the scene: a render-target object fading its
 // subtree as one picture over what was drawn before it, a post-effect object running its effect over
-// what the frame drew before it, a text visual's glyphs inside its model's box in its owner's colour, and
-// a text object, an edit box with its blinking caret and the model cursor at the mouse in one frame.
+// what the frame drew before it, a text visual's glyphs inside its model's box in its owner's colour,
+// a text object, an edit box with its blinking caret and the model cursor at the mouse in one frame, and
+// a scroll area whose rows a clip rectangle cuts to its box while they scroll.
 // The pictures are left in the test output folder.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 #include "platform/gpu.h"
 #include "source/directx/graphics.h"
 #include "source/directx/graphics_text.h"
+#include "source/scene/clip_rect_object.h"
 #include "source/scene/cursor_manager.h"
 #include "source/scene/editbox_object.h"
 #include "source/scene/game_object_manager.h"
@@ -285,6 +288,69 @@ TEST_F(VisualPixelsTest, TextObjectEditBoxWithItsCaretAndTheModelCursorAtTheMous
     // Hidden, the model cursor gives way to the window's arrow: the square is gone.
     cursors->SetHidden(true);
     EXPECT_EQ(LitIn(Frame("hidden"), 590, 290, 630, 330), 0u);
+}
+
+TEST_F(VisualPixelsTest, ClipRectCutsAScrollingListToItsBox) {
+    resources.AddTexture("green", 0xFF00FF00);
+    resources.AddTexture("white", 0xFFFFFFFF);
+    resources.AddTexture("grey", 0xFF404040);
+    // The view: x 200 to 600, y 200 to 500 (y up), its box exactly that.
+    sTestModel view = Rectangle(200, 200, 600, 500, "grey");
+    view.boxMin[0] = 200;
+    view.boxMin[1] = 200;
+    view.boxMax[0] = 600;
+    view.boxMax[1] = 500;
+    view.boxMin[2] = view.boxMax[2] = 0;
+    resources.AddModel("view", view);
+    // Rows 100 high and wider than the view: red, green, red, ... from y 0 up to 900.
+    resources.AddModel("red_row", Rectangle(100, 0, 700, 100, "red"));
+    resources.AddModel("green_row", Rectangle(100, 0, 700, 100, "green"));
+    resources.AddModel("after", Rectangle(800, 50, 900, 150, "white"));
+
+    cGameObject* clip = cClipRectObject::Create("view", manager->GetRoot());
+    clip->SetModel("view");
+    cGameObject* list = new cGameObject("list", clip);
+    for (int i = 0; i < 9; ++i) {
+        cGameObject* row = Geometry("row" + std::to_string(i), i % 2 ? "green_row" : "red_row", list);
+        row->transform.SetLocal(cMatrix().Translation(cVector3d(0, 100.0f * static_cast<float>(i), 0)));
+    }
+    // Drawn after the view and outside it: not clipped.
+    Geometry("after", "after", manager->GetRoot());
+
+    // Inside the view the row at that height; outside it black, but for the white square. Pixel centres lie
+    // on whole units (x = column, y = 768 - row); those within a unit of an edge are left out.
+    auto nearEdge = [](float v, std::initializer_list<float> edges) {
+        for (float e : edges)
+            if (std::abs(v - e) <= 1.0f)
+                return true;
+        return false;
+    };
+    auto expectPicture = [&](const std::vector<uint32_t>& pixels, float scrolled) {
+        ASSERT_EQ(pixels.size(), kWidth * kHeight);
+        size_t inside = 0;
+        for (uint32_t row = 0; row < kHeight; ++row) {
+            const float y = static_cast<float>(kHeight - row);
+            const float inRow = std::fmod(y - scrolled + 1000.0f, 100.0f);
+            for (uint32_t column = 0; column < kWidth; ++column) {
+                const float x = static_cast<float>(column);
+                if (nearEdge(x, {200, 600, 800, 900}) || nearEdge(y, {200, 500, 50, 150}) || inRow <= 1 || inRow >= 99)
+                    continue;
+                uint32_t expected = 0xFF000000;
+                if (x > 200 && x < 600 && y > 200 && y < 500) {
+                    expected = static_cast<int>((y - scrolled) / 100.0f) % 2 ? 0xFF00FF00 : 0xFFFF0000;
+                    ++inside;
+                } else if (x > 800 && x < 900 && y > 50 && y < 150) {
+                    expected = 0xFFFFFFFF;
+                }
+                ASSERT_TRUE(Near(pixels[row * kWidth + column], expected, 3)) << column << ", " << row;
+            }
+        }
+        EXPECT_GT(inside, 100000u);
+    };
+    ASSERT_NO_FATAL_FAILURE(expectPicture(Frame("top"), 0.0f));
+    // Scrolled up by 150: other rows pass through the view, still cut to it.
+    list->transform.SetLocal(cMatrix().Translation(cVector3d(0, 150, 0)));
+    ASSERT_NO_FATAL_FAILURE(expectPicture(Frame("scrolled"), 150.0f));
 }
 
 } // namespace
