@@ -363,8 +363,8 @@ TEST_F(GlDeviceTest, StageZeroTextureTransformScalesCoordinates) {
     texture->Release();
 }
 
-// A program that draws the vertex colour times g_cColor.
-const char* const kColourVertex = R"(
+TEST_F(GlDeviceTest, EffectProgramDrawsWithClipSpacePlanes) {
+    const char* vertex = R"(
 in vec3 zt_Position;
 in vec4 zt_Color;
 uniform mat4 g_mWorldViewProj;
@@ -375,15 +375,11 @@ void main() {
     zt_Output(g_mWorldViewProj * vec4(zt_Position, 1.0));
 }
 )";
-const char* const kColourFragment = R"(
+    const char* fragment = R"(
 in vec4 color;
 out vec4 result;
 void main() { result = color; }
 )";
-
-TEST_F(GlDeviceTest, EffectProgramDrawsWithClipSpacePlanes) {
-    const char* vertex = kColourVertex;
-    const char* fragment = kColourFragment;
     cGpuProgram* program = m_device->CreateProgram(vertex, fragment);
     std::string errors;
     ASSERT_TRUE(m_device->BuildProgram(program, errors)) << errors;
@@ -397,6 +393,12 @@ TEST_F(GlDeviceTest, EffectProgramDrawsWithClipSpacePlanes) {
     m_device->SetRenderState(kRsClipPlaneEnable, 1);
     Draw(Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, 0xFFFFFFFF));
     EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t, uint32_t y) { return y < 4 ? 0xFF00FF00u : 0xFF000000u; }));
+    // Switched off, the plane keeps nothing out of the program's draw either (a program writes a distance
+    // for every plane, enabled or not).
+    m_device->SetRenderState(kRsClipPlaneEnable, 0);
+    Draw(Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, 0xFFFFFFFF));
+    EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t, uint32_t) { return 0xFF00FF00u; }));
+    m_device->SetRenderState(kRsClipPlaneEnable, 1);
 
     // Back on the fixed-function path the plane registers are world planes: keep y >= 3.5 pixels.
     m_device->SetProgram(nullptr);
@@ -410,27 +412,6 @@ TEST_F(GlDeviceTest, EffectProgramDrawsWithClipSpacePlanes) {
     EXPECT_FALSE(m_device->BuildProgram(broken, errors));
     EXPECT_FALSE(errors.empty());
     broken->Release();
-}
-
-TEST_F(GlDeviceTest, EffectProgramStopsClippingWhenItsPlanesGoOff) {
-    cGpuProgram* program = m_device->CreateProgram(kColourVertex, kColourFragment);
-    std::string errors;
-    ASSERT_TRUE(m_device->BuildProgram(program, errors)) << errors;
-    m_device->SetProgram(program);
-    m_device->SetProgramMatrix("g_mWorldViewProj", PixelProjection(kSize, kSize));
-    const float white[4] = {1, 1, 1, 1};
-    m_device->SetProgramVectors("g_cColor", white, 1);
-    // A plane that keeps nothing: the first draw shows nothing, the one after the plane went off all.
-    const float keepNothing[4] = {0, 0, 0, -1};
-    m_device->SetClipPlane(0, keepNothing);
-    m_device->SetRenderState(kRsClipPlaneEnable, 1);
-    Draw(Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, 0xFFFFFFFF));
-    EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t, uint32_t) { return 0xFF000000u; }));
-    m_device->SetRenderState(kRsClipPlaneEnable, 0);
-    Draw(Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, 0xFFFFFFFF));
-    EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t, uint32_t) { return 0xFFFFFFFFu; }));
-    m_device->SetProgram(nullptr);
-    program->Release();
 }
 
 TEST_F(GlDeviceTest, CompressedBlocksUpload) {
