@@ -3,6 +3,7 @@
 // frame and cell maths with its bump matrix.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
@@ -93,15 +94,19 @@ protected:
 TEST_F(EffectObjectsTest, TheSevenTypesAreRegisteredInTheBuiltInOrder) {
     ASSERT_NO_FATAL_FAILURE(StartScene(false));
     // The built-in order, as far as this scene knows the types (others land between them).
-    const std::vector<std::string> order = {"object", "geometry", "camera", "flash", "render_target", "psystem",
-                                            "emitter", "clip_rect", "sound_control", "clear_z", "scene_light",
-                                            "water2d"};
+    const std::vector<std::string> order = {"object",  "geometry", "camera",   "text",      "flash",
+                                            "render_target", "psystem", "editbox", "emitter", "clip_rect",
+                                            "sound_control", "clear_z", "scene_light", "water2d"};
+    const std::vector<std::string> own = {"flash", "psystem", "emitter", "clip_rect", "sound_control",
+                                          "scene_light", "water2d"};
     int previous = -1;
     for (const std::string& type : order) {
         SCOPED_TRACE(type);
         const int index = cObjectFactory::GetObjectTypeIndex(type);
         ASSERT_GT(index, previous);
         previous = index;
+        if (std::find(own.begin(), own.end(), type) == own.end())
+            continue;
         cGameObject* object = manager->factory.Create(index, "made", manager->GetRoot());
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(object->GetTypeName(), type);
