@@ -85,6 +85,17 @@ bool cClickableObject::TrackHover() {
     return true;
 }
 
+void cClickableObject::UncheckSiblings(const char* propertyName) {
+    cGameObject* parent = GetParent();
+    if (!parent)
+        return;
+    // By index: a sibling's handler may change the list.
+    const std::vector<cGameObject*>& siblings = parent->GetChildren();
+    for (size_t i = 0; i < siblings.size(); ++i)
+        if (siblings[i] != this)
+            siblings[i]->properties.SetProperty(propertyName, "false");
+}
+
 // ---- cButtonObject ----
 
 cButtonObject::cButtonObject(const std::string& name, cGameObject* parent)

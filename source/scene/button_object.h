@@ -33,6 +33,9 @@ public:
 protected:
     // Tests the pick ray against the local box; true when hover changed. Leaving clears pressed.
     bool TrackHover();
+    // Sets the property to "false" on every other child of the parent: how radios and menu items keep
+    // one of their kind checked. Other objects get it as a plain stored text.
+    void UncheckSiblings(const char* propertyName);
 };
 
 // "button": a model whose texture shows one quarter of a 2 x 2 atlas for its state. The only built-in

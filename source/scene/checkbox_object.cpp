@@ -74,13 +74,8 @@ void cRadioObject::SetChecked(bool on) {
     if (on == checked)
         return;
     checked = on;
-    if (on && GetParent()) {
-        // By index: a sibling's "on_click" handler may change the list.
-        const std::vector<cGameObject*>& siblings = GetParent()->GetChildren();
-        for (size_t i = 0; i < siblings.size(); ++i)
-            if (siblings[i] != this)
-                siblings[i]->properties.SetProperty("radio", "false");
-    }
+    if (on)
+        UncheckSiblings("radio");
     RefreshLook();
     FireEvent("on_click");
 }

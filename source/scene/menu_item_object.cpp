@@ -32,12 +32,8 @@ void cMenuItemObject::SetSelected(bool on) {
     if (on == selected)
         return;
     selected = on;
-    if (on && GetParent()) {
-        const std::vector<cGameObject*>& siblings = GetParent()->GetChildren();
-        for (size_t i = 0; i < siblings.size(); ++i)
-            if (siblings[i] != this)
-                siblings[i]->properties.SetProperty("menu_select", "false");
-    }
+    if (on)
+        UncheckSiblings("menu_select");
     ShowSelection();
 }
 
