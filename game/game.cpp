@@ -26,6 +26,7 @@
 #include "source/string_utils.h"
 #include "source/text_manager.h"
 #include "source/windows/dialog_manager.h"
+#include "source/windows/game_loading_window.h"
 #include "source/windows/game_panel.h"
 #include "source/windows/global_panel.h"
 #include "source/windows/level_map.h"
@@ -57,7 +58,7 @@ namespace {
 const float kOverlayPosition[3] = {0.0f, 0.0f, 0.0f};
 } // namespace
 
-cGame::cGame() : debugManager(1024.0f, 768.0f, 1.0f, 2000.0f, kOverlayPosition) {
+cGame::cGame(bool startLoading) : debugManager(1024.0f, 768.0f, 1.0f, 2000.0f, kOverlayPosition) {
     LoadConfig();
     cScriptServer* server = cScriptServer::Instance();
 
@@ -73,12 +74,25 @@ cGame::cGame() : debugManager(1024.0f, 768.0f, 1.0f, 2000.0f, kOverlayPosition) 
     if (!title.empty())
         cWin32Application::Instance()->SetTitleW(title);
 
+    if (startLoading) {
+        loadingWindow = new cGameLoadingWindow(this);
+        // The game's pointer goes with the window, whichever way it leaves.
+        loadingWindow->SetEventHandler("on_delete", MemberDelegate(this, &cGame::OnLoadingWindowDeleted));
+    }
+
     levelStopHandler = MemberDelegate(this, &cGame::OnLevelStop);
     server->RegisterFunction("set_tech", MemberDelegate(this, &cGame::LuaSetTech));
+    if (loadingWindow)
+        loadingWindow->Start();
     g_game.store(this, std::memory_order_release);
 }
 
 cGame::~cGame() {
+    if (loadingWindow) {
+        // The window may outlive the game in the tree; its steps and handlers must not reach this object.
+        loadingWindow->SetEventHandler("on_delete", tObjectHandler());
+        loadingWindow->StopLoading();
+    }
     cGame* self = this;
     g_game.compare_exchange_strong(self, nullptr);
     // Nothing may call into this object once it is gone.
@@ -90,6 +104,10 @@ cGame::~cGame() {
     }
     mainScript.Reset();
     levelStopHandler.Release();
+}
+
+void cGame::OnLoadingWindowDeleted(cGameObject*) {
+    loadingWindow = nullptr;
 }
 
 cGame* cGame::GetCurrent() {

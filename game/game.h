@@ -13,6 +13,7 @@
 #include "sources/win32/application.h"
 
 class cGameLevel;
+class cGameLoadingWindow;
 class cGamePanel;
 class cGameWindow;
 class cGlobalPanel;
@@ -29,8 +30,10 @@ public:
     static constexpr uint8_t kKeyWealth = 0x43;   // F9
     static constexpr uint8_t kKeyResearch = 0x41; // F7
 
-    // Main thread, with the scene manager, the script server and the profile manager at hand.
-    cGame();
+    // Main thread, with the scene manager, the script server and the profile manager at hand. With
+    // startLoading the loading window is made and its thread started: the logos play and the screens are
+    // built; without it the screens are left to the caller.
+    explicit cGame(bool startLoading = true);
     // Leaves the screens to the scene tree; takes back what it gave the script server and the profile
     // manager.
     ~cGame() override;
@@ -97,6 +100,9 @@ public:
     // Main thread only.
     cGameLevel* level = nullptr;
 
+    // The loading window while the game starts; the scene tree owns it and it deletes itself once the
+    // main menu is up. Null once gone, or when the game was made without it.
+    cGameLoadingWindow* loadingWindow = nullptr;
     // The full-screen transition effect the screens show while they change; the scene tree owns it.
     cGameWindow* effectWindow = nullptr;
     // Set by the main menu's "on_game" (false) and by OnMainMenu (true).
@@ -105,6 +111,7 @@ public:
     cResourceRef<cScriptResource> mainScript;
 
 private:
+    void OnLoadingWindowDeleted(cGameObject* window);
     // Saves the current profile when there is one.
     static void SaveCurrentProfile();
     // Calls the function without arguments in the main script, when it runs.

@@ -1,24 +1,44 @@
 #include "game/run_game.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <map>
 #include <string>
+#include <vector>
 
+#include "game/game.h"
+#include "game/game_object_types.h"
+#include "game/game_state.h"
+#include "game/level_event.h"
+#include "game/level_script.h"
+#include "game/quest_manager.h"
 #include "source/Archiver/archiver.h"
 #include "source/config.h"
 #include "source/directx/graphics.h"
-#include "source/dsound/sound_resource.h"
+#include "source/directx/graphics_text.h"
+#include "source/dsound/sound_manager.h"
 #include "source/input_manager.h"
 #include "source/log.h"
+#include "source/matrix.h"
+#include "source/profile_manager.h"
+#include "source/random.h"
 #include "source/resource/resource_manager.h"
+#include "source/scene/camera_object.h"
 #include "source/scene/game_object_manager.h"
-#include "source/script/script_resource.h"
+#include "source/script/script_server.h"
 #include "source/singleton.h"
 #include "source/string_utils.h"
 #include "source/text_manager.h"
+#include "source/thread.h"
+#include "source/windows/dialog_manager.h"
+#include "source/windows/game_window.h"
 
 namespace {
+
+// The data version of the saved game states.
+constexpr uint32_t kGameStateVersion = 8;
 
 // Whether the command line holds the word itself (not merely a word containing it).
 bool HasCommandWord(const char* commandLine, const char* word) {
@@ -31,55 +51,50 @@ bool HasCommandWord(const char* commandLine, const char* word) {
     return false;
 }
 
-// "-pack": writes the "data" and "localization" groups as archives beside them. Returns the exit code.
+// "-pack": writes the "data" and "localization" groups as archives beside them, once every resource type
+// is known (so each file keeps its type in the archive). Returns the exit code: a failed write is not
+// reported as success.
 int PackGroups(bool compress) {
     cResourceManager* manager = cResourceManager::Instance();
-    // Every type the groups hold is known before they are mounted, as in a normal start: a declared
-    // scene or text table would otherwise be packed as empty data, and scripts, sounds and motions would
-    // lose their type in the archive. The scene manager also brings the object factory that reading
-    // scene descriptions needs.
-    cGameObjectManager::Instance();
-    cTextManager::RegisterResourceType();
-    RegisterScriptResourceType();
-    RegisterSoundResources(manager);
-    manager->GetGroup("data");
-    manager->GetGroup("localization");
-    manager->GetGroup("splash");
-    int mode = compress ? kPackDefault : kPackRaw;
+    const int mode = compress ? kPackDefault : kPackRaw;
     bool packed = manager->PackGroupToFile("data", "my_data", mode);
     packed = manager->PackGroupToFile("localization", "my_localization", mode) && packed;
     return packed ? 0 : 1;
 }
 
-// Until the game object exists the loop keeps the window alive, reads the input and clears the picture to
-// opaque black every frame; the window manager's close button ends the program. With ZT_INPUT_TRACE set,
-// every change of the input slots is printed, so that input can be checked from outside.
-class cIdleFrameListener : public cFrameListener {
+// The input slots and the screens as they change, printed for tests that drive the program from outside
+// (with ZT_INPUT_TRACE set): "input: ready" once the first frame has read the input, each change of the
+// keys and buttons, and each game window of the scene camera entering a state ("screen: NAME working").
+class cTracingFrameListener : public cFrameListener {
 public:
-    cIdleFrameListener() : m_trace(std::getenv("ZT_INPUT_TRACE") != nullptr) {}
-    bool IsDeviceReady() override { return cGraphics::IsDeviceOk(); }
+    explicit cTracingFrameListener(cFrameListener* inner) : m_inner(inner) {}
+    bool IsDeviceReady() override { return m_inner->IsDeviceReady(); }
     bool Update(float dt) override {
+        const bool more = m_inner->Update(dt);
         cInputManager* input = cInputManager::Instance();
-        input->Update(dt);
-        if (m_trace && !m_ready) {
+        if (!m_ready) {
             // Making the device can take a while: input sent before this line may not be seen.
             m_ready = true;
             std::printf("input: ready\n");
+        }
+        TraceInput(*input);
+        TraceScreens();
+        std::fflush(stdout);
+        return more;
+    }
+    void UpdateInactive() override { m_inner->UpdateInactive(); }
+    void Render() override {
+        m_inner->Render();
+        if (!m_firstFrames.empty()) {
+            for (const std::string& name : m_firstFrames)
+                std::printf("screen: %s drawn\n", name.c_str());
+            m_firstFrames.clear();
             std::fflush(stdout);
         }
-        if (m_trace)
-            Trace(*input);
-        return true;
-    }
-    void UpdateInactive() override {}
-    void Render() override {
-        cGraphics* graphics = cGraphics::Instance();
-        graphics->BeginFrame();
-        graphics->EndFrame();
     }
 
 private:
-    void Trace(cInputManager& input) {
+    void TraceInput(cInputManager& input) {
         const sInputState& keys = input.GetState(kSlotKeyboard);
         for (int k = 0; k < sInputState::kSize; ++k)
             if (keys.current[k] != keys.previous[k])
@@ -96,12 +111,77 @@ private:
         std::u16string text;
         if (keys.HasChanged() && input.TranslateKey(text))
             std::printf("input: text %s\n", WideToUtf8(text).c_str());
-        std::fflush(stdout);
     }
 
-    bool m_trace;
+    void TraceScreens() {
+        static const char* const kStates[] = {"hidden", "appearing", "working", "disappearing", "closed"};
+        cGameObjectManager* manager = cGameObjectManager::Instance();
+        std::map<std::string, int32_t> now;
+        for (cGameObject* child : manager->GetCamera()->GetChildren())
+            if (cGameWindow* window = dynamic_cast<cGameWindow*>(child))
+                now[window->name] = window->GetState();
+        for (const auto& entry : now) {
+            auto before = m_states.find(entry.first);
+            const int32_t was = before == m_states.end() ? cGameWindow::kHidden : before->second;
+            if (entry.second != was && entry.second >= 0 && entry.second <= cGameWindow::kClosed) {
+                std::printf("screen: %s %s\n", entry.first.c_str(), kStates[entry.second]);
+                if (entry.second == cGameWindow::kWorking)
+                    m_firstFrames.push_back(entry.first);
+            }
+        }
+        m_states.swap(now);
+    }
+
+    cFrameListener* m_inner;
     bool m_ready = false;
+    std::map<std::string, int32_t> m_states;
+    // Windows that began working this turn: their first frame in that state is reported once drawn.
+    std::vector<std::string> m_firstFrames;
 };
+
+// The services between input and the content, in their order: scripts with the quest manager and the
+// level-script functions, profiles, the scene with the game's object types, texts, sound.
+void CreateGameServices() {
+    cScriptServer::Create();
+    cQuestManager::Create();
+    cLevelScript::Create();
+    cProfileManager::Create()->Init(&CreateGameState, nullptr, kGameStateVersion);
+    RegisterGameObjectTypes(cGameObjectManager::Create()->factory);
+    cTextManager::Create();
+    cSoundManager::Create();
+}
+
+// The scene camera: the 1024 x 768 interface screen seen from 1800 units in front of the origin.
+void SetUpSceneCamera() {
+    cCamera& camera = cGameObjectManager::Instance()->GetCamera()->camera;
+    camera.SetOrtho(0.0f, 0.0f, 1024.0f, 768.0f, 1.0f, 2000.0f);
+    cMatrix eye;
+    eye.Translation(cVector3d(0.0f, 0.0f, -1800.0f));
+    eye.LookAt(cVector3d(0.0f, 0.0f, 0.0f));
+    camera.SetTransform(eye);
+}
+
+// The game on the mounted content: built, run until the loop ends, and the player's progress kept.
+void PlayGame() {
+    cDialogManager::Create();
+    RegisterLevelEventTypes();
+    cGame game;
+    const uint32_t* screen = cGraphics::Instance()->GetScreenRect();
+    int32_t* box = cGraphicsText::Instance()->textBox;
+    box[0] = static_cast<int32_t>(screen[0]);
+    box[1] = static_cast<int32_t>(screen[1]);
+    box[2] = static_cast<int32_t>(screen[2]);
+    box[3] = static_cast<int32_t>(screen[3]);
+    SetUpSceneCamera();
+
+    cTracingFrameListener tracer(&game);
+    const bool trace = std::getenv("ZT_INPUT_TRACE") != nullptr;
+    cWin32Application::Instance()->Run(trace ? static_cast<cFrameListener*>(&tracer) : &game);
+    // The loop stops every thread when it ends; a loop left early may not have.
+    cThread::StopAll();
+    if (cProfile* profile = GetCurrentProfile())
+        cProfileManager::Instance()->SaveProfile(profile);
+}
 
 } // namespace
 
@@ -138,19 +218,29 @@ int RunGame(const sStartupInfo& info) {
     std::string settingsReport = config->GetLoadReport();
     if (!settingsReport.empty())
         ZT_LOG(2, "%s", settingsReport.c_str());
+    RandomSeed();
 
-    // Packing needs neither the window nor the game, and leaves the settings unsaved.
-    if (HasCommandWord(info.commandLine, "-pack")) {
-        int result = PackGroups(HasCommandWord(info.commandLine, "-compress"));
-        SingletoneBase::DestroyAll();
-        return result;
-    }
-
+    int result = 0;
+    bool saveSettings = true;
     if (CreateWindowAndServices(info)) {
-        cIdleFrameListener listener;
-        cWin32Application::Instance()->Run(&listener);
+        CreateGameServices();
+        // Every resource type is registered by now, so the groups mount (and pack) with their types.
+        cResourceManager* resources = cResourceManager::Instance();
+        resources->GetGroup("data");
+        resources->GetGroup("localization");
+        resources->GetGroup("splash");
+        if (HasCommandWord(info.commandLine, "-pack")) {
+            // Packing builds no game and leaves the settings as they were.
+            result = PackGroups(HasCommandWord(info.commandLine, "-compress"));
+            saveSettings = false;
+        } else {
+            PlayGame();
+        }
     }
-    config->Save();
+    // Every way out stops the worker threads before the services they use go.
+    cThread::StopAll();
+    if (saveSettings)
+        config->Save();
     SingletoneBase::DestroyAll();
-    return 0;
+    return result;
 }

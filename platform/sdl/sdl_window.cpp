@@ -224,9 +224,10 @@ private:
         WindowHandle window = m_appWindow;
         switch (event.type) {
         case SDL_QUIT:
-            // A signal asking us to end: handled like the window manager's close button.
-            if (window)
-                QueueMessage(sMessage{window, eMsg::SysCommand, kSysClose, 0});
+            // A signal asking us to end (the session closing, a kill): the loop ends and the run saves as on
+            // any way out. Only the player's close button goes through the game's close handler, which may
+            // ask first.
+            QueueMessage(sMessage{nullptr, eMsg::Quit, 0, 0});
             return;
         case SDL_WINDOWEVENT:
             // The input side follows focus, the pointer's presence and the client size.

@@ -8,7 +8,7 @@
 #include "game/game_state.h"
 #include "source/scene/scene_resource.h"
 
-cGlobalPanel::cGlobalPanel(const std::string& name, cGameObject* parent) : cGameWindow(name, parent, true) {
+cGlobalPanel::cGlobalPanel(const std::string& name, cGameObject* parent) : cGameWindow(name, parent, false) {
     cResourceRef<cSceneResource> scene("global_panel");
     CreateChildren(scene ? scene->GetRoot() : nullptr);
 }

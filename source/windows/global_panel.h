@@ -11,6 +11,7 @@ class cGlobalPanel : public cGameWindow {
 public:
     static constexpr float kIncomePeriod = 30.0f;
 
+    // Without a parent the window stays detached until it is posted (the loading thread builds it so).
     cGlobalPanel(const std::string& name, cGameObject* parent);
     ~cGlobalPanel() override;
 

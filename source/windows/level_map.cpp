@@ -3,7 +3,7 @@
 #include "game/game.h"
 #include "source/scene/scene_resource.h"
 
-cLevelMap::cLevelMap(const std::string& name, cGameObject* parent) : cGameWindow(name, parent, true) {
+cLevelMap::cLevelMap(const std::string& name, cGameObject* parent) : cGameWindow(name, parent, false) {
     cResourceRef<cSceneResource> scene("map");
     CreateChildren(scene ? scene->GetRoot() : nullptr);
 }

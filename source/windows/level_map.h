@@ -31,6 +31,7 @@ struct sLevelDesc {
 class cLevelMap : public cGameWindow {
 public:
     // Children from the scene "map" (an empty screen without it).
+    // Without a parent the window stays detached until it is posted (the loading thread builds it so).
     cLevelMap(const std::string& name, cGameObject* parent);
     ~cLevelMap() override;
 

@@ -8,6 +8,7 @@
 
 class cResearchLab : public cModalWindow {
 public:
+    // Without a parent the window stays detached until it is posted (the loading thread builds it so).
     cResearchLab(const std::string& name, cGameObject* parent);
     ~cResearchLab() override;
 };

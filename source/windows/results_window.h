@@ -8,6 +8,7 @@
 
 class cResultsWindow : public cModalWindow {
 public:
+    // Without a parent the window stays detached until it is posted (the loading thread builds it so).
     cResultsWindow(const std::string& name, cGameObject* parent);
     ~cResultsWindow() override;
 };

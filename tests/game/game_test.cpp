@@ -104,10 +104,10 @@ protected:
         fonts.clear();
     }
 
-    // The game object on the content written so far.
+    // The game object on the content written so far; the screens are the test's own.
     void MakeGame() {
         Mount();
-        game.reset(new cGame());
+        game.reset(new cGame(false));
     }
     // The screens the loading window builds, attached; the main menu shown as at the end of loading.
     void MakeScreens() {

@@ -53,7 +53,7 @@ TEST(ZtProcess, SecondCopyLeavesTheFirstRunning) {
     EXPECT_EQ(second->WaitExit(), 0) << second->Describe();
     EXPECT_TRUE(first->IsRunning()) << "the first copy must still run\n" << first->Describe();
 
-    // A termination request reaches the game like the window manager's close button.
+    // A termination request ends the game through its normal way out, without asking.
     EXPECT_EQ(first->Stop(), 0) << first->Describe();
     // Settings saved on the way out; the log written in the working folder.
     EXPECT_TRUE(Exists(root / "data_home/Kestrow/zt/zt.xml"));

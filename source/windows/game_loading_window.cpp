@@ -1,0 +1,192 @@
+#include "source/windows/game_loading_window.h"
+
+#include "game/game.h"
+#include "game/level_script.h"
+#include "game/quest_manager.h"
+#include "source/config.h"
+#include "source/dsound/sound_manager.h"
+#include "source/scene/game_object_manager.h"
+#include "source/text_manager.h"
+#include "source/windows/credits_window.h"
+#include "source/windows/game_panel.h"
+#include "source/windows/global_panel.h"
+#include "source/windows/level_map.h"
+#include "source/windows/main_menu.h"
+#include "source/windows/message_box.h"
+#include "source/windows/research_lab.h"
+#include "source/windows/results_window.h"
+#include "sources/win32/application.h"
+
+namespace {
+
+const char kMenuMusic[] = "track01menu";
+const char kSystemCursorPath[] = "window_options/systemcursor";
+
+void QuitQuestion(bool) {
+    ShowQuitConfirmation();
+}
+
+// The screen's event binding, under the scene lock: a screen posted already may be in the live tree.
+cGameObject* BindLocked(cGameWindow* window, const std::string& path, const std::string& eventName,
+                        const tObjectHandler& handler) {
+    cCriticalSectionLock lock(cGameObjectManager::Instance()->sceneLock);
+    return window->BindEvent(path, eventName, handler);
+}
+
+} // namespace
+
+bool& SystemCursorFlag() {
+    static bool flag = false;
+    return flag;
+}
+
+cGameLoadingWindow::cGameLoadingWindow(cGame* game) : cLoadingScreen(true), game(game) {
+    SetEventHandler("on_complete", MemberDelegate(this, &cGameLoadingWindow::OnComplete));
+    SetMusic(kMenuMusic);
+    CompleteDeferredSetup();
+    if (music)
+        cSoundManager::Instance()->PlayMusic(music.Get());
+    cConfig* config = cConfig::Instance();
+    config->Persist("system_cursor");
+    config->GetSettings().BindBool("system_cursor", &SystemCursorFlag());
+}
+
+cGameLoadingWindow::~cGameLoadingWindow() {
+    StopLoading();
+}
+
+bool cGameLoadingWindow::LoadStep() {
+    const int32_t current = step++;
+    switch (current) {
+    case 0:
+        SetTarget(0.1f);
+        return true;
+    case 1:
+        return true;
+    case 2:
+        BuildGamePanel();
+        SetTarget(0.2f);
+        return true;
+    case 3:
+        BuildGlobalPanel();
+        SetTarget(0.4f);
+        return true;
+    case 4:
+        BuildResultsWindow();
+        SetTarget(0.5f);
+        return true;
+    case 5:
+        BuildResearchLab();
+        SetTarget(0.6f);
+        return true;
+    case 6:
+        BuildLevelMap();
+        SetTarget(0.7f);
+        return true;
+    case 7:
+        BuildMainMenu();
+        SetTarget(1.0f);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void cGameLoadingWindow::BuildGamePanel() {
+    // The panel posts itself once built.
+    cGamePanel* panel = new cGamePanel();
+    BindLocked(panel, "in_game_options", "on_main_menu", MemberDelegate(game, &cGame::OnMainMenu));
+    BindLocked(panel, std::string("in_game_options/") + kSystemCursorPath, "on_click",
+               StaticDelegate(&OnSystemCursorCheckbox));
+    game->gamePanel.store(panel, std::memory_order_release);
+}
+
+void cGameLoadingWindow::BuildGlobalPanel() {
+    cGlobalPanel* panel = new cGlobalPanel("global_panel", nullptr);
+    panel->BindEvent("menu", "on_click", MemberDelegate(game, &cGame::OnMainMenu));
+    panel->SetEventHandler("on_increase_income", MemberDelegate(game, &cGame::OnIncreaseIncome));
+    panel->BindEvent("line/bonus/research", "on_click", MemberDelegate(game, &cGame::OnOpenResearch));
+    cQuestManager::Instance()->globalPanel = panel;
+    panel->PostAttachToCamera();
+    game->globalPanel.store(panel, std::memory_order_release);
+}
+
+void cGameLoadingWindow::BuildResultsWindow() {
+    cResultsWindow* results = new cResultsWindow("level_complete", nullptr);
+    results->PostAttachToCamera();
+    game->resultsWindow.store(results, std::memory_order_release);
+}
+
+void cGameLoadingWindow::BuildResearchLab() {
+    cResearchLab* lab = new cResearchLab("research_lab", nullptr);
+    lab->SetMusic(kMenuMusic);
+    lab->PostAttachToCamera();
+    game->researchLab.store(lab, std::memory_order_release);
+}
+
+void cGameLoadingWindow::BuildLevelMap() {
+    cLevelMap* map = new cLevelMap("map", nullptr);
+    map->SetEventHandler("on_level_run", MemberDelegate(game, &cGame::OnLevelRun));
+    map->BindEvent("zoom_parent/zoom_parent_scale/bonus/buy_house", "on_click",
+                   MemberDelegate(game, &cGame::OnBuyHouse));
+    map->BindEvent("zoom_parent/zoom_parent_scale/bonus/try_house", "on_click",
+                   MemberDelegate(game, &cGame::OnTryHouse));
+    map->SetMusic(kMenuMusic);
+    if (cGlobalPanel* global = game->globalPanel.load(std::memory_order_acquire)) {
+        // The global panel is in the live tree by now.
+        cCriticalSectionLock lock(cGameObjectManager::Instance()->sceneLock);
+        if (cGameObject* bonus = global->node->FindChildByPath("line/bonus"))
+            map->bonusObjects.insert(map->bonusObjects.end(), bonus->GetChildren().begin(),
+                                     bonus->GetChildren().end());
+    }
+    cLevelScript::Instance()->SetLevelMap(map);
+    map->PostAttachToCamera();
+    game->levelMap.store(map, std::memory_order_release);
+}
+
+void cGameLoadingWindow::BuildMainMenu() {
+    cMainMenuScreen* menu = new cMainMenuScreen();
+    menu->BindEvent("main_menu_back/credits", "on_click", StaticDelegate(&ShowCredits));
+    menu->SetEventHandler("on_game", MemberDelegate(game, &cGame::OnGame));
+    menu->SetEventHandler("on_change_profile", MemberDelegate(game, &cGame::OnChangeProfile));
+    menu->SetMusic(kMenuMusic);
+    if (menu->optionsWindow) {
+        if (cGameObject* box = menu->optionsWindow->node->FindChildByPath(kSystemCursorPath)) {
+            box->SetEventHandler("on_click", StaticDelegate(&OnSystemCursorCheckbox));
+            box->properties.SetProperty("checked", SystemCursorFlag() ? "true" : "false");
+        }
+    }
+    // Before the menu is published: the game's handlers read the script once the menu is up.
+    game->mainScript.SetByName("main");
+    menu->PostAttachToCamera();
+    mainMenu.store(menu, std::memory_order_release);
+    game->mainMenu.store(menu, std::memory_order_release);
+}
+
+void cGameLoadingWindow::InstallCloseHandler() {
+    cWin32Application::Instance()->SetCloseHandler(cDelegateHolder<bool>(MakeStaticDelegate(&QuitQuestion)));
+}
+
+void cGameLoadingWindow::OnComplete(cGameObject*) {
+    cMainMenuScreen* menu = mainMenu.load(std::memory_order_acquire);
+    if (!menu)
+        return;
+    menu->Show();
+    menu->motions->PlayMotion("working");
+    menu->animations->PlayAnimation("working");
+    menu->motions->PlayMotion("appear");
+    menu->animations->PlayAnimation("appear");
+}
+
+void ShowQuitConfirmation() {
+    cTextManager* texts = cTextManager::Instance();
+    ShowMessageBoxYesNo(texts->GetText("exit_title"), texts->GetText("quit_game"),
+                        StaticDelegate(&RequestQuit), tObjectHandler());
+}
+
+void OnSystemCursorCheckbox(cGameObject* checkBox) {
+    if (!checkBox)
+        return;
+    const std::string checked = checkBox->properties.GetProperty("checked");
+    SystemCursorFlag() = checked == "1" || checked == "true";
+}
