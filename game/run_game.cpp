@@ -19,6 +19,7 @@
 #include "source/directx/graphics.h"
 #include "source/directx/graphics_text.h"
 #include "source/dsound/sound_manager.h"
+#include "source/dsound/sound_resource.h"
 #include "source/input_manager.h"
 #include "source/log.h"
 #include "source/matrix.h"
@@ -64,7 +65,8 @@ int PackGroups(bool compress) {
 
 // The input slots and the screens as they change, printed for tests that drive the program from outside
 // (with ZT_INPUT_TRACE set): "input: ready" once the first frame has read the input, each change of the
-// keys and buttons, and each game window of the scene camera entering a state ("screen: NAME working").
+// keys and buttons, and each game window of the scene camera entering a state ("screen: NAME working"), again
+// with "drawn" once the first frame in that state has been presented.
 class cTracingFrameListener : public cFrameListener {
 public:
     explicit cTracingFrameListener(cFrameListener* inner) : m_inner(inner) {}
@@ -124,9 +126,9 @@ private:
             auto before = m_states.find(entry.first);
             const int32_t was = before == m_states.end() ? cGameWindow::kHidden : before->second;
             if (entry.second != was && entry.second >= 0 && entry.second <= cGameWindow::kClosed) {
-                std::printf("screen: %s %s\n", entry.first.c_str(), kStates[entry.second]);
-                if (entry.second == cGameWindow::kWorking)
-                    m_firstFrames.push_back(entry.first);
+                const std::string line = entry.first + " " + kStates[entry.second];
+                std::printf("screen: %s\n", line.c_str());
+                m_firstFrames.push_back(line);
             }
         }
         m_states.swap(now);
@@ -135,21 +137,10 @@ private:
     cFrameListener* m_inner;
     bool m_ready = false;
     std::map<std::string, int32_t> m_states;
-    // Windows that began working this turn: their first frame in that state is reported once drawn.
+    // The windows' state changes of this turn, reported again once their first frame is drawn.
     std::vector<std::string> m_firstFrames;
 };
 
-// The services between input and the content, in their order: scripts with the quest manager and the
-// level-script functions, profiles, the scene with the game's object types, texts, sound.
-void CreateGameServices() {
-    cScriptServer::Create();
-    cQuestManager::Create();
-    cLevelScript::Create();
-    cProfileManager::Create()->Init(&CreateGameState, nullptr, kGameStateVersion);
-    RegisterGameObjectTypes(cGameObjectManager::Create()->factory);
-    cTextManager::Create();
-    cSoundManager::Create();
-}
 
 // The scene camera: the 1024 x 768 interface screen seen from 1800 units in front of the origin.
 void SetUpSceneCamera() {
@@ -207,6 +198,26 @@ bool CreateWindowAndServices(const sStartupInfo& info) {
     return true;
 }
 
+void CreateGameServices(bool withSound) {
+    cScriptServer::Create();
+    cQuestManager::Create();
+    cLevelScript::Create();
+    cProfileManager::Create()->Init(&CreateGameState, nullptr, kGameStateVersion);
+    RegisterGameObjectTypes(cGameObjectManager::Create()->factory);
+    cTextManager::Create();
+    if (withSound)
+        cSoundManager::Create();
+    else
+        RegisterSoundResources(cResourceManager::Instance());
+}
+
+void MountGroups() {
+    cResourceManager* resources = cResourceManager::Instance();
+    resources->GetGroup("data");
+    resources->GetGroup("localization");
+    resources->GetGroup("splash");
+}
+
 int RunGame(const sStartupInfo& info) {
     // The short name comes first: it names the settings folder and file.
     cConfig* config = cConfig::Create();
@@ -221,26 +232,26 @@ int RunGame(const sStartupInfo& info) {
     RandomSeed();
 
     int result = 0;
-    bool saveSettings = true;
+    if (HasCommandWord(info.commandLine, "-pack")) {
+        // Packing needs every resource type but no window, device, input or sound thread: it works where
+        // no display is, and beside a running game (whose single-instance guard would turn it away). It
+        // builds no game and leaves the settings as they were.
+        cGraphics::Create();
+        CreateGameServices(false);
+        MountGroups();
+        result = PackGroups(HasCommandWord(info.commandLine, "-compress"));
+        cThread::StopAll();
+        SingletoneBase::DestroyAll();
+        return result;
+    }
     if (CreateWindowAndServices(info)) {
-        CreateGameServices();
-        // Every resource type is registered by now, so the groups mount (and pack) with their types.
-        cResourceManager* resources = cResourceManager::Instance();
-        resources->GetGroup("data");
-        resources->GetGroup("localization");
-        resources->GetGroup("splash");
-        if (HasCommandWord(info.commandLine, "-pack")) {
-            // Packing builds no game and leaves the settings as they were.
-            result = PackGroups(HasCommandWord(info.commandLine, "-compress"));
-            saveSettings = false;
-        } else {
-            PlayGame();
-        }
+        CreateGameServices(true);
+        MountGroups();
+        PlayGame();
     }
     // Every way out stops the worker threads before the services they use go.
     cThread::StopAll();
-    if (saveSettings)
-        config->Save();
+    config->Save();
     SingletoneBase::DestroyAll();
     return result;
 }

@@ -8,6 +8,14 @@
 // its device (and the resource manager), then input. False when the window or the device cannot be made.
 bool CreateWindowAndServices(const sStartupInfo& info);
 
+// The services after input, in their order: the script server, the quest manager and the level-script
+// functions, the profiles, the scene manager with the game's object types after the built-in ones, the
+// texts and the sound (without sound only its resource types). Every resource type of the content is
+// registered once they exist.
+void CreateGameServices(bool withSound);
+// Mounts the groups "data", "localization" and "splash" of the working folder, in this order.
+void MountGroups();
+
 // The game's run function: the body of the program, called by the entry; returns the exit code.
 int RunGame(const sStartupInfo& info);
 

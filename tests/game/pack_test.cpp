@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "source/dsound/sound_resource.h"
 #include "source/resource/resource_group.h"
 #include "source/resource/resource_manager.h"
 #include "source/scene/game_object_manager.h"
 #include "source/scene/scene_resource.h"
 #include "source/script/script_resource.h"
+#include "source/text_manager.h"
 #include "source/xml.h"
 #include "sources/win32/memory_stream.h"
 #include "tests/support/child_process.h"
@@ -103,19 +105,29 @@ TEST_F(PackCommand, ScenesArePackedInTheirPackedFormAndEveryTypeKeepsItsName) {
     ASSERT_TRUE(cTempFolder::WriteFile(work + "/data/screens.resource", "<list>" + scene + "</list>"));
     ASSERT_TRUE(cTempFolder::WriteFile(work + "/data/start.lua", "x = 1"));
     ASSERT_TRUE(cTempFolder::WriteFile(work + "/data/slide.motion", std::string(20, '\0')));
+    ASSERT_TRUE(cTempFolder::WriteFile(work + "/data/click.wav", "RIFF"));
+    ASSERT_TRUE(cTempFolder::WriteFile(work + "/localization/tips.resource",
+                                       "<list><resource name=\"tips\" type=\"text_resource\"/></list>"));
     std::string output;
     ASSERT_EQ(RunZt(work, {"-pack"}, output), 0) << output;
 
     platform::SetBackendForTests(platform::eBackend::Headless);
     cGameObjectManager::Instance();
     RegisterScriptResourceType();
+    RegisterSoundResources(cResourceManager::Instance());
+    cTextManager::RegisterResourceType();
     cResourceGroup archive(work + "/my_data");
+    cResourceGroup texts(work + "/my_localization");
     std::map<std::string, std::string> types;
-    for (cResource* resource : archive.GetResources())
-        types[resource->GetNameString()] = resource->GetTypeName();
+    for (const cResourceGroup* group : {&archive, &texts})
+        for (cResource* resource : group->GetResources())
+            types[resource->GetNameString()] = resource->GetTypeName();
+    // Every type the start-up knows was registered before the groups were mounted for packing.
     EXPECT_EQ(types["menu"], "scene_resource");
     EXPECT_EQ(types["start"], "script");
     EXPECT_EQ(types["slide"], "motion_resource");
+    EXPECT_EQ(types["click"], "sound");
+    EXPECT_EQ(types["tips"], "text_resource");
 
     cMemoryStream text;
     text.Write(scene.data(), static_cast<uint32_t>(scene.size()));

@@ -168,6 +168,25 @@ bool GrabWindow(const std::string& displayName, unsigned long window, sScreensho
     return ok;
 }
 
+bool RequestClose(const std::string& displayName, unsigned long window, std::string& error) {
+    Display* display = Open(displayName, error);
+    if (!display)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
+    XSync(display, False);
+    XCloseDisplay(display);
+    if (!sent)
+        error = "the close request could not be sent";
+    return sent;
+}
+
 std::string SaveScreenshot(const sScreenshot& shot, const std::string& name) {
     std::vector<uint32_t> argb;
     argb.reserve(shot.rgb.size());

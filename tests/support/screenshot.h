@@ -22,5 +22,8 @@ unsigned long FindWindowOf(const std::string& display, pid_t pid, const std::str
 std::string DescribeWindows(const std::string& display);
 // The client area of that window; false with a reason when it cannot be read.
 bool GrabWindow(const std::string& display, unsigned long window, sScreenshot& shot, std::string& error);
+// Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW); false with a reason
+// when the request could not be sent.
+bool RequestClose(const std::string& display, unsigned long window, std::string& error);
 // Leaves the screenshot as <name>.png in the test output folder; returns the path, empty on failure.
 std::string SaveScreenshot(const sScreenshot& shot, const std::string& name);

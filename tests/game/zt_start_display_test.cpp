@@ -1,0 +1,130 @@
+// labels: display
+// The game as a player starts it: the real program on the bundled content, on an X display with SDL's real
+// audio path (its disk driver), shows its logos, the loading screen and the main menu; each stage is
+// photographed (PNG pictures in the test output folder), and each picture is drawn and differs from the one
+// before. Closing the window at the main menu asks first; answering yes ends the program with 0 and the
+// settings saved. A plain start logs nothing at the error level.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// The share of pixels that are not black.
+double DrawnShare(const sScreenshot& shot) {
+    if (shot.rgb.empty())
+        return 0.0;
+    size_t drawn = 0;
+    for (uint32_t pixel : shot.rgb)
+        drawn += (pixel & 0xFFFFFF) != 0;
+    return static_cast<double>(drawn) / static_cast<double>(shot.rgb.size());
+}
+
+size_t DifferentPixels(const sScreenshot& a, const sScreenshot& b) {
+    if (a.rgb.size() != b.rgb.size())
+        return a.rgb.size() + b.rgb.size();
+    size_t different = 0;
+    for (size_t i = 0; i < a.rgb.size(); ++i)
+        different += a.rgb[i] != b.rgb[i];
+    return different;
+}
+
+TEST(ZtStart, LogosLoadingAndMainMenuOnTheBundledContent) {
+    const char* display = std::getenv("ZT_TEST_DISPLAY");
+    const char* binaries = std::getenv("ZT_BINARY_DIR");
+    const char* sources = std::getenv("ZT_SOURCE_DIR");
+    if (!display || !*display || !binaries || !sources)
+        GTEST_SKIP() << "no X display for this run";
+    if (test::Shell("command -v xdotool").empty())
+        GTEST_SKIP() << "xdotool is not installed";
+
+    cTempFolder root;
+    const std::string work = root / "work";
+    const std::string settings = root / "data_home/Kestrow/zt";
+    ASSERT_EQ(std::system(("mkdir -p '" + work + "' '" + settings + "'").c_str()), 0);
+    // The bundled groups, as they are; the log and the audio go into the test's folder.
+    for (const char* group : {"data", "localization", "splash"})
+        ASSERT_EQ(symlink((std::string(sources) + "/content/" + group).c_str(), (work + "/" + group).c_str()), 0);
+    ASSERT_TRUE(cTempFolder::WriteFile(settings + "/zt.xml",
+                                       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<config>\n\t<config>\n"
+                                       "\t\t<item id=\"video.window\" value=\"1\"/>\n"
+                                       "\t\t<item id=\"video.width\" value=\"1024\"/>\n"
+                                       "\t\t<item id=\"video.height\" value=\"768\"/>\n"
+                                       "\t</config>\n</config>\n"));
+
+    test::cChildProcess zt;
+    zt.SetEnv("DISPLAY", display);
+    zt.SetEnv("XDG_RUNTIME_DIR", root.Path().c_str());
+    zt.SetEnv("XDG_DATA_HOME", (root / "data_home").c_str());
+    zt.SetEnv("ZT_PLATFORM", nullptr);
+    zt.SetEnv("ZT_INPUT_TRACE", "1");
+    zt.SetEnv("SDL_AUDIODRIVER", "disk");
+    zt.SetEnv("SDL_DISKAUDIOFILE", (root / "audio.raw").c_str());
+    zt.AddLogFile(work + "/zt_0.txt");
+    std::string error;
+    // The title comes from the texts as the game object is made.
+    const unsigned long window =
+        test::StartWithWindow(zt, std::string(binaries) + "/zt", work, display, "Island Resort", error);
+    ASSERT_NE(window, 0u) << error;
+
+    // Each stage once its first frame is drawn; the loading screen only shows while it leaves when the
+    // loading ended before the logos (as on any machine that loads this content quickly).
+    const std::vector<std::string> stages = {"portal_logo working", "miravel_logo_splash working",
+                                             "kestrow_logo working", "loading disappearing", "Main Menu working"};
+    sScreenshot previous;
+    for (const std::string& stage : stages) {
+        SCOPED_TRACE(stage);
+        ASSERT_TRUE(zt.WaitForLine("screen: " + stage + " drawn")) << zt.Describe();
+        sScreenshot shot;
+        ASSERT_TRUE(GrabWindow(display, window, shot, error)) << error;
+        EXPECT_EQ(shot.width, 1024);
+        EXPECT_EQ(shot.height, 768);
+        std::string name = CurrentTestName() + "_" + stage.substr(0, stage.find(' '));
+        SaveScreenshot(shot, name);
+        EXPECT_GT(DrawnShare(shot), 0.05) << "the stage is drawn: " << name;
+        EXPECT_GT(DifferentPixels(shot, previous), shot.rgb.size() / 100) << "differs from the stage before";
+        previous = shot;
+    }
+
+    // The player's close button at the main menu asks; yes (Enter) ends the program.
+    ASSERT_TRUE(RequestClose(display, window, error)) << error;
+    ASSERT_TRUE(zt.WaitForLine("screen: Message Box (Yes/No ) working")) << zt.Describe();
+    // Keys go to the focused window; without a window manager the test gives it the focus, and holds the
+    // key until the program has seen it (a loaded machine may take longer for a frame than a quick press).
+    const std::string xdotool = "DISPLAY=" + std::string(display) + " xdotool ";
+    bool pressed = false;
+    for (int attempt = 0; attempt < 10 && !pressed; ++attempt) {
+        test::Shell(xdotool + "windowfocus --sync " + std::to_string(window));
+        test::Shell(xdotool + "keydown Return");
+        pressed = zt.WaitForLine("input: key 0x1c down", std::chrono::seconds(10));
+        test::Shell(xdotool + "keyup Return");
+    }
+    ASSERT_TRUE(pressed) << zt.Describe();
+    EXPECT_EQ(zt.WaitExit(), 0) << zt.Describe();
+
+    const std::string saved = cTempFolder::ReadFile(settings + "/zt.xml");
+    EXPECT_NE(saved.find("\"music_volume\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"system_cursor\""), std::string::npos) << saved;
+    struct stat info {};
+    EXPECT_EQ(stat((root / "audio.raw").c_str(), &info), 0) << "the sound went through SDL's audio";
+    EXPECT_GT(info.st_size, 0);
+
+    std::istringstream log(cTempFolder::ReadFile(work + "/zt_0.txt"));
+    for (std::string line; std::getline(log, line);)
+        EXPECT_EQ(line.find("): Error: "), std::string::npos) << line;
+}
+
+} // namespace
