@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game_object_types.h"
 #include "source/dsound/sound_resource.h"
 #include "source/resource/resource_group.h"
 #include "source/resource/resource_manager.h"
@@ -30,6 +31,8 @@ inline std::string ContentFolder() {
 
 // Registers what the start-up registers before it mounts, then mounts the three groups of the folder.
 inline void Mount(const std::string& folder) {
+    // Packed scenes name their objects' types by the factory's numbers, the game's own types included.
+    RegisterGameObjectTypes(cGameObjectManager::Instance()->factory);
     cTextManager::RegisterResourceType();
     RegisterScriptResourceType();
     RegisterSoundResources(cResourceManager::Instance());

@@ -23,22 +23,9 @@ TEST(ZtWindow, ShowsABlack1024By768ClientArea) {
 
     cTempFolder root;
     const std::string work = root / "work";
-    const std::string settings = root / "data_home/Kestrow/zt";
-    ASSERT_EQ(std::system(("mkdir -p '" + work + "/data' '" + settings + "'").c_str()), 0);
-    ASSERT_TRUE(cTempFolder::WriteFile(settings + "/zt.xml",
-                                       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<config>\n\t<config>\n"
-                                       "\t\t<item id=\"video.window\" value=\"1\"/>\n"
-                                       "\t\t<item id=\"video.width\" value=\"1024\"/>\n"
-                                       "\t\t<item id=\"video.height\" value=\"768\"/>\n"
-                                       "\t</config>\n</config>\n"));
-
     test::cChildProcess zt;
-    zt.SetEnv("DISPLAY", display);
-    zt.SetEnv("XDG_RUNTIME_DIR", root.Path().c_str());
-    zt.SetEnv("XDG_DATA_HOME", (root / "data_home").c_str());
-    zt.SetEnv("ZT_PLATFORM", nullptr);
-    zt.SetEnv("SDL_AUDIODRIVER", "dummy");
-    zt.AddLogFile(work + "/zt_0.txt");
+    ASSERT_TRUE(test::PrepareWindowedGame(zt, root, work, display, "dummy"));
+    ASSERT_EQ(mkdir((work + "/data").c_str(), 0700), 0);
     std::string error;
     unsigned long window =
         test::StartWithWindow(zt, std::string(binaries) + "/zt", work, display, "Loading...", error);

@@ -58,6 +58,26 @@ std::string StartTracedGame(cChildProcess& program, const cTempFolder& folder, c
     return std::to_string(id);
 }
 
+bool PrepareWindowedGame(cChildProcess& program, const cTempFolder& root, const std::string& work,
+                         const std::string& display, const char* audioDriver) {
+    const std::string settings = root / "data_home/Kestrow/zt";
+    if (std::system(("mkdir -p '" + work + "' '" + settings + "'").c_str()) != 0)
+        return false;
+    if (!cTempFolder::WriteFile(settings + "/zt.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<config>\n\t<config>\n"
+                                                      "\t\t<item id=\"video.window\" value=\"1\"/>\n"
+                                                      "\t\t<item id=\"video.width\" value=\"1024\"/>\n"
+                                                      "\t\t<item id=\"video.height\" value=\"768\"/>\n"
+                                                      "\t</config>\n</config>\n"))
+        return false;
+    program.SetEnv("DISPLAY", display.c_str());
+    program.SetEnv("XDG_RUNTIME_DIR", root.Path().c_str());
+    program.SetEnv("XDG_DATA_HOME", (root / "data_home").c_str());
+    program.SetEnv("ZT_PLATFORM", nullptr);
+    program.SetEnv("SDL_AUDIODRIVER", audioDriver);
+    program.AddLogFile(work + "/zt_0.txt");
+    return true;
+}
+
 std::string Shell(const std::string& command) {
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {

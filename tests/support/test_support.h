@@ -24,6 +24,13 @@ unsigned long StartWithWindow(cChildProcess& program, const std::string& executa
 std::string StartTracedGame(cChildProcess& program, const cTempFolder& folder, const std::string& display,
                             std::string& error);
 
+// Prepares a start of the real game with its working folder `work` (made here) inside root: the settings
+// folder root/data_home/Kestrow/zt with a windowed 1024 x 768 mode, and the program's environment (its own
+// single-instance lock and settings, the display, the real platform, SDL's audio driver); the working
+// folder's log is shown on failure. False when a folder or the settings cannot be written.
+bool PrepareWindowedGame(cChildProcess& program, const cTempFolder& root, const std::string& work,
+                         const std::string& display, const char* audioDriver);
+
 // What the shell command printed on standard output.
 std::string Shell(const std::string& command);
 
