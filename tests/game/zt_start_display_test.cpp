@@ -3,7 +3,7 @@
 // audio path (its disk driver), shows its logos, the loading screen and the main menu; each stage is
 // photographed (PNG pictures in the test output folder), and each picture is drawn and differs from the one
 // before. Closing the window at the main menu asks first; answering yes ends the program with 0 and the
-// settings saved. A plain start logs nothing at the error level but the scenes still missing from the content.
+// settings saved. A plain start logs nothing at the error level.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -109,19 +109,9 @@ TEST(ZtStart, LogosLoadingAndMainMenuOnTheBundledContent) {
     EXPECT_EQ(stat((root / "audio.raw").c_str(), &info), 0) << "the sound went through SDL's audio";
     EXPECT_GT(info.st_size, 0);
 
-    // The screens of the game itself (panels, results, lab, map) have no scenes in the bundled content yet:
-    // their windows are built empty, and that is the only error a plain start may log.
-    const std::vector<std::string> screensToCome = {"game_panel", "global_panel", "level_complete",
-                                                    "research_lab", "map"};
     std::istringstream log(cTempFolder::ReadFile(work + "/zt_0.txt"));
-    for (std::string line; std::getline(log, line);) {
-        if (line.find("): Error: ") == std::string::npos)
-            continue;
-        bool toCome = false;
-        for (const std::string& screen : screensToCome)
-            toCome = toCome || line.find("Error: No scene description for object " + screen + "!") != std::string::npos;
-        EXPECT_TRUE(toCome) << line;
-    }
+    for (std::string line; std::getline(log, line);)
+        EXPECT_EQ(line.find("): Error: "), std::string::npos) << line;
 }
 
 } // namespace
