@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "source/Archiver/archiver.h"
 #include "source/log.h"
 #include "source/resource/data_resource.h"
 #include "source/resource/resource_group.h"
@@ -23,6 +24,10 @@ std::vector<void (*)()>& RegistryClearers() {
 
 cResourceManager::cResourceManager() {
     g_shutDown.store(false);
+    // Made now, not by the first archive read: that read holds the manager lock, and making a singleton
+    // there would take the singletons' creation lock inside it, the reverse of a singleton whose
+    // constructor loads a resource (the loading thread and the main thread could then wait on each other).
+    cArchiverManager::Instance();
     m_declarationHandlers = new cXmlHandlerMap();
     RegisterXmlType();
     RegisterExtension("xml", "xml");

@@ -239,10 +239,10 @@ TEST_F(ContentWindows, ScreensBetweenAndInLevelsComeInWaitAndGo) {
         std::function<cGameWindow*()> make;
     };
     const std::vector<sScreen> screens = {
-        {"global_panel", [] { return new cGlobalPanel("global_panel", nullptr); }},
-        {"map", [] { return new cLevelMap("map", nullptr); }},
-        {"research_lab", [] { return new cResearchLab("research_lab", nullptr); }},
-        {"level_done", [] { return new cResultsWindow("level_complete", nullptr); }},
+        {"global_panel", [this] { return new cGlobalPanel("global_panel", manager->GetCamera()); }},
+        {"map", [this] { return new cLevelMap("map", manager->GetCamera()); }},
+        {"research_lab", [this] { return new cResearchLab("research_lab", manager->GetCamera()); }},
+        {"level_done", [this] { return new cResultsWindow("level_complete", manager->GetCamera()); }},
         {"interface", [] { return new cGamePanel(); }},
         {"location1",
          [this] {
