@@ -9,9 +9,11 @@
 #include "source/text_manager.h"
 #include "source/windows/credits_window.h"
 #include "source/windows/game_panel.h"
+#include "source/windows/in_game_options.h"
 #include "source/windows/global_panel.h"
 #include "source/windows/level_map.h"
 #include "source/windows/main_menu.h"
+#include "source/windows/options_menu.h"
 #include "source/windows/message_box.h"
 #include "source/windows/research_lab.h"
 #include "source/windows/results_window.h"
@@ -24,13 +26,6 @@ const char kSystemCursorPath[] = "window_options/systemcursor";
 
 void QuitQuestion(bool) {
     ShowQuitConfirmation();
-}
-
-// The screen's event binding, under the scene lock: a screen posted already may be in the live tree.
-cGameObject* BindLocked(cGameWindow* window, const std::string& path, const std::string& eventName,
-                        const tObjectHandler& handler) {
-    cCriticalSectionLock lock(cGameObjectManager::Instance()->sceneLock);
-    return window->BindEvent(path, eventName, handler);
 }
 
 } // namespace
@@ -95,9 +90,13 @@ bool cGameLoadingWindow::LoadStep() {
 void cGameLoadingWindow::BuildGamePanel() {
     // The panel posts itself once built.
     cGamePanel* panel = new cGamePanel();
-    BindLocked(panel, "in_game_options", "on_main_menu", MemberDelegate(game, &cGame::OnMainMenu));
-    BindLocked(panel, std::string("in_game_options/") + kSystemCursorPath, "on_click",
-               StaticDelegate(&OnSystemCursorCheckbox));
+    {
+        cCriticalSectionLock lock(cGameObjectManager::Instance()->sceneLock);
+        if (cInGameOptions* options = panel->inGameOptions) {
+            options->SetEventHandler("on_main_menu", MemberDelegate(game, &cGame::OnMainMenu));
+            options->BindSystemCursorHandler(StaticDelegate(&OnSystemCursorCheckbox));
+        }
+    }
     game->gamePanel.store(panel, std::memory_order_release);
 }
 
@@ -145,20 +144,24 @@ void cGameLoadingWindow::BuildLevelMap() {
 }
 
 void cGameLoadingWindow::BuildMainMenu() {
+    // The menu posts itself (and its options and profile windows) as it is made: it may be in the live tree
+    // already, so its handlers are bound under the scene lock.
     cMainMenuScreen* menu = new cMainMenuScreen();
-    menu->BindEvent("main_menu_back/credits", "on_click", StaticDelegate(&ShowCredits));
-    menu->SetEventHandler("on_game", MemberDelegate(game, &cGame::OnGame));
-    menu->SetEventHandler("on_change_profile", MemberDelegate(game, &cGame::OnChangeProfile));
-    menu->SetMusic(kMenuMusic);
-    if (menu->optionsWindow) {
-        if (cGameObject* box = menu->optionsWindow->node->FindChildByPath(kSystemCursorPath)) {
-            box->SetEventHandler("on_click", StaticDelegate(&OnSystemCursorCheckbox));
-            box->properties.SetProperty("checked", SystemCursorFlag() ? "true" : "false");
+    {
+        cCriticalSectionLock lock(cGameObjectManager::Instance()->sceneLock);
+        menu->BindEvent("main_menu_back/credits", "on_click", StaticDelegate(&ShowCredits));
+        menu->SetEventHandler("on_game", MemberDelegate(game, &cGame::OnGame));
+        menu->SetEventHandler("on_change_profile", MemberDelegate(game, &cGame::OnChangeProfile));
+        menu->SetMusic(kMenuMusic);
+        if (menu->optionsWindow) {
+            if (cGameObject* box = menu->optionsWindow->node->FindChildByPath(kSystemCursorPath)) {
+                box->SetEventHandler("on_click", StaticDelegate(&OnSystemCursorCheckbox));
+                box->properties.SetProperty("checked", SystemCursorFlag() ? "true" : "false");
+            }
         }
     }
     // Before the menu is published: the game's handlers read the script once the menu is up.
     game->mainScript.SetByName("main");
-    menu->PostAttachToCamera();
     mainMenu.store(menu, std::memory_order_release);
     game->mainMenu.store(menu, std::memory_order_release);
 }
