@@ -8,6 +8,7 @@
 #include "source/directx/graphics.h"
 #include "source/log.h"
 #include "source/property.h"
+#include "source/scene/cursor_manager.h"
 #include "source/string_utils.h"
 #include "sources/win32/application.h"
 
@@ -54,9 +55,6 @@ void ShowApplicationWindow(bool show) {
     if (application && application->GetWindow())
         platform::ShowWindow(application->GetWindow(), show);
 }
-
-// WIRE: cCursorManager::SetSystemMode once the cursor manager lands.
-void SetCursorSystemMode(bool) {}
 
 } // namespace
 
@@ -180,7 +178,8 @@ void cOptionsMenu::OnLowQuality(cGameObject* box) {
     config->SetValue("video.width", low ? "800" : "1024");
     config->SetValue("video.height", low ? "600" : "768");
     ResetToRequestedMode();
-    SetCursorSystemMode(low);
+    if (cCursorManager* cursors = cCursorManager::Peek())
+        cursors->SetSystemMode(low);
     if (windowed)
         ShowApplicationWindow(true);
 }
