@@ -14,16 +14,10 @@
 
 namespace {
 
+using menu_fixtures::Heard;
 using menu_fixtures::Strings;
+using menu_fixtures::g_events;
 
-Strings g_events;
-cInGameOptions* g_window = nullptr;
-
-// The event, its sender and whether the window was still up when it came.
-template <const char* const* Name> void Heard(cGameObject* sender) {
-    g_events.push_back(std::string(*Name) + " from " + (sender ? sender->name : "nobody") +
-                       (g_window && g_window->IsUp() ? ", window up" : ", window going"));
-}
 const char* const kRestart = "restart";
 const char* const kMap = "map";
 const char* const kMainMenu = "main menu";
@@ -35,14 +29,14 @@ protected:
         cMenuTest::SetUp();
         if (HasFatalFailure())
             return;
-        g_events.clear();
         content.DeclareScene("in_game_options",
                              "<object name=\"window_options\"><object name=\"restart\"/><object name=\"map\"/>"
                              "<object name=\"to_main_menu\"/><object name=\"options\"/><object name=\"close\"/>"
                              "</object>");
         content.DeclareScene("options", "<object name=\"window_options\"><object name=\"systemcursor\"/>"
                                         "</object>");
-        window = g_window = new cInGameOptions("in_game_options", nullptr);
+        window = new cInGameOptions("in_game_options", nullptr);
+        menu_fixtures::g_watched = window;
         window->SetEventHandler("on_restart", StaticDelegate(&Heard<&kRestart>));
         window->SetEventHandler("on_map", StaticDelegate(&Heard<&kMap>));
         window->SetEventHandler("on_main_menu", StaticDelegate(&Heard<&kMainMenu>));
@@ -51,11 +45,6 @@ protected:
         Frame();
         ASSERT_EQ(window->GetState(), cGameWindow::kWorking);
     }
-    void TearDown() override {
-        g_window = nullptr;
-        cMenuTest::TearDown();
-    }
-
     cInGameOptions* window = nullptr;
 };
 

@@ -21,13 +21,10 @@
 
 namespace {
 
+using menu_fixtures::Heard;
 using menu_fixtures::Strings;
+using menu_fixtures::g_events;
 
-Strings g_events;
-
-template <const char* const* Name> void Heard(cGameObject* sender) {
-    g_events.push_back(std::string(*Name) + (sender ? " from " + sender->name : ""));
-}
 const char* const kGame = "game";
 const char* const kOptions = "options";
 const char* const kHighScore = "high score";
@@ -55,7 +52,6 @@ protected:
         cMenuTest::SetUp();
         if (HasFatalFailure())
             return;
-        g_events.clear();
         content.DeclareScene("mainmenu", kMenuScene);
         content.DeclareScene("options", "<object name=\"window_options\"/>");
         if (WithProfileWindow())

@@ -39,12 +39,26 @@ struct sAsked {
     std::string text; // the edit field's text
 };
 
+// What the windows' events told, in order: "<event> from <sender>", and while a window is watched, whether
+// it was still up (", window up") or already going (", window going") when the event came.
+inline Strings g_events;
+inline cGameWindow* g_watched = nullptr;
+
+template <const char* const* Name> void Heard(cGameObject* sender) {
+    std::string heard = std::string(*Name) + " from " + (sender ? sender->name : "nobody");
+    if (g_watched)
+        heard += g_watched->IsUp() ? ", window up" : ", window going";
+    g_events.push_back(heard);
+}
+
 class cMenuTest : public game_fixtures::cGameTest {
 protected:
     void SetUp() override {
         cGameTest::SetUp();
         if (HasFatalFailure())
             return;
+        g_events.clear();
+        g_watched = nullptr;
         input.reset(new test::cScriptedInput());
         ASSERT_TRUE(input->ok);
         content.AddXml("menu_texts",
@@ -70,6 +84,7 @@ protected:
         ASSERT_TRUE(GetMessageBoxOk() && GetMessageBoxYesNo() && GetEditBoxDialog());
     }
     void TearDown() override {
+        g_watched = nullptr;
         input.reset();
         cGameTest::TearDown();
     }

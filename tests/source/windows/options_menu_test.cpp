@@ -19,15 +19,10 @@
 
 namespace {
 
+using menu_fixtures::Heard;
 using menu_fixtures::Strings;
+using menu_fixtures::g_events;
 
-Strings g_events;
-cOptionsMenu* g_options = nullptr;
-
-template <const char* const* Name> void Heard(cGameObject* sender) {
-    g_events.push_back(std::string(*Name) + " from " + (sender ? sender->name : "nobody") +
-                       (g_options && g_options->IsUp() ? ", window up" : ", window going"));
-}
 const char* const kBack = "back";
 const char* const kHelp = "help";
 const char* const kClose = "close";
@@ -49,7 +44,6 @@ protected:
         cMenuTest::SetUp();
         if (HasFatalFailure())
             return;
-        g_events.clear();
         // The volumes are bound settings from here on, as in the game.
         cSoundManager::Create();
         cCursorManager::Create();
@@ -59,18 +53,14 @@ protected:
                                             Slider("music") + Slider("sound") +
                                             "<button name=\"help\"/><button name=\"to_main_menu\"/>"
                                             "<button name=\"close\"/></object>");
-        options = g_options = new cOptionsMenu("options");
+        options = new cOptionsMenu("options");
+        menu_fixtures::g_watched = options;
         options->SetEventHandler("back_to_mmenu", StaticDelegate(&Heard<&kBack>));
         options->SetEventHandler("help", StaticDelegate(&Heard<&kHelp>));
         options->SetEventHandler("close", StaticDelegate(&Heard<&kClose>));
         Frame();
         ASSERT_EQ(options->GetParent(), manager->GetCamera());
     }
-    void TearDown() override {
-        g_options = nullptr;
-        cMenuTest::TearDown();
-    }
-
     cGameObject* Child(const std::string& path) {
         cGameObject* child = options->node->FindChildByPath("window_options/" + path);
         EXPECT_NE(child, nullptr) << path;

@@ -13,16 +13,12 @@
 
 namespace {
 
+using menu_fixtures::Heard;
 using menu_fixtures::Strings;
+using menu_fixtures::g_events;
 
-Strings g_events;
-
-void OnBack(cGameObject* sender) {
-    g_events.push_back(std::string("back from ") + (sender ? sender->name : "nobody"));
-}
-void OnCreateNew(cGameObject* sender) {
-    g_events.push_back(std::string("created in ") + (sender ? sender->name : "nobody"));
-}
+const char* const kBack = "back";
+const char* const kCreated = "created";
 
 // Three entries, each with the picture the profiles show.
 const char* const kProfileScene = "<object name=\"window_users\">"
@@ -39,7 +35,6 @@ protected:
         cMenuTest::SetUp();
         if (HasFatalFailure())
             return;
-        g_events.clear();
         content.DeclareScene("profile_menu", kProfileScene);
     }
     // The menu attached and shown, with the players made first (the last one current).
@@ -47,8 +42,8 @@ protected:
         for (const std::u16string& player : players)
             Player(player);
         menu = new cProfileMenu();
-        menu->SetEventHandler("on_back", StaticDelegate(&OnBack));
-        menu->SetEventHandler("on_create_new", StaticDelegate(&OnCreateNew));
+        menu->SetEventHandler("on_back", StaticDelegate(&Heard<&kBack>));
+        menu->SetEventHandler("on_create_new", StaticDelegate(&Heard<&kCreated>));
         Frame();
         ASSERT_EQ(menu->GetParent(), manager->GetCamera());
         menu->Show();
@@ -117,7 +112,7 @@ TEST_F(ProfileMenuTest, CreatingAsksForANameAndATakenNameIsAskedAgainWithTheType
     EXPECT_EQ(Names(), (Strings{"anna", "bob"}));
     EXPECT_EQ(CurrentName(), "bob");
     EXPECT_EQ(Entries(), (Strings{"anna", "bob*", "-"}));
-    EXPECT_EQ(g_events, Strings{"created in Profile Menu"});
+    EXPECT_EQ(g_events, Strings{"created from Profile Menu"});
 }
 
 TEST_F(ProfileMenuTest, TheCreateButtonIsEnabledWhileAnEntryIsFree) {
