@@ -27,6 +27,7 @@
 #include "source/random.h"
 #include "source/resource/resource_manager.h"
 #include "source/scene/camera_object.h"
+#include "source/scene/cursor_manager.h"
 #include "source/scene/game_object_manager.h"
 #include "source/script/script_server.h"
 #include "source/singleton.h"
@@ -34,6 +35,7 @@
 #include "source/text_manager.h"
 #include "source/thread.h"
 #include "source/windows/dialog_manager.h"
+#include "source/windows/game_loading_window.h"
 #include "source/windows/game_window.h"
 
 namespace {
@@ -156,6 +158,8 @@ void SetUpSceneCamera() {
 void PlayGame() {
     cDialogManager::Create();
     RegisterLevelEventTypes();
+    // Before the game: its configuration declares the cursors into the current cursor manager.
+    cCursorManager* cursors = cCursorManager::Create();
     cGame game;
     const uint32_t* screen = cGraphics::Instance()->GetScreenRect();
     int32_t* box = cGraphicsText::Instance()->textBox;
@@ -164,6 +168,11 @@ void PlayGame() {
     box[2] = static_cast<int32_t>(screen[2]);
     box[3] = static_cast<int32_t>(screen[3]);
     SetUpSceneCamera();
+    cursors->SetCursor("cursor");
+    cursors->Show(true);
+    cursors->SetupCamera();
+    // The loading window has bound the "system_cursor" setting by now.
+    cursors->SetHidden(SystemCursorFlag());
 
     cTracingFrameListener tracer(&game);
     const bool trace = std::getenv("ZT_INPUT_TRACE") != nullptr;

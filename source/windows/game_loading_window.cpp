@@ -5,6 +5,7 @@
 #include "game/quest_manager.h"
 #include "source/config.h"
 #include "source/dsound/sound_manager.h"
+#include "source/scene/cursor_manager.h"
 #include "source/scene/game_object_manager.h"
 #include "source/text_manager.h"
 #include "source/windows/credits_window.h"
@@ -192,4 +193,5 @@ void OnSystemCursorCheckbox(cGameObject* checkBox) {
         return;
     const std::string checked = checkBox->properties.GetProperty("checked");
     SystemCursorFlag() = checked == "1" || checked == "true";
+    cCursorManager::Instance()->SetHidden(SystemCursorFlag());
 }
