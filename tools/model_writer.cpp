@@ -179,9 +179,11 @@ std::vector<sMotion> Motions() {
     motions.push_back({"shade", {0, 10, 20, 30}, {}, {}, {{0, 0, 0, 0}, {0, 0, 0, 0.6f}, {0, 0, 0, 0.6f}, {0, 0, 0, 0}}});
     // A gentle brightness pulse for looping idle clips.
     motions.push_back({"pulse", {0, 10, 20}, {}, {}, {{1, 1, 1, 1}, {0.85f, 0.9f, 1, 1}, {1, 1, 1, 1}}});
-    // Boxes centred on the screen grow in and shrink out (frames as for "fade").
+    // Boxes centred on the screen grow in and shrink out (frames as for "fade"), in front of the screens
+    // below them (at depth 0 and farther) and of their own shade (at -10).
     std::vector<float> centre = {512, 384, 0};
-    motions.push_back({"pop_centre", {0, 10, 20, 30}, {centre, centre, centre, centre},
+    std::vector<float> boxCentre = {512, 384, -20};
+    motions.push_back({"pop_centre", {0, 10, 20, 30}, {boxCentre, boxCentre, boxCentre, boxCentre},
                        {{-0.15f, -0.15f, 0}, {0, 0, 0}, {0, 0, 0}, {-0.15f, -0.15f, 0}},
                        {{1, 1, 1, 0}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 0}}});
     // The loading bar's fill from its left end at (264, 150): nearly nothing at frame 0, whole at 100.

@@ -216,11 +216,11 @@
        with its price ("cost") and its bought sign ("done"); the info pages beside them are built from the
        four "*_info" objects. -->
   <resource name="research_lab" type="scene_resource">
-    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 10" color="0 0 0 0">
+    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -10" color="0 0 0 0">
       <add_motion name="appear" first="0" last="10" length="0.2"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
     </geometry>
-    <geometry name="back" model="panel_lab" motion="pop_centre" local="1 0 0 0 1 0 0 0 1 512 384 0">
+    <geometry name="back" model="panel_lab" motion="pop_centre" local="1 0 0 0 1 0 0 0 1 512 384 -20">
       <add_motion name="appear" first="0" last="10" length="0.25"/>
       <add_motion name="main" first="10" last="20" length="0.5"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
@@ -368,11 +368,11 @@
   <!-- The results of a completed level, revealed line by line ("show_1" to "show_5", or "show_all" at a
        click). The numbers stand at the window's top level: the window moves each under its line. -->
   <resource name="level_done" type="scene_resource">
-    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 10" color="0 0 0 0">
+    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -10" color="0 0 0 0">
       <add_motion name="appear" first="0" last="10" length="0.2"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
     </geometry>
-    <geometry name="window_results" model="panel_results" motion="pop_centre" local="1 0 0 0 1 0 0 0 1 512 384 0">
+    <geometry name="window_results" model="panel_results" motion="pop_centre" local="1 0 0 0 1 0 0 0 1 512 384 -20">
       <add_motion name="appear" first="0" last="10" length="0.25"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
       <text name="title" model="box_title" font_id="1" alignment="cc" text_id="results_title" local="1 0 0 0 1 0 0 0 1 0 218 -1"/>

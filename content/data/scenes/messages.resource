@@ -4,11 +4,11 @@
      in with the motion "pop_centre", which places them at the screen's centre itself. -->
 <scenes>
   <resource name="mb_ok" type="scene_resource">
-    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 10" color="0 0 0 0">
+    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -10" color="0 0 0 0">
       <add_motion name="appear" first="0" last="10" length="0.2"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
     </geometry>
-    <geometry name="window_profile_small" model="panel_small" motion="pop_centre" local="1 0 0 0 1 0 0 0 1 512 384 0">
+    <geometry name="window_profile_small" model="panel_small" motion="pop_centre" local="1 0 0 0 1 0 0 0 1 512 384 -20">
       <add_motion name="appear" first="0" last="10" length="0.25"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
       <text name="text_title" model="box_title" font_id="1" alignment="cc" local="1 0 0 0 1 0 0 0 1 0 92 -1"/>
@@ -21,11 +21,11 @@
   </resource>
 
   <resource name="mb_yn" type="scene_resource">
-    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 10" color="0 0 0 0">
+    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -10" color="0 0 0 0">
       <add_motion name="appear" first="0" last="10" length="0.2"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
     </geometry>
-    <geometry name="window_profile_small" model="panel_small" motion="pop_centre" local="1 0 0 0 1 0 0 0 1 512 384 0">
+    <geometry name="window_profile_small" model="panel_small" motion="pop_centre" local="1 0 0 0 1 0 0 0 1 512 384 -20">
       <add_motion name="appear" first="0" last="10" length="0.25"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
       <text name="text_title" model="box_title" font_id="1" alignment="cc" local="1 0 0 0 1 0 0 0 1 0 92 -1"/>
@@ -41,11 +41,11 @@
   </resource>
 
   <resource name="edit_box" type="scene_resource">
-    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 10" color="0 0 0 0">
+    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -10" color="0 0 0 0">
       <add_motion name="appear" first="0" last="10" length="0.2"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
     </geometry>
-    <geometry name="window_profile_small_q" model="panel_options" motion="pop_centre" local="1 0 0 0 1 0 0 0 1 512 384 0">
+    <geometry name="window_profile_small_q" model="panel_options" motion="pop_centre" local="1 0 0 0 1 0 0 0 1 512 384 -20">
       <add_motion name="appear" first="0" last="10" length="0.25"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
       <text name="text_title" model="box_title" font_id="1" alignment="cc" local="1 0 0 0 1 0 0 0 1 0 219 -1"/>

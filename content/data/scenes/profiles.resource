@@ -4,11 +4,11 @@
      "selection". -->
 <scenes>
   <resource name="profile_menu" type="scene_resource">
-    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 10" color="0 0 0 0">
+    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -10" color="0 0 0 0">
       <add_motion name="appear" first="0" last="10" length="0.2"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
     </geometry>
-    <geometry name="window_users" model="panel_users" motion="pop_centre" local="1 0 0 0 1 0 0 0 1 512 384 0">
+    <geometry name="window_users" model="panel_users" motion="pop_centre" local="1 0 0 0 1 0 0 0 1 512 384 -20">
       <add_motion name="appear" first="0" last="10" length="0.25"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
       <text name="title" model="box_title" font_id="1" alignment="cc" text_id="profile_title" local="1 0 0 0 1 0 0 0 1 0 236 -1"/>
@@ -53,11 +53,11 @@
   </resource>
 
   <resource name="credits" type="scene_resource">
-    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 10" color="0 0 0 0">
+    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -10" color="0 0 0 0">
       <add_motion name="appear" first="0" last="10" length="0.3"/>
       <add_motion name="disappear" first="20" last="30" length="0.3"/>
     </geometry>
-    <geometry name="window_credits" model="panel_credits" motion="pop_centre" local="1 0 0 0 1 0 0 0 1 512 384 0">
+    <geometry name="window_credits" model="panel_credits" motion="pop_centre" local="1 0 0 0 1 0 0 0 1 512 384 -20">
       <add_motion name="appear" first="0" last="10" length="0.3"/>
       <add_motion name="disappear" first="20" last="30" length="0.3"/>
       <text name="title" model="box_title" font_id="1" alignment="cc" text_id="credits_title" color="1 0.17 0.23 0.29"

@@ -5,7 +5,7 @@
      "back" with its "message" and, for a question, the answer buttons "b_1", "b_2", ... -->
 <scenes>
   <resource name="dialog_welcome" type="scene_resource">
-    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 10" color="0 0 0 0">
+    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -10" color="0 0 0 0">
       <add_motion name="appear" first="0" last="10" length="0.3"/>
       <add_motion name="disappear" first="20" last="30" length="0.3"/>
     </geometry>
@@ -28,11 +28,11 @@
   </resource>
 
   <resource name="document_welcome" type="scene_resource">
-    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 10" color="0 0 0 0">
+    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -10" color="0 0 0 0">
       <add_motion name="appear" first="0" last="10" length="0.3"/>
       <add_motion name="disappear" first="20" last="30" length="0.3"/>
     </geometry>
-    <geometry name="back" model="document_page" motion="pop_centre" local="1 0 0 0 1 0 0 0 1 512 384 0">
+    <geometry name="back" model="document_page" motion="pop_centre" local="1 0 0 0 1 0 0 0 1 512 384 -20">
       <add_motion name="appear" first="0" last="10" length="0.3"/>
       <add_motion name="disappear" first="20" last="30" length="0.3"/>
       <text name="title" model="box_title" font_id="1" alignment="cc" text_id="document_welcome_title"
