@@ -62,9 +62,11 @@ TEST(DialogScriptsTest, TheBundledStringsHoldTheirDialogs) {
     ASSERT_FALSE(dialogs.empty());
     for (const auto& dialog : dialogs) {
         EXPECT_FALSE(dialog.second.empty()) << dialog.first;
-        for (const sDialogStep& step : dialog.second)
-            if (step.name == "command")
+        for (const sDialogStep& step : dialog.second) {
+            if (step.name == "command") {
                 EXPECT_NE(step.command, "") << dialog.first << " has a command without its word";
+            }
+        }
     }
 }
 
