@@ -200,8 +200,15 @@ bool CreateWindowAndServices(const sStartupInfo& info) {
     cGraphics* graphics = cGraphics::Create();
     const uint32_t screen[4] = {0, 0, 1024, 768};
     graphics->SetScreenRect(screen);
-    if (!graphics->CreateDevice(graphics->GetRequestedMode()))
+    const sVideoMode mode = graphics->GetRequestedMode();
+    if (!graphics->CreateDevice(mode))
         return false;
+    // A screen drawn pixel for pixel into the window is not filtered: the interface's pictures stay
+    // sharp, and models ask for their own filter.
+    if (application->GetClientWidth() == mode.width && application->GetClientHeight() == mode.height) {
+        graphics->SetStoredTextureFilter(platform::kFilterNone);
+        graphics->SetTextureFilter(platform::kFilterNone);
+    }
     graphics->InitShaders(0x200, 0x200);
     cInputManager::Create()->Init(false);
     return true;

@@ -54,6 +54,26 @@ TEST(RunGame, GraphicsAndItsResourceManagerComeBeforeInput) {
     platform::headless::ResetGpu();
 }
 
+TEST(RunGame, AScreenDrawnPixelForPixelIsNotFiltered) {
+    platform::SetBackendForTests(platform::eBackend::Headless);
+    platform::headless::Reset();
+    platform::headless::ResetGpu();
+    sStartupInfo info;
+    ASSERT_TRUE(CreateWindowAndServices(info));
+    cGraphics* graphics = cGraphics::Peek();
+    const cWin32Application* application = cWin32Application::Peek();
+    ASSERT_EQ(application->GetClientWidth(), graphics->GetRequestedMode().width);
+    ASSERT_EQ(application->GetClientHeight(), graphics->GetRequestedMode().height);
+    EXPECT_EQ(graphics->GetTextureFilter(), uint32_t(platform::kFilterNone)) << "kept for every frame";
+    const platform::sGpuState& state = cGraphics::s_device->GetState();
+    for (uint32_t stage = 0; stage < platform::kGpuStages; ++stage) {
+        EXPECT_EQ(state.sampler[stage][platform::kSsMinFilter], uint32_t(platform::kFilterNone)) << stage;
+        EXPECT_EQ(state.sampler[stage][platform::kSsMagFilter], uint32_t(platform::kFilterNone)) << stage;
+    }
+    SingletoneBase::DestroyAll();
+    platform::headless::ResetGpu();
+}
+
 TEST(RunGame, TheGameServicesFollowInTheirOrderWithTheGameTypesAfterTheBuiltInOnes) {
     platform::SetBackendForTests(platform::eBackend::Headless);
     platform::headless::Reset();
