@@ -402,7 +402,7 @@ void cGameObject::ProcessInput(bool blocked) {
         return;
     PreInput();
     cGameObjectManager* manager = cGameObjectManager::Exists() ? cGameObjectManager::Instance() : nullptr;
-    if (!blocked || (manager && manager->IsTopModal(this)))
+    if (!blocked || (manager && manager->GetInputModal() == this))
         blocked = HandleInput();
     std::vector<cGameObject*>& children = node->children;
     node->listUnchanged = 1;

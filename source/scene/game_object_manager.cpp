@@ -111,7 +111,19 @@ void cGameObjectManager::RegisterBuiltInTypes() {
 void cGameObjectManager::ProcessInput() {
     cCriticalSectionLock lock(sceneLock);
     inputConsumed = false;
-    root.ProcessInput(!modalList.empty() && modalList.back() != nullptr);
+    root.ProcessInput(GetInputModal() != nullptr);
+}
+
+const cGameObject* cGameObjectManager::GetInputModal() const {
+    for (auto it = modalList.rbegin(); it != modalList.rend(); ++it) {
+        for (const cGameObject* object = *it; object; object = object->GetParent()) {
+            if (object == &root)
+                return *it;
+            if (!object->properties.visible || !object->properties.enabled)
+                break;
+        }
+    }
+    return nullptr;
 }
 
 void cGameObjectManager::Update(float dt) {

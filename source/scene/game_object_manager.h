@@ -44,6 +44,11 @@ public:
     bool IsTopModal(const cGameObject* object) const {
         return !modalList.empty() && modalList.back() == object;
     }
+    // The last modal object that is in the tree, shown and enabled with all its parents: the one whose
+    // subtree the input walk reaches while the others wait. A modal object hidden with its window (a
+    // slider held under the pointer when a key closes the options) must not keep everything else from
+    // input. Null when none is.
+    const cGameObject* GetInputModal() const;
     // The thread that made the manager, the one that runs the passes: the only thread that may link objects
     // into the live tree directly. Others build detached and post.
     bool IsSceneThread() const;

@@ -196,6 +196,29 @@ TEST_F(SliderTest, DraggingTheKnobHoldsAllInputUntilTheRelease) {
     Release();
 }
 
+TEST_F(SliderTest, ASliderHiddenWhileHoldingTheInputLetsItGo) {
+    // A key closes the slider's window while the pointer rests on the knob: the slider, hidden, gets no
+    // input step to see the pointer leave, and must not keep the rest of the screen from the mouse.
+    cSliderObject* slider = MakeSlider("");
+    auto* other = static_cast<cButtonObject*>(slider->GetParent()->node->FindChild("other"));
+    events.Watch(other, {"on_click"});
+    MoveTo(407, 300);
+    ASSERT_TRUE(manager->IsTopModal(slider));
+    slider->SetVisible(false);
+    Frame();
+    MoveTo(800, 300);
+    Press();
+    Release();
+    EXPECT_EQ(events.Take(), Strings{"other:click"});
+
+    // Shown again it lets go once it sees the pointer away from the knob, and holds it as before.
+    slider->SetVisible(true);
+    Frame();
+    EXPECT_FALSE(manager->IsTopModal(slider));
+    MoveTo(407, 300);
+    EXPECT_TRUE(manager->IsTopModal(slider));
+}
+
 TEST_F(SliderTest, AVerticalSliderHasItsMinimumAtTheTop) {
     cSliderObject* slider = MakeSlider("vertical=\"true\" min=\"10\" max=\"20\"", "vertical_track", "0 93");
     ASSERT_NE(slider, nullptr);
