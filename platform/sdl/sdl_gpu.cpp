@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "platform/gl/gl_device.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -16,6 +18,15 @@ public:
     }
     void SwapBuffers() override { SDL_GL_SwapWindow(m_window); }
     void SetFullScreen(bool fullScreen) override {
+        // Full screen is a request to the window manager; on a display without one nobody answers it, and
+        // the window would stay at its old size while the picture is made for the whole screen. The window
+        // covers its display itself first (leaving full screen restores the size the program set last).
+        SDL_Rect bounds;
+        if (fullScreen && !(SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) &&
+            SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(m_window), 0), &bounds) == 0) {
+            SDL_SetWindowPosition(m_window, bounds.x, bounds.y);
+            SDL_SetWindowSize(m_window, bounds.w, bounds.h);
+        }
         SDL_SetWindowFullscreen(m_window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
 

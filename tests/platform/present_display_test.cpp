@@ -1,7 +1,8 @@
 // labels: display
 // A real window on the X display: a 4:3 back buffer presented into a wider window keeps its shape, with black
-// bars beside it, and the pointer, moved by the X server, is read in back-buffer pixels. The screenshot is
-// left in the test output folder.
+// bars beside it, and the pointer, moved by the X server, is read in back-buffer pixels. A full-screen device
+// covers the whole display even where no window manager answers the full-screen request (as on the test's
+// X server). The screenshots are left in the test output folder.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -95,6 +96,60 @@ TEST(PresentDisplay, AWiderWindowShowsThePictureWithBarsAndMapsThePointer) {
     EXPECT_EQ(y, 60);
 
     ReleaseDevice(mouse);
+    device->Release();
+    system.reset();
+    DestroyWindow(window);
+}
+
+TEST(PresentDisplay, AFullScreenDeviceCoversTheDisplayWithoutAWindowManager) {
+    const char* display = std::getenv("ZT_TEST_DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X display for this run";
+    setenv("DISPLAY", display, 1);
+    SetBackendForTests(eBackend::Sdl);
+    const std::string title = "zt full screen test";
+    ASSERT_TRUE(RegisterWindowClass("zt_full_screen", &Procedure));
+    WindowHandle window = CreateAppWindow("zt_full_screen", title, nullptr);
+    ASSERT_NE(window, nullptr);
+    // As the application goes full screen: a popup on top, shown where it is, with a back buffer of the
+    // display's size.
+    SetWindowStyle(window, eWindowStyle::Popup);
+    PlaceWindow(window, eZBand::Topmost, 0, 0, 0, 0, true);
+    int32_t width = 0, height = 0;
+    GetScreenSize(width, height);
+    ASSERT_GT(width, 640);
+    ASSERT_GT(height, 480);
+
+    std::unique_ptr<cGpuSystem> system(CreateGpuSystem());
+    ASSERT_TRUE(system);
+    sGpuPresent present;
+    present.width = static_cast<uint32_t>(width);
+    present.height = static_cast<uint32_t>(height);
+    present.windowed = false;
+    present.window = window;
+    uint32_t code = 0;
+    cGpuDevice* device = system->CreateDevice(present, code);
+    ASSERT_NE(device, nullptr) << std::hex << code;
+
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    sScreenshot shot;
+    std::string error;
+    bool covered = false;
+    while (!covered && std::chrono::steady_clock::now() < deadline) {
+        Pump();
+        device->Clear(kClearTarget, 0xFF00FF00, 1.0f, 0);
+        device->Present();
+        SleepMs(50);
+        if (!GrabWindow(display, title, shot, error) || shot.width != width || shot.height != height)
+            continue;
+        covered = true;
+        for (uint32_t pixel : shot.rgb)
+            covered = covered && pixel == 0x00FF00u;
+    }
+    SaveScreenshot(shot, CurrentTestName());
+    EXPECT_TRUE(covered) << "the window is " << shot.width << " x " << shot.height << ", not the whole "
+                         << width << " x " << height << " display in green " << error;
+
     device->Release();
     system.reset();
     DestroyWindow(window);
