@@ -642,4 +642,34 @@ TEST_F(BundledContent, EverySceneBuildsItsObjectsWithoutErrorLines) {
     EXPECT_GE(scenes, kScenes.size());
 }
 
+// A modal screen's "shade" darkens what lies below the screen: everything else of the screen lies in front
+// of it (nearer the camera, a smaller z), or the shade darkens the screen itself and the screens below show
+// through where their objects are nearer than its own.
+TEST_F(BundledContent, ShadesLieBehindEverythingElseOfTheirScreen) {
+    size_t shaded = 0;
+    for (const auto& entry : cResourceManager::GetRegistry<cSceneResource>()) {
+        const sObjectDesc* root = Scene(entry.first);
+        ASSERT_NE(root, nullptr) << entry.first;
+        const sObjectDesc* shade = nullptr;
+        for (const sObjectDesc& child : root->children)
+            if (child.name == "shade")
+                shade = &child;
+        if (!shade)
+            continue;
+        ++shaded;
+        const float shadeDepth = shade->local.m[3][2];
+        std::function<void(const sObjectDesc&, const cMatrix&, const std::string&)> visit =
+            [&](const sObjectDesc& desc, const cMatrix& parent, const std::string& path) {
+                const cMatrix world = desc.local * parent;
+                EXPECT_LT(world.m[3][2], shadeDepth) << path << " lies behind the shade";
+                for (const sObjectDesc& child : desc.children)
+                    visit(child, world, path + "/" + child.name);
+            };
+        for (const sObjectDesc& child : root->children)
+            if (&child != shade)
+                visit(child, cMatrix::Identity(), entry.first + "/" + child.name);
+    }
+    EXPECT_GT(shaded, 0u);
+}
+
 } // namespace

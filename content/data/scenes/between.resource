@@ -266,10 +266,10 @@
         <text name="label" model="box_button" font_id="0" alignment="cc" text_id="button_back_to_map" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
       </button>
     </geometry>
-    <button name="buy" model="button" visible="0" local="1 0 0 0 1 0 0 0 1 812 214 -2">
+    <button name="buy" model="button" visible="0" local="1 0 0 0 1 0 0 0 1 812 214 -22">
       <text name="label" model="box_button" font_id="0" alignment="cc" text_id="research_finish_now" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
     </button>
-    <object name="pictures" local="1 0 0 0 1 0 0 0 1 512 384 -1">
+    <object name="pictures" local="1 0 0 0 1 0 0 0 1 512 384 -20">
       <geometry name="route_2" model="icon_research_big" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
       <geometry name="route_3" model="icon_research_big" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
       <geometry name="bungalow#1" model="icon_people" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
@@ -414,11 +414,11 @@
         <text name="label" model="box_button" font_id="0" alignment="cc" text_id="button_ok" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
       </button>
     </geometry>
-    <text name="money" model="box_counter" font_id="0" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 662 444 -3"/>
-    <text name="bonus" model="box_counter" font_id="0" alignment="lc" text="+0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 662 406 -3"/>
-    <text name="rp" model="box_counter" font_id="0" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 662 368 -3"/>
-    <text name="time" model="box_counter" font_id="0" alignment="lc" text="00:00" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 662 330 -3"/>
-    <text name="money_sum" model="box_counter" font_id="1" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 612 284 -3"/>
-    <text name="rp_sum" model="box_counter" font_id="1" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 712 284 -3"/>
+    <text name="money" model="box_counter" font_id="0" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 662 444 -23"/>
+    <text name="bonus" model="box_counter" font_id="0" alignment="lc" text="+0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 662 406 -23"/>
+    <text name="rp" model="box_counter" font_id="0" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 662 368 -23"/>
+    <text name="time" model="box_counter" font_id="0" alignment="lc" text="00:00" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 662 330 -23"/>
+    <text name="money_sum" model="box_counter" font_id="1" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 612 284 -23"/>
+    <text name="rp_sum" model="box_counter" font_id="1" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 712 284 -23"/>
   </resource>
 </scenes>

@@ -9,17 +9,17 @@
       <add_motion name="appear" first="0" last="10" length="0.3"/>
       <add_motion name="disappear" first="20" last="30" length="0.3"/>
     </geometry>
-    <geometry name="panel" model="panel_dialog" motion="fade" local="1 0 0 0 1 0 0 0 1 512 140 2" color="0 1 1 1">
+    <geometry name="panel" model="panel_dialog" motion="fade" local="1 0 0 0 1 0 0 0 1 512 140 -20" color="0 1 1 1">
       <add_motion name="start" first="0" last="10" length="0.3"/>
       <add_motion name="disappear" first="20" last="30" length="0.3"/>
     </geometry>
-    <geometry name="ada" model="portrait_ada" motion="fade" local="1 0 0 0 1 0 0 0 1 200 300 0" color="0 1 1 1">
+    <geometry name="ada" model="portrait_ada" motion="fade" local="1 0 0 0 1 0 0 0 1 200 300 -22" color="0 1 1 1">
       <add_motion name="show" first="0" last="10" length="0.3"/>
       <add_motion name="hide" first="20" last="30" length="0.3"/>
       <text name="text" model="box_speech" font_id="0" alignment="lc" color="1 0.17 0.23 0.29"
             local="1 0 0 0 1 0 0 0 1 380 -160 -1"/>
     </geometry>
-    <geometry name="tom" model="portrait_tom" motion="fade" local="1 0 0 0 1 0 0 0 1 824 300 0" color="0 1 1 1">
+    <geometry name="tom" model="portrait_tom" motion="fade" local="1 0 0 0 1 0 0 0 1 824 300 -22" color="0 1 1 1">
       <add_motion name="show" first="0" last="10" length="0.3"/>
       <add_motion name="hide" first="20" last="30" length="0.3"/>
       <text name="text" model="box_speech" font_id="0" alignment="lc" color="1 0.17 0.23 0.29"
