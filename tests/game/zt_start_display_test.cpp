@@ -23,25 +23,6 @@
 
 namespace {
 
-// The share of pixels that are not black.
-double DrawnShare(const sScreenshot& shot) {
-    if (shot.rgb.empty())
-        return 0.0;
-    size_t drawn = 0;
-    for (uint32_t pixel : shot.rgb)
-        drawn += (pixel & 0xFFFFFF) != 0;
-    return static_cast<double>(drawn) / static_cast<double>(shot.rgb.size());
-}
-
-size_t DifferentPixels(const sScreenshot& a, const sScreenshot& b) {
-    if (a.rgb.size() != b.rgb.size())
-        return a.rgb.size() + b.rgb.size();
-    size_t different = 0;
-    for (size_t i = 0; i < a.rgb.size(); ++i)
-        different += a.rgb[i] != b.rgb[i];
-    return different;
-}
-
 TEST(ZtStart, LogosLoadingAndMainMenuOnTheBundledContent) {
     const char* display = std::getenv("ZT_TEST_DISPLAY");
     const char* binaries = std::getenv("ZT_BINARY_DIR");
@@ -57,8 +38,7 @@ TEST(ZtStart, LogosLoadingAndMainMenuOnTheBundledContent) {
     test::cChildProcess zt;
     ASSERT_TRUE(test::PrepareWindowedGame(zt, root, work, display, "disk"));
     // The bundled groups, as they are; the log and the audio go into the test's folder.
-    for (const char* group : {"data", "localization", "splash"})
-        ASSERT_EQ(symlink((std::string(sources) + "/content/" + group).c_str(), (work + "/" + group).c_str()), 0);
+    ASSERT_TRUE(test::LinkBundledContent(work));
     zt.SetEnv("ZT_INPUT_TRACE", "1");
     zt.SetEnv("SDL_DISKAUDIOFILE", (root / "audio.raw").c_str());
     std::string error;

@@ -187,6 +187,24 @@ bool RequestClose(const std::string& displayName, unsigned long window, std::str
     return sent;
 }
 
+double DrawnShare(const sScreenshot& shot) {
+    if (shot.rgb.empty())
+        return 0.0;
+    size_t drawn = 0;
+    for (uint32_t pixel : shot.rgb)
+        drawn += (pixel & 0xFFFFFF) != 0;
+    return static_cast<double>(drawn) / static_cast<double>(shot.rgb.size());
+}
+
+size_t DifferentPixels(const sScreenshot& a, const sScreenshot& b) {
+    if (a.rgb.size() != b.rgb.size())
+        return a.rgb.size() + b.rgb.size();
+    size_t different = 0;
+    for (size_t i = 0; i < a.rgb.size(); ++i)
+        different += a.rgb[i] != b.rgb[i];
+    return different;
+}
+
 std::string SaveScreenshot(const sScreenshot& shot, const std::string& name) {
     std::vector<uint32_t> argb;
     argb.reserve(shot.rgb.size());

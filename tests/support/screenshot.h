@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,5 +26,9 @@ bool GrabWindow(const std::string& display, unsigned long window, sScreenshot& s
 // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW); false with a reason
 // when the request could not be sent.
 bool RequestClose(const std::string& display, unsigned long window, std::string& error);
+// The share of pixels that are not black.
+double DrawnShare(const sScreenshot& shot);
+// How many pixels differ between two screenshots (all of both when their sizes differ).
+size_t DifferentPixels(const sScreenshot& a, const sScreenshot& b);
 // Leaves the screenshot as <name>.png in the test output folder; returns the path, empty on failure.
 std::string SaveScreenshot(const sScreenshot& shot, const std::string& name);

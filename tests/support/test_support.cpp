@@ -1,5 +1,7 @@
 #include "tests/support/test_support.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -58,16 +60,9 @@ std::string StartTracedGame(cChildProcess& program, const cTempFolder& folder, c
     return std::to_string(id);
 }
 
-bool PrepareWindowedGame(cChildProcess& program, const cTempFolder& root, const std::string& work,
-                         const std::string& display, const char* audioDriver) {
-    const std::string settings = root / "data_home/Kestrow/zt";
-    if (std::system(("mkdir -p '" + work + "' '" + settings + "'").c_str()) != 0)
-        return false;
-    if (!cTempFolder::WriteFile(settings + "/zt.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<config>\n\t<config>\n"
-                                                      "\t\t<item id=\"video.window\" value=\"1\"/>\n"
-                                                      "\t\t<item id=\"video.width\" value=\"1024\"/>\n"
-                                                      "\t\t<item id=\"video.height\" value=\"768\"/>\n"
-                                                      "\t</config>\n</config>\n"))
+bool PrepareFirstStart(cChildProcess& program, const cTempFolder& root, const std::string& work,
+                       const std::string& display, const char* audioDriver) {
+    if (std::system(("mkdir -p '" + work + "' '" + (root / "data_home") + "'").c_str()) != 0)
         return false;
     program.SetEnv("DISPLAY", display.c_str());
     program.SetEnv("XDG_RUNTIME_DIR", root.Path().c_str());
@@ -75,6 +70,29 @@ bool PrepareWindowedGame(cChildProcess& program, const cTempFolder& root, const 
     program.SetEnv("ZT_PLATFORM", nullptr);
     program.SetEnv("SDL_AUDIODRIVER", audioDriver);
     program.AddLogFile(work + "/zt_0.txt");
+    return true;
+}
+
+bool PrepareWindowedGame(cChildProcess& program, const cTempFolder& root, const std::string& work,
+                         const std::string& display, const char* audioDriver) {
+    const std::string settings = root / "data_home/Kestrow/zt";
+    if (!PrepareFirstStart(program, root, work, display, audioDriver) ||
+        std::system(("mkdir -p '" + settings + "'").c_str()) != 0)
+        return false;
+    return cTempFolder::WriteFile(settings + "/zt.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<config>\n\t<config>\n"
+                                                        "\t\t<item id=\"video.window\" value=\"1\"/>\n"
+                                                        "\t\t<item id=\"video.width\" value=\"1024\"/>\n"
+                                                        "\t\t<item id=\"video.height\" value=\"768\"/>\n"
+                                                        "\t</config>\n</config>\n");
+}
+
+bool LinkBundledContent(const std::string& work) {
+    const char* sources = std::getenv("ZT_SOURCE_DIR");
+    if (!sources)
+        return false;
+    for (const char* group : {"data", "localization", "splash"})
+        if (symlink((std::string(sources) + "/content/" + group).c_str(), (work + "/" + group).c_str()) != 0)
+            return false;
     return true;
 }
 
