@@ -286,14 +286,11 @@ bool ReadSettings(const std::string& path, std::map<std::string, std::string>& i
 }
 
 TEST(ZtMenu, APlayersFirstStartNamesTheProfileSetsTheMusicAndQuits) {
-    const char* display = std::getenv("ZT_TEST_DISPLAY");
-    const char* binaries = std::getenv("ZT_BINARY_DIR");
-    const char* sources = std::getenv("ZT_SOURCE_DIR");
-    if (!display || !*display || !binaries || !sources)
-        GTEST_SKIP() << "no X display for this run";
-    if (test::Shell("command -v xdotool").empty())
-        GTEST_SKIP() << "xdotool is not installed";
-    const std::string scenes = std::string(sources) + "/content/data/scenes/";
+    std::string unavailable;
+    const std::string display = test::BundledGameDisplay(unavailable);
+    if (display.empty())
+        GTEST_SKIP() << unavailable;
+    const std::string scenes = std::string(std::getenv("ZT_SOURCE_DIR")) + "/content/data/scenes/";
 
     // Every place the player clicks, from the scene files.
     struct sTarget {
@@ -321,13 +318,8 @@ TEST(ZtMenu, APlayersFirstStartNamesTheProfileSetsTheMusicAndQuits) {
     const std::string work = root / "work";
     const std::string settings = root / "data_home/Kestrow/zt";
     test::cChildProcess zt;
-    ASSERT_TRUE(test::PrepareFirstStart(zt, root, work, display, "disk"));
-    ASSERT_TRUE(test::LinkBundledContent(work));
-    zt.SetEnv("ZT_INPUT_TRACE", "1");
-    zt.SetEnv("SDL_DISKAUDIOFILE", (root / "audio.raw").c_str());
     std::string error;
-    const unsigned long window =
-        test::StartWithWindow(zt, std::string(binaries) + "/zt", work, display, "Island Resort", error);
+    const unsigned long window = test::StartBundledGame(zt, root, display, true, error);
     ASSERT_NE(window, 0u) << error;
     cTrace trace(zt);
     cPlayer player(trace, display, window);
@@ -376,7 +368,8 @@ TEST(ZtMenu, APlayersFirstStartNamesTheProfileSetsTheMusicAndQuits) {
         EXPECT_TRUE(gone) << "the logo did not leave";
     }
 
-    // No player yet: the main menu asks for a name.
+    // The loading ends; with no player yet the main menu asks for a name.
+    ASSERT_TRUE(trace.Wait("screen: loading disappearing")) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: Edit Box working drawn")) << zt.Describe();
     photograph("name_question");
     const std::string name = "Mira";

@@ -24,27 +24,18 @@
 namespace {
 
 TEST(ZtStart, LogosLoadingAndMainMenuOnTheBundledContent) {
-    const char* display = std::getenv("ZT_TEST_DISPLAY");
-    const char* binaries = std::getenv("ZT_BINARY_DIR");
-    const char* sources = std::getenv("ZT_SOURCE_DIR");
-    if (!display || !*display || !binaries || !sources)
-        GTEST_SKIP() << "no X display for this run";
-    if (test::Shell("command -v xdotool").empty())
-        GTEST_SKIP() << "xdotool is not installed";
+    std::string unavailable;
+    const std::string display = test::BundledGameDisplay(unavailable);
+    if (display.empty())
+        GTEST_SKIP() << unavailable;
 
     cTempFolder root;
     const std::string work = root / "work";
     const std::string settings = root / "data_home/Kestrow/zt";
     test::cChildProcess zt;
-    ASSERT_TRUE(test::PrepareWindowedGame(zt, root, work, display, "disk"));
-    // The bundled groups, as they are; the log and the audio go into the test's folder.
-    ASSERT_TRUE(test::LinkBundledContent(work));
-    zt.SetEnv("ZT_INPUT_TRACE", "1");
-    zt.SetEnv("SDL_DISKAUDIOFILE", (root / "audio.raw").c_str());
     std::string error;
-    // The title comes from the texts as the game object is made.
-    const unsigned long window =
-        test::StartWithWindow(zt, std::string(binaries) + "/zt", work, display, "Island Resort", error);
+    // The log and the audio go into the test's folder.
+    const unsigned long window = test::StartBundledGame(zt, root, display, false, error);
     ASSERT_NE(window, 0u) << error;
 
     // Each stage once its first frame is drawn; the loading screen only shows while it leaves when the

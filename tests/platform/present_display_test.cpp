@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,33 @@ void Pump() {
     }
 }
 
+// A device with a back buffer of that size on the window.
+cGpuDevice* OpenDevice(cGpuSystem& system, WindowHandle window, int32_t width, int32_t height, bool windowed,
+                       uint32_t& code) {
+    sGpuPresent present;
+    present.width = static_cast<uint32_t>(width);
+    present.height = static_cast<uint32_t>(height);
+    present.windowed = windowed;
+    present.window = window;
+    return system.CreateDevice(present, code);
+}
+
+// Clears the back buffer to the colour and presents it until the window named `title` shows a picture
+// `shown` accepts (for two minutes at the most); the last screenshot is left in `shot`.
+bool PresentUntil(cGpuDevice* device, const std::string& display, const std::string& title, uint32_t colour,
+                  const std::function<bool(const sScreenshot&)>& shown, sScreenshot& shot, std::string& error) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+        Pump();
+        device->Clear(kClearTarget, colour, 1.0f, 0);
+        device->Present();
+        SleepMs(50);
+        if (GrabWindow(display, title, shot, error) && shown(shot))
+            return true;
+    }
+    return false;
+}
+
 TEST(PresentDisplay, AWiderWindowShowsThePictureWithBarsAndMapsThePointer) {
     const char* display = std::getenv("ZT_TEST_DISPLAY");
     if (!display || !*display)
@@ -50,32 +78,23 @@ TEST(PresentDisplay, AWiderWindowShowsThePictureWithBarsAndMapsThePointer) {
 
     std::unique_ptr<cGpuSystem> system(CreateGpuSystem());
     ASSERT_TRUE(system);
-    sGpuPresent present;
-    present.width = 160;
-    present.height = 120;
-    present.windowed = true;
-    present.window = window;
     uint32_t code = 0;
-    cGpuDevice* device = system->CreateDevice(present, code);
+    cGpuDevice* device = OpenDevice(*system, window, 160, 120, true, code);
     ASSERT_NE(device, nullptr) << std::hex << code;
 
     // 400 x 150: the 4:3 picture is 200 x 150 from x 100.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     sScreenshot shot;
     std::string error;
-    bool shown = false;
-    while (!shown && std::chrono::steady_clock::now() < deadline) {
-        Pump();
-        device->Clear(kClearTarget, 0xFFFF0000, 1.0f, 0);
-        device->Present();
-        SleepMs(50);
-        if (!GrabWindow(display, title, shot, error) || shot.width != 400 || shot.height != 150)
-            continue;
-        shown = true;
-        for (int y = 0; y < shot.height && shown; ++y)
-            for (int x = 0; x < shot.width && shown; ++x)
-                shown = shot.rgb[static_cast<size_t>(y) * shot.width + x] == (x >= 100 && x < 300 ? 0xFF0000u : 0u);
-    }
+    const bool shown = PresentUntil(device, display, title, 0xFFFF0000, [](const sScreenshot& picture) {
+        if (picture.width != 400 || picture.height != 150)
+            return false;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                if (picture.rgb[static_cast<size_t>(y) * picture.width + x] != (x >= 100 && x < 300 ? 0xFF0000u : 0u))
+                    return false;
+        return true;
+    }, shot, error);
     SaveScreenshot(shot, CurrentTestName());
     EXPECT_TRUE(shown) << "the window does not show a centred 200 x 150 picture between black bars " << error;
 
@@ -122,30 +141,20 @@ TEST(PresentDisplay, AFullScreenDeviceCoversTheDisplayWithoutAWindowManager) {
 
     std::unique_ptr<cGpuSystem> system(CreateGpuSystem());
     ASSERT_TRUE(system);
-    sGpuPresent present;
-    present.width = static_cast<uint32_t>(width);
-    present.height = static_cast<uint32_t>(height);
-    present.windowed = false;
-    present.window = window;
     uint32_t code = 0;
-    cGpuDevice* device = system->CreateDevice(present, code);
+    cGpuDevice* device = OpenDevice(*system, window, width, height, false, code);
     ASSERT_NE(device, nullptr) << std::hex << code;
 
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     sScreenshot shot;
     std::string error;
-    bool covered = false;
-    while (!covered && std::chrono::steady_clock::now() < deadline) {
-        Pump();
-        device->Clear(kClearTarget, 0xFF00FF00, 1.0f, 0);
-        device->Present();
-        SleepMs(50);
-        if (!GrabWindow(display, title, shot, error) || shot.width != width || shot.height != height)
-            continue;
-        covered = true;
-        for (uint32_t pixel : shot.rgb)
-            covered = covered && pixel == 0x00FF00u;
-    }
+    const bool covered = PresentUntil(device, display, title, 0xFF00FF00, [&](const sScreenshot& picture) {
+        if (picture.width != width || picture.height != height)
+            return false;
+        for (uint32_t pixel : picture.rgb)
+            if (pixel != 0x00FF00u)
+                return false;
+        return true;
+    }, shot, error);
     SaveScreenshot(shot, CurrentTestName());
     EXPECT_TRUE(covered) << "the window is " << shot.width << " x " << shot.height << ", not the whole "
                          << width << " x " << height << " display in green " << error;

@@ -60,6 +60,10 @@ std::string StartTracedGame(cChildProcess& program, const cTempFolder& folder, c
     return std::to_string(id);
 }
 
+namespace {
+
+// An empty per-user data folder root/data_home, the working folder, and the program's environment (its own
+// single-instance lock and that data folder, the display, the real platform, SDL's audio driver).
 bool PrepareFirstStart(cChildProcess& program, const cTempFolder& root, const std::string& work,
                        const std::string& display, const char* audioDriver) {
     if (std::system(("mkdir -p '" + work + "' '" + (root / "data_home") + "'").c_str()) != 0)
@@ -72,6 +76,8 @@ bool PrepareFirstStart(cChildProcess& program, const cTempFolder& root, const st
     program.AddLogFile(work + "/zt_0.txt");
     return true;
 }
+
+} // namespace
 
 bool PrepareWindowedGame(cChildProcess& program, const cTempFolder& root, const std::string& work,
                          const std::string& display, const char* audioDriver) {
@@ -86,14 +92,42 @@ bool PrepareWindowedGame(cChildProcess& program, const cTempFolder& root, const 
                                                         "\t</config>\n</config>\n");
 }
 
-bool LinkBundledContent(const std::string& work) {
+std::string BundledGameDisplay(std::string& why) {
+    const char* display = std::getenv("ZT_TEST_DISPLAY");
+    if (!display || !*display || !std::getenv("ZT_BINARY_DIR") || !std::getenv("ZT_SOURCE_DIR")) {
+        why = "no X display for this run";
+        return std::string();
+    }
+    if (Shell("command -v xdotool").empty()) {
+        why = "xdotool is not installed";
+        return std::string();
+    }
+    return display;
+}
+
+unsigned long StartBundledGame(cChildProcess& program, const cTempFolder& root, const std::string& display,
+                               bool firstStart, std::string& error) {
+    const char* binaries = std::getenv("ZT_BINARY_DIR");
     const char* sources = std::getenv("ZT_SOURCE_DIR");
-    if (!sources)
-        return false;
+    if (!binaries || !sources) {
+        error = "ZT_BINARY_DIR or ZT_SOURCE_DIR is not set";
+        return 0;
+    }
+    const std::string work = root / "work";
+    const bool prepared = firstStart ? PrepareFirstStart(program, root, work, display, "disk")
+                                     : PrepareWindowedGame(program, root, work, display, "disk");
+    if (!prepared) {
+        error = "cannot prepare the folders in " + root.Path();
+        return 0;
+    }
     for (const char* group : {"data", "localization", "splash"})
-        if (symlink((std::string(sources) + "/content/" + group).c_str(), (work + "/" + group).c_str()) != 0)
-            return false;
-    return true;
+        if (symlink((std::string(sources) + "/content/" + group).c_str(), (work + "/" + group).c_str()) != 0) {
+            error = std::string("cannot link the content group ") + group;
+            return 0;
+        }
+    program.SetEnv("ZT_INPUT_TRACE", "1");
+    program.SetEnv("SDL_DISKAUDIOFILE", (root / "audio.raw").c_str());
+    return StartWithWindow(program, std::string(binaries) + "/zt", work, display, "Island Resort", error);
 }
 
 std::string Shell(const std::string& command) {

@@ -24,19 +24,24 @@ unsigned long StartWithWindow(cChildProcess& program, const std::string& executa
 std::string StartTracedGame(cChildProcess& program, const cTempFolder& folder, const std::string& display,
                             std::string& error);
 
-// Prepares a first start of the real game with its working folder `work` (made here) inside root: an empty
-// per-user data folder root/data_home (no settings, no profiles), and the program's environment (its own
-// single-instance lock and that data folder, the display, the real platform, SDL's audio driver); the
-// working folder's log is shown on failure. False when a folder cannot be made.
-bool PrepareFirstStart(cChildProcess& program, const cTempFolder& root, const std::string& work,
-                       const std::string& display, const char* audioDriver);
-// The same with a settings file of a windowed 1024 x 768 mode in root/data_home/Kestrow/zt. False when a
-// folder or the settings cannot be written.
+// Prepares a start of the real game with its working folder `work` (made here) inside root: the settings
+// folder root/data_home/Kestrow/zt with a windowed 1024 x 768 mode, and the program's environment (its own
+// single-instance lock and settings, the display, the real platform, SDL's audio driver); the working
+// folder's log is shown on failure. False when a folder or the settings cannot be written.
 bool PrepareWindowedGame(cChildProcess& program, const cTempFolder& root, const std::string& work,
                          const std::string& display, const char* audioDriver);
-// Links the repository's content groups (ZT_SOURCE_DIR/content: data, localization, splash) into the
-// working folder, as they are. False when one cannot be linked.
-bool LinkBundledContent(const std::string& work);
+
+// The X display for a test of the real game on the bundled content, or "" with the reason to skip in `why`
+// (no display for this run, no build or source tree named, no xdotool).
+std::string BundledGameDisplay(std::string& why);
+
+// Starts the game of the build tree (ZT_BINARY_DIR) on the repository's bundled content (ZT_SOURCE_DIR/content,
+// linked as it is) in root/work, on the X display, with its input trace on and SDL's disk audio writing
+// root/audio.raw; as a first start (an empty per-user data folder root/data_home: no settings, no profiles)
+// or with the windowed settings of PrepareWindowedGame. Waits for its window, titled from the game's texts.
+// Returns the window, 0 with the reason in `error`.
+unsigned long StartBundledGame(cChildProcess& program, const cTempFolder& root, const std::string& display,
+                               bool firstStart, std::string& error);
 
 // What the shell command printed on standard output.
 std::string Shell(const std::string& command);
