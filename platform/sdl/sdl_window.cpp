@@ -157,6 +157,11 @@ public:
         if (band != eZBand::Keep)
             SDL_SetWindowAlwaysOnTop(native, band == eZBand::Topmost ? SDL_TRUE : SDL_FALSE);
         if (!keepGeometry) {
+            // A window placed at a size is a window on the desktop: it leaves full screen first. In full
+            // screen SDL only notes the size for later, and without a window manager to restore it the
+            // window would keep covering the display.
+            if (SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN)
+                SDL_SetWindowFullscreen(native, 0);
             int top = 0, left = 0, bottom = 0, right = 0;
             if (SDL_GetWindowFlags(native) & SDL_WINDOW_BORDERLESS)
                 top = left = bottom = right = 0;

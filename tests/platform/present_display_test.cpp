@@ -1,8 +1,9 @@
 // labels: display
 // A real window on the X display: a 4:3 back buffer presented into a wider window keeps its shape, with black
 // bars beside it, and the pointer, moved by the X server, is read in back-buffer pixels. A full-screen device
-// covers the whole display even where no window manager answers the full-screen request (as on the test's
-// X server). The screenshots are left in the test output folder.
+// covers the whole display, and a window placed at a size afterwards has that size again, even where no
+// window manager answers the full-screen requests (as on the test's X server). The screenshots are left in
+// the test output folder.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -158,6 +159,27 @@ TEST(PresentDisplay, AFullScreenDeviceCoversTheDisplayWithoutAWindowManager) {
     SaveScreenshot(shot, CurrentTestName());
     EXPECT_TRUE(covered) << "the window is " << shot.width << " x " << shot.height << ", not the whole "
                          << width << " x " << height << " display in green " << error;
+
+    // Back to a window, as the application leaves full screen: the window placed at its size, then the device
+    // reset windowed. The window has that size again, all of it the picture.
+    SetWindowStyle(window, eWindowStyle::Popup);
+    PlaceWindow(window, eZBand::NotTopmost, 0, 0, 320, 240, false);
+    sGpuPresent windowed = device->GetPresent();
+    windowed.width = 320;
+    windowed.height = 240;
+    windowed.windowed = true;
+    ASSERT_EQ(device->Reset(windowed), kGpuOk);
+    const bool restored = PresentUntil(device, display, title, 0xFF0000FF, [](const sScreenshot& picture) {
+        if (picture.width != 320 || picture.height != 240)
+            return false;
+        for (uint32_t pixel : picture.rgb)
+            if (pixel != 0x0000FFu)
+                return false;
+        return true;
+    }, shot, error);
+    SaveScreenshot(shot, CurrentTestName() + "_windowed");
+    EXPECT_TRUE(restored) << "the window is " << shot.width << " x " << shot.height
+                          << ", not 320 x 240 in blue " << error;
 
     device->Release();
     system.reset();
