@@ -3,6 +3,7 @@
 // to its window. The script runs out into a Quit message, so a test can never hang.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ constexpr int64_t kFrequency = 1000000000;
 void PushMessage(eMsg message, int64_t wparam = 0, int64_t lparam = 0);
 void PushIdle(int64_t advanceTicks = 0);
 void PushIdleAt(int64_t counter);
+// Called each time a turn of the loop takes an idle item (before that turn's frame), on the loop's thread
+// and outside the backend's lock: a test acts between frames there, as a player would, and pushes the next
+// items. Reset removes it.
+void SetIdleHook(std::function<void()> hook);
 size_t PendingScriptItems();
 bool MessageQueueEmpty();
 

@@ -1,4 +1,5 @@
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,7 @@ struct sHeadlessState {
     std::vector<std::unique_ptr<sWindow>> windows;
     std::map<WindowHandle, std::string> titles;
     WindowHandle appWindow = nullptr;
+    std::function<void()> idleHook;
 };
 
 sHeadlessState& State() {
@@ -203,11 +205,18 @@ public:
 
     bool PeekIdle() override {
         sHeadlessState& state = State();
-        std::lock_guard<std::mutex> lock(state.mutex);
-        if (state.script.empty() || !state.script.front().idle)
-            return false;
-        ApplyClock(state, state.script.front());
-        state.script.pop_front();
+        std::function<void()> hook;
+        {
+            std::lock_guard<std::mutex> lock(state.mutex);
+            if (state.script.empty() || !state.script.front().idle)
+                return false;
+            ApplyClock(state, state.script.front());
+            state.script.pop_front();
+            hook = state.idleHook;
+        }
+        // Unlocked: the hook scripts input and pushes the next items.
+        if (hook)
+            hook();
         return true;
     }
 
@@ -260,6 +269,11 @@ void PushIdleAt(int64_t counter) {
     item.absolute = true;
     item.ticks = counter;
     State().script.push_back(item);
+}
+
+void SetIdleHook(std::function<void()> hook) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().idleHook = std::move(hook);
 }
 
 size_t PendingScriptItems() {
@@ -319,6 +333,7 @@ void Reset() {
         state.failCreate = 0;
         state.record = sRecord();
         state.appWindow = nullptr;
+        state.idleHook = nullptr;
     }
     ClearMessageQueueForTests();
     ClearLastErrorCode();

@@ -94,6 +94,32 @@ TEST_F(ApplicationTest, StepIsCappedAndTheRoundingRestCarried) {
     EXPECT_NEAR(sum, 10.0, 1e-6);
 }
 
+TEST_F(ApplicationTest, TheIdleHookActsBeforeEachFrameAndTheRunEndsWhenItPushesNoMore) {
+    // The hook sees the clock of its turn and the frames before it; it keeps the run going for three
+    // frames by pushing the next turn, and Reset removes it.
+    std::vector<std::string> seen;
+    int turns = 0;
+    headless::SetIdleHook([&] {
+        seen.push_back("hook at " + std::to_string(headless::GetCounter() / kMs) + " after " +
+                       std::to_string(listener.steps.size()) + " frames");
+        if (++turns < 3)
+            headless::PushIdle(20 * kMs);
+    });
+    headless::PushIdle(20 * kMs);
+    app->Run(&listener);
+    EXPECT_EQ(seen, (std::vector<std::string>{"hook at 20 after 0 frames", "hook at 40 after 1 frames",
+                                              "hook at 60 after 2 frames"}));
+    EXPECT_EQ(listener.steps.size(), 3u);
+    EXPECT_EQ(headless::PendingScriptItems(), 0u);
+
+    headless::Reset();
+    headless::PushIdle();
+    platform::sMessage message;
+    EXPECT_FALSE(platform::PeekMessage(message)) << "the idle turn";
+    EXPECT_EQ(headless::PendingScriptItems(), 0u);
+    EXPECT_EQ(seen.size(), 3u) << "Reset removed the hook";
+}
+
 TEST_F(ApplicationTest, BackwardsClockGivesZeroAndKeepsTheReference) {
     headless::PushIdleAt(1000 * kMs);
     headless::PushIdleAt(500 * kMs);
