@@ -1,0 +1,736 @@
+// The game as a player meets it on the bundled content, run by the real run function on the headless
+// platform with an empty settings folder, and driven only by the player's moves: the pointer moved onto a
+// widget (its place found from the scene, as it is drawn), clicks and key presses, one frame of scripted
+// time at a time. First start: the logos are clicked away, the loading ends, the main menu asks for a name
+// that is typed and confirmed, and greets the new player. Then the options (opening them changes no setting
+// and switches no mode; the volumes are moved and stepped and read back as chosen), the players (a second
+// one, a name that is taken, a rename, a delete that selects the next), the console's debug word, and
+// "start", which plays "game_start" before the level map comes. What the run saved is read back after it.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "game/game.h"
+#include "game/game_state.h"
+#include "game/run_game.h"
+#include "platform/headless.h"
+#include "platform/headless_audio.h"
+#include "platform/headless_gpu.h"
+#include "platform/platform.h"
+#include "platform/window.h"
+#include "source/config.h"
+#include "source/directx/graphics.h"
+#include "source/input_manager.h"
+#include "source/profile_manager.h"
+#include "source/scene/camera_object.h"
+#include "source/scene/editbox_object.h"
+#include "source/scene/game_object_manager.h"
+#include "source/singleton.h"
+#include "source/string_utils.h"
+#include "source/text_manager.h"
+#include "source/windows/level_map.h"
+#include "source/windows/main_menu.h"
+#include "source/windows/message_box.h"
+#include "source/windows/options_menu.h"
+#include "source/windows/profile_menu.h"
+#include "sources/win32/application.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Strings = std::vector<std::string>;
+
+// A thirtieth of a second of game time per frame.
+constexpr int64_t kFrameTicks = platform::headless::kFrequency / 30;
+// A step that waits on the windows gives up after a minute of game time; one that waits on the loading
+// thread, which works in real time, after minutes of it (a loaded machine under the sanitizers).
+constexpr int kStepFrames = 30 * 60;
+constexpr auto kStepDeadline = std::chrono::minutes(3);
+
+// The key of a US keyboard that types the character (lower-case letters, digits and space).
+uint8_t KeyOf(char c) {
+    static const std::pair<uint8_t, const char*> rows[] = {
+        {0x02, "1234567890"}, {0x10, "qwertyuiop"}, {0x1e, "asdfghjkl"}, {0x2c, "zxcvbnm"}};
+    for (const auto& row : rows)
+        for (const char* key = row.second; *key; ++key)
+            if (*key == c)
+                return static_cast<uint8_t>(row.first + (key - row.second));
+    return c == ' ' ? platform::kKeySpace : 0;
+}
+
+// The camera a scene object is drawn through: its nearest camera object above it.
+const cCamera* CameraOf(const cGameObject* object) {
+    for (const cGameObject* up = object; up; up = up->GetParent())
+        if (const auto* camera = dynamic_cast<const cCameraObject*>(up))
+            return &camera->camera;
+    return nullptr;
+}
+
+// Where a world point shows in the back buffer, in pixels from its top left.
+bool ToScreen(const cCamera& camera, const cVector3d& world, int32_t& x, int32_t& y) {
+    const sViewport& viewport = cGraphics::s_viewport;
+    if (viewport.width == 0 || viewport.height == 0)
+        return false;
+    cVector3d clip;
+    cVector3d::TransformCoord(clip, world, camera.GetView() * camera.GetProjection());
+    if (!std::isfinite(clip.x) || !std::isfinite(clip.y))
+        return false;
+    x = static_cast<int32_t>(std::lround(viewport.x + (clip.x + 1.0f) * 0.5f * viewport.width));
+    y = static_cast<int32_t>(std::lround(viewport.y + (1.0f - clip.y) * 0.5f * viewport.height));
+    return true;
+}
+
+// The windows below the scene camera, in their order, with their states and flags.
+std::string DescribeScreens() {
+    static const char* const kStates[] = {"hidden", "appearing", "working", "disappearing", "closed"};
+    if (!cGameObjectManager::Exists())
+        return "no scene";
+    std::string text = "screens:";
+    for (cGameObject* child : cGameObjectManager::Instance()->GetCamera()->GetChildren()) {
+        text += "\n  " + child->name;
+        if (const auto* window = dynamic_cast<const cGameWindow*>(child)) {
+            const int32_t state = window->GetState();
+            text += std::string(" ") + (state >= 0 && state <= 4 ? kStates[state] : "?");
+        }
+        text += child->properties.visible ? " visible" : " hidden";
+        text += child->properties.enabled ? "" : " disabled";
+    }
+    return text;
+}
+
+// The player: one step of the scenario per frame. A step is taken again each frame until it says it is
+// done; a step still not done after the deadline fails the run, which then ends (the script runs out and
+// the loop quits). Steps run between frames on the loop's thread, through the headless idle hook.
+class cPlayer {
+public:
+    using tStep = std::function<bool()>;
+
+    // realTime: the step waits on the loading thread, not on game time.
+    void Then(const std::string& what, tStep step, bool realTime = false) {
+        m_steps.push_back({what, std::move(step), realTime});
+    }
+    void Do(const std::string& what, std::function<void()> action) {
+        Then(what, [action] {
+            action();
+            return true;
+        });
+    }
+    void Fail(const std::string& why) {
+        if (!m_failed)
+            ADD_FAILURE() << "while " << m_current << ": " << why << "\n" << DescribeScreens();
+        m_failed = true;
+    }
+    bool Finished() const { return m_steps.empty() && !m_failed; }
+    size_t Left() const { return m_steps.size(); }
+    int Frames() const { return m_frames; }
+    int DeviceResets() const { return m_resets; }
+
+    // Before the run: the first turn of the loop comes with this item.
+    void Start() {
+        platform::headless::SetIdleHook([this] { OnIdle(); });
+        platform::headless::PushIdle(kFrameTicks);
+    }
+
+    // The pointer onto the object (found by `find` when the step runs), then the left button down until the
+    // game has seen it. The object must be under the pointer, as the game's pick ray finds it.
+    void Press(const std::string& what, std::function<cGameObject*()> find) {
+        auto target = std::make_shared<cGameObject*>(nullptr);
+        Then("pointing at " + what, [this, what, find, target] {
+            *target = find();
+            if (!*target)
+                return false;
+            int32_t x = 0, y = 0;
+            if (!PointOf(**target, x, y)) {
+                Fail(what + " has no place on the screen");
+                return false;
+            }
+            platform::headless::SetCursorPosition(x, y);
+            m_pointed = {x, y};
+            return true;
+        });
+        Then("pressing on " + what, [this, what, target] {
+            // The pick ray of the frame that saw the pointer move.
+            if (!(*target)->HitTestTree()) {
+                Fail("the pointer at " + std::to_string(m_pointed.first) + " " + std::to_string(m_pointed.second) +
+                     " is not over " + what);
+                return false;
+            }
+            platform::headless::SetMouseButton(0, true);
+            return true;
+        });
+        Then("holding the button on " + what, [] { return MouseDown(); });
+    }
+    // The left button up, until the game has seen it.
+    void Release(const std::string& what) {
+        Do("releasing the button on " + what, [] { platform::headless::SetMouseButton(0, false); });
+        Then("letting " + what + " see the release", [] { return !MouseDown(); });
+    }
+    void Click(const std::string& what, std::function<cGameObject*()> find) {
+        Press(what, std::move(find));
+        Release(what);
+    }
+    // Clicks at a point of the screen, down for three frames and up for three, until `done`.
+    void ClickUntil(const std::string& what, int32_t x, int32_t y, std::function<bool()> done,
+                    bool realTime = false) {
+        auto frame = std::make_shared<int>(0);
+        Then(what, [x, y, done, frame] {
+            if (done()) {
+                platform::headless::SetMouseButton(0, false);
+                return true;
+            }
+            platform::headless::SetCursorPosition(x, y);
+            platform::headless::SetMouseButton(0, (*frame)++ % 6 < 3);
+            return false;
+        }, realTime);
+    }
+    // Drags the knob of a slider as a player does: the pointer moves a pixel a frame while the button is
+    // held, until the slider shows the value.
+    void Drag(const std::string& what, std::function<cGameObject*()> slider, int value) {
+        Press(what + "'s knob", [slider] {
+            cGameObject* bar = slider();
+            return bar ? bar->node->FindChild("knob") : nullptr;
+        });
+        auto x = std::make_shared<int32_t>(-1);
+        Then("dragging " + what + " to " + std::to_string(value), [this, slider, value, x] {
+            if (*x < 0)
+                *x = m_pointed.first;
+            const int shown = std::stoi(slider()->properties.GetProperty("cur"));
+            if (shown == value)
+                return true;
+            *x += shown < value ? 1 : -1;
+            platform::headless::SetCursorPosition(*x, m_pointed.second);
+            return false;
+        });
+        Release(what + "'s knob");
+    }
+    // Each character pressed and released in frames of their own.
+    void Type(const std::string& text) {
+        for (char c : text) {
+            const uint8_t key = KeyOf(c);
+            Key(std::string("typing ") + c, key);
+        }
+    }
+    void Key(const std::string& what, uint8_t key) {
+        Do(what, [key] { platform::headless::SetKey(key, true); });
+        Do(what + " (up)", [key] { platform::headless::SetKey(key, false); });
+    }
+    // Frames of game time pass.
+    void Wait(const std::string& what, float seconds) {
+        auto left = std::make_shared<int>(static_cast<int>(std::lround(seconds * 30.0f)));
+        Then(what, [left] { return --*left <= 0; });
+    }
+
+private:
+    struct sStep {
+        std::string what;
+        tStep step;
+        bool realTime;
+    };
+
+    static bool MouseDown() {
+        const cInputManager* input = cInputManager::Peek();
+        return input && input->GetState(kSlotMouse).current[0] != 0;
+    }
+
+    // The middle of the object's own box, or of the first box in its subtree, as drawn.
+    static bool PointOf(cGameObject& object, int32_t& x, int32_t& y) {
+        const cCamera* camera = CameraOf(&object);
+        std::vector<cGameObject*> walk{&object};
+        for (size_t i = 0; i < walk.size(); ++i) {
+            cGameObject* at = walk[i];
+            const cBoundingBox& box = at->transform.localBounds;
+            if (!box.IsEmpty()) {
+                cVector3d world;
+                cVector3d::TransformCoord(world, (box.min + box.max) * 0.5f, at->transform.world);
+                return camera && ToScreen(*camera, world, x, y);
+            }
+            for (cGameObject* child : at->GetChildren())
+                walk.push_back(child);
+        }
+        return false;
+    }
+
+    void OnIdle() {
+        ++m_frames;
+        // The recording device keeps every draw: only the resets are counted.
+        for (const platform::headless::sGpuRecord& record : platform::headless::GetGpuRecords())
+            m_resets += record.call == platform::headless::eGpuCall::Reset;
+        platform::headless::ClearGpuRecords();
+        if (m_failed || m_steps.empty())
+            return; // the script runs out: the loop quits
+        sStep& step = m_steps.front();
+        if (m_current != step.what) {
+            m_current = step.what;
+            m_started = Clock::now();
+            m_stepFrames = 0;
+        }
+        if (step.step()) {
+            m_steps.pop_front();
+            m_current.clear();
+        } else if (step.realTime ? Clock::now() - m_started > kStepDeadline : ++m_stepFrames > kStepFrames) {
+            Fail(step.realTime ? "still not done after minutes" : "still not done after a minute of game time");
+        }
+        if (m_failed)
+            return;
+        // The loading thread needs the processor more than frames that only wait for it.
+        std::this_thread::yield();
+        platform::headless::PushIdle(kFrameTicks);
+    }
+
+    std::deque<sStep> m_steps;
+    std::string m_current;
+    Clock::time_point m_started;
+    bool m_failed = false;
+    int m_frames = 0;
+    int m_stepFrames = 0;
+    int m_resets = 0;
+    std::pair<int32_t, int32_t> m_pointed;
+};
+
+cGame* Game() {
+    return cGame::GetCurrent();
+}
+cMainMenuScreen* Menu() {
+    cGame* game = Game();
+    return game ? game->mainMenu.load() : nullptr;
+}
+bool Working(const cGameWindow* window) {
+    return window && window->GetState() == cGameWindow::kWorking;
+}
+bool Gone(const cGameWindow* window) {
+    return window && !window->IsUp() && !window->properties.visible;
+}
+// A child of the window by its path, or null.
+cGameObject* Child(cGameObject* window, const std::string& path) {
+    return window ? window->node->FindChildByPath(path) : nullptr;
+}
+std::string TextOf(cGameObject* window, const std::string& path) {
+    cGameObject* child = Child(window, path);
+    return child ? child->properties.GetProperty("text") : "<no " + path + ">";
+}
+std::string Text(const char* key) {
+    return WideToUtf8(cTextManager::Instance()->GetText(key));
+}
+std::string CurrentName() {
+    const cProfile* profile = GetCurrentProfile();
+    return profile ? WideToUtf8(profile->GetName()) : "";
+}
+Strings Names() {
+    std::vector<std::u16string> names;
+    cProfileManager::Instance()->GetNames(names);
+    Strings out;
+    for (const std::u16string& name : names)
+        out.push_back(WideToUtf8(name));
+    return out;
+}
+std::string Setting(const char* key) {
+    return cConfig::Instance()->GetValue(key);
+}
+
+// The newest window below the scene camera by that name, or null.
+cGameWindow* Screen(const std::string& name) {
+    if (!cGameObjectManager::Exists())
+        return nullptr;
+    const std::vector<cGameObject*>& windows = cGameObjectManager::Instance()->GetCamera()->GetChildren();
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window)
+        if ((*window)->name == name)
+            return dynamic_cast<cGameWindow*>(*window);
+    return nullptr;
+}
+
+cOptionsMenu* Options() {
+    return Menu() ? Menu()->optionsWindow : nullptr;
+}
+cProfileMenu* Profiles() {
+    return Menu() ? Menu()->profileWindow : nullptr;
+}
+// A box that is up and taking answers.
+template <class Box> Box* Answering(Box* box) {
+    return Working(box) && box->IsBusy() ? box : nullptr;
+}
+std::function<cGameObject*()> In(std::function<cGameObject*()> window, const std::string& path) {
+    return [window, path] { return Child(window(), path); };
+}
+
+class MenuAcceptance : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* sources = std::getenv("ZT_SOURCE_DIR");
+        ASSERT_NE(sources, nullptr) << "ZT_SOURCE_DIR names the source tree";
+        ASSERT_NE(getcwd(m_oldFolder, sizeof m_oldFolder), nullptr);
+        m_work = m_root / "work";
+        m_settings = m_root / "data_home/Kestrow/zt";
+        ASSERT_EQ(mkdir(m_work.c_str(), 0700), 0);
+        // The bundled groups as they are, in a working folder of the test (the log goes there).
+        for (const char* group : {"data", "localization", "splash"})
+            ASSERT_EQ(symlink((std::string(sources) + "/content/" + group).c_str(), (m_work + "/" + group).c_str()),
+                      0);
+        const char* home = std::getenv("XDG_DATA_HOME");
+        m_oldHome = home ? home : "";
+        m_hadHome = home != nullptr;
+        setenv("XDG_DATA_HOME", (m_root / "data_home").c_str(), 1);
+        ASSERT_EQ(chdir(m_work.c_str()), 0);
+        platform::SetBackendForTests(platform::eBackend::Headless);
+        platform::headless::Reset();
+        platform::headless::ResetGpu();
+        platform::headless::ResetAudio();
+        // A desktop large enough for a window of the game.
+        platform::headless::SetScreenSize(1920, 1080);
+    }
+    void TearDown() override {
+        platform::headless::SetIdleHook(nullptr);
+        if (SingletoneBase::GetCreationOrder().size())
+            SingletoneBase::DestroyAll();
+        platform::headless::Reset();
+        platform::headless::ResetGpu();
+        platform::headless::ResetAudio();
+        if (m_hadHome)
+            setenv("XDG_DATA_HOME", m_oldHome.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        if (*m_oldFolder) {
+            EXPECT_EQ(chdir(m_oldFolder), 0);
+        }
+    }
+
+    int Run() {
+        player.Start();
+        sStartupInfo info;
+        return RunGame(info);
+    }
+
+    cPlayer player;
+    cTempFolder m_root;
+    std::string m_work;
+    std::string m_settings;
+
+private:
+    char m_oldFolder[4096] = {};
+    std::string m_oldHome;
+    bool m_hadHome = false;
+};
+
+TEST_F(MenuAcceptance, FirstStartOptionsProfilesConsoleAndStartOnTheBundledContent) {
+    // ---- First start: the logos, the loading, the name question ----
+    player.Then("waiting for the game", [] { return Game() != nullptr; }, true);
+    // Each logo is clicked away as it comes in; the main menu comes after the loading. The clicks go where
+    // the menu has no button.
+    auto logos = std::make_shared<std::set<std::string>>();
+    player.ClickUntil("clicking the logos away", 900, 700, [logos] {
+        for (const char* name : {"portal_logo", "miravel_logo_splash", "kestrow_logo"})
+            if (Screen(name) && Screen(name)->IsUp())
+                logos->insert(name);
+        return Working(Menu());
+    }, true);
+    player.Do("checking the logos came", [logos] {
+        EXPECT_EQ(*logos, (std::set<std::string>{"portal_logo", "miravel_logo_splash", "kestrow_logo"}));
+    });
+    player.Then("waiting for the name question", [] { return Answering(GetEditBoxDialog()) != nullptr; });
+    player.Do("reading the question", [this] {
+        EXPECT_TRUE(Names().empty());
+        EXPECT_EQ(TextOf(GetEditBoxDialog(), "window_profile_small_q/text_title"), Text("enter_title"));
+        EXPECT_EQ(TextOf(GetEditBoxDialog(), "window_profile_small_q/text_window"), Text("enter_your_name"));
+        EXPECT_EQ(Text("enter_title"), "New player");
+        EXPECT_FALSE(Game()->loadingWindow) << "the loading window is gone";
+    });
+    const auto edit = [] { return static_cast<cGameObject*>(Answering(GetEditBoxDialog())); };
+    player.Type("mira");
+    player.Then("seeing the typed name", [edit] {
+        return TextOf(GetEditBoxDialog(), "window_profile_small_q/edit_box") == "mira";
+    });
+    player.Click("the name's ok", In(edit, "window_profile_small_q/ok"));
+    player.Then("waiting for the greeting", [] {
+        return TextOf(Menu(), "text_parent/text_profile_welcome") == Text("profile_welcome_0") + " mira" +
+                                                                         Text("profile_welcome_1");
+    });
+    player.Do("checking the new player", [this] {
+        EXPECT_EQ(Names(), Strings{"mira"});
+        EXPECT_EQ(CurrentName(), "mira");
+        EXPECT_EQ(TextOf(Menu(), "text_parent/text_profile_welcome"), "Welcome, mira!");
+        EXPECT_FALSE(cTempFolder::ReadFile(m_settings + "/profiles.data").empty()) << "the index is written at once";
+    });
+    // A new player is welcomed by the story: a dialog, clicked through line by line, then a document
+    // closed with its ok.
+    const auto welcome = [&] {
+        player.Then("waiting for the welcome", [] { return Working(Screen("dialog_welcome")); });
+        player.ClickUntil("clicking through the welcome dialog", 900, 700, [] {
+            const cGameWindow* dialog = Screen("dialog_welcome");
+            return !dialog || !dialog->IsUp();
+        });
+        const auto document = [] {
+            cGameWindow* shown = Screen("document_welcome");
+            return static_cast<cGameObject*>(Working(shown) ? shown : nullptr);
+        };
+        player.Then("waiting for the welcome document", [document] { return document() != nullptr; });
+        player.Click("the document's ok", In(document, "back/ok"));
+        player.Then("waiting for the document to go", [] {
+            return !Screen("document_welcome") || !Screen("document_welcome")->IsUp();
+        });
+    };
+    welcome();
+
+    // ---- Options: opening changes nothing; the volumes moved and stepped read back as chosen ----
+    auto before = std::make_shared<std::map<std::string, std::string>>();
+    auto resetsBefore = std::make_shared<int>(0);
+    const char* const watched[] = {"music_volume", "sound_volume", "video.window", "video.width", "video.height",
+                                   "system_cursor"};
+    player.Do("noting the settings", [this, before, resetsBefore, watched] {
+        for (const char* key : watched)
+            (*before)[key] = Setting(key);
+        (*before)["<file>"] = cTempFolder::ReadFile(m_settings + "/zt.xml");
+        *resetsBefore = player.DeviceResets();
+        EXPECT_NE((*before)["music_volume"], "") << "the sound binds its volumes to the settings";
+    });
+    const auto menu = [] { return static_cast<cGameObject*>(Working(Menu()) ? Menu() : nullptr); };
+    const auto options = [] { return static_cast<cGameObject*>(Working(Options()) ? Options() : nullptr); };
+    // Opening (twice: once as the first start finds them, once after they were changed) writes nothing and
+    // switches no mode; the sliders show the volumes to the percent.
+    auto chosen = std::make_shared<std::map<std::string, int>>();
+    const auto openOptions = [&, before, resetsBefore, watched, chosen](const char* when) {
+        player.Click(std::string("the options button ") + when, In(menu, "main_menu_back/options"));
+        player.Then(std::string("waiting for the options ") + when, [options] { return options() != nullptr; });
+        player.Wait("looking at the options", 0.5f);
+        player.Do(std::string("checking that opening the options changed nothing ") + when,
+                  [this, before, resetsBefore, watched, chosen] {
+                      for (const char* key : watched)
+                          EXPECT_EQ(Setting(key), (*before)[key]) << key;
+                      EXPECT_EQ(cTempFolder::ReadFile(m_settings + "/zt.xml"), (*before)["<file>"]);
+                      EXPECT_EQ(player.DeviceResets(), *resetsBefore) << "no mode was switched";
+                      for (const char* slider : {"music", "sound"}) {
+                          const std::string key = std::string(slider) + "_volume";
+                          const int percent = static_cast<int>(std::lround(std::stof(Setting(key.c_str())) * 100));
+                          EXPECT_EQ(TextOf(Options(), std::string("window_options/") + slider),
+                                    std::string()) << "a slider has no text";
+                          EXPECT_EQ(Child(Options(), std::string("window_options/") + slider)
+                                        ->properties.GetProperty("cur"),
+                                    std::to_string(chosen->count(key) ? (*chosen)[key] : percent))
+                              << slider;
+                      }
+                      EXPECT_EQ(Child(Options(), "window_options/fullscreen")->properties.GetProperty("checked"),
+                                Setting("video.window") == "true" ? "false" : "true");
+                  });
+    };
+    openOptions("at first");
+    // Each volume dragged and stepped (minus and plus take ten off and on). Both end on a volume that a
+    // float read as a percent and cut would show one lower.
+    const auto slider = [](const char* name) {
+        return [name] { return Working(Options()) ? Child(Options(), std::string("window_options/") + name) : nullptr; };
+    };
+    player.Drag("the music", slider("music"), 63);
+    player.Click("the music's minus", In(options, "window_options/music/minus"));
+    player.Click("the sound's minus", In(options, "window_options/sound/minus"));
+    player.Drag("the sound", slider("sound"), 59);
+    player.Do("noting the volumes", [chosen] {
+        (*chosen)["music_volume"] = 53;
+        (*chosen)["sound_volume"] = 59;
+    });
+    const auto expectChosen = [chosen] {
+        for (const char* key : {"music_volume", "sound_volume"}) {
+            const std::string slider = std::string(key).substr(0, std::string(key).find('_'));
+            EXPECT_EQ(Child(Options(), "window_options/" + slider)->properties.GetProperty("cur"),
+                      std::to_string((*chosen)[key]))
+                << key;
+            EXPECT_FLOAT_EQ(std::stof(Setting(key)), static_cast<float>((*chosen)[key]) / 100.0f) << key;
+        }
+    };
+    player.Do("checking the chosen volumes", expectChosen);
+    player.Click("the options' close", In(options, "window_options/close"));
+    player.Then("waiting for the options to go", [] { return Gone(Options()); });
+    player.Do("reading the volumes back", [before, resetsBefore, watched, expectChosen, this] {
+        expectChosen();
+        for (const char* key : watched) {
+            if (std::string(key).find("volume") == std::string::npos) {
+                EXPECT_EQ(Setting(key), (*before)[key]) << key;
+            }
+        }
+        EXPECT_EQ(player.DeviceResets(), *resetsBefore);
+        for (const char* key : watched)
+            (*before)[key] = Setting(key);
+    });
+    openOptions("again");
+    player.Click("the options' close", In(options, "window_options/close"));
+    player.Then("waiting for the options to go", [] { return Gone(Options()); });
+
+    // ---- Players: a second one, a taken name, a rename, a delete that selects the next ----
+    const auto profiles = [] { return static_cast<cGameObject*>(Working(Profiles()) ? Profiles() : nullptr); };
+    const auto okBox = [] { return static_cast<cGameObject*>(Answering(GetMessageBoxOk())); };
+    const auto yesNo = [] { return static_cast<cGameObject*>(Answering(GetMessageBoxYesNo())); };
+    const auto entryText = [](int i) {
+        return TextOf(Profiles(), "window_users/user_text_" + std::to_string(i));
+    };
+    const auto entryChecked = [](int i) {
+        return Child(Profiles(), "window_users/user_text_" + std::to_string(i))->properties.GetProperty("checked");
+    };
+    player.Click("the profile button", In(menu, "text_parent/text_profile_select"));
+    player.Then("waiting for the players", [profiles] { return profiles() != nullptr; });
+    player.Do("reading the list", [entryText, entryChecked] {
+        EXPECT_EQ(entryText(0), "mira");
+        EXPECT_EQ(entryChecked(0), "true");
+        EXPECT_EQ(entryText(1), "");
+    });
+    const auto typeName = [&, edit](const std::string& what, const std::string& name) {
+        player.Then("waiting for the name question (" + what + ")", [edit] { return edit() != nullptr; });
+        // Whatever the field holds goes first: a backspace per character.
+        auto down = std::make_shared<bool>(false);
+        player.Then("emptying the field (" + what + ")", [down] {
+            *down = !*down;
+            if (*down && TextOf(GetEditBoxDialog(), "window_profile_small_q/edit_box").empty()) {
+                *down = false;
+                return true;
+            }
+            platform::headless::SetKey(platform::kKeyBackspace, *down);
+            return false;
+        });
+        player.Type(name);
+        player.Then("seeing " + name + " typed", [name] {
+            return TextOf(GetEditBoxDialog(), "window_profile_small_q/edit_box") == name;
+        });
+        player.Click("the name's ok (" + what + ")", In(edit, "window_profile_small_q/ok"));
+    };
+    player.Click("create", In(profiles, "window_users/create"));
+    typeName("a second player", "tom");
+    player.Then("waiting for the second player", [] { return Names().size() == 2; });
+    welcome();
+    player.Do("checking the second player", [entryText, entryChecked] {
+        EXPECT_EQ(Names(), (Strings{"mira", "tom"}));
+        EXPECT_EQ(CurrentName(), "tom");
+        EXPECT_EQ(entryText(1), "tom");
+        EXPECT_EQ(entryChecked(1), "true");
+        EXPECT_EQ(entryChecked(0), "false");
+    });
+    // A taken name: the conflict box, in the game's own words; its ok asks again with the name kept.
+    const auto conflict = [&, okBox](const std::string& what) {
+        player.Then("waiting for the conflict message (" + what + ")", [okBox] { return okBox() != nullptr; });
+        player.Do("reading the conflict message (" + what + ")", [] {
+            EXPECT_EQ(TextOf(GetMessageBoxOk(), "window_profile_small/text_title"), "Name taken");
+            EXPECT_EQ(TextOf(GetMessageBoxOk(), "window_profile_small/text_window"), Text("name_conflict_text"));
+            EXPECT_EQ(Text("name_conflict_text").find("A player with this name exists already."), 0u);
+        });
+        player.Click("the conflict's ok (" + what + ")", In(okBox, "window_profile_small/ok"));
+        player.Then("waiting for the name question again (" + what + ")", [] {
+            return Answering(GetEditBoxDialog()) != nullptr;
+        });
+        player.Do("seeing the name kept (" + what + ")", [] {
+            EXPECT_EQ(TextOf(GetEditBoxDialog(), "window_profile_small_q/edit_box"), "mira");
+        });
+    };
+    player.Click("create", In(profiles, "window_users/create"));
+    typeName("a taken name", "mira");
+    conflict("create");
+    player.Click("the name's cancel", In(edit, "window_profile_small_q/cancel"));
+    player.Then("waiting for the question to go", [] { return Gone(GetEditBoxDialog()); });
+    player.Do("checking nothing was made", [] {
+        EXPECT_EQ(Names(), (Strings{"mira", "tom"}));
+        EXPECT_EQ(CurrentName(), "tom");
+    });
+    player.Click("rename", In(profiles, "window_users/rename"));
+    player.Then("waiting for the rename question", [edit] { return edit() != nullptr; });
+    player.Do("seeing the current name offered", [] {
+        EXPECT_EQ(TextOf(GetEditBoxDialog(), "window_profile_small_q/edit_box"), "tom");
+    });
+    typeName("a rename to a taken name", "mira");
+    conflict("rename");
+    typeName("a rename", "kai");
+    player.Then("waiting for the rename", [] { return CurrentName() == "kai"; });
+    // The list is in the order of the names.
+    player.Do("checking the rename", [entryText, entryChecked] {
+        EXPECT_EQ(Names(), (Strings{"kai", "mira"}));
+        EXPECT_EQ(entryText(0), "kai");
+        EXPECT_EQ(entryChecked(0), "true");
+    });
+    // Players picked from the list; the current one deleted: the next one is selected.
+    player.Click("the second entry", In(profiles, "window_users/user_text_1"));
+    player.Then("waiting for the second player to be current", [] { return CurrentName() == "mira"; });
+    player.Click("the first entry", In(profiles, "window_users/user_text_0"));
+    player.Then("waiting for the first player to be current", [] { return CurrentName() == "kai"; });
+    player.Click("delete", In(profiles, "window_users/delete"));
+    player.Then("waiting for the delete question", [yesNo] { return yesNo() != nullptr; });
+    player.Do("reading the delete question", [] {
+        EXPECT_EQ(TextOf(GetMessageBoxYesNo(), "window_profile_small/text_title"), Text("delete_profile_title"));
+        EXPECT_EQ(TextOf(GetMessageBoxYesNo(), "window_profile_small/text_window"),
+                  "Delete the player kai and all of the progress?");
+    });
+    player.Click("yes", In(yesNo, "window_profile_small/yes"));
+    player.Then("waiting for the delete", [] { return Names().size() == 1; });
+    player.Do("checking the next player is selected", [entryText, entryChecked] {
+        EXPECT_EQ(Names(), Strings{"mira"});
+        EXPECT_EQ(CurrentName(), "mira");
+        EXPECT_EQ(entryText(0), "mira");
+        EXPECT_EQ(entryChecked(0), "true");
+        EXPECT_EQ(entryText(1), "");
+    });
+    player.Click("the players' ok", In(profiles, "window_users/ok"));
+    player.Then("waiting for the players to go", [] { return Gone(Profiles()); });
+    player.Then("waiting for the greeting", [] {
+        return TextOf(Menu(), "text_parent/text_profile_welcome") == "Welcome, mira!";
+    });
+
+    // ---- Console: F1, the debug word, Enter ----
+    player.Do("checking cheats are off", [] { EXPECT_FALSE(cProfileManager::Instance()->GetDebugMode()); });
+    player.Key("F1", cGameMainMenu::kConsoleKey);
+    player.Then("waiting for the console", [] { return Menu()->console->properties.visible; });
+    player.Type(cGameMainMenu::kDefaultDebugWord);
+    player.Key("Enter", platform::kKeyReturn);
+    player.Then("waiting for the console to close", [] { return !Menu()->console->properties.visible; });
+    player.Do("checking cheats are on", [] {
+        EXPECT_TRUE(cProfileManager::Instance()->GetDebugMode());
+        EXPECT_EQ(platform::GetWindowTitle(cWin32Application::Instance()->GetWindow()), "Cheat mode");
+    });
+
+    // ---- Start: "game_start" plays, then the level map shows ----
+    auto sawStart = std::make_shared<bool>(false);
+    player.Click("start", In(menu, "main_menu_back/start"));
+    player.Then("waiting for the level map", [this, sawStart] {
+        cLevelMap* map = Game()->levelMap.load();
+        const bool starting = Menu()->motions->IsNamedMotionPlaying("game_start");
+        *sawStart = *sawStart || starting;
+        if (starting && map && map->IsUp())
+            player.Fail("the level map came while \"game_start\" still played");
+        return Working(map);
+    });
+    player.Do("checking the start", [sawStart] {
+        EXPECT_TRUE(*sawStart) << "\"game_start\" played";
+        EXPECT_FALSE(Menu()->IsUp()) << "the menu has gone";
+    });
+
+    // The script ends here: the loop quits, and the run keeps the player and the settings.
+    EXPECT_EQ(Run(), 0);
+    ASSERT_TRUE(player.Finished()) << "the scenario ran to its end; frames: " << player.Frames()
+                                   << ", steps left: " << player.Left();
+    const auto saved = chosen;
+    SingletoneBase::DestroyAll();
+    // Nothing on the way was an error.
+    const std::string log = cTempFolder::ReadFile(m_work + "/zt_0.txt");
+    EXPECT_NE(log.find("Version: "), std::string::npos) << "the log is in the working folder";
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.find("): Error: "), std::string::npos) << line;
+
+    // What the next start finds: the settings and the players as they were left.
+    cConfig* config = cConfig::Create();
+    config->SetValue("short_name", "zt");
+    ASSERT_TRUE(config->Load()) << "the settings were saved";
+    for (const char* key : {"music_volume", "sound_volume"})
+        EXPECT_FLOAT_EQ(std::stof(config->GetValue(key)), static_cast<float>((*saved)[key]) / 100.0f) << key;
+    cProfileManager* profileManager = cProfileManager::Create();
+    profileManager->Init(&CreateGameState, nullptr, 8);
+    EXPECT_EQ(Names(), Strings{"mira"});
+    EXPECT_EQ(CurrentName(), "mira");
+}
+
+} // namespace
