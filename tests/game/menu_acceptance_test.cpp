@@ -48,12 +48,15 @@
 #include "source/windows/options_menu.h"
 #include "source/windows/profile_menu.h"
 #include "sources/win32/application.h"
+#include "tests/support/profile_names.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using Strings = std::vector<std::string>;
+using test::CurrentProfileName;
+using test::ProfileNames;
 
 // A thirtieth of a second of game time per frame.
 constexpr int64_t kFrameTicks = platform::headless::kFrequency / 30;
@@ -326,18 +329,6 @@ std::string TextOf(cGameObject* window, const std::string& path) {
 std::string Text(const char* key) {
     return WideToUtf8(cTextManager::Instance()->GetText(key));
 }
-std::string CurrentName() {
-    const cProfile* profile = GetCurrentProfile();
-    return profile ? WideToUtf8(profile->GetName()) : "";
-}
-Strings Names() {
-    std::vector<std::u16string> names;
-    cProfileManager::Instance()->GetNames(names);
-    Strings out;
-    for (const std::u16string& name : names)
-        out.push_back(WideToUtf8(name));
-    return out;
-}
 std::string Setting(const char* key) {
     return cConfig::Instance()->GetValue(key);
 }
@@ -442,7 +433,7 @@ TEST_F(MenuAcceptance, FirstStartOptionsProfilesConsoleAndStartOnTheBundledConte
     });
     player.Then("waiting for the name question", [] { return Answering(GetEditBoxDialog()) != nullptr; });
     player.Do("reading the question", [this] {
-        EXPECT_TRUE(Names().empty());
+        EXPECT_TRUE(ProfileNames().empty());
         EXPECT_EQ(TextOf(GetEditBoxDialog(), "window_profile_small_q/text_title"), Text("enter_title"));
         EXPECT_EQ(TextOf(GetEditBoxDialog(), "window_profile_small_q/text_window"), Text("enter_your_name"));
         EXPECT_EQ(Text("enter_title"), "New player");
@@ -459,8 +450,8 @@ TEST_F(MenuAcceptance, FirstStartOptionsProfilesConsoleAndStartOnTheBundledConte
                                                                          Text("profile_welcome_1");
     });
     player.Do("checking the new player", [this] {
-        EXPECT_EQ(Names(), Strings{"mira"});
-        EXPECT_EQ(CurrentName(), "mira");
+        EXPECT_EQ(ProfileNames(), Strings{"mira"});
+        EXPECT_EQ(CurrentProfileName(), "mira");
         EXPECT_EQ(TextOf(Menu(), "text_parent/text_profile_welcome"), "Welcome, mira!");
         EXPECT_FALSE(cTempFolder::ReadFile(m_settings + "/profiles.data").empty()) << "the index is written at once";
     });
@@ -604,11 +595,11 @@ TEST_F(MenuAcceptance, FirstStartOptionsProfilesConsoleAndStartOnTheBundledConte
     };
     player.Click("create", In(profiles, "window_users/create"));
     typeName("a second player", "tom");
-    player.Then("waiting for the second player", [] { return Names().size() == 2; });
+    player.Then("waiting for the second player", [] { return ProfileNames().size() == 2; });
     welcome();
     player.Do("checking the second player", [entryText, entryChecked] {
-        EXPECT_EQ(Names(), (Strings{"mira", "tom"}));
-        EXPECT_EQ(CurrentName(), "tom");
+        EXPECT_EQ(ProfileNames(), (Strings{"mira", "tom"}));
+        EXPECT_EQ(CurrentProfileName(), "tom");
         EXPECT_EQ(entryText(1), "tom");
         EXPECT_EQ(entryChecked(1), "true");
         EXPECT_EQ(entryChecked(0), "false");
@@ -635,8 +626,8 @@ TEST_F(MenuAcceptance, FirstStartOptionsProfilesConsoleAndStartOnTheBundledConte
     player.Click("the name's cancel", In(edit, "window_profile_small_q/cancel"));
     player.Then("waiting for the question to go", [] { return Gone(GetEditBoxDialog()); });
     player.Do("checking nothing was made", [] {
-        EXPECT_EQ(Names(), (Strings{"mira", "tom"}));
-        EXPECT_EQ(CurrentName(), "tom");
+        EXPECT_EQ(ProfileNames(), (Strings{"mira", "tom"}));
+        EXPECT_EQ(CurrentProfileName(), "tom");
     });
     player.Click("rename", In(profiles, "window_users/rename"));
     player.Then("waiting for the rename question", [edit] { return edit() != nullptr; });
@@ -646,18 +637,18 @@ TEST_F(MenuAcceptance, FirstStartOptionsProfilesConsoleAndStartOnTheBundledConte
     typeName("a rename to a taken name", "mira");
     conflict("rename");
     typeName("a rename", "kai");
-    player.Then("waiting for the rename", [] { return CurrentName() == "kai"; });
+    player.Then("waiting for the rename", [] { return CurrentProfileName() == "kai"; });
     // The list is in the order of the names.
     player.Do("checking the rename", [entryText, entryChecked] {
-        EXPECT_EQ(Names(), (Strings{"kai", "mira"}));
+        EXPECT_EQ(ProfileNames(), (Strings{"kai", "mira"}));
         EXPECT_EQ(entryText(0), "kai");
         EXPECT_EQ(entryChecked(0), "true");
     });
     // Players picked from the list; the current one deleted: the next one is selected.
     player.Click("the second entry", In(profiles, "window_users/user_text_1"));
-    player.Then("waiting for the second player to be current", [] { return CurrentName() == "mira"; });
+    player.Then("waiting for the second player to be current", [] { return CurrentProfileName() == "mira"; });
     player.Click("the first entry", In(profiles, "window_users/user_text_0"));
-    player.Then("waiting for the first player to be current", [] { return CurrentName() == "kai"; });
+    player.Then("waiting for the first player to be current", [] { return CurrentProfileName() == "kai"; });
     player.Click("delete", In(profiles, "window_users/delete"));
     player.Then("waiting for the delete question", [yesNo] { return yesNo() != nullptr; });
     player.Do("reading the delete question", [] {
@@ -666,10 +657,10 @@ TEST_F(MenuAcceptance, FirstStartOptionsProfilesConsoleAndStartOnTheBundledConte
                   "Delete the player kai and all of the progress?");
     });
     player.Click("yes", In(yesNo, "window_profile_small/yes"));
-    player.Then("waiting for the delete", [] { return Names().size() == 1; });
+    player.Then("waiting for the delete", [] { return ProfileNames().size() == 1; });
     player.Do("checking the next player is selected", [entryText, entryChecked] {
-        EXPECT_EQ(Names(), Strings{"mira"});
-        EXPECT_EQ(CurrentName(), "mira");
+        EXPECT_EQ(ProfileNames(), Strings{"mira"});
+        EXPECT_EQ(CurrentProfileName(), "mira");
         EXPECT_EQ(entryText(0), "mira");
         EXPECT_EQ(entryChecked(0), "true");
         EXPECT_EQ(entryText(1), "");
@@ -729,8 +720,8 @@ TEST_F(MenuAcceptance, FirstStartOptionsProfilesConsoleAndStartOnTheBundledConte
         EXPECT_FLOAT_EQ(std::stof(config->GetValue(key)), static_cast<float>((*saved)[key]) / 100.0f) << key;
     cProfileManager* profileManager = cProfileManager::Create();
     profileManager->Init(&CreateGameState, nullptr, 8);
-    EXPECT_EQ(Names(), Strings{"mira"});
-    EXPECT_EQ(CurrentName(), "mira");
+    EXPECT_EQ(ProfileNames(), Strings{"mira"});
+    EXPECT_EQ(CurrentProfileName(), "mira");
 }
 
 } // namespace

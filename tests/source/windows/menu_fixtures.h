@@ -15,6 +15,7 @@
 #include "source/text_manager.h"
 #include "source/windows/message_box.h"
 #include "tests/game/game_fixtures.h"
+#include "tests/support/profile_names.h"
 #include "tests/support/scripted_input.h"
 
 namespace menu_fixtures {
@@ -136,18 +137,8 @@ protected:
     static void No() { Click(GetMessageBoxYesNo(), "window_profile_small/no"); }
     static void Ok() { Click(GetMessageBoxOk(), "window_profile_small/ok"); }
 
-    static std::string CurrentName() {
-        const cProfile* profile = GetCurrentProfile();
-        return profile ? WideToUtf8(profile->GetName()) : "";
-    }
-    static Strings Names() {
-        std::vector<std::u16string> names;
-        cProfileManager::Instance()->GetNames(names);
-        Strings out;
-        for (const std::u16string& name : names)
-            out.push_back(WideToUtf8(name));
-        return out;
-    }
+    static std::string CurrentName() { return test::CurrentProfileName(); }
+    static Strings Names() { return test::ProfileNames(); }
     static bool Quitting() { return cWin32Application::Instance()->IsQuitting(); }
 
     std::unique_ptr<test::cScriptedInput> input;
