@@ -1,3 +1,4 @@
+// labels: threads
 // The game as a player meets it on the bundled content, run by the real run function on the headless
 // platform with an empty settings folder, and driven only by the player's moves: the pointer moved onto a
 // widget (its place found from the scene, as it is drawn), clicks and key presses, one frame of scripted
