@@ -59,12 +59,6 @@ bool cConfig::Load() {
     SetValue("log_directory", folder);
     SetValue("engine_directory", folder);
 
-    // The first start has no settings file yet: nothing is wrong, the defaults stand. A file that is there
-    // but cannot be read is still reported by the file layer.
-    if (!platform::PathExists(m_filePath)) {
-        ZT_LOG(0, "No settings file %s yet: the defaults are used", m_filePath.c_str());
-        return false;
-    }
     cXmlDocument document;
     bool parsed = false;
     {
