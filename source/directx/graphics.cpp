@@ -11,6 +11,7 @@
 #include "source/log.h"
 #include "source/particles/particle_resources.h"
 #include "source/resource/resource_manager.h"
+#include "source/thread.h"
 #include "sources/win32/application.h"
 
 using namespace platform;
@@ -32,6 +33,10 @@ cGpuTexture* cGraphics::s_depthStencil = nullptr;
 uint32_t cGraphics::s_defaultTextureFormat = PF_A8R8G8B8;
 
 namespace {
+
+// The viewport is written on the main thread (device made or reset) and its box read also by screens
+// built on the loading thread.
+cCriticalSection s_viewportLock;
 
 sGpuViewport ToGpuViewport(const sViewport& v) {
     return sGpuViewport{v.x, v.y, v.width, v.height, v.minZ, v.maxZ};
@@ -388,7 +393,10 @@ void cGraphics::ApplyViewportRule() {
     viewport.y = 0;
     viewport.minZ = 0.0f;
     viewport.maxZ = 1.0f;
-    s_viewport = viewport;
+    {
+        cCriticalSectionLock lock(s_viewportLock);
+        s_viewport = viewport;
+    }
     ApplyViewport();
 }
 
@@ -594,7 +602,11 @@ cTexture* cGraphics::PopRenderTarget() {
 
 cBoundingBox cGraphics::GetViewportBox() const {
     cBoundingBox box;
-    const sViewport& v = s_viewport;
+    sViewport v;
+    {
+        cCriticalSectionLock lock(s_viewportLock);
+        v = s_viewport;
+    }
     box.min = cVector3d(static_cast<float>(v.x), static_cast<float>(v.y), v.minZ);
     box.max = cVector3d(static_cast<float>(v.x + v.width), static_cast<float>(v.y + v.height), v.maxZ);
     return box;

@@ -1,7 +1,7 @@
 // labels: threads
 // Subtrees built on a worker thread reach the tree only through the posted attachment, while the main
 // thread runs the scene's passes; deferred deletion requested from another thread; texts laid out on a
-// worker while the main thread lays out and draws its own.
+// worker while the main thread lays out and draws its own, or resets the device.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -150,6 +150,30 @@ TEST_F(SceneThreadsTest, TextsLaidOutOnAWorkerWhileTheMainThreadLaysOutAndDrawsI
     }
     DeleteSceneObjects(*manager);
     SingletoneBase::DestroyAll();
+}
+
+TEST_F(SceneThreadsTest, TextsMadeOnAWorkerWhileTheMainThreadResetsTheDevice) {
+    // A text takes the screen's box when it is made; a reset on the main thread (the player switching
+    // away and back during loading) sets that box anew meanwhile.
+    cGameObject* target = new cGameObject("screens", manager->GetRoot());
+    std::atomic<bool> posted{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 200; ++i) {
+            cGameObject* top = new cGameObject("screen", nullptr);
+            new cTextObject("text", top);
+            manager->PostAttach(top, target, tObjectHandler());
+        }
+        posted = true;
+    });
+    const sVideoMode mode = graphics->GetRequestedMode();
+    while (!posted) {
+        ASSERT_TRUE(graphics->ResetDevice(mode));
+        Frame();
+    }
+    worker.join();
+    Frame();
+    EXPECT_EQ(target->GetChildren().size(), 200u);
+    DeleteSceneObjects(*manager);
 }
 
 } // namespace
