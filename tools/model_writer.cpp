@@ -186,6 +186,12 @@ std::vector<sMotion> Motions() {
     motions.push_back({"pop_centre", {0, 10, 20, 30}, {boxCentre, boxCentre, boxCentre, boxCentre},
                        {{-0.15f, -0.15f, 0}, {0, 0, 0}, {0, 0, 0}, {-0.15f, -0.15f, 0}},
                        {{1, 1, 1, 0}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 0}}});
+    // The same for the message and question boxes, which also show over those boxes (the player list
+    // asks for a name, the options ask before leaving): in front of them, and of their own shade at -30.
+    std::vector<float> topCentre = {512, 384, -40};
+    motions.push_back({"pop_centre_top", {0, 10, 20, 30}, {topCentre, topCentre, topCentre, topCentre},
+                       {{-0.15f, -0.15f, 0}, {0, 0, 0}, {0, 0, 0}, {-0.15f, -0.15f, 0}},
+                       {{1, 1, 1, 0}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 0}}});
     // The loading bar's fill from its left end at (264, 150): nearly nothing at frame 0, whole at 100.
     std::vector<float> barStart = {264, 150, 0};
     motions.push_back({"bar_grow", {0, 100}, {barStart, barStart}, {{-0.98f, 0, 0}, {0, 0, 0}}, {}});

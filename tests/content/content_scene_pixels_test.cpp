@@ -5,10 +5,12 @@
 // the test output folder; each must show more than a few colours and no pure magenta (a missing texture).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "platform/gpu.h"
+#include "source/bounding_box.h"
 #include "source/directx/graphics.h"
 #include "source/directx/graphics_resources.h"
 #include "source/directx/graphics_text.h"
@@ -108,6 +110,57 @@ TEST_F(ContentScenePixels, EveryScreenDrawsThroughTheScene) {
         content_test::ExpectAScreen(pixels);
         delete window;
     }
+}
+
+// The pixels of a rectangle around the screen's centre, half a box's size each way scaled by `share`.
+std::vector<uint32_t> Centre(const std::vector<uint32_t>& pixels, const cBoundingBox& box, float share) {
+    const int halfWidth = int((box.max.x - box.min.x) * 0.5f * share);
+    const int halfHeight = int((box.max.y - box.min.y) * 0.5f * share);
+    std::vector<uint32_t> out;
+    for (int y = int(kHeight) / 2 - halfHeight; y < int(kHeight) / 2 + halfHeight; ++y)
+        for (int x = int(kWidth) / 2 - halfWidth; x < int(kWidth) / 2 + halfWidth; ++x)
+            out.push_back(pixels[size_t(y) * kWidth + size_t(x)]);
+    return out;
+}
+
+TEST_F(ContentScenePixels, AMessageBoxOverAModalScreenHidesItAndShadesItToo) {
+    // The name question over the player list, as creating a player shows it: the box must show whole,
+    // as it does alone, and its shade must darken the list around it.
+    cGameWindow* list = BringIn("profile_menu");
+    const std::vector<uint32_t> listAlone = Frame("profile_menu_alone");
+    cGameWindow* question = BringIn("edit_box");
+    const std::vector<uint32_t> stacked = Frame("edit_box_over_profile_menu");
+    delete list;
+    const std::vector<uint32_t> questionAlone = Frame("edit_box_alone");
+    cGameObject* panel = question->node->FindChild("window_profile_small_q");
+    ASSERT_NE(panel, nullptr);
+    const cBoundingBox box = panel->transform.GetWorldBounds();
+    ASSERT_GT(box.max.x - box.min.x, 100.0f);
+    ASSERT_LT(box.max.x - box.min.x, float(kWidth));
+    ASSERT_LT(box.max.y - box.min.y, float(kHeight));
+    // The panel is opaque: within it nothing of the list below may show.
+    const std::vector<uint32_t> inside = Centre(stacked, box, 0.9f);
+    const std::vector<uint32_t> insideAlone = Centre(questionAlone, box, 0.9f);
+    size_t different = 0;
+    for (size_t i = 0; i < inside.size(); ++i)
+        different += inside[i] != insideAlone[i];
+    EXPECT_EQ(different, 0u) << "pixels of the list show through the question";
+    // Around the box the list and what lies below it are darker than with the list alone.
+    auto brightness = [](uint32_t pixel) {
+        return (pixel & 0xFF) + ((pixel >> 8) & 0xFF) + ((pixel >> 16) & 0xFF);
+    };
+    const float halfWidth = (box.max.x - box.min.x) * 0.5f, halfHeight = (box.max.y - box.min.y) * 0.5f;
+    uint64_t before = 0, after = 0;
+    for (size_t y = 0; y < kHeight; ++y) {
+        for (size_t x = 0; x < kWidth; ++x) {
+            if (std::abs(float(x) - kWidth / 2.0f) < halfWidth + 4 && std::abs(float(y) - kHeight / 2.0f) < halfHeight + 4)
+                continue;
+            before += brightness(listAlone[y * kWidth + x]);
+            after += brightness(stacked[y * kWidth + x]);
+        }
+    }
+    EXPECT_LT(double(after), double(before) * 0.8) << "the question's shade darkens the list";
+    delete question;
 }
 
 } // namespace

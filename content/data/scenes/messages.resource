@@ -1,14 +1,15 @@
 <?xml version="1.0" encoding="UTF-8"?>
 <!-- The modal boxes: Ok, Yes/No and the name question. Screen units: 1024 x 768, origin at the bottom
      left, y up; "local" ends with the translation; "color" is alpha, red, green, blue. The box panels grow
-     in with the motion "pop_centre", which places them at the screen's centre itself. -->
+     in with the motion "pop_centre_top", which places them at the screen's centre itself, in front of the
+     boxes of the other screens (at -20) that they also show over. -->
 <scenes>
   <resource name="mb_ok" type="scene_resource">
-    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -10" color="0 0 0 0">
+    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -30" color="0 0 0 0">
       <add_motion name="appear" first="0" last="10" length="0.2"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
     </geometry>
-    <geometry name="window_profile_small" model="panel_small" motion="pop_centre" local="1 0 0 0 1 0 0 0 1 512 384 -20">
+    <geometry name="window_profile_small" model="panel_small" motion="pop_centre_top" local="1 0 0 0 1 0 0 0 1 512 384 -40">
       <add_motion name="appear" first="0" last="10" length="0.25"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
       <text name="text_title" model="box_title" font_id="1" alignment="cc" local="1 0 0 0 1 0 0 0 1 0 92 -1"/>
@@ -21,11 +22,11 @@
   </resource>
 
   <resource name="mb_yn" type="scene_resource">
-    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -10" color="0 0 0 0">
+    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -30" color="0 0 0 0">
       <add_motion name="appear" first="0" last="10" length="0.2"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
     </geometry>
-    <geometry name="window_profile_small" model="panel_small" motion="pop_centre" local="1 0 0 0 1 0 0 0 1 512 384 -20">
+    <geometry name="window_profile_small" model="panel_small" motion="pop_centre_top" local="1 0 0 0 1 0 0 0 1 512 384 -40">
       <add_motion name="appear" first="0" last="10" length="0.25"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
       <text name="text_title" model="box_title" font_id="1" alignment="cc" local="1 0 0 0 1 0 0 0 1 0 92 -1"/>
@@ -41,11 +42,11 @@
   </resource>
 
   <resource name="edit_box" type="scene_resource">
-    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -10" color="0 0 0 0">
+    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -30" color="0 0 0 0">
       <add_motion name="appear" first="0" last="10" length="0.2"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
     </geometry>
-    <geometry name="window_profile_small_q" model="panel_options" motion="pop_centre" local="1 0 0 0 1 0 0 0 1 512 384 -20">
+    <geometry name="window_profile_small_q" model="panel_options" motion="pop_centre_top" local="1 0 0 0 1 0 0 0 1 512 384 -40">
       <add_motion name="appear" first="0" last="10" length="0.25"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
       <text name="text_title" model="box_title" font_id="1" alignment="cc" local="1 0 0 0 1 0 0 0 1 0 219 -1"/>
