@@ -180,18 +180,19 @@ std::vector<sMotion> Motions() {
     // A gentle brightness pulse for looping idle clips.
     motions.push_back({"pulse", {0, 10, 20}, {}, {}, {{1, 1, 1, 1}, {0.85f, 0.9f, 1, 1}, {1, 1, 1, 1}}});
     // Boxes centred on the screen grow in and shrink out (frames as for "fade"), in front of the screens
-    // below them (at depth 0 and farther) and of their own shade (at -10).
+    // below them (at depth 0 and farther) and of their own shade (at -10). The options window also opens
+    // over the pause window, and message and question boxes over either: each stands in front of the
+    // boxes it shows over, its shade between.
     std::vector<float> centre = {512, 384, 0};
-    std::vector<float> boxCentre = {512, 384, -20};
-    motions.push_back({"pop_centre", {0, 10, 20, 30}, {boxCentre, boxCentre, boxCentre, boxCentre},
-                       {{-0.15f, -0.15f, 0}, {0, 0, 0}, {0, 0, 0}, {-0.15f, -0.15f, 0}},
-                       {{1, 1, 1, 0}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 0}}});
-    // The same for the message and question boxes, which also show over those boxes (the player list
-    // asks for a name, the options ask before leaving): in front of them, and of their own shade at -30.
-    std::vector<float> topCentre = {512, 384, -40};
-    motions.push_back({"pop_centre_top", {0, 10, 20, 30}, {topCentre, topCentre, topCentre, topCentre},
-                       {{-0.15f, -0.15f, 0}, {0, 0, 0}, {0, 0, 0}, {-0.15f, -0.15f, 0}},
-                       {{1, 1, 1, 0}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 0}}});
+    auto pop = [&motions](const char* name, float depth) {
+        const std::vector<float> at = {512, 384, depth};
+        motions.push_back({name, {0, 10, 20, 30}, {at, at, at, at},
+                           {{-0.15f, -0.15f, 0}, {0, 0, 0}, {0, 0, 0}, {-0.15f, -0.15f, 0}},
+                           {{1, 1, 1, 0}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 0}}});
+    };
+    pop("pop_centre", -20);      // shade at -10
+    pop("pop_centre_over", -30); // shade at -25
+    pop("pop_centre_top", -40);  // shade at -35
     // The loading bar's fill from its left end at (264, 150): nearly nothing at frame 0, whole at 100.
     std::vector<float> barStart = {264, 150, 0};
     motions.push_back({"bar_grow", {0, 100}, {barStart, barStart}, {{-0.98f, 0, 0}, {0, 0, 0}}, {}});

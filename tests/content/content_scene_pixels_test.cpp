@@ -123,44 +123,70 @@ std::vector<uint32_t> Centre(const std::vector<uint32_t>& pixels, const cBoundin
     return out;
 }
 
-TEST_F(ContentScenePixels, AMessageBoxOverAModalScreenHidesItAndShadesItToo) {
-    // The name question over the player list, as creating a player shows it: the box must show whole,
-    // as it does alone, and its shade must darken the list around it.
-    cGameWindow* list = BringIn("profile_menu");
-    const std::vector<uint32_t> listAlone = Frame("profile_menu_alone");
-    cGameWindow* question = BringIn("edit_box");
-    const std::vector<uint32_t> stacked = Frame("edit_box_over_profile_menu");
-    delete list;
-    const std::vector<uint32_t> questionAlone = Frame("edit_box_alone");
-    cGameObject* panel = question->node->FindChild("window_profile_small_q");
-    ASSERT_NE(panel, nullptr);
-    const cBoundingBox box = panel->transform.GetWorldBounds();
-    ASSERT_GT(box.max.x - box.min.x, 100.0f);
-    ASSERT_LT(box.max.x - box.min.x, float(kWidth));
-    ASSERT_LT(box.max.y - box.min.y, float(kHeight));
-    // The panel is opaque: within it nothing of the list below may show.
-    const std::vector<uint32_t> inside = Centre(stacked, box, 0.9f);
-    const std::vector<uint32_t> insideAlone = Centre(questionAlone, box, 0.9f);
-    size_t different = 0;
-    for (size_t i = 0; i < inside.size(); ++i)
-        different += inside[i] != insideAlone[i];
-    EXPECT_EQ(different, 0u) << "pixels of the list show through the question";
-    // Around the box the list and what lies below it are darker than with the list alone.
+TEST_F(ContentScenePixels, ABoxOverAnotherHidesItAndShadesItToo) {
+    // The boxes that open over other boxes: the name question over the player list (creating a player),
+    // the options over the pause window, the Yes/No question over the options. Each must show whole, as
+    // it does alone, and its shade must darken what lies below it.
+    const struct {
+        const char* below;
+        const char* above;
+        const char* panel;
+    } cases[] = {
+        {"profile_menu", "edit_box", "window_profile_small_q"},
+        {"in_game_options", "options", "window_options"},
+        {"options", "mb_yn", "window_profile_small"},
+    };
     auto brightness = [](uint32_t pixel) {
         return (pixel & 0xFF) + ((pixel >> 8) & 0xFF) + ((pixel >> 16) & 0xFF);
     };
-    const float halfWidth = (box.max.x - box.min.x) * 0.5f, halfHeight = (box.max.y - box.min.y) * 0.5f;
-    uint64_t before = 0, after = 0;
-    for (size_t y = 0; y < kHeight; ++y) {
-        for (size_t x = 0; x < kWidth; ++x) {
-            if (std::abs(float(x) - kWidth / 2.0f) < halfWidth + 4 && std::abs(float(y) - kHeight / 2.0f) < halfHeight + 4)
-                continue;
-            before += brightness(listAlone[y * kWidth + x]);
-            after += brightness(stacked[y * kWidth + x]);
+    // The main menu behind them all, so that a shade has something to darken.
+    cGameWindow* menu = BringIn("mainmenu");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.above) + " over " + c.below);
+        cGameWindow* below = BringIn(c.below);
+        const std::vector<uint32_t> belowAlone = Frame(std::string(c.below) + "_alone");
+        cGameWindow* above = BringIn(c.above);
+        const std::vector<uint32_t> stacked = Frame(std::string(c.above) + "_over_" + c.below);
+        delete below;
+        const std::vector<uint32_t> aboveAlone = Frame(std::string(c.above) + "_alone");
+        cGameObject* panel = above->node->FindChild(c.panel);
+        ASSERT_NE(panel, nullptr);
+        const cBoundingBox box = panel->transform.GetWorldBounds();
+        ASSERT_GT(box.max.x - box.min.x, 100.0f);
+        ASSERT_LT(box.max.x - box.min.x, float(kWidth));
+        ASSERT_LT(box.max.y - box.min.y, float(kHeight));
+
+        // The panel is opaque: within it nothing of the box below may show (the panel's rim lets a trace
+        // through, a level or two).
+        const std::vector<uint32_t> inside = Centre(stacked, box, 0.9f);
+        const std::vector<uint32_t> insideAlone = Centre(aboveAlone, box, 0.9f);
+        auto far = [](uint32_t a, uint32_t b) {
+            for (int shift = 0; shift < 24; shift += 8)
+                if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8)
+                    return true;
+            return false;
+        };
+        size_t different = 0;
+        for (size_t i = 0; i < inside.size(); ++i)
+            different += far(inside[i], insideAlone[i]);
+        EXPECT_EQ(different, 0u) << "pixels of the box below show through";
+
+        // Around the box what lies below is darker than alone.
+        const float halfWidth = (box.max.x - box.min.x) * 0.5f, halfHeight = (box.max.y - box.min.y) * 0.5f;
+        uint64_t before = 0, after = 0;
+        for (size_t y = 0; y < kHeight; ++y) {
+            for (size_t x = 0; x < kWidth; ++x) {
+                if (std::abs(float(x) - kWidth / 2.0f) < halfWidth + 4 &&
+                    std::abs(float(y) - kHeight / 2.0f) < halfHeight + 4)
+                    continue;
+                before += brightness(belowAlone[y * kWidth + x]);
+                after += brightness(stacked[y * kWidth + x]);
+            }
         }
+        EXPECT_LT(double(after), double(before) * 0.8) << "the upper box's shade darkens the one below";
+        delete above;
     }
-    EXPECT_LT(double(after), double(before) * 0.8) << "the question's shade darkens the list";
-    delete question;
+    delete menu;
 }
 
 } // namespace

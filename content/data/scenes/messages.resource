@@ -2,10 +2,10 @@
 <!-- The modal boxes: Ok, Yes/No and the name question. Screen units: 1024 x 768, origin at the bottom
      left, y up; "local" ends with the translation; "color" is alpha, red, green, blue. The box panels grow
      in with the motion "pop_centre_top", which places them at the screen's centre itself, in front of the
-     boxes of the other screens (at -20) that they also show over. -->
+     boxes of the other screens (at -20 and -30) that they also show over. -->
 <scenes>
   <resource name="mb_ok" type="scene_resource">
-    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -30" color="0 0 0 0">
+    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -35" color="0 0 0 0">
       <add_motion name="appear" first="0" last="10" length="0.2"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
     </geometry>
@@ -22,7 +22,7 @@
   </resource>
 
   <resource name="mb_yn" type="scene_resource">
-    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -30" color="0 0 0 0">
+    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -35" color="0 0 0 0">
       <add_motion name="appear" first="0" last="10" length="0.2"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
     </geometry>
@@ -42,7 +42,7 @@
   </resource>
 
   <resource name="edit_box" type="scene_resource">
-    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -30" color="0 0 0 0">
+    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -35" color="0 0 0 0">
       <add_motion name="appear" first="0" last="10" length="0.2"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
     </geometry>

@@ -1,13 +1,14 @@
 <?xml version="1.0" encoding="UTF-8"?>
-<!-- The options window and the in-game pause window. A slider finds its knob and its track by their
+<!-- The options window and the in-game pause window. The options also open over the pause window, so
+     they stand in front of it (at -30, their shade at -25). A slider finds its knob and its track by their
      "object" property ("button", "tracker"); the knob starts at the track's left end, where the minimum is. -->
 <scenes>
   <resource name="options" type="scene_resource">
-    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -10" color="0 0 0 0">
+    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -25" color="0 0 0 0">
       <add_motion name="appear" first="0" last="10" length="0.2"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
     </geometry>
-    <geometry name="window_options" model="panel_options" motion="pop_centre" local="1 0 0 0 1 0 0 0 1 512 384 -20">
+    <geometry name="window_options" model="panel_options" motion="pop_centre_over" local="1 0 0 0 1 0 0 0 1 512 384 -30">
       <add_motion name="appear" first="0" last="10" length="0.25"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
       <text name="title" model="box_title" font_id="1" alignment="cc" text_id="options_title" local="1 0 0 0 1 0 0 0 1 0 219 -1"/>
