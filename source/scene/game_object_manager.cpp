@@ -70,6 +70,7 @@ cGameObjectManager::~cGameObjectManager() {
     waiting.clear();
     tDrawList().swap(drawList);
     modalList.clear();
+    inputModalKnown = false;
     // root (and with it the whole tree), the factory and the lock go with the members, in that order.
 }
 
@@ -111,10 +112,11 @@ void cGameObjectManager::RegisterBuiltInTypes() {
 void cGameObjectManager::ProcessInput() {
     cCriticalSectionLock lock(sceneLock);
     inputConsumed = false;
+    inputModalKnown = false;
     root.ProcessInput(GetInputModal() != nullptr);
 }
 
-const cGameObject* cGameObjectManager::GetInputModal() const {
+const cGameObject* cGameObjectManager::FindInputModal() const {
     for (auto it = modalList.rbegin(); it != modalList.rend(); ++it) {
         for (const cGameObject* object = *it; object; object = object->GetParent()) {
             if (object == &root)
@@ -167,6 +169,7 @@ void cGameObjectManager::SetModal(cGameObject* object, bool on) {
     modalList.erase(std::remove(modalList.begin(), modalList.end(), object), modalList.end());
     if (on)
         modalList.push_back(object);
+    inputModalKnown = false;
 }
 
 void cGameObjectManager::DrawList(cGameObject* rootObject, tDrawList& list, cCamera* camera) {

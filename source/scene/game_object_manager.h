@@ -47,8 +47,16 @@ public:
     // The last modal object that is in the tree, shown and enabled with all its parents: the one whose
     // subtree the input walk reaches while the others wait. A modal object hidden with its window (a
     // slider held under the pointer when a key closes the options) must not keep everything else from
-    // input. Null when none is.
-    const cGameObject* GetInputModal() const;
+    // input. Null when none is. Looked for again only after the walk starts or the modal list changes,
+    // not by every object the walk visits; the search itself waits for a reader, since objects leave the
+    // list while their parents are being destroyed.
+    const cGameObject* GetInputModal() const {
+        if (!inputModalKnown) {
+            inputModal = FindInputModal();
+            inputModalKnown = true;
+        }
+        return inputModal;
+    }
     // The thread that made the manager, the one that runs the passes: the only thread that may link objects
     // into the live tree directly. Others build detached and post.
     bool IsSceneThread() const;
@@ -69,11 +77,14 @@ public:
     float pickRayOrigin[3] = {0.0f, 0.0f, 0.0f};
     float pickRayDirection[3] = {0.0f, 0.0f, 1.0f};
     std::vector<cGameObject*> modalList;
+    mutable const cGameObject* inputModal = nullptr;
+    mutable bool inputModalKnown = false;
     tDrawList drawList;
     bool lightingAtFrameStart = false;
     uint32_t sceneThreadId = 0;
 
 private:
+    const cGameObject* FindInputModal() const;
     void RegisterBuiltInTypes();
 
     static std::atomic<bool> s_exists;
