@@ -156,8 +156,11 @@ void cGameLoadingWindow::BuildMainMenu() {
         menu->SetMusic(kMenuMusic);
         if (menu->optionsWindow) {
             if (cGameObject* box = menu->optionsWindow->node->FindChildByPath(kSystemCursorPath)) {
-                box->SetEventHandler("on_click", StaticDelegate(&OnSystemCursorCheckbox));
+                // The box shows the flag before it gets its handler: a change of "checked" fires "on_click",
+                // whose handler reaches the cursor, which only the main thread may touch. The cursor already
+                // follows the flag from the start.
                 box->properties.SetProperty("checked", SystemCursorFlag() ? "true" : "false");
+                box->SetEventHandler("on_click", StaticDelegate(&OnSystemCursorCheckbox));
             }
         }
     }

@@ -18,6 +18,7 @@
 #include "platform/headless.h"
 #include "source/config.h"
 #include "source/dsound/sound_manager.h"
+#include "source/scene/cursor_manager.h"
 #include "source/scene/game_object_manager.h"
 #include "source/windows/dialog_manager.h"
 #include "source/windows/game_loading_window.h"
@@ -25,6 +26,7 @@
 #include "source/windows/global_panel.h"
 #include "source/windows/level_map.h"
 #include "source/windows/main_menu.h"
+#include "source/windows/options_menu.h"
 #include "source/windows/message_box.h"
 #include "source/windows/research_lab.h"
 #include "source/windows/results_window.h"
@@ -325,6 +327,43 @@ TEST_F(LoadingScreenTest, TheGameStartsThroughTheLogosAndTheLoadingToTheMainMenu
     EXPECT_FALSE(application->IsQuitting());
     ASSERT_NE(GetMessageBoxYesNo(), nullptr);
     EXPECT_TRUE(GetMessageBoxYesNo()->IsBusy());
+}
+
+TEST_F(LoadingScreenTest, WithTheSystemCursorTheOptionsBoxShowsItAndOnlyTheMainThreadTouchesTheCursor) {
+    DeclareLogos();
+    content.DeclareScene("mainmenu", ClipScene(0.2f, 1.0f, 0.2f));
+    content.DeclareScene("options", "<object name=\"window_options\"><checkbox name=\"systemcursor\"/></object>");
+    Mount();
+    cCursorManager* cursors = cCursorManager::Create();
+    SystemCursorFlag() = false;
+    cConfig::Instance()->SetValue("system_cursor", "true");
+    game.reset(new cGame());
+    EXPECT_TRUE(SystemCursorFlag());
+
+    // The main thread reads the cursor every frame while the loading thread builds the menu.
+    cMainMenuScreen* menu = nullptr;
+    bool hiddenSeen = false;
+    for (int frame = 0; frame < 600 && !(menu && menu->optionsWindow); ++frame) {
+        game->Update(0.1f);
+        hiddenSeen = hiddenSeen || cursors->IsHidden();
+        menu = game->mainMenu.load();
+        if (frame % 20 == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->optionsWindow, nullptr);
+    EXPECT_FALSE(hiddenSeen || cursors->IsHidden()) << "the loading thread set the cursor";
+    cGameObject* box = menu->optionsWindow->node->FindChildByPath("window_options/systemcursor");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->properties.GetProperty("checked"), "true");
+
+    // The box keeps its handler: a change made on the main thread reaches the flag and the cursor.
+    box->properties.SetProperty("checked", "false");
+    EXPECT_FALSE(SystemCursorFlag());
+    box->properties.SetProperty("checked", "true");
+    EXPECT_TRUE(SystemCursorFlag());
+    EXPECT_TRUE(cursors->IsHidden());
+    SystemCursorFlag() = false;
 }
 
 TEST_F(LoadingScreenTest, ClosingDuringTheLogosThenLeavingUsesNothingFreed) {
