@@ -45,6 +45,8 @@ void cEmitterData::Clear() {
     for (std::vector<cTrackBase*>& choices : choiceTracks)
         choices.clear();
     duration = 0.0f;
+    irregularTracks = 0;
+    unslottedTracks = 0;
 }
 
 bool cEmitterData::ReadTracks(cStream& stream) {
@@ -88,6 +90,8 @@ bool cEmitterData::ReadTrackList(cStream& stream, std::vector<cTrackBase*>& list
             hasStateTrack.set(property);
         if (!track->Read(stream))
             return false;
+        if (!IsKeyLayoutValid(kind, track->GetKeyCount()))
+            ++irregularTracks;
     }
     return true;
 }
@@ -113,12 +117,9 @@ bool cEmitterData::FinishTracks() {
         if (track->kind == kKindParticleRange)
             track->randomSlot = particleSlot++;
     }
-    // A record has 32 random slots; a track numbered beyond them would read a value nobody drew.
-    if (slot > kRandomSlots || particleSlot > kRandomSlots) {
-        ZT_LOG(2, "Emitter has %u emitter and %u particle random tracks; at most %u each", slot, particleSlot,
-               kRandomSlots);
-        return false;
-    }
+    // A record has 32 random slots; the tracks numbered beyond them read no stored value (Apply takes 0).
+    unslottedTracks = (slot > kRandomSlots ? slot - kRandomSlots : 0) +
+                      (particleSlot > kRandomSlots ? particleSlot - kRandomSlots : 0);
     return true;
 }
 

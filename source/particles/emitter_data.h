@@ -23,8 +23,9 @@ public:
 
     // Reads list A then list B: per list a u32 track count, per track u32 property, u32 kind, u8 flag and
     // the track's keys; then derives the duration, random slots and alternatives. A damaged list (a count
-    // beyond the bytes left, a property from 21 or kind from 9, keys that do not fit, more than 32
-    // random-slot tracks in a list) is logged and leaves the emitter empty: false.
+    // beyond the bytes left, a property from 21 or kind from 9, keys beyond the bytes) is logged and leaves
+    // the emitter empty: false. Tracks whose key count does not fit their kind and random-slot tracks past
+    // the 32 slots of a list are kept and counted below; the reader of the file logs them.
     bool ReadTracks(cStream& stream);
     // Deletes every track and clears what was derived from them.
     void Clear();
@@ -44,6 +45,10 @@ public:
     uint32_t GetTrackCount() const { return static_cast<uint32_t>(emitterTracks.size() + particleTracks.size()); }
 
     float duration = 0.0f;
+    // Tracks read whose key count does not fit their kind (they give what whole keys they have).
+    uint32_t irregularTracks = 0;
+    // Random-slot tracks beyond the 32 slots of their list: they follow their minimum curve.
+    uint32_t unslottedTracks = 0;
     std::vector<cTrackBase*> emitterTracks;
     std::vector<cTrackBase*> particleTracks;
     std::bitset<kTrackPropertyCount> hasTrack;

@@ -65,6 +65,15 @@ bool ReadEmitterFile(cStream& stream, sEmitterResourceData& data, const char* re
             delete emitter;
         return false;
     }
+    uint32_t irregular = 0, unslotted = 0;
+    for (const cEmitterData* emitter : emitters) {
+        irregular += emitter->irregularTracks;
+        unslotted += emitter->unslottedTracks;
+    }
+    if (irregular || unslotted)
+        ZT_LOG(2, "Emitter \"%s\": %u tracks have keys that do not fit their kind and %u random tracks have no "
+                  "random slot; they are kept and give only what they can",
+               name, irregular, unslotted);
     for (cEmitterData* emitter : data.emitters)
         delete emitter;
     data.emitters.swap(emitters);

@@ -47,7 +47,8 @@ constexpr bool IsCurveKind(uint32_t kind) {
     return kind == kKindCurve || kind == kKindParticleCurve;
 }
 // Whether the key count fits the kind: a curve needs a key, a pair kind whole pairs (at least one), events
-// any number.
+// any number. Tracks that do not fit are kept: a curve without keys and a pair kind without a whole pair
+// give nothing, a trailing key without its partner is left out.
 constexpr bool IsKeyLayoutValid(uint32_t kind, uint32_t count) {
     if (IsCurveKind(kind))
         return count >= 1;
@@ -67,8 +68,8 @@ public:
     // state and own fields for kinds 0 to 5, each governed particle for kinds 6 to 8.
     virtual void Apply(cEmitterInstance* target) const = 0;
     // Replaces the keys by the stream's: u32 count, then per key f32 time and the value. A count larger
-    // than the bytes left, a short stream or a count that does not fit the kind is refused: false, a log
-    // line, and the keys are left empty.
+    // than the bytes left or a short stream is refused: false, a log line, and the keys are left empty. A
+    // count that does not fit the kind is read as it is (see IsKeyLayoutValid).
     virtual bool Read(cStream& stream) = 0;
     // The exact inverse of Read; false when the stream takes fewer bytes.
     virtual bool Write(cStream& stream) const = 0;

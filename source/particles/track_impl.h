@@ -151,10 +151,6 @@ bool cTrack<Kind, Property, T, Functor>::Read(cStream& stream) {
         track_io::LogBadKeys(Property, Kind, "its key count does not fit the bytes left");
         return false;
     }
-    if (!IsKeyLayoutValid(Kind, static_cast<uint32_t>(keys.size()))) {
-        track_io::LogBadKeys(Property, Kind, "its key count does not fit its kind");
-        return false;
-    }
     m_data.keys.swap(keys);
     return true;
 }
@@ -197,10 +193,6 @@ bool cTrack<Kind, Property, T, Functor>::LoadLegacy(cStream& stream) {
     }
     if (!ok) {
         track_io::LogBadKeys(Property, Kind, "its older key lists do not fit the bytes left");
-        return false;
-    }
-    if (!IsKeyLayoutValid(Kind, static_cast<uint32_t>(keys.size()))) {
-        track_io::LogBadKeys(Property, Kind, "its key count does not fit its kind");
         return false;
     }
     m_data.keys.swap(keys);

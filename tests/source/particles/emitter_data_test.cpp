@@ -61,8 +61,6 @@ std::string Lists(const std::vector<sTrackSpec>& a, const std::vector<sTrackSpec
 }
 
 TEST_F(EmitterDataTest, DamagedListsFailTheReadWithALogLine) {
-    const sTrackSpec eventPair = Scalar(kPropScale, kKindEventRange, 0, {{0, 1}, {0, 2}});
-    const sTrackSpec particlePair = Scalar(kPropScale, kKindParticleRange, 0, {{0, 1}, {0, 2}});
     struct {
         const char* what;
         std::string bytes;
@@ -74,12 +72,8 @@ TEST_F(EmitterDataTest, DamagedListsFailTheReadWithALogLine) {
         {"track count beyond the bytes", cByteBuilder().U32(1000000).U32(0).Bytes(), "does not fit"},
         {"key count beyond the bytes", cByteBuilder().U32(1).U32(6).U32(0).Byte(0).U32(5000).F32(0).U32(0).Bytes(),
          "does not fit"},
-        {"a range with one key", cByteBuilder().U32(1).U32(6).U32(1).Byte(0).U32(1).F32(0).F32(1).U32(0).Bytes(),
-         "does not fit its kind"},
         {"cut inside a header", cByteBuilder().U32(0).U32(1).U32(6).Bytes() + std::string(6, '\0'), "does not fit"},
         {"no particle list", cByteBuilder().U32(0).Bytes(), "particle track count"},
-        {"33 emitter random tracks", Lists(std::vector<sTrackSpec>(33, eventPair), {}), "at most 32"},
-        {"33 particle random tracks", Lists({}, std::vector<sTrackSpec>(33, particlePair)), "at most 32"},
     };
     for (const auto& c : cases) {
         cMemoryStream stream;
@@ -92,8 +86,32 @@ TEST_F(EmitterDataTest, DamagedListsFailTheReadWithALogLine) {
         EXPECT_TRUE(data.emitterTracks.empty() && data.particleTracks.empty()) << c.what;
         EXPECT_FALSE(data.hasTrack.any()) << c.what;
     }
-    // 32 of each still fit the slots.
-    EXPECT_NE(MakeEmitter(std::vector<sTrackSpec>(32, eventPair), std::vector<sTrackSpec>(32, particlePair)), nullptr);
+}
+
+TEST_F(EmitterDataTest, KeysThatDoNotFitTheKindAndTracksPastTheSlotsAreKeptAndCounted) {
+    const sTrackSpec eventPair = Scalar(kPropScale, kKindEventRange, 0, {{0, 1}, {0, 2}});
+    const sTrackSpec particlePair = Scalar(kPropScale, kKindParticleRange, 0, {{0, 1}, {0, 2}});
+    auto odd = MakeEmitter({Scalar(kPropAngle, kKindCurve, 0, {}), Scalar(kPropMass, kKindRange, 0, {{1, 1}}),
+                            Scalar(kPropScale, kKindRange, 0, {{0, 1}, {0, 2}, {3, 5}})},
+                           {Scalar(kPropScale, kKindParticleCurve, 0, {{0, 1}})});
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(odd->emitterTracks.size(), 3u);
+    EXPECT_EQ(odd->irregularTracks, 3u);
+    EXPECT_EQ(odd->unslottedTracks, 0u);
+    EXPECT_EQ(odd->duration, 3.0f);
+    EXPECT_TRUE(odd->HasTrack(kPropAngle));
+
+    // 32 of each fit the slots; the 33rd and 34th of a list are numbered on, past them.
+    auto full = MakeEmitter(std::vector<sTrackSpec>(32, eventPair), std::vector<sTrackSpec>(32, particlePair));
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->unslottedTracks, 0u);
+    auto over = MakeEmitter(std::vector<sTrackSpec>(34, eventPair), std::vector<sTrackSpec>(33, particlePair));
+    ASSERT_NE(over, nullptr);
+    EXPECT_EQ(over->emitterTracks.size(), 34u);
+    EXPECT_EQ(over->emitterTracks[33]->randomSlot, 33u);
+    EXPECT_EQ(over->particleTracks[32]->randomSlot, 32u);
+    EXPECT_EQ(over->unslottedTracks, 3u);
+    EXPECT_EQ(over->irregularTracks, 0u);
 }
 
 TEST_F(EmitterDataTest, DefaultsAndFrameResetFollowTheTrackedProperties) {

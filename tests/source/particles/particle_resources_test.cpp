@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "source/particles/emitter_data.h"
 #include "source/particles/emitter_set.h"
 #include "source/particles/particle_system.h"
@@ -80,6 +82,40 @@ TEST_F(ParticleResourcesTest, FilesLoadByExtensionAndBuildSystemsAndSets) {
     fire.SetByName("fire");
     ASSERT_NE(fire->GetData(), nullptr);
     EXPECT_EQ(fire->GetData()->emitters.size(), 2u);
+}
+
+TEST_F(ParticleResourcesTest, AnEmptyAndAnOddTrackLoadWithOneLogLineAndTheOtherTracksApply) {
+    cByteBuilder b;
+    b.U32(1);
+    Emitter(b,
+            {sTrackSpec{kPropScale, kKindCurve, 0, {}}, sTrackSpec{kPropMass, kKindRange, 0, {{0, 4}, {0, 4}, {1, 9}}},
+             sTrackSpec{kPropAngle, kKindCurve, 0, {{0.0f, 2.0f}, {2.0f, 2.0f}}}},
+            {sTrackSpec{kPropLifeTime, kKindRange, 0, {{0.0f, 7.0f}}}});
+    b.Str("spark").Str("odd").Byte(0);
+    ASSERT_TRUE(cTempFolder::WriteFile(folder / "odd.emitter", b.Bytes()));
+    manager->GetGroup(folder.Path());
+
+    testing::internal::CaptureStderr();
+    cResourceRef<cEmitterResource> odd("odd");
+    ASSERT_TRUE(odd);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(odd->GetData(), nullptr) << log;
+    EXPECT_NE(log.find("Emitter \"odd\": 3 tracks have keys that do not fit their kind"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    const cEmitterData& emitter = *odd->GetData()->emitters.at(0);
+    EXPECT_EQ(emitter.emitterTracks.size(), 3u);
+    EXPECT_EQ(emitter.duration, 2.0f);
+
+    cEmitterSet set(odd->GetData());
+    set.Play();
+    set.Update(0.5f, sColor(1, 1, 1, 1));
+    const sParticle& state = set.instances.at(0)->state;
+    // The angle curve applies; the odd range gives its whole pair (4 to 4); the empty curve gives nothing
+    // over the frame's reset; the lone range key gives no lifetime, so the frame's reset stands.
+    EXPECT_FLOAT_EQ(state.angle, 2.0f);
+    EXPECT_FLOAT_EQ(state.mass, 4.0f);
+    EXPECT_EQ(state.scale, 0.0f);
+    EXPECT_EQ(state.lifeTime, 0.0f);
 }
 
 TEST_F(ParticleResourcesTest, DamagedFilesAreHandedOutWithoutData) {

@@ -205,7 +205,7 @@ TEST_F(TrackTest, KeyBytesPerValueType) {
     EXPECT_EQ(keys[0].value, sColor(0.2f, 0.3f, 0.4f, 0.1f)); // alpha first in the file
 }
 
-TEST_F(TrackTest, ReadRefusesKeysThatDoNotFitTheKindOrTheBytes) {
+TEST_F(TrackTest, ReadKeepsKeysThatDoNotFitTheKindAndRefusesThoseBeyondTheBytes) {
     struct {
         uint32_t kind;
         uint32_t count;
@@ -221,10 +221,11 @@ TEST_F(TrackTest, ReadRefusesKeysThatDoNotFitTheKindOrTheBytes) {
         testing::internal::CaptureStderr();
         auto track = MakeTrack(c.kind, kPropScale, keys);
         const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(track != nullptr, c.ok) << "kind " << c.kind << ", " << c.count << " keys";
-        if (!c.ok) {
-            EXPECT_NE(log.find("does not fit its kind"), std::string::npos) << log;
-        }
+        // The track keeps what it read; the emitter's reader counts it and the file's reader logs it.
+        ASSERT_NE(track, nullptr) << "kind " << c.kind << ", " << c.count << " keys";
+        EXPECT_EQ(track->GetKeyCount(), c.count);
+        EXPECT_TRUE(log.empty()) << log;
+        EXPECT_EQ(IsKeyLayoutValid(c.kind, c.count), c.ok) << "kind " << c.kind << ", " << c.count << " keys";
     }
 
     // A count beyond the bytes left is refused before anything is sized to it; so is a short key.
