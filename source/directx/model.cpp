@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "source/binary_io.h"
+#include "source/log.h"
 #include "source/directx/index_buffer.h"
 #include "source/directx/vertex_buffer.h"
 #include "sources/win32/memory_stream.h"
@@ -169,6 +170,8 @@ bool cModel::Read(cStream& stream, std::string* errorOut) {
         in.Fail(what);
         return fail();
     };
+    // What is read and drawn as far as it goes: one log line each.
+    auto note = [&](const std::string& what) { ZT_LOG(2, "Model \"%s\": %s", name.c_str(), what.c_str()); };
 
     // 1-3: box and name.
     if (!in.Vector(box.min, "box") || !in.Vector(box.max, "box") || !in.String(name, "name"))
@@ -229,8 +232,10 @@ bool cModel::Read(cStream& stream, std::string* errorOut) {
     // 7: indices, used three at a time.
     if (!in.Array(indices, "indices"))
         return fail();
+    // Only whole triangles are drawn or tested by rays; a tail of one or two indices is kept and ignored.
     if (indices.size() % 3)
-        return refuse(std::to_string(indices.size()) + " indices are not whole triangles");
+        note(std::to_string(indices.size()) + " indices are not whole triangles; the last " +
+             std::to_string(indices.size() % 3) + " are left out");
     // The largest index first (a loop the compiler vectorises); the search for the culprit only on failure.
     uint16_t largest = 0;
     for (uint16_t index : indices)
@@ -306,8 +311,9 @@ bool cModel::Read(cStream& stream, std::string* errorOut) {
                               " of " + std::to_string(vertexCount));
         }
     }
+    // Bones past the name list have no name (a name looked up finds none of them); extra names find no bone.
     if (boneNames.size() != bones.size())
-        return refuse(std::to_string(boneNames.size()) + " bone names for " + std::to_string(bones.size()) + " bones");
+        note(std::to_string(boneNames.size()) + " bone names for " + std::to_string(bones.size()) + " bones");
     if (!in.Nodes(nodes, 1))
         return fail();
     // 12-14: skeletal animations.
@@ -338,6 +344,7 @@ bool cModel::Read(cStream& stream, std::string* errorOut) {
         }
     }
     // 15-17: morphing.
+    bool morphNoted = false;
     if (!in.Count(count, kMinMorphTrack, "morph tracks"))
         return fail();
     morph.tracks.resize(count);
@@ -351,9 +358,12 @@ bool cModel::Read(cStream& stream, std::string* errorOut) {
         for (std::vector<cVector3d>& values : track.keys) {
             if (!in.Array(values, "morph values"))
                 return fail();
-            if (values.size() != vertexCount)
-                return refuse("a morph key has " + std::to_string(values.size()) + " values for " +
-                              std::to_string(vertexCount) + " vertices");
+            // The morphing animator writes only the vertices that have a value in both keys it blends.
+            if (values.size() != vertexCount && !morphNoted) {
+                note("a morph key has " + std::to_string(values.size()) + " values for " +
+                     std::to_string(vertexCount) + " vertices; vertices without a value keep theirs");
+                morphNoted = true;
+            }
         }
     }
     if (!in.Array(morph.keyTimes, "morph key times"))
@@ -371,8 +381,9 @@ bool cModel::Read(cStream& stream, std::string* errorOut) {
         !in.U32(textureAnimation.frameCount, "texture frames") ||
         !in.U32(textureAnimation.framesPerRow, "texture frames"))
         return fail();
+    // The texture animator plays nothing from rows of 0 frames.
     if (textureAnimation.frameCount && !textureAnimation.framesPerRow)
-        return refuse(std::to_string(textureAnimation.frameCount) + " texture frames in rows of 0");
+        note(std::to_string(textureAnimation.frameCount) + " texture frames in rows of 0; they do not play");
     if (!in.Range(textureAnimation.animations, "texture animations"))
         return fail();
 

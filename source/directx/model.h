@@ -116,7 +116,10 @@ public:
     cModel& operator=(const cModel&) = delete;
 
     // Reads a model file from the stream's position, then prepares the buffers. False, with the reason in
-    // `error`, for a file that is cut short or inconsistent; the model is then empty.
+    // `error`, for a file that is cut short or inconsistent; the model is then empty. A tail of indices
+    // short of a triangle, texture frames in rows of 0, morph keys with another number of values than
+    // vertices and bone names that do not match the bones are read, with a log line each: drawn and
+    // played as far as they go.
     bool Read(cStream& stream, std::string* error = nullptr);
 
     // Bytes per vertex of the vertex format; 0 when it names no vertex.

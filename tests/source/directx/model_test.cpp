@@ -1,6 +1,7 @@
 // Model files read back field by field, and refused when cut short or inconsistent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -258,7 +259,6 @@ TEST(ModelFile, InconsistentFilesAreRefused) {
     };
     const std::vector<sCase> cases = {
         {"index beyond the vertices", [](sTestModel& m) { m.indices[4] = 4; }, "index 4 names vertex 4 of 4"},
-        {"partial triangle", [](sTestModel& m) { m.indices.push_back(0); }, "not whole triangles"},
         {"subset beyond the indices", [](sTestModel& m) { m.subsets[0].triangles = 3; }, "subset 0 reaches beyond"},
         {"subset start beyond the indices", [](sTestModel& m) { m.subsets[0].start = 0xFFFFFFFF; },
          "subset 0 reaches beyond"},
@@ -291,16 +291,12 @@ TEST(ModelFile, InconsistentFilesAreRefused) {
          "has a stream other than 0"},
         {"bone weight beyond the vertices", [](sTestModel& m) { m.bones[1].weights[1].first = 4; },
          "bone 1 weighs vertex 4 of 4"},
-        {"fewer bone names than bones", [](sTestModel& m) { m.boneNames.pop_back(); }, "1 bone names for 2 bones"},
         {"node tree too deep", deepTree, "deeper than"},
         {"channel keys against key times", [](sTestModel& m) { m.channels[0].position.pop_back(); },
          "skeletal channel 0 has 2 keys for 3 key times"},
         {"morph kind 11", [](sTestModel& m) { m.morphs[1].kind = 11; }, "morph track of kind 11"},
-        {"morph values per vertex", [](sTestModel& m) { m.morphs[0].keys[1].resize(9); },
-         "3 values for 4 vertices"},
         {"morph keys against key times", [](sTestModel& m) { m.morphTimes.push_back(1); },
          "morph track 0 has 2 keys for 3 key times"},
-        {"frames in rows of none", [](sTestModel& m) { m.framesPerRow = 0; }, "texture frames in rows of 0"},
     };
     for (const sCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -318,6 +314,62 @@ TEST(ModelFile, InconsistentFilesAreRefused) {
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_TRUE(model.indices.empty());
         EXPECT_TRUE(model.bones.empty());
+    }
+}
+
+TEST(ModelFile, IrregularPartsAreReadWithALogLineAndUsedAsFarAsTheyGo) {
+    struct sCase {
+        const char* what;
+        std::function<void(sTestModel&)> change;
+        const char* message;
+        std::function<void(const cModel&)> check;
+    };
+    const std::vector<sCase> cases = {
+        {"a tail short of a triangle", [](sTestModel& m) { m.indices.push_back(0); }, "7 indices are not whole",
+         [](const cModel& m) {
+             EXPECT_EQ(m.indices.size(), 7u);
+             EXPECT_EQ(m.subsets[0].triangleCount, 2u);
+         }},
+        {"fewer bone names than bones", [](sTestModel& m) { m.boneNames.pop_back(); }, "1 bone names for 2 bones",
+         [](const cModel& m) {
+             EXPECT_EQ(m.boneNames.size(), 1u);
+             EXPECT_EQ(m.bones.size(), 2u);
+         }},
+        {"more bone names than bones", [](sTestModel& m) { m.boneNames.push_back("extra"); },
+         "3 bone names for 2 bones", [](const cModel& m) { EXPECT_EQ(m.bones.size(), 2u); }},
+        {"fewer morph values than vertices",
+         [](sTestModel& m) {
+             m.morphs[0].keys[1].resize(3 * 3); // three floats a value
+             m.morphs[1].keys[0].resize(2 * 3);
+         },
+         "3 values for 4 vertices",
+         [](const cModel& m) {
+             EXPECT_EQ(m.morph.tracks[0].keys[1].size(), 3u);
+             EXPECT_EQ(m.morph.tracks[0].keys[0].size(), 4u);
+         }},
+        {"frames in rows of none", [](sTestModel& m) { m.framesPerRow = 0; }, "8 texture frames in rows of 0",
+         [](const cModel& m) { EXPECT_EQ(m.textureAnimation.frameCount, 8u); }},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        sTestModel spec = TwoBoneModel();
+        sTestModel morph = MorphModel();
+        spec.morphs = morph.morphs;
+        spec.morphTimes = morph.morphTimes;
+        spec.frameCount = morph.frameCount;
+        spec.framesPerRow = morph.framesPerRow;
+        c.change(spec);
+        cModel model;
+        std::string error;
+        testing::internal::CaptureStderr();
+        const bool read = ReadModel(model, WriteTestModel(spec), &error);
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(read) << error;
+        EXPECT_NE(log.find(c.message), std::string::npos) << log;
+        // One line, however many parts share the fault.
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(model.vertexBuffer, nullptr);
+        c.check(model);
     }
 }
 
