@@ -104,7 +104,6 @@ bool ReadPvr(sPvrImage& image) {
     if ((headerSize != 52 && headerSize != 44) || available < headerSize)
         return false;
     uint32_t height = Read32(bytes + 4), width = Read32(bytes + 8), flags = Read32(bytes + 16);
-    uint32_t dataSize = Read32(bytes + 20);
     uint32_t type = flags & 0xFF;
     bool pvrtc = type == kPvrtc2 || type == kPvrtc4;
     if ((flags & kFlagTwiddled) && !pvrtc)
@@ -149,9 +148,10 @@ bool ReadPvr(sPvrImage& image) {
     } else {
         needed = uint64_t(width) * height * PvrPixelBytes(type);
     }
-    if (needed > available - headerSize || dataSize < needed) {
-        ZT_LOG(2, "PVR image of %u x %u refused: it needs %llu bytes of pixels, the header says %u and %u follow\n",
-               width, height, static_cast<unsigned long long>(needed), dataSize, available - headerSize);
+    // The header's data-size field is not trusted either way: what counts is the bytes the file has.
+    if (needed > available - headerSize) {
+        ZT_LOG(2, "PVR image of %u x %u refused: it needs %llu bytes of pixels and %u follow\n", width, height,
+               static_cast<unsigned long long>(needed), available - headerSize);
         return false;
     }
     const uint8_t* data = bytes + headerSize;

@@ -126,8 +126,11 @@ TEST(Pvr, HeadersAcceptedAndRefused) {
     };
     tBytes shortData = MakePvr(8, 8, 0x12, pixels8888);
     shortData.resize(shortData.size() - 1);
-    tBytes lyingSize = MakePvr(8, 8, 0x12, pixels8888);
-    Poke32(lyingSize, 20, 16);
+    // The data-size field is not read: a small one or a huge one changes nothing.
+    tBytes smallSize = MakePvr(8, 8, 0x12, pixels8888);
+    Poke32(smallSize, 20, 16);
+    tBytes hugeSize = MakePvr(4, 4, 0x19, words);
+    Poke32(hugeSize, 20, 0xFFFFFFFFu);
     const sCase cases[] = {
         {"44-byte header, 8888", MakePvr(8, 8, 0x12, pixels8888, 44), true, nullptr},
         {"52-byte header, no surface count", MakePvr(8, 8, 0x12, pixels8888, 52, 0), true, nullptr},
@@ -139,7 +142,8 @@ TEST(Pvr, HeadersAcceptedAndRefused) {
         {"pixel type 0x14", MakePvr(8, 8, 0x14, pixels8888), false, nullptr},
         {"PVRTC of 12 x 8", MakePvr(12, 8, 0x19, Words(6, 0, 0)), false, "powers of two"},
         {"pixels cut short", shortData, false, "refused"},
-        {"data size smaller than the picture", lyingSize, false, "refused"},
+        {"data size smaller than the picture", smallSize, true, nullptr},
+        {"data size larger than the file", hugeSize, true, nullptr},
         {"PVRTC words missing", MakePvr(4, 4, 0x19, Words(3, 0, 0)), false, "refused"},
         {"huge", MakePvr(1u << 20, 8, 0x12, pixels8888), false, "refused"},
         {"too short for a header", tBytes(40, 0x34), false, nullptr},
