@@ -37,6 +37,7 @@ namespace {
 // The viewport is written on the main thread (device made or reset) and its box read also by screens
 // built on the loading thread.
 cCriticalSection s_viewportLock;
+cCriticalSection s_stageLock;
 
 sGpuViewport ToGpuViewport(const sViewport& v) {
     return sGpuViewport{v.x, v.y, v.width, v.height, v.minZ, v.maxZ};
@@ -328,7 +329,12 @@ bool cGraphics::ResetDevice(const sVideoMode& mode) {
     NotifyDeviceObjectsLost();
     ReleaseSurfaces();
     m_present = MakePresent(m_currentMode);
-    uint32_t code = s_device->Reset(m_present);
+    uint32_t code;
+    {
+        // The reset unbinds every stage.
+        cCriticalSectionLock stages(&s_stageLock);
+        code = s_device->Reset(m_present);
+    }
     if (code != kGpuOk) {
         ZT_LOG(2, "Reset error: %x\n", code);
         return false;
@@ -342,6 +348,10 @@ bool cGraphics::ResetDevice(const sVideoMode& mode) {
     }
     ApplyDeviceState();
     return true;
+}
+
+cCriticalSection& cGraphics::GetStageLock() {
+    return s_stageLock;
 }
 
 void cGraphics::ApplyDeviceState() {
@@ -363,6 +373,7 @@ void cGraphics::ApplyDeviceState() {
     // The render target's change resets the device viewport; the rule's viewport stays current.
     ApplyViewport();
     m_appliedFilter = m_textureFilter;
+    cCriticalSectionLock stages(&s_stageLock);
     for (uint32_t stage = 0; stage < 8; ++stage) {
         s_textureBound[stage] = stage == 0;
         s_device->SetSamplerState(stage, kSsMinFilter, m_textureFilter);
@@ -443,6 +454,7 @@ void cGraphics::BeginFrame() {
     SetDepthEnabled(m_depthAllowed);
     m_appliedFilter = -1;
     SetTextureFilter(m_textureFilter);
+    cCriticalSectionLock stages(&s_stageLock);
     for (bool& bound : s_textureBound)
         bound = false;
     for (uint32_t stage = 1; stage < 8; ++stage) {
@@ -492,6 +504,7 @@ void cGraphics::SetTextureFilter(uint32_t filter) {
     if (static_cast<int64_t>(filter) == m_appliedFilter || !s_device)
         return;
     m_appliedFilter = filter;
+    cCriticalSectionLock stages(&s_stageLock);
     for (uint32_t stage = 0; stage < 8; ++stage) {
         s_textureBound[stage] = stage == 0;
         s_device->SetSamplerState(stage, kSsMinFilter, filter);

@@ -18,6 +18,7 @@
 #include "source/frustum.h"
 #include "source/matrix.h"
 #include "source/singleton.h"
+#include "source/thread.h"
 
 class cCamera;
 class cIndexBuffer;
@@ -137,7 +138,11 @@ public:
     // Atomic: buffers made on the loading thread compare themselves with them.
     static std::atomic<cVertexBuffer*> s_currentVertexBuffer;
     static std::atomic<cIndexBuffer*> s_currentIndexBuffer;
+    // Under GetStageLock, as are the device's texture bindings: a texture deleted on the loading thread
+    // lets go of its stages while the main thread binds others.
     static bool s_textureBound[8];
+    // A leaf lock: nothing else is taken while it is held.
+    static cCriticalSection& GetStageLock();
     static platform::cGpuTexture* s_depthStencil; // the device's own depth-stencil surface
     static uint32_t s_defaultTextureFormat;       // an ePixelFormat
 

@@ -20,7 +20,7 @@ public:
 // Holds the device-object list for its scope. A device reset holds it from the first loss notification to
 // the end of the reset, so an object made or changed on another thread (the loading thread) waits for a
 // reset rather than meeting one half done, and a reset waits for it. Recursive on one thread. The
-// notifications run while it is held: they must not take any other lock.
+// notifications run while it is held: they must take no other lock than the leaf stage lock of cGraphics.
 class cDeviceObjectsLock {
 public:
     cDeviceObjectsLock();

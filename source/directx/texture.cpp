@@ -395,6 +395,7 @@ void cTexture::Apply(uint32_t stage) {
     platform::cGpuDevice* device = cGraphics::s_device;
     if (stage >= platform::kGpuStages || !device)
         return;
+    cCriticalSectionLock stages(&cGraphics::GetStageLock());
     if (stage > 0) {
         cGraphics::s_textureBound[stage] = true;
         device->SetStageState(stage, platform::kTsColorOp, platform::kStageSelectArg1);
@@ -406,7 +407,10 @@ void cTexture::Apply(uint32_t stage) {
 
 void cTexture::ResetStage(uint32_t stage) {
     platform::cGpuDevice* device = cGraphics::s_device;
-    if (stage == 0 || stage >= platform::kGpuStages || !cGraphics::s_textureBound[stage] || !device)
+    if (stage == 0 || stage >= platform::kGpuStages || !device)
+        return;
+    cCriticalSectionLock stages(&cGraphics::GetStageLock());
+    if (!cGraphics::s_textureBound[stage])
         return;
     device->SetStageState(stage, platform::kTsColorOp, platform::kStageDisable);
     device->SetStageState(stage, platform::kTsAlphaOp, platform::kStageDisable);
@@ -436,14 +440,17 @@ void cTexture::Unlock() {
         m_texture->Unlock();
 }
 
-// Every stage lets go of its texture, so that no binding keeps a released image alive.
+// The stages that hold this texture let go of it, so that no binding keeps a released image alive. Only
+// those: a texture deleted on the loading thread must not unbind what the main thread is drawing with.
+// The stages keep their bound flags, so the next ResetStage still turns their operations off.
 void cTexture::Unbind() {
     platform::cGpuDevice* device = cGraphics::s_device;
-    if (!device)
+    if (!device || !m_texture)
         return;
+    cCriticalSectionLock stages(&cGraphics::GetStageLock());
     for (uint32_t stage = 0; stage < platform::kGpuStages; ++stage) {
-        device->SetTexture(stage, nullptr);
-        cGraphics::s_textureBound[stage] = false;
+        if (device->GetState().textures[stage] == m_texture)
+            device->SetTexture(stage, nullptr);
     }
 }
 

@@ -353,9 +353,12 @@ void cShaderEffect::Upload(sPassState& state) {
         sValue& value = m_values[i];
         if (desc.type == eEffectType::Texture) {
             uint32_t stage = m_file.GetTextureStage(static_cast<uint32_t>(i));
-            device->SetTexture(stage, value.texture);
-            if (stage > 0)
-                cGraphics::s_textureBound[stage] = true;
+            {
+                cCriticalSectionLock stages(&cGraphics::GetStageLock());
+                device->SetTexture(stage, value.texture);
+                if (stage > 0)
+                    cGraphics::s_textureBound[stage] = true;
+            }
             if (state.sent[i] == 0) {
                 device->SetProgramSampler(desc.name.c_str(), stage);
                 state.sent[i] = 1;

@@ -2,7 +2,8 @@
 // Device objects made, filled and destroyed on a loading thread while the main thread resets the device
 // again and again: dynamic buffers and depth-stencil buffers enter the device-object list from that thread
 // and are made again by the resets. Every object that lives on has its GPU parts afterwards, and a reset
-// never meets an object half made (the sanitizer build sees any unguarded access).
+// never meets an object half made (the sanitizer build sees any unguarded access). Textures made and deleted
+// there while the main thread binds its own to the stages.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "source/directx/stencil_buffer.h"
+#include "source/directx/texture.h"
 #include "source/directx/vertex_buffer.h"
 #include "tests/support/headless_graphics.h"
 
@@ -69,6 +71,42 @@ TEST_F(DeviceObjectThreads, ObjectsMadeOnTheLoadingThreadSurviveResetsOnTheMainT
         EXPECT_TRUE(IsDeviceObjectListed(depth.get()));
         EXPECT_NE(depth->GetSurface(), nullptr);
     }
+}
+
+TEST_F(DeviceObjectThreads, TexturesDeletedOnTheLoadingThreadLeaveTheMainThreadsStagesAlone) {
+    // What the main thread draws with, as the cursor and the overlay do outside the scene lock.
+    cTexture picture(8, 8, PF_A8R8G8B8, eGpuPool::Managed, false);
+    cTexture overlay(8, 8, PF_A8R8G8B8, eGpuPool::Managed, false);
+    ASSERT_NE(picture.GetGpuTexture(), nullptr);
+    std::atomic<bool> done{false};
+    std::thread loader([&] {
+        for (int i = 0; i < 300; ++i) {
+            std::unique_ptr<cTexture> made(new cTexture(4, 4, PF_A8R8G8B8, eGpuPool::Managed, false));
+            made.reset();
+        }
+        done = true;
+    });
+    int frames = 0;
+    while (!done || frames < 3) {
+        graphics->BeginFrame();
+        picture.Apply(0);
+        overlay.Apply(1);
+        cTexture::ResetStage(1);
+        graphics->EndFrame();
+        ++frames;
+    }
+    loader.join();
+    picture.Apply(0);
+    overlay.Apply(1);
+    // A texture going away lets go of its own stages only.
+    {
+        cTexture gone(4, 4, PF_A8R8G8B8, eGpuPool::Managed, false);
+        gone.Apply(2);
+    }
+    const sGpuState& state = cGraphics::s_device->GetState();
+    EXPECT_EQ(state.textures[0], picture.GetGpuTexture());
+    EXPECT_EQ(state.textures[1], overlay.GetGpuTexture());
+    EXPECT_EQ(state.textures[2], nullptr);
 }
 
 } // namespace
