@@ -189,12 +189,9 @@ void cDialogManager::ShowDocument(cScriptCallback& callback) {
     const sOpenRequest request = ReadOpenRequest(callback);
     cDocumentWindow* window =
         new cDocumentWindow(request.name, request.script, request.onClose, SceneCamera());
-    if (!window->page) {
-        // Without its page the window could never be dismissed by a click outside it.
-        ZT_LOG(2, "Document %s has no page object \"back\"; not opened", request.name.c_str());
-        delete window;
-        return;
-    }
+    // Opened all the same: the script waits for its on-close call, and without a page every click misses it.
+    if (!window->page)
+        ZT_LOG(1, "Document %s has no page object \"back\": any click closes it", request.name.c_str());
     window->Show();
     AddOpenWindow(window);
 }

@@ -13,7 +13,7 @@ class cScriptInterface;
 class cDocumentWindow : public cModalWindow {
 public:
     // Hangs below parent (the scene camera object when null); the content is the scene description of
-    // that name. Without a child "back" the page is null and the window must not be shown.
+    // that name. Without a child "back" the page is null and any click hides the window.
     cDocumentWindow(const std::string& sceneName, cScriptInterface* script, const std::string& onClose,
                     cGameObject* parent);
     ~cDocumentWindow() override;

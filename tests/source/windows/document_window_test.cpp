@@ -1,6 +1,6 @@
 // The document window: a click outside the page or on its ok button hides it and calls the on-close
 // function once, however often the player clicks on the way out; a click on the page is left to the page;
-// a scene without the page object is refused.
+// a scene without the page object opens all the same and any click closes it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -99,19 +99,27 @@ TEST_F(DocumentWindowTest, AFiniteWorkingClipDoesNotEndIt) {
     cScriptServer::ReleaseInterface(script);
 }
 
-TEST_F(DocumentWindowTest, ADocumentWithoutItsPageIsRefused) {
+TEST_F(DocumentWindowTest, ADocumentWithoutItsPageOpensAndAnyClickClosesItWithTheOnCloseCall) {
     content.DeclareScene("blank", "<object name=\"front\"><object name=\"ok\"/></object>");
     cDialogManager* dialogs = MakeManager("");
     cScriptInterface* script = Script();
+    int read = 0;
     for (const char* name : {"blank", "no_such_scene"}) {
+        SCOPED_TRACE(name);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(Open(script, name), nullptr) << name;
+        cDocumentWindow* window = Open(script, name);
         const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_NE(window, nullptr);
         EXPECT_NE(log.find("has no page object \"back\""), std::string::npos) << log;
-        EXPECT_TRUE(dialogs->GetOpenWindows().empty());
+        EXPECT_EQ(window->page, nullptr);
+        EXPECT_EQ(window->GetState(), cGameWindow::kWorking);
+        EXPECT_TRUE(dialogs->IsBusy());
+        EXPECT_EQ(Global(script, "read_count"), read);
+        Click();
+        EXPECT_FALSE(window->IsUp());
         EXPECT_FALSE(dialogs->IsBusy());
-        EXPECT_TRUE(manager->modalList.empty());
-        EXPECT_EQ(manager->GetCamera()->node->FindChild(name), nullptr);
+        EXPECT_EQ(Global(script, "read_count"), ++read) << "the waiting script goes on";
+        Ticks(6);
     }
     cScriptServer::ReleaseInterface(script);
 }
