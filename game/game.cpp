@@ -185,7 +185,8 @@ bool cGame::Update(float dt) {
     if (global && lab)
         global->properties.SetEnabled(!lab->properties.visible);
     cInputManager::Instance()->Update(dt);
-    if (level && !level->properties.visible)
+    // A level not yet attached (a script's "load_level" shows it only then) is on its way, not gone.
+    if (level && !level->properties.visible && level->GetParent())
         level = nullptr;
 
     cGameState* state = cGameState::GetCurrent();
@@ -305,7 +306,7 @@ void cGame::OnLevelRun(cGameObject* sender) {
         RunLevel(sender->name);
 }
 
-cGameLevel* cGame::RunLevel(const std::string& levelName) {
+cGameLevel* cGame::RunLevel(const std::string& levelName, bool showAtOnce) {
     cResourceRef<cSceneResource> scene(levelName);
     if (!scene) {
         ZT_LOG(1, "Level %s has no scene and is not started", levelName.c_str());
@@ -331,7 +332,8 @@ cGameLevel* cGame::RunLevel(const std::string& levelName) {
     cGamePanel* panel = gamePanel.load(std::memory_order_acquire);
     if (panel)
         panel->Show();
-    started->Show();
+    if (showAtOnce)
+        started->Show();
     if (panel)
         panel->levelDesc = started->levelDesc;
 

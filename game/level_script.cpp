@@ -212,8 +212,8 @@ void cLevelScript::LoadLevel(cScriptCallback& call) {
         return;
     }
     // The same road as a level started from the map: the game knows the level and returns to the map
-    // when it stops.
-    game->RunLevel(name);
+    // when it stops. It shows once the next scene update has attached it.
+    game->RunLevel(name, false);
 }
 
 void cLevelScript::AddPeople(cScriptCallback& call) {

@@ -579,6 +579,11 @@ TEST_F(GameTest, ALevelLoadedByItsScriptReturnsToTheMap) {
     ASSERT_NE(reef, nullptr);
     EXPECT_EQ(reef->name, "reef");
     EXPECT_EQ(cLevelScript::Instance()->GetLevel(), reef);
+    EXPECT_EQ(reef->GetState(), cGameWindow::kHidden) << "shown only once attached";
+    EXPECT_EQ(reef->GetParent(), nullptr);
+    Step();
+    EXPECT_EQ(reef->GetParent(), manager->GetCamera());
+    EXPECT_TRUE(reef->IsUp());
     for (int i = 0; i < 6; ++i)
         Step();
     EXPECT_TRUE(reef->IsUp());
