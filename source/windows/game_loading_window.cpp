@@ -5,6 +5,7 @@
 #include "game/quest_manager.h"
 #include "source/config.h"
 #include "source/dsound/sound_manager.h"
+#include "source/scene/camera_object.h"
 #include "source/scene/cursor_manager.h"
 #include "source/scene/game_object_manager.h"
 #include "source/text_manager.h"
@@ -27,6 +28,23 @@ const char kSystemCursorPath[] = "window_options/systemcursor";
 
 void QuitQuestion(bool) {
     ShowQuitConfirmation();
+}
+
+// The main thread reads these pointers; they are set there, as each screen enters the tree.
+void PublishGlobalPanel(cGameObject* panel) {
+    if (cQuestManager* quests = cQuestManager::Peek())
+        quests->globalPanel = static_cast<cGlobalPanel*>(panel);
+}
+void PublishLevelMap(cGameObject* map) {
+    if (cLevelScript* script = cLevelScript::Peek())
+        script->SetLevelMap(static_cast<cLevelMap*>(map));
+}
+
+// Posted under the scene lock, with the handler that runs once it is attached.
+void PostAttach(cGameObject* window, void (*attached)(cGameObject*)) {
+    cGameObjectManager* manager = cGameObjectManager::Instance();
+    cCriticalSectionLock lock(manager->sceneLock);
+    manager->PostAttach(window, manager->GetCamera(), StaticDelegate(attached));
 }
 
 } // namespace
@@ -106,8 +124,7 @@ void cGameLoadingWindow::BuildGlobalPanel() {
     panel->BindEvent("menu", "on_click", MemberDelegate(game, &cGame::OnMainMenu));
     panel->SetEventHandler("on_increase_income", MemberDelegate(game, &cGame::OnIncreaseIncome));
     panel->BindEvent("line/bonus/research", "on_click", MemberDelegate(game, &cGame::OnOpenResearch));
-    cQuestManager::Instance()->globalPanel = panel;
-    panel->PostAttachToCamera();
+    PostAttach(panel, &PublishGlobalPanel);
     game->globalPanel.store(panel, std::memory_order_release);
 }
 
@@ -139,15 +156,14 @@ void cGameLoadingWindow::BuildLevelMap() {
             map->bonusObjects.insert(map->bonusObjects.end(), bonus->GetChildren().begin(),
                                      bonus->GetChildren().end());
     }
-    cLevelScript::Instance()->SetLevelMap(map);
-    map->PostAttachToCamera();
+    PostAttach(map, &PublishLevelMap);
     game->levelMap.store(map, std::memory_order_release);
 }
 
 void cGameLoadingWindow::BuildMainMenu() {
-    // The menu posts itself (and its options and profile windows) as it is made: it may be in the live tree
-    // already, so its handlers are bound under the scene lock.
-    cMainMenuScreen* menu = new cMainMenuScreen();
+    // The menu is posted once every field is set; its options and profile windows post themselves as they
+    // are made and may be in the live tree already, so the binding is done under the scene lock.
+    cMainMenuScreen* menu = new cMainMenuScreen(false);
     {
         cCriticalSectionLock lock(cGameObjectManager::Instance()->sceneLock);
         menu->BindEvent("main_menu_back/credits", "on_click", StaticDelegate(&ShowCredits));
@@ -166,6 +182,7 @@ void cGameLoadingWindow::BuildMainMenu() {
     }
     // Before the menu is published: the game's handlers read the script once the menu is up.
     game->mainScript.SetByName("main");
+    menu->PostAttachToCamera();
     mainMenu.store(menu, std::memory_order_release);
     game->mainMenu.store(menu, std::memory_order_release);
 }

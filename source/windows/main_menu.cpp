@@ -48,7 +48,9 @@ bool KeyPressedThisFrame(uint8_t key) {
 const char* const cGameMainMenu::kDebugWordKey = "debug_word";
 const char* const cGameMainMenu::kDefaultDebugWord = "pumbleko";
 
-cGameMainMenu::cGameMainMenu()
+cGameMainMenu::cGameMainMenu() : cGameMainMenu(true) {}
+
+cGameMainMenu::cGameMainMenu(bool post)
     : cModalWindow("Main Menu", nullptr, false), gameEvent(&events["on_game"]),
       optionsEvent(&events["on_options"]), highScoreEvent(&events["on_high_score"]),
       helpEvent(&events["on_help"]), profileEvent(&events["on_profile"]),
@@ -106,11 +108,13 @@ cGameMainMenu::cGameMainMenu()
     profileCheckPending = false;
     properties.BindBool("logo_end", &logoEnd);
     lastProfileName.clear();
-    PostAttachToCamera();
 
     std::string word = cConfig::Instance()->GetValue(kDebugWordKey);
     debugWord = Utf8ToWide(word.empty() ? kDefaultDebugWord : word);
     firstShow = true;
+    // Last: the main thread may attach and run it from here on.
+    if (post)
+        PostAttachToCamera();
 }
 
 cGameMainMenu::~cGameMainMenu() = default;
@@ -266,7 +270,10 @@ void cGameMainMenu::HideConsole() {
 
 // ---- cMainMenuScreen ----
 
-cMainMenuScreen::cMainMenuScreen() = default;
+cMainMenuScreen::cMainMenuScreen(bool post) : cGameMainMenu(false) {
+    if (post)
+        PostAttachToCamera();
+}
 
 cMainMenuScreen::~cMainMenuScreen() = default;
 

@@ -76,6 +76,10 @@ public:
     bool profileCheckPending = false;
     bool firstShow = true;
 
+protected:
+    // post false: the derived screen posts itself once it is whole.
+    explicit cGameMainMenu(bool post);
+
 private:
     void HideConsole();
     void RefreshGreeting();
@@ -85,7 +89,8 @@ private:
 // script's "main" runs and the quests restart.
 class cMainMenuScreen : public cGameMainMenu {
 public:
-    cMainMenuScreen();
+    // post false leaves the posting to the maker, once it has set what it sets.
+    explicit cMainMenuScreen(bool post = true);
     ~cMainMenuScreen() override;
 
     // Waits while the effect window appears, then hides it; faded in when coming back to the menu.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "game/level_script.h"
 #include "platform/headless.h"
 #include "source/config.h"
 #include "source/dsound/sound_manager.h"
@@ -319,7 +320,9 @@ TEST_F(LoadingScreenTest, TheGameStartsThroughTheLogosAndTheLoadingToTheMainMenu
     EXPECT_EQ(game->loadingWindow, nullptr) << "the loading window deleted itself";
     for (const char* logo : {"miravel_logo", "kestrow_logo", "loading"})
         EXPECT_EQ(Window(logo), nullptr) << logo;
+    // Told on the main thread as the panel and the map entered the tree.
     EXPECT_EQ(cQuestManager::Instance()->globalPanel, game->globalPanel.load());
+    EXPECT_EQ(cLevelScript::Instance()->GetLevelMap(), game->levelMap.load());
 
     // Closing the window now asks first.
     cWin32Application* application = cWin32Application::Instance();
