@@ -98,7 +98,10 @@ void cCameraObject::RebuildProjection() {
             camera.CopyFrom(scene->camera);
         return;
     }
-    const uint32_t* screen = cGraphics::Instance()->GetScreenRect();
+    // Peek: a camera must not make the graphics; without them there is no screen yet.
+    static const uint32_t kNoScreen[4] = {0, 0, 0, 0};
+    const cGraphics* graphics = cGraphics::Peek();
+    const uint32_t* screen = graphics ? graphics->GetScreenRect() : kNoScreen;
     const float width = static_cast<float>(screen[2]);
     const float height = static_cast<float>(screen[3]);
     cMatrix projection;

@@ -100,9 +100,12 @@ void cCursorManager::Update(float dt) {
 void cCursorManager::Draw() {
     if (systemMode || !shown || hidden || !currentModel)
         return;
+    // Peek: the cursor must not make the graphics; without them nothing is drawn.
+    cGraphics* graphics = cGraphics::Peek();
+    if (!graphics)
+        return;
     float ray[6];
     camera.GetCursorPickRay(ray);
-    cGraphics* graphics = cGraphics::Instance();
     // Remembered before the camera, which sets a depth state of its own.
     const bool depth = graphics->IsDepthOn();
     const bool lighting = graphics->IsLighting();

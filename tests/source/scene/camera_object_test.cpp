@@ -242,4 +242,19 @@ TEST_F(CameraObjectTest, PickRayRunsThroughTheCursorFromTheNearPlane) {
     EXPECT_GT(manager->pickRayDirection[1], 50.0f);
 }
 
+// Before the graphics exist (a screen built early, a tool) a camera reads no screen and makes no graphics.
+TEST(CameraObjectWithoutGraphics, RebuildingTheProjectionMakesNoGraphics) {
+    ASSERT_EQ(cGraphics::Peek(), nullptr);
+    {
+        cCameraObject camera("eye", nullptr);
+        testing::internal::CaptureStderr();
+        camera.properties.SetProperty("fov", "1");
+        camera.Update(0.0f);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("on a 0x0 screen"), std::string::npos) << log;
+    }
+    EXPECT_EQ(cGraphics::Peek(), nullptr);
+    SingletoneBase::DestroyAll();
+}
+
 } // namespace
