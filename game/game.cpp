@@ -15,6 +15,7 @@
 #include "source/dsound/sound_player.h"
 #include "source/input_manager.h"
 #include "source/log.h"
+#include "source/math_utils.h"
 #include "source/property.h"
 #include "source/profile_manager.h"
 #include "source/resource/xml_resource.h"
@@ -236,10 +237,11 @@ void cGame::UpdateDebugKeys() {
     cGameState* state = cGameState::GetCurrent();
     if (KeyPressed(keys, kKeyOverlay))
         overlayOn = !overlayOn;
+    // Held at the top: a key held down for long must not wrap the counters round to a debt.
     if (KeyPressed(keys, kKeyWealth) && state)
-        state->wealth += 1000000;
+        state->wealth = AddHeld(state->wealth, 1000000);
     if (KeyPressed(keys, kKeyResearch) && state)
-        state->researchPoints += 100;
+        state->researchPoints = AddHeld(state->researchPoints, 100);
 }
 
 void cGame::UpdateInactive() {

@@ -9,6 +9,7 @@
 #include "game/game_state.h"
 #include "game/hotel.h"
 #include "source/log.h"
+#include "source/math_utils.h"
 #include "source/scene/object_handles.h"
 #include "source/string_utils.h"
 #include "source/text_manager.h"
@@ -36,13 +37,6 @@ const sLuaFunction kFunctions[] = {
     {"set_var", &cLevelScript::SetVar},
     {"beta_window", &cLevelScript::BetaWindow},
 };
-
-// Counters are held to the int range: a script's huge value must not overflow them.
-int32_t AddHeld(int32_t a, int32_t b) {
-    const int64_t sum = static_cast<int64_t>(a) + b;
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 std::string LocationName(int32_t number) {
     return "location" + IntToString(number);

@@ -3,6 +3,8 @@
 // Small float helpers shared by the math types and their users.
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 inline float SqrtF(float v) {
     return std::sqrt(v);
@@ -17,6 +19,16 @@ inline float ClampFloat(float value, float bound1, float bound2) {
     if (value > hi)
         return hi;
     return value;
+}
+
+// a + b held to the int32 range: counters that players and scripts add to must not wrap.
+inline int32_t AddHeld(int32_t a, int32_t b) {
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    if (sum > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (sum < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(sum);
 }
 
 // True when min <= value <= max; a reversed range (min > max) contains nothing.

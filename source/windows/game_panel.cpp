@@ -6,6 +6,7 @@
 
 #include "game/game_state.h"
 #include "source/dsound/sound_player.h"
+#include "source/math_utils.h"
 #include "source/scene/scene_resource.h"
 #include "source/string_utils.h"
 #include "source/windows/in_game_options.h"
@@ -14,14 +15,6 @@ namespace {
 
 std::atomic<cGamePanel*> g_gamePanel{nullptr};
 
-int32_t AddHeld(int32_t a, int32_t b) {
-    const int64_t sum = static_cast<int64_t>(a) + b;
-    if (sum > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (sum < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(sum);
-}
 
 } // namespace
 
