@@ -228,6 +228,50 @@ TEST_F(GraphicsResourcesTest, FontBinaryFormRoundTripsAndDamageKeepsTheDescripti
     }
 }
 
+// The packed form's tail, after the glyphs, from bytes written out by hand: u32 space, f32 scale, u8 upper.
+TEST_F(GraphicsResourcesTest, FontBinaryTailFieldsFromFixedBytes) {
+    const std::string head("\x01\x00\x00\x00" "t"          // texture name "t"
+                           "\x0C\x00\x00\x00"                // line height 12
+                           "\x01\x00\x00\x00"                // one glyph:
+                           "\x01\x00\x00\x00\x02\x00\x00\x00" // left 1, top 2
+                           "\x03\x00\x00\x00\x0E\x00\x00\x00" // right 3, bottom 14
+                           "\x00\x00\x80\x3F\x00\x00\x00\x40", // bearings 1.0, 2.0
+                           4 + 1 + 4 + 4 + 24);
+    struct sCase {
+        std::string tail;
+        int32_t space;
+        float scale;
+        bool upper;
+    } cases[] = {
+        {std::string("\x05\x00\x00\x00" "\x00\x00\x40\x3F" "\x02", 9), 5, 0.75f, true},
+        {std::string("\x00\x01\x00\x00" "\x00\x00\xC0\x3F" "\x00", 9), 256, 1.5f, false},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.space);
+        const std::string bytes = head + c.tail;
+        cMemoryStream stream;
+        stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        stream.Seek(0, kStreamBegin);
+        sFontData read;
+        ASSERT_TRUE(ReadFontData(stream, read));
+        EXPECT_EQ(stream.GetPosition(), bytes.size()) << "the tail ends the form";
+        EXPECT_EQ(read.textureName, "t");
+        EXPECT_EQ(read.lineHeight, 12);
+        ASSERT_EQ(read.glyphs.size(), 1u);
+        EXPECT_EQ(read.glyphs[0].bottom, 14);
+        EXPECT_EQ(read.glyphs[0].rightBearing, 2.0f);
+        EXPECT_EQ(read.space, c.space);
+        EXPECT_EQ(read.scale, c.scale);
+        EXPECT_EQ(read.upper, c.upper);
+        // Written back the same, the upper flag as 0 or 1.
+        cMemoryStream written;
+        ASSERT_TRUE(WriteFontData(written, read));
+        std::string expected = bytes;
+        expected.back() = c.upper ? '\x01' : '\x00';
+        EXPECT_EQ(std::string(written.GetBuffer(), written.GetSize()), expected);
+    }
+}
+
 // Malformed packed forms are refused whole, before anything is allocated for what the bytes do not hold,
 // and leave the caller's description as it was; malformed symbols of a description are skipped or kept
 // in range.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "source/directx/pvr.h"
 #include "sources/win32/memory_stream.h"
@@ -93,6 +94,46 @@ TEST(Pvrtc, BlockCentresShowTheirOwnWordInTwiddledOrder) {
     uint32_t between = Pixel(rgba, 8, 4, 2);
     EXPECT_GT(between >> 24, 0x40u);
     EXPECT_GT((between >> 8) & 0xFF, 0x40u);
+}
+
+// Worked by hand from the bit layout, not through the decoder's steps.
+TEST(Pvrtc, TranslucentColoursUnpackAndDecodeToHandWorkedValues) {
+    // Colour A 0x7B6D (bit 15 clear; bit 0 is the mode and reads as 0): red = bits 7..11 0b10110 & 0x1E
+    // = 22, | 22 >> 4 = 23; green = bits 3..7 0b01101 & 0x1E = 12; blue = 0b1100 << 1 = 24, | 24 >> 3 = 27;
+    // alpha = bits 11..14 0b1111 & 0xE = 14. Colour B 0x2345: red 0b00110 = 6; green 0b01000 = 8; blue
+    // 0b0101 << 1 = 10, | 10 >> 4 = 10 (colour A's rule would give 11); alpha 0b0100 = 4.
+    const uint32_t colours = 0x23457B6Du;
+    int a[4], b[4];
+    UnpackColours(colours, a, b);
+    EXPECT_EQ(std::vector<int>(a, a + 4), (std::vector<int>{23, 12, 27, 14}));
+    EXPECT_EQ(std::vector<int>(b, b + 4), (std::vector<int>{6, 8, 10, 4}));
+
+    // Four equal words at 4 bpp: a channel c becomes 16c >> 1 = 8c, then 8c + (8c >> 5); alpha 16a + a.
+    // Modulation 0 shows colour A, modulation 3 (weight 8) colour B.
+    const std::vector<uint8_t> allA = Decode(Words(4, 0x00000000, colours), false, 8, 8);
+    const std::vector<uint8_t> allB = Decode(Words(4, 0xFFFFFFFF, colours), false, 8, 8);
+    for (uint32_t y = 0; y < 8; ++y) {
+        for (uint32_t x = 0; x < 8; ++x) {
+            ASSERT_EQ(Pixel(allA, 8, x, y), 0xBD63DEEEu) << x << ", " << y; // 189, 99, 222, 238
+            ASSERT_EQ(Pixel(allB, 8, x, y), 0x31425244u) << x << ", " << y; // 49, 66, 82, 68
+        }
+    }
+}
+
+TEST(Pvrtc, TwoBitInterpolatedModeAveragesDifferingNeighbours) {
+    // Opaque black colour A with the mode bit set, opaque white colour B: a pixel's red is 255 x weight >> 3.
+    const uint32_t colours = 0xFFFF8001u;
+    // Stored values (where x xor y is even), two bits each, rows top to bottom: row 0 x = 0, 2, 4, 6 take
+    // bits 0..7, row 1 x = 1, 3, 5, 7 bits 8..15, row 3 x = 1 bits 24..25. (0, 0) = 0, (2, 0) = 1, (1, 1) = 2,
+    // (1, 3) = 3; weights 0, 3, 5, 8.
+    const uint32_t modulation = 1u << 2 | 2u << 8 | 3u << 24;
+    const std::vector<uint8_t> rgba = Decode(Words(4, modulation, colours), true, 16, 8);
+    // Pixel (1, 0) sits at (9, 4) of the 2 x 2-word neighbourhood, on a position that stores nothing: its
+    // neighbours are (9, 3) = 8, (9, 5) = 5, (8, 4) = 0 and (10, 4) = 3, so (8 + 5 + 0 + 3 + 2) / 4 = 4.
+    EXPECT_EQ(Pixel(rgba, 16, 1, 0), 0x7F7F7FFFu); // 255 x 4 >> 3 = 127
+    // Stored positions keep their own weights: (0, 0) at (8, 4) is 0, (2, 0) at (10, 4) is 3.
+    EXPECT_EQ(Pixel(rgba, 16, 0, 0), 0x000000FFu);
+    EXPECT_EQ(Pixel(rgba, 16, 2, 0), 0x5F5F5FFFu); // 255 x 3 >> 3 = 95
 }
 
 TEST(Pvrtc, RandomWordsDecodeAsThePixelByPixelWalkDoes) {

@@ -96,6 +96,65 @@ TEST_F(VertexBufferTest, LocksAreCutToTheCountAndOnlyTheLockedBytesGoUp) {
     }
 }
 
+// The index buffer's own rules: growth with headroom that SetCount never gives back, locks cut to the count
+// in use with only the locked bytes sent up, and the binding cache that a remade buffer must not fool.
+TEST_F(VertexBufferTest, IndexBufferGrowsLocksItsRangeAndCachesItsBinding) {
+    cIndexBuffer indices;
+    EXPECT_EQ(indices.Lock(0, 0), nullptr) << "no buffer yet";
+    indices.SetCount(100);
+    EXPECT_EQ(indices.GetCapacity(), 112u); // 100 + 10 + 2
+    cGpuBuffer* first = indices.GetBuffer();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetSize(), 112u * 2);
+    indices.SetCount(112);
+    EXPECT_EQ(indices.GetBuffer(), first);
+    indices.SetCount(3);
+    EXPECT_EQ(indices.GetCapacity(), 112u);
+    EXPECT_EQ(indices.GetBuffer(), first);
+    indices.SetCount(113);
+    EXPECT_EQ(indices.GetCapacity(), 126u);
+
+    indices.SetCount(10);
+    cGpuBuffer* buffer = indices.GetBuffer();
+    struct sCase {
+        uint32_t first, count;
+        bool locks;
+        uint32_t begin, end; // bytes sent to the GPU
+    };
+    const sCase cases[] = {
+        {0, 0, true, 0, 20},   // to the end of the count, not of the capacity
+        {10, 1, false, 0, 0},  // at the count
+        {200, 0, false, 0, 0}, // beyond the capacity
+        {7, 9, true, 14, 20},  // cut to 3 indices
+        {4, 2, true, 8, 12},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + ", " + std::to_string(c.count));
+        buffer->TakeDirty([](const sDirtySpan&, const uint8_t*) {});
+        uint16_t* bits = indices.Lock(c.first, c.count);
+        EXPECT_EQ(bits != nullptr, c.locks);
+        if (!bits)
+            continue;
+        EXPECT_EQ(reinterpret_cast<uint8_t*>(bits), buffer->GetData() + c.first * 2);
+        indices.Unlock();
+        const sDirtySpan span = buffer->GetDirtySpan();
+        EXPECT_EQ(span.begin, c.begin);
+        EXPECT_EQ(span.end, c.end);
+    }
+
+    // Bound once; while the cache names it a second Apply sends nothing (the device's binding, taken away
+    // behind its back, stays away); growth remakes the buffer and the next Apply binds the new one.
+    indices.Apply();
+    EXPECT_EQ(State().indexBuffer, buffer);
+    cGraphics::s_device->SetIndices(nullptr);
+    indices.Apply();
+    EXPECT_EQ(State().indexBuffer, nullptr);
+    indices.SetCount(500);
+    ASSERT_NE(indices.GetBuffer(), buffer);
+    indices.Apply();
+    EXPECT_EQ(State().indexBuffer, indices.GetBuffer());
+}
+
 TEST_F(VertexBufferTest, FormatAndPoolChangesDropTheBuffer) {
     cVertexBuffer vb(kFvf, nullptr, 0);
     const std::vector<uint8_t> data(4 * 24, 9);
