@@ -50,7 +50,8 @@ struct sEmitterResourceData {
 
 // Parses a whole emitter file: u32 emitter count, the emitters' track lists, the texture name, the name and
 // the loop byte. A damaged file is logged (with the resource name) and gives false; `data` is then left
-// as it was.
+// as it was. Tracks that break their kind's key layout or have no random slot are kept, with one log line
+// for the file.
 bool ReadEmitterFile(cStream& stream, sEmitterResourceData& data, const char* resourceName);
 
 class cEmitterResource : public cRegisteredResource<cEmitterResource> {

@@ -240,6 +240,17 @@ TEST(ModelFile, EveryTruncationIsRefused) {
     }
 }
 
+// The two-bone skeleton with the morph tracks and texture frames as well: every section to change.
+sTestModel SkeletonMorphAndFrames() {
+    sTestModel spec = TwoBoneModel();
+    const sTestModel morph = MorphModel();
+    spec.morphs = morph.morphs;
+    spec.morphTimes = morph.morphTimes;
+    spec.frameCount = morph.frameCount;
+    spec.framesPerRow = morph.framesPerRow;
+    return spec;
+}
+
 TEST(ModelFile, InconsistentFilesAreRefused) {
     struct sCase {
         const char* what;
@@ -300,12 +311,7 @@ TEST(ModelFile, InconsistentFilesAreRefused) {
     };
     for (const sCase& c : cases) {
         SCOPED_TRACE(c.what);
-        sTestModel spec = TwoBoneModel();
-        sTestModel morph = MorphModel();
-        spec.morphs = morph.morphs;
-        spec.morphTimes = morph.morphTimes;
-        spec.frameCount = morph.frameCount;
-        spec.framesPerRow = morph.framesPerRow;
+        sTestModel spec = SkeletonMorphAndFrames();
         cModel model;
         std::string error;
         ASSERT_TRUE(ReadModel(model, WriteTestModel(spec), &error)) << error;
@@ -352,12 +358,7 @@ TEST(ModelFile, IrregularPartsAreReadWithALogLineAndUsedAsFarAsTheyGo) {
     };
     for (const sCase& c : cases) {
         SCOPED_TRACE(c.what);
-        sTestModel spec = TwoBoneModel();
-        sTestModel morph = MorphModel();
-        spec.morphs = morph.morphs;
-        spec.morphTimes = morph.morphTimes;
-        spec.frameCount = morph.frameCount;
-        spec.framesPerRow = morph.framesPerRow;
+        sTestModel spec = SkeletonMorphAndFrames();
         c.change(spec);
         cModel model;
         std::string error;
