@@ -388,6 +388,25 @@ TEST_F(CellGridTest, DrowningCellsAreDrawnFromTheOpenWaterAwayFromTheSides) {
     EXPECT_EQ(g.PickDrowningCell(), -1) << "columns 0, 1, 6 and 7 are never picked";
 }
 
+TEST_F(CellGridTest, ARangeFlagsTheCellsUnderItsChildrenSafe) {
+    cCellGrid& g = Load();
+    cGameObject range("range", nullptr);
+    // Columns 1 and 2 of rows 1 and 2, and a box reaching far beyond the grid's right edge on row 5.
+    const float inside[6] = {-300, 0, 0, -100, 200, 0};
+    const float beyond[6] = {250, -290, 0, 9000, -110, 0};
+    for (const float* box : {inside, beyond}) {
+        cGameObject* child = new cGameObject("part", &range);
+        child->transform.SetLocalBounds(box);
+    }
+    g.FlagSafeCells(&range);
+    std::vector<int32_t> safe;
+    for (int32_t i = 0; i < 48; ++i)
+        if (g.cells[i].safe)
+            safe.push_back(i);
+    EXPECT_EQ(safe, (std::vector<int32_t>{9, 10, 17, 18, 46, 47}));
+    g.FlagSafeCells(nullptr);
+}
+
 TEST_F(CellGridTest, ALoadResetsCellsAndObjectsButKeepsCellTypesAndSafety) {
     cCellGrid& g = Load();
     Paint({"~~~~~~~~", "########", "........", "........", "........", "........"});
