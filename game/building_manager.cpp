@@ -66,6 +66,37 @@ void ScanSize(const std::string& text, int32_t& width, int32_t& height) {
     ScanInt(at, height);
 }
 
+// The plain number attributes of a "building" and the fields they set.
+struct sNumberField {
+    const char* name;
+    int32_t cBuildingType::*intField;
+    float cBuildingType::*floatField;
+};
+
+const sNumberField kNumberFields[] = {
+    {"income", &cBuildingType::income, nullptr},
+    {"materials", &cBuildingType::materials, nullptr},
+    {"worker", &cBuildingType::workers, nullptr},
+    {"demolish_time", nullptr, &cBuildingType::demolishTime},
+    {"demolish_worker", &cBuildingType::demolishWorkers, nullptr},
+    {"building_time", nullptr, &cBuildingType::buildTime},
+    {"raiting_0", &cBuildingType::rating, nullptr},
+    {"periodicity_buy_time", nullptr, &cBuildingType::salePeriod},
+};
+
+const sNumberField* FindNumberField(const std::string& name) {
+    for (const sNumberField& field : kNumberFields)
+        if (name == field.name)
+            return &field;
+    return nullptr;
+}
+
+// A footprint side held to 1 .. the largest the catalogue allows.
+int32_t FootprintSide(int32_t cells) {
+    return cells < 1 ? 1
+                     : (cells > cBuildingManager::kMaxFootprint ? cBuildingManager::kMaxFootprint : cells);
+}
+
 bool IsResearchBuildingAttribute(const std::string& name, int& digit) {
     if (name.size() != 10 || name.compare(0, 9, "building_") != 0 || name[9] < '0' || name[9] > '9')
         return false;
@@ -173,40 +204,26 @@ void cBuildingManager::ReadBuilding(const cXmlNode& element) {
             record.padType = value == "land"
                                  ? cBuildingType::kPadLand
                                  : (value == "water" ? cBuildingType::kPadWater : cBuildingType::kPadShore);
-        } else if (key == "income") {
-            record.income = StringToInt(value);
-        } else if (key == "materials") {
-            record.materials = StringToInt(value);
-        } else if (key == "worker") {
-            record.workers = StringToInt(value);
-        } else if (key == "demolish_time") {
-            record.demolishTime = StringToFloat(value);
-        } else if (key == "demolish_worker") {
-            record.demolishWorkers = StringToInt(value);
-        } else if (key == "building_time") {
-            record.buildTime = StringToFloat(value);
-        } else if (key == "raiting_0") {
-            record.rating = StringToInt(value);
+        } else if (const sNumberField* field = FindNumberField(key)) {
+            if (field->intField)
+                record.*(field->intField) = StringToInt(value);
+            else
+                record.*(field->floatField) = StringToFloat(value);
         } else if (key.size() == 14 && key.compare(0, 13, "upgrade_cost_") == 0 && key[13] >= '0' &&
                    key[13] <= '3') {
             record.upgradeCost[key[13] - '0'] = StringToInt(value);
-        } else if (key == "periodicity_buy_time") {
-            record.salePeriod = StringToFloat(value);
         } else {
             record.attributes[key] = value;
         }
     }
     // A footprint without cells would fit anywhere, over anything: at least one cell each way, and no more
     // than any grid could hold.
-    if (record.width < 1 || record.height < 1 || record.width > kMaxFootprint ||
-        record.height > kMaxFootprint) {
+    const int32_t width = FootprintSide(record.width), height = FootprintSide(record.height);
+    if (width != record.width || height != record.height) {
         ZT_LOG(1, "Building type \"%s\": size %s%dx%d is not a footprint; it takes %dx%d cells",
-               record.name.c_str(), sized ? "" : "(missing) ", record.width, record.height,
-               record.width < 1 ? 1 : (record.width > kMaxFootprint ? kMaxFootprint : record.width),
-               record.height < 1 ? 1 : (record.height > kMaxFootprint ? kMaxFootprint : record.height));
-        record.width = record.width < 1 ? 1 : (record.width > kMaxFootprint ? kMaxFootprint : record.width);
-        record.height =
-            record.height < 1 ? 1 : (record.height > kMaxFootprint ? kMaxFootprint : record.height);
+               record.name.c_str(), sized ? "" : "(missing) ", record.width, record.height, width, height);
+        record.width = width;
+        record.height = height;
     }
     types[record.name] = std::move(record);
 }

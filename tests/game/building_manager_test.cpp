@@ -44,16 +44,17 @@ TEST_F(BuildingManagerTest, SizesPadTypesAndDefaultsAreReadAsWritten) {
     const struct {
         const char* attributes;
         int32_t width, height, pad;
+        bool logged; // the size is no footprint and is mended
     } cases[] = {
-        {"size=\"2, 3\" pad_type=\"land\"", 2, 3, cBuildingType::kPadLand},
-        {"size=\"2,3\" pad_type=\"water\"", 2, 3, cBuildingType::kPadWater},
-        {"size=\"4,   1\" pad_type=\"Water\"", 4, 1, cBuildingType::kPadShore},
-        {"size=\"3\" pad_type=\"shore\"", 3, 1, cBuildingType::kPadShore},   // the height the scan misses: 1
-        {"size=\"0x2, 010\" pad_type=\"\"", 2, 8, cBuildingType::kPadShore}, // "%i": hexadecimal, octal
-        {"pad_type=\"land\"", 1, 1, cBuildingType::kPadLand},                // no size: one cell, logged
-        {"size=\"-2, 0\"", 1, 1, cBuildingType::kPadNone},
-        {"size=\"99999999999, 5\"", cBuildingManager::kMaxFootprint, 5, cBuildingType::kPadNone},
-        {"size=\"2 3\"", 2, 1, cBuildingType::kPadNone}, // no comma: the scan ends after the width
+        {"size=\"2, 3\" pad_type=\"land\"", 2, 3, cBuildingType::kPadLand, false},
+        {"size=\"2,3\" pad_type=\"water\"", 2, 3, cBuildingType::kPadWater, false},
+        {"size=\"4,   1\" pad_type=\"Water\"", 4, 1, cBuildingType::kPadShore, false},
+        {"size=\"3\" pad_type=\"shore\"", 3, 1, cBuildingType::kPadShore, true}, // the height the scan misses
+        {"size=\"0x2, 010\" pad_type=\"\"", 2, 8, cBuildingType::kPadShore, false}, // "%i": hex, octal
+        {"pad_type=\"land\"", 1, 1, cBuildingType::kPadLand, true},                 // no size: one cell
+        {"size=\"-2, 0\"", 1, 1, cBuildingType::kPadNone, true},
+        {"size=\"99999999999, 5\"", cBuildingManager::kMaxFootprint, 5, cBuildingType::kPadNone, true},
+        {"size=\"2 3\"", 2, 1, cBuildingType::kPadNone, true}, // no comma: the scan ends after the width
     };
     for (const auto& c : cases) {
         std::string log =
@@ -63,10 +64,7 @@ TEST_F(BuildingManagerTest, SizesPadTypesAndDefaultsAreReadAsWritten) {
         EXPECT_EQ(type->width, c.width) << c.attributes;
         EXPECT_EQ(type->height, c.height) << c.attributes;
         EXPECT_EQ(type->padType, c.pad) << c.attributes;
-        const bool fixed = c.width == 1 || c.height == 1 || c.width == cBuildingManager::kMaxFootprint;
-        if (fixed && std::string(c.attributes).find("\"4,") == std::string::npos &&
-            std::string(c.attributes).find("\"2 3\"") == std::string::npos)
-            EXPECT_NE(log.find("is not a footprint"), std::string::npos) << c.attributes;
+        EXPECT_EQ(log.find("is not a footprint") != std::string::npos, c.logged) << c.attributes;
     }
 
     cBuildingManager* catalogue = Read(Config(

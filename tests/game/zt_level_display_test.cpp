@@ -29,10 +29,6 @@ TEST(ZtLevel, APlayerOpensTheFirstLocationFromTheMapAndSeesItsIsland) {
         GTEST_SKIP() << unavailable;
     const std::string scenes = std::string(std::getenv("ZT_SOURCE_DIR")) + "/content/data/scenes/";
 
-    struct sTarget {
-        const char* file;
-        const char* path;
-    };
     const std::map<std::string, sTarget> targets = {
         {"name ok", {"messages", "edit_box/window_profile_small_q/ok"}},
         {"document ok", {"story", "document_welcome/back/ok"}},
@@ -40,12 +36,8 @@ TEST(ZtLevel, APlayerOpensTheFirstLocationFromTheMapAndSeesItsIsland) {
         {"location1", {"between", "map/zoom_parent/zoom_parent_scale/location1"}},
     };
     std::map<std::string, sPoint> at;
-    for (const auto& target : targets) {
-        std::string error;
-        ASSERT_TRUE(ScreenPointOf(scenes + target.second.file + ".resource", target.second.path,
-                                  at[target.first], error))
-            << error;
-    }
+    std::string missing;
+    ASSERT_TRUE(ScreenPointsOf(scenes, targets, at, missing)) << missing;
 
     cTempFolder root;
     test::cChildProcess zt;
@@ -55,23 +47,8 @@ TEST(ZtLevel, APlayerOpensTheFirstLocationFromTheMapAndSeesItsIsland) {
     cTrace trace(zt);
     cPlayer player(trace, display, window);
 
-    sScreenshot previous;
-    auto photograph = [&](const std::string& step, double least) {
-        SCOPED_TRACE(step);
-        sScreenshot shot;
-        std::string why;
-        const auto deadline = std::chrono::steady_clock::now() + test::kChildDeadline;
-        bool changed = false;
-        do {
-            if (!player.Grab(shot, why))
-                continue;
-            changed = DifferentPixels(shot, previous) > 100;
-        } while (!changed && std::chrono::steady_clock::now() < deadline);
-        SaveScreenshot(shot, CurrentTestName() + "_" + step);
-        EXPECT_GT(DrawnShare(shot), least) << "the step is drawn";
-        EXPECT_TRUE(changed) << "the step shows no change: " << why;
-        previous = shot;
-    };
+    cPhotographer photograph(player);
+    const sScreenshot& previous = photograph.previous;
 
     for (const char* logo : {"portal_logo", "miravel_logo_splash", "kestrow_logo"}) {
         SCOPED_TRACE(logo);
@@ -79,24 +56,18 @@ TEST(ZtLevel, APlayerOpensTheFirstLocationFromTheMapAndSeesItsIsland) {
         photograph(logo, 0.05);
         if (std::string(logo) == "portal_logo")
             player.SetWindowSize(previous.width, previous.height);
-        bool gone = false;
-        for (int attempt = 0; attempt < 20 && !gone; ++attempt) {
-            ASSERT_TRUE(player.Click(kQuietCorner)) << zt.Describe();
-            gone = trace.Came(std::string("screen: ") + logo + " disappearing", 5s);
-        }
-        EXPECT_TRUE(gone) << "the logo did not leave";
+        EXPECT_TRUE(
+            ClickUntil(player, trace, kQuietCorner, std::string("screen: ") + logo + " disappearing", 20, 5s))
+            << "the logo did not leave\n"
+            << zt.Describe();
     }
 
     ASSERT_TRUE(trace.Wait("screen: Edit Box working drawn")) << zt.Describe();
     ASSERT_TRUE(player.Type("Ola")) << zt.Describe();
     ASSERT_TRUE(player.Click(at["name ok"])) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: dialog_welcome working drawn")) << zt.Describe();
-    bool dialogDone = false;
-    for (int attempt = 0; attempt < 40 && !dialogDone; ++attempt) {
-        ASSERT_TRUE(player.Click(kQuietCorner)) << zt.Describe();
-        dialogDone = trace.Came("screen: dialog_welcome disappearing", 3s);
-    }
-    ASSERT_TRUE(dialogDone) << zt.Describe();
+    ASSERT_TRUE(ClickUntil(player, trace, kQuietCorner, "screen: dialog_welcome disappearing", 40, 3s))
+        << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: document_welcome working drawn")) << zt.Describe();
     ASSERT_TRUE(player.Click(at["document ok"])) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: document_welcome closed drawn")) << zt.Describe();

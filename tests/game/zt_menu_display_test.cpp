@@ -84,10 +84,6 @@ TEST(ZtMenu, APlayersFirstStartNamesTheProfileSetsTheMusicAndQuits) {
     const std::string scenes = std::string(std::getenv("ZT_SOURCE_DIR")) + "/content/data/scenes/";
 
     // Every place the player clicks, from the scene files.
-    struct sTarget {
-        const char* file;
-        const char* path;
-    };
     const std::map<std::string, sTarget> targets = {
         {"name ok", {"messages", "edit_box/window_profile_small_q/ok"}},
         {"document ok", {"story", "document_welcome/back/ok"}},
@@ -99,11 +95,8 @@ TEST(ZtMenu, APlayersFirstStartNamesTheProfileSetsTheMusicAndQuits) {
         {"yes", {"messages", "mb_yn/window_profile_small/yes"}},
     };
     std::map<std::string, sPoint> at;
-    for (const auto& target : targets) {
-        std::string error;
-        ASSERT_TRUE(ScreenPointOf(scenes + target.second.file + ".resource", target.second.path, at[target.first], error))
-            << error;
-    }
+    std::string missing;
+    ASSERT_TRUE(ScreenPointsOf(scenes, targets, at, missing)) << missing;
 
     cTempFolder root;
     const std::string work = root / "work";
@@ -115,25 +108,9 @@ TEST(ZtMenu, APlayersFirstStartNamesTheProfileSetsTheMusicAndQuits) {
     cTrace trace(zt);
     cPlayer player(trace, display, window);
 
-    // Each step is photographed once it is drawn and differs from the step before (a frame or two may pass
-    // before the change shows).
-    sScreenshot previous;
-    auto photograph = [&](const std::string& step) {
-        SCOPED_TRACE(step);
-        sScreenshot shot;
-        std::string why;
-        const auto deadline = std::chrono::steady_clock::now() + test::kChildDeadline;
-        bool changed = false;
-        do {
-            if (!player.Grab(shot, why))
-                continue;
-            changed = DifferentPixels(shot, previous) > 100;
-        } while (!changed && std::chrono::steady_clock::now() < deadline);
-        SaveScreenshot(shot, CurrentTestName() + "_" + step);
-        EXPECT_GT(DrawnShare(shot), 0.05) << "the step is drawn";
-        EXPECT_TRUE(changed) << "the step shows no change: " << why;
-        previous = shot;
-    };
+    // Each step is photographed once it is drawn and differs from the step before.
+    cPhotographer photograph(player);
+    const sScreenshot& previous = photograph.previous;
 
     // The logos, each clicked away once it stands (a click in its first moments is not taken; a logo also
     // leaves by itself after a while).
@@ -151,12 +128,9 @@ TEST(ZtMenu, APlayersFirstStartNamesTheProfileSetsTheMusicAndQuits) {
             EXPECT_EQ(previous.height, height);
             player.SetWindowSize(previous.width, previous.height);
         }
-        bool gone = false;
-        for (int attempt = 0; attempt < 20 && !gone; ++attempt) {
-            ASSERT_TRUE(player.Click(kQuietCorner)) << zt.Describe();
-            gone = trace.Came(std::string("screen: ") + logo + " disappearing", 5s);
-        }
-        EXPECT_TRUE(gone) << "the logo did not leave";
+        EXPECT_TRUE(ClickUntil(player, trace, kQuietCorner, std::string("screen: ") + logo + " disappearing", 20, 5s))
+            << "the logo did not leave\n"
+            << zt.Describe();
     }
 
     // The loading ends; with no player yet the main menu asks for a name.
@@ -173,12 +147,8 @@ TEST(ZtMenu, APlayersFirstStartNamesTheProfileSetsTheMusicAndQuits) {
     // button.
     ASSERT_TRUE(trace.Wait("screen: dialog_welcome working drawn")) << zt.Describe();
     photograph("welcome_dialog");
-    bool dialogDone = false;
-    for (int attempt = 0; attempt < 40 && !dialogDone; ++attempt) {
-        ASSERT_TRUE(player.Click(kQuietCorner)) << zt.Describe();
-        dialogDone = trace.Came("screen: dialog_welcome disappearing", 3s);
-    }
-    ASSERT_TRUE(dialogDone) << zt.Describe();
+    ASSERT_TRUE(ClickUntil(player, trace, kQuietCorner, "screen: dialog_welcome disappearing", 40, 3s))
+        << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: document_welcome working drawn")) << zt.Describe();
     photograph("welcome_document");
     ASSERT_TRUE(player.Click(at["document ok"])) << zt.Describe();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "sources/win32/file_stream.h"
 #include "tests/support/child_process.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/test_pictures.h"
 #include "tests/support/test_support.h"
 
 namespace zt_player {
@@ -238,6 +240,63 @@ private:
     int m_width = static_cast<int>(kScreenWidth);
     int m_height = static_cast<int>(kScreenHeight);
     bool m_focused = false;
+};
+
+// Where a player clicks: an object of a scene file, by its path from the scene's name.
+struct sTarget {
+    const char* file;
+    const char* path;
+};
+
+// The screen points of the targets, from the scene files in the folder; false with the reason in `error`.
+inline bool ScreenPointsOf(const std::string& scenes, const std::map<std::string, sTarget>& targets,
+                           std::map<std::string, sPoint>& at, std::string& error) {
+    for (const auto& target : targets)
+        if (!ScreenPointOf(scenes + target.second.file + ".resource", target.second.path, at[target.first],
+                           error))
+            return false;
+    return true;
+}
+
+// Clicks at the point until the line comes (each click waits `wait` for it), at most `attempts` times.
+inline bool ClickUntil(cPlayer& player, cTrace& trace, const sPoint& point, const std::string& line,
+                       int attempts, std::chrono::milliseconds wait) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (!player.Click(point))
+            return false;
+        if (trace.Came(line, wait))
+            return true;
+    }
+    return false;
+}
+
+// Photographs each step once it is drawn and differs from the step before (a frame or two may pass before
+// the change shows), keeps the picture in the test output folder and checks that it is drawn.
+class cPhotographer {
+public:
+    explicit cPhotographer(const cPlayer& player) : m_player(player) {}
+
+    void operator()(const std::string& step, double leastDrawn = 0.05) {
+        SCOPED_TRACE(step);
+        sScreenshot shot;
+        std::string why;
+        const auto deadline = std::chrono::steady_clock::now() + test::kChildDeadline;
+        bool changed = false;
+        do {
+            if (!m_player.Grab(shot, why))
+                continue;
+            changed = DifferentPixels(shot, previous) > 100;
+        } while (!changed && std::chrono::steady_clock::now() < deadline);
+        SaveScreenshot(shot, CurrentTestName() + "_" + step);
+        EXPECT_GT(DrawnShare(shot), leastDrawn) << "the step is drawn";
+        EXPECT_TRUE(changed) << "the step shows no change: " << why;
+        previous = shot;
+    }
+
+    sScreenshot previous;
+
+private:
+    const cPlayer& m_player;
 };
 
 } // namespace zt_player
