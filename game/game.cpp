@@ -344,14 +344,21 @@ cGameLevel* cGame::RunLevel(const std::string& levelName, bool showAtOnce) {
     return started;
 }
 
-void cGame::OnLevelStop(cGameObject*) {
-    if (level) {
+void cGame::OnLevelStop(cGameObject* sender) {
+    // The level that sent the stop: its script may have started another level just before (in
+    // "OnLevelComplete"), which then stays and keeps the screen.
+    cGameLevel* stopping = dynamic_cast<cGameLevel*>(sender);
+    if (!stopping)
+        stopping = level;
+    if (stopping) {
         if (cGameState* state = cGameState::GetCurrent())
-            state->lastLevel = level->name;
-        level->Hide();
+            state->lastLevel = stopping->name;
+        stopping->Hide();
     }
-    if (cLevelMap* map = levelMap.load(std::memory_order_acquire))
-        map->Show();
+    if (!level || stopping == level) {
+        if (cLevelMap* map = levelMap.load(std::memory_order_acquire))
+            map->Show();
+    }
     SaveCurrentProfile();
 }
 

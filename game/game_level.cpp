@@ -1,35 +1,661 @@
 #include "game/game_level.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "game/building_manager.h"
+#include "game/game.h"
 #include "game/game_state.h"
+#include "game/level_event.h"
 #include "game/level_script.h"
-#include "source/scene/scene_resource.h"
+#include "game/map_object.h"
+#include "game/quest_manager.h"
+#include "source/dsound/sound_manager.h"
+#include "source/dsound/sound_player.h"
+#include "source/log.h"
+#include "source/profile_manager.h"
+#include "source/scene/object_handles.h"
+#include "source/script/script_interface.h"
+#include "source/string_utils.h"
+#include "source/windows/game_panel.h"
+#include "source/windows/in_game_options.h"
+#include "source/windows/results_window.h"
+
+float cGameLevel::s_roadSpeed = 100.0f;
+
+namespace {
+
+cGameLevel* g_currentLevel = nullptr;
+cGameLevel* g_walkersLevel = nullptr;
+cGameLevel* g_stoppingLevel = nullptr;
+
+// Effect names and the sound resources they play.
+const char* const kSoundEffects[][2] = {
+    {"place_building", "place_building"},
+    {"building_process", "building_process"},
+    {"demolish_process", "demolish_process"},
+    {"upgrade_process", "upgrade_process"},
+    {"money", "financial_operation"},
+    {"drown", "drown_tourist"},
+    {"break", "breakdown"},
+    {"goal_complete", "goal_complete"},
+    {"level_complete", "level_complete"},
+    {"process_done", "process_done"},
+    {"insert_tourist", "moving_tourist"},
+    {"save_tourist", "save_tourist"},
+    {"helicopter", "helicopter"},
+    {"music", "track02game"},
+};
+
+const char* const kPopupScenes[] = {"hotel_popup", "rating_popup", "income_popup", "help_popup", "hq_popup"};
+
+struct sLevelFunction {
+    const char* name;
+    void (cGameLevel::*method)(cScriptCallback&);
+};
+
+// The level's script functions in their order; those still null arrive with the level's script functions
+// (the script gets nothing back from them meanwhile).
+const sLevelFunction kFunctions[] = {
+    {"build_custom", nullptr},
+    {"custom_command", nullptr},
+    {"building_count", nullptr},
+    {"upgrade", nullptr},
+    {"get_loc_var", &cGameLevel::LuaGetLocVar},
+    {"set_loc_var", &cGameLevel::LuaSetLocVar},
+    {"load_xml", nullptr},
+    {"set_building_param", nullptr},
+    {"level_complete", &cGameLevel::LuaLevelComplete},
+    {"stop_level", &cGameLevel::LuaStopLevel},
+    {"start_animation", nullptr},
+    {"break_building", nullptr},
+    {"set_sound_effect", nullptr},
+    {"display_dlg", nullptr},
+    {"start_random_at", &cGameLevel::LuaStartRandomAt},
+    {"set_fall", &cGameLevel::LuaSetFall},
+    {"allow_demolish", &cGameLevel::LuaAllowDemolish},
+    {"allow_drow", &cGameLevel::LuaAllowDrow},
+    {"play_time", &cGameLevel::LuaPlayTime},
+};
+
+cGameWindow* EffectWindow() {
+    cGame* game = cGame::GetCurrent();
+    return game ? game->effectWindow : nullptr;
+}
+
+// The handler bound to the event belongs to the object.
+bool BoundTo(const tObjectHandler& handler, const void* object) {
+    return !handler.IsNull() && handler->GetObject() == object;
+}
+
+// Takes the object's handler of the event back when it is this level's.
+void Unbind(cGameObject* target, const std::string& eventName, const void* level) {
+    if (!target)
+        return;
+    auto found = target->events.find(eventName);
+    if (found != target->events.end() && BoundTo(found->second, level))
+        found->second.Release();
+}
+
+bool Learned(const cGameState* state, const std::string& research) {
+    if (!state)
+        return true;
+    auto found = state->technologies.find(research);
+    return found == state->technologies.end() || found->second;
+}
+
+} // namespace
+
+cGameLevel* cGameLevel::GetCurrent() {
+    return g_currentLevel;
+}
+
+cGameLevel* cGameLevel::GetWalkersLevel() {
+    return g_walkersLevel;
+}
+
+cGameLevel* cGameLevel::GetStoppingLevel() {
+    return g_stoppingLevel;
+}
+
+cGamePanel* cGameLevel::Panel() {
+    return cGamePanel::GetCurrent();
+}
 
 cGameLevel::cGameLevel(const std::string& levelName, const sLevelDesc& description)
     : cGameWindow(levelName, nullptr, false), levelDesc(description) {
-    cResourceRef<cSceneResource> scene(levelName);
-    CreateChildren(scene ? scene->GetRoot() : nullptr);
+    // 1. The stop event's entry, made now so the game can bind it.
+    stopEvent = &events["on_level_stop"];
+
+    // 2. The island, and the extras every level shares.
+    {
+        cResourceRef<cSceneResource> scene(levelName);
+        if (scene && scene->GetRoot())
+            CreateChildren(scene->GetRoot());
+        else
+            ZT_LOG(1, "Level %s has no scene: it has no island", levelName.c_str());
+        cResourceRef<cSceneResource> stuff("stuff");
+        if (stuff && stuff->GetRoot()) {
+            cGameObject* holder = new cGameObject("stuff", this);
+            holder->CreateChildren(stuff->GetRoot());
+        }
+    }
+    cGamePanel* panel = Panel();
+    if (panel)
+        panel->hud.extraIncomeObject = this;
+
+    // 3. The arrival point waits out of sight.
+    arrivalPoint = new cGameObject("wait", this);
+    cMatrix away;
+    away.Translation(cVector3d(-1000.0f, -1000.0f, 1000.0f));
+    arrivalPoint->transform.SetLocal(away);
+
+    // 4. The helicopter.
+    helicopter = MakeFromScene("helicopter", "helicopter");
+    helicopter->SetVisible(false);
+
+    // 5, 6.
+    repairCheck = 20.0f;
+    refillCheck = 10.0f;
+    drownCheck = 10.0f;
+    for (const char* name : kPopupScenes)
+        popupScenes.emplace_back(name);
+
+    // 7. The rescue display.
+    rescueDisplay = MakeFromScene("income", "income_tourist");
+    rescueDisplay->SetVisible(false);
+    helicopterState = 0;
+
+    // 8. The drowning figures: the first object of each figure's scene, or its holder without one.
+    const char* const figureScenes[4] = {"tourist", "tourist_1", "tourist_2", "tourist_3"};
+    for (int i = 0; i < 4; ++i) {
+        cGameObject* holder = MakeFromScene("tourist", figureScenes[i]);
+        figures[i] = holder->GetChildren().empty() ? holder : holder->GetChildren().front();
+        figures[i]->SetVisible(false);
+    }
+    currentFigure = 0;
+
+    // 9. The grid lies on the child "field"; a level without one has a grid of no cells.
+    grid.onBuildEvent = MemberDelegate(this, &cGameLevel::OnGridBuild);
+    grid.Load(this, node->FindChild("field"));
+
+    // 10, 11.
+    m_buildModeHandler = MemberDelegate(this, &cGameLevel::OnBuildMode);
+    m_cancelBuildHandler = MemberDelegate(this, &cGameLevel::OnCancelBuildMode);
+    if (panel) {
+        panel->hud.SetWorkersText(0, 0);
+        panel->SetEventHandler("on_build", m_buildModeHandler);
+        panel->SetEventHandler("on_cancel_build", m_cancelBuildHandler);
+    }
+
+    // 12 to 16.
     cLevelScript::Instance()->SetLevel(this);
+    const int32_t rewards[4] = {1500, 2000, 2500, 3000};
+    std::copy(rewards, rewards + 4, rescueRewards);
+    BindProperties();
+    startRandomAt = -1.0f;
+    RegisterFunctions();
+
+    // 17, 18: the script, which usually reads the level's data in "OnLoading".
+    randomEventCheck = 10.0f;
+    currentAmbient = -1;
+    ambientTimer = -1.0f;
+    complete = false;
+    script.SetByName(levelName);
+    CallScript("OnLoading");
+
+    // 19, 20.
+    goalClosedCallback = MemberDelegate(this, &cGameLevel::OnGoalClosed);
+    passerTimer = 0.0f;
+    drowningAllowed = true;
+    g_walkersLevel = this;
+    if (g_currentLevel && g_currentLevel != this && g_currentLevel->GetState() == kClosed)
+        g_currentLevel->DeleteLater();
+    g_currentLevel = this;
+    paused = false;
+
+    // 21 to 23.
+    FillSoundEffects();
+    demolishAllowed = false;
+    m_restartHandler = MemberDelegate(this, &cGameLevel::OnRestart);
+    m_mapHandler = MemberDelegate(this, &cGameLevel::OnMap);
+    m_resultsHandler = MemberDelegate(this, &cGameLevel::OnResultsClosed);
+    if (panel && panel->inGameOptions) {
+        panel->inGameOptions->SetEventHandler("on_restart", m_restartHandler);
+        panel->inGameOptions->SetEventHandler("on_map", m_mapHandler);
+    }
 }
 
 cGameLevel::~cGameLevel() {
+    // The panel, its options, the goals and the results window may outlive the level: nothing there may
+    // call it any more. A newer level that bound its own handlers keeps them.
+    UnbindHandlers();
+    for (cGameObject* popup : scriptPopups)
+        delete popup;
+    scriptPopups.clear();
+    cGamePanel* panel = Panel();
+    if (panel && panel->hud.extraIncomeObject == this)
+        panel->hud.extraIncomeObject = nullptr;
+    if (g_currentLevel == this)
+        g_currentLevel = nullptr;
+    DeleteAllPointers(timedEvents);
+    pendingTimedEvents.clear();
+    DeleteAllPointers(periodicEvents);
+    if (g_stoppingLevel == this)
+        g_stoppingLevel = nullptr;
+    if (g_walkersLevel == this)
+        g_walkersLevel = nullptr;
+    jobList.clear();
+    fallList.clear();
     if (cLevelScript* levelScript = cLevelScript::Peek())
         levelScript->ClearLevel(this);
 }
 
-void cGameLevel::Show() {
-    if (cGameState* state = cGameState::GetCurrent()) {
-        state->ResetLevel();
+void cGameLevel::UnbindHandlers() {
+    if (cGame* game = cGame::GetCurrent())
+        Unbind(game->resultsWindow.load(std::memory_order_acquire), "on_close", this);
+    cGamePanel* panel = Panel();
+    if (!panel)
+        return;
+    Unbind(panel, "on_build", this);
+    Unbind(panel, "on_cancel_build", this);
+    Unbind(panel->inGameOptions, "on_restart", this);
+    Unbind(panel->inGameOptions, "on_map", this);
+    if (BoundTo(panel->goals.closedCallback, this))
+        panel->goals.closedCallback.Release();
+}
+
+bool cGameLevel::OwnsPanel() const {
+    // Only the newest level serves the panel; an older one on its way out leaves it alone.
+    return g_currentLevel == this;
+}
+
+cGameObject* cGameLevel::MakeFromScene(const std::string& objectName, const std::string& sceneName) {
+    cGameObject* holder = new cGameObject(objectName, this);
+    cResourceRef<cSceneResource> scene(sceneName);
+    if (scene && scene->GetRoot())
+        holder->CreateChildren(scene->GetRoot());
+    return holder;
+}
+
+void cGameLevel::BindProperties() {
+    properties.BindAccessor("road_load", cDelegateHolder<std::string&>(),
+                            MemberDelegate(this, &cGameLevel::SetRoadLoad));
+    properties.BindFloat("road_speed", &s_roadSpeed);
+    properties.BindFloat("drown_probability", &drownProbability);
+    cGameState* state = cGameState::GetCurrent();
+    if (state) {
         properties.BindInt("max_people", &state->maxPeople);
         properties.BindInt("initial_people", &state->initialPeople);
+    }
+    if (cGamePanel* panel = Panel()) {
+        properties.BindFloat("gold_time", &panel->goals.goldTime);
+        properties.BindFloat("silver_time", &panel->goals.silverTime);
+        properties.BindFloat("bronze_time", &panel->goals.bronzeTime);
+    }
+    properties.BindFloat("refill_check", &refillCheck);
+    properties.BindFloat("repair_check", &repairCheck);
+    properties.BindFloat("drown_check", &drownCheck);
+    properties.BindFloat("random_event_check", &randomEventCheck);
+    if (state) {
         properties.BindInt("money", &state->money);
         properties.BindInt("workers", &state->workers);
         properties.BindInt("materials", &state->materials);
     }
+}
+
+void cGameLevel::SetRoadLoad(std::string& name) {
+    // The road set and its shapes arrive with the level's script functions; the name is kept.
+    scriptVariables["road_load"] = name;
+}
+
+void cGameLevel::RegisterFunctions() {
+    cLevelScript* levelScript = cLevelScript::Instance();
+    for (const sLevelFunction& function : kFunctions)
+        if (function.method)
+            levelScript->RegisterFunction(function.name, MemberDelegate(this, function.method));
+}
+
+void cGameLevel::FillSoundEffects() {
+    for (const auto& effect : kSoundEffects)
+        soundEffects[effect[0]].SetByName(effect[1]);
+}
+
+void cGameLevel::PlaySfx(const std::string& effect) {
+    cResourceRef<cSoundResource>& sound = soundEffects[effect];
+    if (sound)
+        cSoundPlayer::Instance()->Play(sound.Get(), false, false);
+}
+
+void cGameLevel::CallScript(const std::string& function) {
+    if (!script)
+        return;
+    if (cScriptInterface* scriptInterface = script->GetInterface())
+        scriptInterface->Call(function);
+}
+
+void cGameLevel::OnGridBuild(cGameObject* object) {
+    if (!script || !script->GetInterface())
+        return;
+    cScriptInterface* scriptInterface = script->GetInterface();
+    scriptInterface->AddIntArg(GetObjectHandle(object));
+    scriptInterface->Call("OnBuild");
+}
+
+void cGameLevel::Show() {
+    // 1, 2.
+    cResourceRef<cSoundResource>& tune = soundEffects["music"];
+    if (tune)
+        cSoundManager::Instance()->PlayMusic(tune.Get());
     cGameWindow::Show();
+    motions->PlayMotion("start");
+    animations->PlayAnimation("start");
+    // 3 to 6.
+    levelClock = 14.0f;
+    cGamePanel* panel = Panel();
+    if (panel && OwnsPanel()) {
+        panel->hud.needRefresh = true;
+        panel->properties.SetEnabled(true);
+    }
+    drownTimer = 0.0f;
+    scriptTimer = -1.0f;
+    // 7, 8.
+    RebuildPeriodicEvents();
+    Reinitialize();
+}
+
+void cGameLevel::RebuildPeriodicEvents() {
+    DeleteAllPointers(periodicEvents);
+    auto make = [&](const char* name, const char* type, float period) -> cLevelEvent* {
+        cLevelEvent* event = cEventRegistry::Instance().Create(type);
+        if (!event) {
+            ZT_LOG(1, "Level event type \"%s\" is not registered: no \"%s\" event", type, name);
+            return nullptr;
+        }
+        event->name = name;
+        event->repeating = true;
+        event->period = period;
+        event->duration = 0.0f;
+        event->accumulator = 0.0f;
+        periodicEvents.push_back(event);
+        return event;
+    };
+    cLevelEvent* drown = make("drown", "drown_tourist", drownCheck);
+    if (drown)
+        drown->targets.push_back("1");
+    cLevelEvent* refill = make("refill", "run_out_of_stock", refillCheck);
+    cLevelEvent* breakdown = make("break", "breakdown", repairCheck);
+    for (const auto& entry : cBuildingManager::Instance()->types) {
+        const cBuildingType& type = entry.second;
+        // A NaN period is not greater than 0.
+        if (type.salePeriod > 0.0f) {
+            if (cLevelEvent* sale = make("sale", "sale_by_type", type.salePeriod)) {
+                sale->duration = 20.0f;
+                sale->targets.push_back(type.name);
+            }
+        }
+        if (refill)
+            refill->targets.push_back(type.name);
+        if (breakdown)
+            breakdown->targets.push_back(type.name);
+    }
+}
+
+void cGameLevel::Reinitialize() {
+    for (cGameObject* figure : figures)
+        if (figure)
+            figure->SetVisible(false);
+    if (helicopter)
+        helicopter->SetVisible(false);
+    cGamePanel* panel = OwnsPanel() ? Panel() : nullptr;
+    // A new run waits for the player, and neither the script's pause nor the stop of an earlier run holds it.
+    if (panel) {
+        panel->frozen = true;
+        panel->stopped = false;
+    }
+    paused = false;
+    motions->PlayMotion("start");
+    animations->PlayAnimation("start");
+    levelClock = 14.0f;
+    ambientSounds.clear();
+    currentAmbient = -1;
+    jobList.clear();
+    cGameState* state = cGameState::GetCurrent();
+    if (state)
+        state->ResetLevel();
+    grid.Load(this, nullptr);
+    if (panel)
+        panel->hud.needRefresh = true;
+    CallScript("Initialize");
+    pendingTimedEvents = timedEvents;
+    repairFactor = Learned(state, "str_1") ? 0.75f : 1.0f;
+    upgradeFactor = Learned(state, "str_2") ? 0.75f : 1.0f;
+    buildFactor = Learned(state, "str_3") ? 0.75f : 1.0f;
+    figureCount =
+        Learned(state, "tour_3") ? 4 : (Learned(state, "tour_2") ? 3 : (Learned(state, "tour_1") ? 2 : 1));
+    startAllowed = false;
+    started = false;
+    fallList.clear();
+    fallTimer = 0.0f;
+    initialTouristsRequest = true;
+}
+
+float cGameLevel::GetGameStep(float dt) const {
+    const cGamePanel* panel = Panel();
+    if (paused || (panel && (panel->frozen || panel->stopped)))
+        return 0.0f;
+    if (panel && panel->inGameOptions && panel->inGameOptions->properties.visible)
+        return 0.0f;
+    if (panel && panel->goals.windowOpen)
+        return 0.0f;
+    const cGameWindow* effect = EffectWindow();
+    if (effect && effect->properties.visible)
+        return 0.0f;
+    return dt;
+}
+
+void cGameLevel::Update(float dt) {
+    cGameWindow::Update(dt);
+    if (complete || deletePending)
+        return;
+    const float step = GetGameStep(dt);
+    if (step <= 0.0f)
+        return;
+    if (cGameState* state = cGameState::GetCurrent())
+        state->levelTime += step;
+    levelClock += step;
+}
+
+void cGameLevel::Hide() {
+    cGamePanel* panel = OwnsPanel() ? Panel() : nullptr;
+    if (panel)
+        panel->properties.SetEnabled(false);
+    cMatrix back;
+    back.Translation(cVector3d(0.0f, 0.0f, -300.0f));
+    transform.SetLocal(back);
+    cGameWindow::Hide();
+    jobList.clear();
+    if (currentFigure >= 0 && currentFigure < 4 && figures[currentFigure])
+        figures[currentFigure]->SetVisible(false);
+    if (cGameState::GetCurrent())
+        if (cProfile* profile = GetCurrentProfile())
+            cProfileManager::Instance()->SaveProfile(profile);
+    cQuestManager::Instance()->HideAllForms();
 }
 
 void cGameLevel::ChangeState(int32_t newState) {
     cGameWindow::ChangeState(newState);
-    if (newState == kClosed)
+    if (newState == kAppearing) {
+        // The island shows without an appear animation.
+        motions->StopMotion("appear");
+        animations->StopAnimation("appear");
+    } else if (newState == kDisappearing) {
+        if (cGameWindow* effect = EffectWindow())
+            effect->Show();
+    } else if (newState == kClosed && GetState() == kClosed) {
         DeleteLater();
+    }
+}
+
+bool cGameLevel::UpdateAppear(float dt) {
+    if (cGameWindow* effect = EffectWindow()) {
+        if (effect->GetState() == kWorking)
+            effect->Hide();
+        if (effect->GetState() == kAppearing || effect->GetState() == kDisappearing)
+            return false;
+    }
+    if (!cGameWindow::UpdateAppear(dt))
+        return false;
+    OpenGoals();
+    return true;
+}
+
+void cGameLevel::OpenGoals() {
+    if (cGamePanel* panel = Panel())
+        if (OwnsPanel())
+            panel->goals.ShowWindow(goalClosedCallback);
+}
+
+bool cGameLevel::UpdateDisappear(float dt) {
+    cGameWindow* effect = EffectWindow();
+    if (effect && effect->GetState() == kAppearing)
+        return false;
+    if (!cGameWindow::UpdateDisappear(dt))
+        return false;
+    cGamePanel* panel = OwnsPanel() ? Panel() : nullptr;
+    if (panel && panel->IsUp())
+        panel->Hide();
+    if (effect && effect->IsUp())
+        effect->Hide();
+    return true;
+}
+
+void cGameLevel::OnGoalClosed(cGameObject*) {
+    startAllowed = true;
+    CallScript("on_goal_closed");
+}
+
+void cGameLevel::OnBuildMode(cGameObject*) {
+    grid.SetBuildMode(true);
+}
+
+void cGameLevel::OnCancelBuildMode(cGameObject*) {
+    grid.SetBuildMode(false);
+}
+
+void cGameLevel::OnRestart(cGameObject*) {
+    cBuildingManager::Instance()->LoadConfig();
+    // A fresh script state: the old one goes with its last reference.
+    script.Reset();
+    script.SetByName(name);
+    Reinitialize();
+    motions->PlayMotion("start");
+    animations->PlayAnimation("start");
+    OpenGoals();
+    motions->PlayMotion("working");
+    animations->PlayAnimation("working");
+}
+
+void cGameLevel::OnMap(cGameObject*) {
+    g_stoppingLevel = this;
+    if (stopEvent && !stopEvent->IsNull()) {
+        tObjectHandler handler = *stopEvent;
+        handler->Invoke(this);
+    }
+}
+
+void cGameLevel::LuaLevelComplete(cScriptCallback&) {
+    PlaySfx("level_complete");
+    if (!complete) {
+        cGamePanel* panel = Panel();
+        const int32_t rank = panel ? panel->goals.GetMedalRank() : 0;
+        const int32_t result = rank == 1 ? 4 : (rank == 2 ? 3 : (rank == 3 ? 2 : 1));
+        if (cGameState* state = cGameState::GetCurrent()) {
+            sLocationResult& best = state->locations[name];
+            if (best.best < result) {
+                best.best = result;
+                best.value = panel ? panel->tourists : 0;
+            }
+            // Held to the int range: the points come from the level description.
+            const int64_t points =
+                static_cast<int64_t>(state->researchPoints) + levelDesc.medalResearch[result];
+            state->researchPoints = static_cast<int32_t>(std::clamp<int64_t>(points, INT32_MIN, INT32_MAX));
+        }
+        if (panel)
+            panel->frozen = true;
+        complete = true;
+        cGame* game = cGame::GetCurrent();
+        if (cResultsWindow* results = game ? game->resultsWindow.load(std::memory_order_acquire) : nullptr) {
+            results->SetEventHandler("on_close", m_resultsHandler);
+            results->Show();
+        }
+    }
+    g_stoppingLevel = this;
+}
+
+void cGameLevel::OnResultsClosed(cGameObject*) {
+    // The script may start another level here; the stop below still names this one.
+    CallScript("OnLevelComplete");
+    if (stopEvent && !stopEvent->IsNull()) {
+        tObjectHandler handler = *stopEvent;
+        handler->Invoke(this);
+    }
+}
+
+void cGameLevel::LuaStopLevel(cScriptCallback& call) {
+    bool on = false;
+    call.GetBool(1, on);
+    paused = on;
+    if (cGamePanel* panel = Panel())
+        panel->stopped = on;
+    cGameObject* figure = currentFigure >= 0 && currentFigure < 4 ? figures[currentFigure] : nullptr;
+    if (figure && figure->properties.visible) {
+        if (on) {
+            figure->animations->StopAnimation("build");
+            figure->motions->StopMotion("build");
+        } else {
+            figure->animations->ResumeAnimation("build");
+            figure->motions->ResumeMotion("build");
+        }
+    }
+}
+
+void cGameLevel::LuaGetLocVar(cScriptCallback& call) {
+    std::string key;
+    call.GetString(1, key);
+    call.ReturnString(scriptVariables[key]);
+}
+
+void cGameLevel::LuaSetLocVar(cScriptCallback& call) {
+    std::string key, value;
+    call.GetString(1, key);
+    call.GetString(2, value);
+    scriptVariables[key] = value;
+}
+
+void cGameLevel::LuaStartRandomAt(cScriptCallback& call) {
+    call.GetFloat(1, startRandomAt);
+}
+
+void cGameLevel::LuaSetFall(cScriptCallback& call) {
+    call.GetBool(1, startAllowed);
+}
+
+void cGameLevel::LuaAllowDemolish(cScriptCallback& call) {
+    call.GetBool(1, demolishAllowed);
+}
+
+void cGameLevel::LuaAllowDrow(cScriptCallback& call) {
+    call.GetBool(1, drowningAllowed);
+}
+
+void cGameLevel::LuaPlayTime(cScriptCallback& call) {
+    call.GetFloat(1, levelClock);
+}
+
+void cGameLevel::RemoveObject(cMapObject* object) {
+    grid.RemoveObject(object);
+    auto found = std::find(jobList.begin(), jobList.end(), object);
+    if (found != jobList.end())
+        jobList.erase(found);
 }

@@ -1,27 +1,180 @@
 #pragma once
-// The level screen as far as the game frame reaches it: a window named after the level, built from the
-// scene of that name, that is the level scripts' running level while it lives, resets the game state's
-// level values and binds its counters when it starts, raises "on_level_stop" when the player leaves it,
-// and deletes itself once closed. The island, its grid, buildings, walkers, events and the level's own
-// script functions arrive with the game simulation.
+// The window that holds one running level: the island scene with its cell grid, the buildings and walkers
+// on it, the level's script and properties, its sound effects, the timed and periodic level events, the
+// drowning figures with the rescue helicopter, and the completion that ends the level with a medal. The game
+// panel beside it is the level's user interface.
+//
+// The game makes a level from the level map (or a script's "load_level"); the level starts at once and
+// again when it is attached to the scene (the second start rebuilds the same state). It raises
+// "on_level_stop" when it is left for the map, and deletes itself once closed.
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
+#include "game/cell_grid.h"
+#include "source/dsound/sound_resource.h"
+#include "source/scene/scene_resource.h"
+#include "source/script/script_resource.h"
+#include "source/script/script_server.h"
 #include "source/windows/game_window.h"
 #include "source/windows/level_map.h"
 
+class cBuilding;
+class cGamePanel;
+class cLevelEvent;
+class cMapObject;
+
 class cGameLevel : public cGameWindow {
 public:
-    // Detached: the game posts it below the scene camera object. It becomes the running level.
+    // One ambient sound the script asked for.
+    struct sAmbientSound {
+        cResourceRef<cSoundResource> sound;
+        bool asMusic = false;
+        float duration = 0.0f;
+    };
+
+    // Built from the scene of the level's name (and "stuff"), with its properties bound, its script loaded
+    // and "OnLoading" called. Detached: the game posts it below the scene camera object. It becomes the
+    // current level and the walkers' level.
     cGameLevel(const std::string& levelName, const sLevelDesc& description);
-    // No longer the running level (unless a newer level already is).
+    // Clears every process-wide pointer to it and takes back every handler it bound.
     ~cGameLevel() override;
 
-    // Starts the level: the game state's level values are reset and the properties "max_people",
-    // "initial_people", "money", "workers" and "materials" are bound to them; then the window shows.
-    void Show() override;
-    // Closed, the level deletes itself at the next update of its parent.
-    void ChangeState(int32_t newState) override;
+    // The most recently made level, the level the walkers use and the level completed or left for the map;
+    // each null once its level is gone.
+    static cGameLevel* GetCurrent();
+    static cGameLevel* GetWalkersLevel();
+    static cGameLevel* GetStoppingLevel();
+    // The walking speed on roads, kept from one level to the next.
+    static float s_roadSpeed;
 
+    // Start: music, the window shows, "start" plays, the clock is 14.0, the periodic events are rebuilt and
+    // the level is set up for a new run (Reinitialize).
+    void Show() override;
+    void Start() { Show(); }
+    // The panel is disabled (when it is this level's), the island drops back and the window disappears;
+    // waiting jobs are forgotten and the profile saved.
+    void Hide() override;
+    void ChangeState(int32_t newState) override;
+    // Appearing waits for the effect window to go; once appeared, the goals open.
+    bool UpdateAppear(float dt) override;
+    // Disappearing waits for the effect window; once gone, the panel and the effect window hide.
+    bool UpdateDisappear(float dt) override;
+    // The window, then the game time of the frame (play time and level clock).
+    void Update(float dt) override;
+
+    // A new run: figures hidden, panel frozen, clock 14.0, the game state, grid and job list reset, the
+    // script's "Initialize", the pending timed events, and neither paused nor stopped.
+    void Reinitialize();
+    // The frame's game time step: 0 while the panel is frozen or stopped, the script pauses the level, or the
+    // options, goals or effect window show.
+    float GetGameStep(float dt) const;
+
+    // Handlers bound on the panel, its options and the goals.
+    void OnBuildMode(cGameObject* sender);
+    void OnCancelBuildMode(cGameObject* sender);
+    void OnRestart(cGameObject* sender);
+    void OnMap(cGameObject* sender);
+    void OnResultsClosed(cGameObject* sender);
+    void OnGoalClosed(cGameObject* sender);
+
+    // Script functions.
+    void LuaLevelComplete(cScriptCallback& call);
+    void LuaStopLevel(cScriptCallback& call);
+    void LuaGetLocVar(cScriptCallback& call);
+    void LuaSetLocVar(cScriptCallback& call);
+    void LuaStartRandomAt(cScriptCallback& call);
+    void LuaSetFall(cScriptCallback& call);
+    void LuaAllowDemolish(cScriptCallback& call);
+    void LuaAllowDrow(cScriptCallback& call);
+    void LuaPlayTime(cScriptCallback& call);
+
+    // Plays the sound of the effect name once; an unknown name plays nothing.
+    void PlaySfx(const std::string& effect);
+    // Takes the object off the grid and out of the job list.
+    void RemoveObject(cMapObject* object);
+    // Calls the script's global function without arguments; nothing without a script.
+    void CallScript(const std::string& function);
+    // The grid's "OnBuild": the script hears the new object's handle.
+    void OnGridBuild(cGameObject* object);
+
+    // The game panel, when there is one.
+    static cGamePanel* Panel();
+
+    tObjectHandler* stopEvent = nullptr;
+    cResourceRef<cScriptResource> script;
+    std::map<std::string, std::string> scriptVariables;
+    std::vector<cResourceRef<cSceneResource>> popupScenes;
+    std::map<std::string, cResourceRef<cSoundResource>> soundEffects;
+    std::vector<sAmbientSound> ambientSounds;
+    int32_t currentAmbient = -1; // index into ambientSounds
+    float ambientTimer = -1.0f;
+    float levelClock = 14.0f;
+    float passerTimer = 0.0f;
+    float fallTimer = 0.0f;
+    cGameObject* arrivalPoint = nullptr;
     sLevelDesc levelDesc;
+    std::vector<cLevelEvent*> timedEvents; // owned
+    std::vector<cLevelEvent*> pendingTimedEvents;
+    std::vector<cLevelEvent*> periodicEvents; // owned
+    std::vector<sCellRect> workPlaces;
+    std::vector<cMapObject*> fallList;
+    cCellGrid grid;
+    std::vector<cGameObject*> roadShapes;
+    std::vector<cGameObject*> scriptPopups;
+    std::vector<cBuilding*> jobList;
+    cGameObject* roadSet = nullptr;
+    int32_t currentFigure = 0;
+    cGameObject* figures[4] = {nullptr, nullptr, nullptr, nullptr};
+    cGameObject* rescueDisplay = nullptr;
+    cGameObject* helicopter = nullptr;
+    int32_t helicopterState = 0;
+    bool complete = false;
+    bool paused = false;
+    bool figureSinking = false;
+    bool startAllowed = false;
+    bool started = false;
+    bool demolishAllowed = false;
+    tObjectHandler goalClosedCallback;
+    float repairFactor = 1.0f;
+    float buildFactor = 1.0f;
+    float upgradeFactor = 1.0f;
+    int32_t figureCount = 1;
+    bool initialTouristsRequest = false;
+    int32_t rescueRewards[4] = {0, 0, 0, 0};
+    int32_t placementCell = -1;
+    bool placementValid = false;
+    bool drowningAllowed = true;
+    float drownCheck = 10.0f;
+    float drownTimer = 0.0f;
+    float drownProbability = 0.0f;
+    float repairCheck = 20.0f;
+    float refillCheck = 10.0f;
+    float scriptTimer = -1.0f;
+    float randomEventCheck = 10.0f;
+    float startRandomAt = -1.0f;
+
+private:
+    void BindProperties();
+    void RegisterFunctions();
+    void FillSoundEffects();
+    void RebuildPeriodicEvents();
+    void OpenGoals();
+    // Makes an object of the scene's children under a new plain object of that name; the object, or null
+    // children when the scene is missing.
+    cGameObject* MakeFromScene(const std::string& objectName, const std::string& sceneName);
+    // Handlers this level bound that still point to it are taken back.
+    void UnbindHandlers();
+    // The level is the one the panel serves.
+    bool OwnsPanel() const;
+    // The property "road_load".
+    void SetRoadLoad(std::string& name);
+
+    tObjectHandler m_buildModeHandler;
+    tObjectHandler m_cancelBuildHandler;
+    tObjectHandler m_restartHandler;
+    tObjectHandler m_mapHandler;
+    tObjectHandler m_resultsHandler;
 };

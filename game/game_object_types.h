@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "source/scene/button_object.h"
 #include "source/scene/geometry_object.h"
 
 class cObjectFactory;
@@ -31,7 +32,18 @@ extern const char kConstructionPageType[];
 using cTouristMeter = cGameModelObject<kTouristMeterType>;
 using cMaterialPage = cGameModelObject<kMaterialPageType>;
 using cWorkerPage = cGameModelObject<kWorkerPageType>;
-using cLevelButton = cGameModelObject<kLevelButtonType>;
+
+// A location of the level map: a button that raises "on_mouse_down", "on_click" and "on_mouse_up" as the
+// built-in button does. Its "passed" flag is kept for the map's looks.
+class cLevelButton : public cButtonObject {
+public:
+    cLevelButton(const std::string& name, cGameObject* parent) : cButtonObject(name, parent) {
+        properties.BindBool("passed", &passed);
+    }
+    std::string GetTypeName() const override { return kLevelButtonType; }
+
+    bool passed = false;
+};
 
 // The building and construction pages: geometry objects whose own flag is set by their creator.
 class cBuildingPage : public cGameModelObject<kBuildingPageType> {

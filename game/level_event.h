@@ -11,6 +11,19 @@ class cLevelEvent {
 public:
     virtual ~cLevelEvent() = default;
     virtual const char* GetTypeName() const = 0;
+
+    // The event's name in the level ("drown", "refill", "break", "sale", or a timed event's).
+    std::string name;
+    // A timed event's time on the level clock, seconds.
+    float time = 0.0f;
+    // A repeating event comes back every period; it lasts duration once it has come.
+    bool repeating = false;
+    float period = 0.0f;
+    float duration = 0.0f;
+    // Seconds gathered toward the next period.
+    float accumulator = 0.0f;
+    // What the event acts on: building type names, or a count.
+    std::vector<std::string> targets;
 };
 
 class cBreakdownEvent : public cLevelEvent {

@@ -5,6 +5,18 @@
 #include <cfloat>
 #include <cmath>
 
+namespace {
+cBoundingBox g_cellBox;
+} // namespace
+
+const cBoundingBox& GetCellBox() {
+    return g_cellBox;
+}
+
+void SetCellBox(const cBoundingBox& box) {
+    g_cellBox = box;
+}
+
 void cBoundingBox::Reset() {
     min = cVector3d(FLT_MAX, FLT_MAX, FLT_MAX);
     max = cVector3d(-FLT_MAX, -FLT_MAX, -FLT_MAX);

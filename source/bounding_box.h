@@ -44,6 +44,13 @@ public:
     // it holds nothing to transform. Inline: every object's bounds go through it every frame.
     void Transform(const cMatrix& m);
 
+    // max - min on each axis (negative on the axes of an empty box).
+    cVector3d GetSize() const { return cVector3d(max.x - min.x, max.y - min.y, max.z - min.z); }
+    // The midpoint of min and max.
+    cVector3d GetCenter() const {
+        return cVector3d((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f, (min.z + max.z) * 0.5f);
+    }
+
     // Touching counts as overlapping. An empty box overlaps nothing.
     bool Overlaps(const cBoundingBox& other) const;
     bool OverlapsXY(const cBoundingBox& other) const;
@@ -62,6 +69,11 @@ public:
     // has no edges: out = p.
     cVector3d& ClosestPointOnEdgesXY(cVector3d& out, const cVector3d& p) const;
 };
+
+// The box of one ground cell of the running level, centred on the origin: published by the level's cell
+// grid when it is set up, read by the objects that fit their footprints to whole cells. Empty until then.
+const cBoundingBox& GetCellBox();
+void SetCellBox(const cBoundingBox& box);
 
 inline void cBoundingBox::Transform(const cMatrix& m) {
     // The extreme corners of an empty box would come out as huge or non-finite values that look

@@ -138,6 +138,25 @@ float StringToFloat(const std::string& text) {
     return ParseFloatPrefix(text);
 }
 
+int StringToInt(const std::string& text) {
+    return ParseIntPrefix(text);
+}
+
+void ReplaceAll(std::string& text, const std::string& pattern, const std::string& replacement) {
+    if (pattern.empty())
+        return;
+    std::string out;
+    out.reserve(text.size());
+    size_t start = 0;
+    for (size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, start)) {
+        out.append(text, start, at - start);
+        out += replacement;
+        start = at + pattern.size();
+    }
+    out.append(text, start, std::string::npos);
+    text.swap(out);
+}
+
 int FindStringIndex(const std::vector<std::string>& list, const std::string& text) {
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i] == text)

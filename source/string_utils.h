@@ -34,8 +34,26 @@ std::string BoolToString(bool value);
 // The number at the start of the text as atof reads it (ParseFloatPrefix); 0 when there is none.
 float StringToFloat(const std::string& text);
 
+// The integer at the start of the text as atoi reads it, held to the int range; 0 when there is none.
+int StringToInt(const std::string& text);
+
+// Replaces every occurrence of the pattern from left to right; the search resumes behind each inserted
+// replacement, so a replacement holding the pattern is not replaced again. An empty pattern changes nothing.
+void ReplaceAll(std::string& text, const std::string& pattern, const std::string& replacement);
+
 // Index of the first equal string, or -1.
 int FindStringIndex(const std::vector<std::string>& list, const std::string& text);
+
+// Removes the first element equal to item, keeping the order of the rest; false when there is none.
+template <class List, class Item> bool RemoveFromVector(List& list, const Item& item) {
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (*it == item) {
+            list.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
 
 // Deletes every element and empties the list.
 template <class List> void DeleteAllPointers(List& list) {

@@ -92,6 +92,19 @@ const sQuad kQuads[] = {
     {"loading_fill", 0, -14, 496, 14, "tex_loading_fill.png", 1, 1},
     // The tip of the arrow is the model's origin.
     {"cursor", 0, -32, 32, 0, "tex_cursor.png", 1, 1},
+    // A level's placement overlay over a field of 16 x 10 cells of 40 units; the grid writes its own cells
+    // over the quad, each showing a quarter of the picture.
+    CENTRED("field", 640, 400, "tex_cells.png", 0.25f, 0.25f),
+    // The buildings, a cell being 40 units: a little inside their cells so that neighbours keep apart.
+    CENTRED("bld_hotel_2x2", 76, 76, "tex_bld_hotel.png", 1, 1),
+    CENTRED("bld_income_1x1", 36, 36, "tex_bld_income.png", 1, 1),
+    CENTRED("bld_income_2x2", 76, 76, "tex_bld_income.png", 1, 1),
+    CENTRED("bld_income_1x2", 36, 76, "tex_bld_income.png", 1, 1),
+    CENTRED("bld_rating_1x1", 36, 36, "tex_bld_rating.png", 1, 1),
+    CENTRED("bld_help_1x1", 36, 36, "tex_bld_help.png", 1, 1),
+    CENTRED("bld_hq_2x2", 76, 76, "tex_bld_hq.png", 1, 1),
+    CENTRED("bld_ground_1x1", 36, 36, "tex_bld_ground.png", 1, 1),
+    CENTRED("bld_custom_1x1", 36, 36, "tex_bld_custom.png", 1, 1),
     // Areas of text objects: only their bounding box is read.
     CENTRED("box_title", 440, 36, "", 0, 0),
     CENTRED("box_message", 420, 110, "", 0, 0),

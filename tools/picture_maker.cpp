@@ -508,6 +508,52 @@ void Strips() {
     Save("data/textures/tex_hud.png", bar);
 }
 
+// The cells of a level's placement overlay: four pictures, each a quarter of the texture a side, with their
+// corners at (0, 0), (0.5, 0), (0, 0.5) and (0.5, 0.5) of it: nothing shown, a free cell, a cell the
+// building fits on, a cell it does not.
+void Cells() {
+    cCanvas cells(64, 64);
+    const float corners[4][2] = {{0, 0}, {32, 0}, {0, 32}, {32, 32}};
+    const sColour fills[4] = {Rgb(0xFFFFFF, 0.0f), Rgb(0xFFFFFF, 0.16f), Rgb(0x3FB950, 0.5f),
+                              Rgb(0xE5484D, 0.5f)};
+    const sColour edges[4] = {Rgb(0xFFFFFF, 0.0f), Rgb(0xFFFFFF, 0.45f), Rgb(0xB9F5C4, 0.9f),
+                              Rgb(0xFFC2C4, 0.9f)};
+    for (int i = 1; i < 4; ++i) {
+        const float x = corners[i][0], y = corners[i][1];
+        cells.RoundRect(x + 1, y + 1, x + 15, y + 15, 2, fills[i], fills[i]);
+        cells.RoundFrame(x + 1, y + 1, x + 15, y + 15, 2, 1, edges[i]);
+    }
+    Save("data/textures/tex_cells.png", cells);
+}
+
+// The buildings seen from above at a slant: a body in the kind's colour under a roof, with windows; a ground
+// plot is a fenced patch of sand.
+void Buildings() {
+    struct sKind {
+        const char* name;
+        sColour wall, roof;
+        int floors;
+    } kinds[] = {{"hotel", Rgb(0xFFF6E2), Rgb(0xE5484D), 3},  {"income", Rgb(0xF6E7C8), Rgb(0x2B8FC7), 1},
+                 {"rating", Rgb(0xE8F5E9), Rgb(0x3FB950), 1}, {"help", Rgb(0xF4F6F8), Rgb(0xF0A030), 2},
+                 {"hq", Rgb(0xEDE7F6), Rgb(0x6E56CF), 2},     {"custom", Rgb(0xFDEBD0), Rgb(0x8A5A2B), 1}};
+    for (const sKind& kind : kinds) {
+        cCanvas picture(64, 64);
+        picture.Circle(32, 56, 24, Rgb(0, 0.25f), Rgb(0, 0.0f));
+        picture.RoundRect(10, 24, 54, 58, 3, kind.wall, content::Mix(kind.wall, Rgb(0x000000), 0.15f));
+        picture.Polygon({6, 26, 32, 6, 58, 26}, kind.roof);
+        for (int floor = 0; floor < kind.floors; ++floor)
+            for (int w = 0; w < 3; ++w) {
+                const float x = 16.0f + w * 12, y = 50.0f - floor * 9;
+                picture.RoundRect(x, y - 6, x + 6, y, 1, Rgb(0x5BC0EB), Rgb(0x2B8FC7));
+            }
+        Save(std::string("data/textures/tex_bld_") + kind.name + ".png", picture);
+    }
+    cCanvas ground(64, 64);
+    ground.RoundRect(4, 4, 60, 60, 4, kSand, content::Mix(kSand, Rgb(0x8A5A2B), 0.2f));
+    ground.RoundFrame(4, 4, 60, 60, 4, 2, Rgb(0x8A5A2B));
+    Save("data/textures/tex_bld_ground.png", ground);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -528,5 +574,7 @@ int main(int argc, char** argv) {
     LocationPin();
     CupsAndIcons();
     Strips();
+    Cells();
+    Buildings();
     return g_ok ? 0 : 1;
 }

@@ -127,6 +127,51 @@ cSamples MenuLoop() {
     return s;
 }
 
+// A short figure of notes (semitones from A4), each starting `step` after the one before.
+cSamples Notes(const std::vector<int>& notes, double step, double length, double decay, float peak) {
+    cSamples s = Silence(step * (notes.size() - 1) + length);
+    for (size_t i = 0; i < notes.size(); ++i)
+        Tone(s, Note(notes[i]), step * i, length, 0.5f, decay);
+    Normalise(s, peak);
+    return s;
+}
+
+// Filtered noise with a falling or rising envelope: knocks, splashes, whooshes.
+cSamples Noise(double seconds, double decay, double smoothing, float peak, uint32_t pulses = 0) {
+    cSamples s = Silence(seconds);
+    cNoise noise;
+    float last = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        double t = double(i) / kRate;
+        last = float(last + (noise.Next() - last) * smoothing);
+        double envelope = std::exp(-t * decay);
+        if (pulses)
+            envelope *= 0.5 + 0.5 * std::sin(2 * kPi * pulses * t);
+        s[i] = float(last * envelope);
+    }
+    Normalise(s, peak);
+    return s;
+}
+
+// The level's eight-second loop: brighter chords than the menu's, a walking bass and a marimba-like tune.
+cSamples GameLoop() {
+    const double bar = 2.0;
+    cSamples s = Silence(4 * bar);
+    const int chords[4][3] = {{-14, -10, -7}, {-9, -5, -2}, {-16, -12, -9}, {-14, -10, -7}};
+    const int tune[16] = {10, 7, 5, 7, 3, 7, 10, 12, 0, 3, 5, 3, 5, 7, 2, 5};
+    for (int c = 0; c < 4; ++c) {
+        double start = c * bar;
+        for (int n = 0; n < 4; ++n)
+            Tone(s, Note(chords[c][n % 3] - 24), start + n * bar / 4, bar / 4 - 0.02, 0.3f, 2, 0.5);
+        for (int k = 0; k < 3; ++k)
+            Tone(s, Note(chords[c][k]), start, bar - 0.02, 0.1f, 0.5, 0.2);
+        for (int n = 0; n < 4; ++n)
+            Tone(s, Note(tune[c * 4 + n] + 12), start + n * bar / 4, bar / 4 - 0.01, 0.2f, 9, 0.05);
+    }
+    Normalise(s, 0.6f);
+    return s;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -137,9 +182,26 @@ int main(int argc, char** argv) {
         const char* name;
         cSamples samples;
         float quality;
-    } sounds[] = {{"button_click", Click(), 0.3f},        {"type_key", KeyTick(), 0.3f},
-                  {"show_bubble", Bubble(), 0.3f},        {"goal_complete", GoalComplete(), 0.3f},
-                  {"window_open", WindowOpen(), 0.3f},    {"track01menu", MenuLoop(), 0.0f}};
+    } sounds[] = {{"button_click", Click(), 0.3f},
+                  {"type_key", KeyTick(), 0.3f},
+                  {"show_bubble", Bubble(), 0.3f},
+                  {"goal_complete", GoalComplete(), 0.3f},
+                  {"window_open", WindowOpen(), 0.3f},
+                  {"track01menu", MenuLoop(), 0.0f},
+                  // The level's effects and music.
+                  {"place_building", Noise(0.25, 18, 0.2, 0.7f), 0.3f},
+                  {"financial_operation", Notes({12, 19, 24}, 0.06, 0.25, 10, 0.6f), 0.3f},
+                  {"level_complete", Notes({3, 7, 10, 15, 19}, 0.1, 0.55, 4, 0.75f), 0.3f},
+                  {"process_done", Notes({7, 12}, 0.1, 0.3, 8, 0.6f), 0.3f},
+                  {"building_process", Noise(0.6, 2, 0.5, 0.5f, 6), 0.3f},
+                  {"demolish_process", Noise(0.6, 3, 0.08, 0.6f, 4), 0.3f},
+                  {"upgrade_process", Noise(0.6, 2, 0.3, 0.5f, 8), 0.3f},
+                  {"drown_tourist", Notes({5, 3, 0, -4}, 0.12, 0.3, 6, 0.6f), 0.3f},
+                  {"breakdown", Noise(0.4, 8, 0.05, 0.7f), 0.3f},
+                  {"moving_tourist", Notes({0, 4}, 0.08, 0.2, 12, 0.5f), 0.3f},
+                  {"save_tourist", Notes({0, 4, 7, 12}, 0.08, 0.3, 8, 0.6f), 0.3f},
+                  {"helicopter", Noise(0.8, 0.5, 0.3, 0.5f, 14), 0.3f},
+                  {"track02game", GameLoop(), 0.0f}};
     bool ok = true;
     for (const sSound& sound : sounds) {
         std::string ogg = content::EncodeVorbis(1, kRate, sound.samples, sound.quality, kSerial);

@@ -129,6 +129,9 @@ cModelControllerBase& cModelControllerBase::operator=(const cModelControllerBase
     m_model = other.m_model;
     m_effect = other.m_effect;
     m_indices = other.m_indices;
+    m_ownIndices = other.m_ownIndices;
+    m_ownTriangles = other.m_ownTriangles;
+    m_batchVertexStep = other.m_batchVertexStep;
     m_materials = other.m_materials;
     if (other.m_animator)
         m_animator.reset(other.m_animator->Clone(this));
@@ -142,6 +145,9 @@ void cModelControllerBase::SetModel(const cResourceRef<cModelResource>& model) {
     m_resource = model;
     m_model = m_resource ? m_resource->GetModel() : nullptr;
     m_indices = m_model ? m_model->indexBuffer : nullptr;
+    m_ownIndices = false;
+    m_ownTriangles = 0;
+    m_batchVertexStep = 0;
     m_materials.clear();
     if (m_model) {
         m_materials.reserve(m_model->subsets.size());
@@ -182,13 +188,23 @@ cVertexBuffer* cModelControllerBase::GetVertexBuffer() {
     if (!m_ownVertices && m_model) {
         auto* vertices = new cVertexBuffer(m_model->fvf, m_model->elements.empty() ? nullptr : m_model->elements.data(),
                                            static_cast<uint32_t>(m_model->elements.size()));
-        vertices->SetDynamic(true);
+        // Only vertices an animator rewrites (and writes again after a reset) may lose their contents to
+        // one; vertices written once by their owner (the grid overlay) must survive it.
+        vertices->SetDynamic(m_animator != nullptr);
         vertices->Fill(m_model->vertices.data(), m_model->GetVertexCount());
         m_ownVertices.Reset(vertices);
         if (!m_useModelVertices)
             m_drawVertices = vertices;
     }
     return m_ownVertices.Get();
+}
+
+void cModelControllerBase::SetIndexBuffer(cIndexBuffer* indices, uint32_t triangleCount,
+                                          uint32_t batchVertexStep) {
+    m_ownIndices = indices != nullptr;
+    m_indices = indices ? indices : (m_model ? m_model->indexBuffer : nullptr);
+    m_ownTriangles = indices ? triangleCount : 0;
+    m_batchVertexStep = indices ? batchVertexStep : 0;
 }
 
 void cModelControllerBase::UseModelVertices(bool use) {
@@ -281,8 +297,31 @@ void cModelInstance::Render(const sColor& colour) {
     cGpuDevice* device = cGraphics::s_device;
     const uint32_t vertexCount = m_drawVertices->GetCount();
     auto draw = [&](const cMaterialController& material) {
-        if (device)
+        if (!device)
+            return;
+        if (!m_ownIndices) {
             device->DrawIndexedTriangles(0, 0, vertexCount, material.GetStartIndex(), material.GetTriangleCount());
+            return;
+        }
+        // The given buffer in batches: each repeats the whole buffer over the next stretch of vertices.
+        const uint32_t perBatch = m_indices->GetCount() / 3;
+        if (perBatch == 0)
+            return;
+        for (uint32_t left = m_ownTriangles, batch = 0; left > 0; ++batch) {
+            const uint32_t count = left < perBatch ? left : perBatch;
+            const uint64_t base = static_cast<uint64_t>(batch) * m_batchVertexStep;
+            if (base >= vertexCount || base > 0x7FFFFFFFu)
+                break;
+            device->DrawIndexedTriangles(static_cast<int32_t>(base), 0,
+                                         vertexCount - static_cast<uint32_t>(base), 0, count);
+            left -= count;
+            if (m_batchVertexStep == 0 && left > 0)
+                break; // without a step a repetition would draw the same triangles again
+        }
+    };
+    // The triangles drawn: the subsets', or those of the given index buffer once.
+    auto triangles = [&](const cMaterialController& material) {
+        return m_ownIndices ? m_ownTriangles : material.GetTriangleCount();
     };
 
     if (effect) {
@@ -291,9 +330,11 @@ void cModelInstance::Render(const sColor& colour) {
         for (cMaterialController& material : m_materials) {
             material.ApplyToEffect(effect);
             cGraphics::s_drawCallCount += 1;
-            cGraphics::s_triangleCount += material.GetTriangleCount();
+            cGraphics::s_triangleCount += triangles(material);
             while (effect->NextPass())
                 draw(material);
+            if (m_ownIndices)
+                break;
         }
         return;
     }
@@ -316,9 +357,11 @@ void cModelInstance::Render(const sColor& colour) {
     }
     for (cMaterialController& material : m_materials) {
         material.Apply();
-        cGraphics::s_triangleCount += material.GetTriangleCount();
+        cGraphics::s_triangleCount += triangles(material);
         cGraphics::s_drawCallCount += 1;
         draw(material);
+        if (m_ownIndices)
+            break;
     }
     for (uint32_t stage = 1; stage < cMaterialController::kMaxStages; ++stage)
         cTexture::ResetStage(stage);

@@ -41,9 +41,16 @@ public:
     void SetModel(const cResourceRef<cModelResource>& model);
     // The effect drawn with, by resource name; none (fixed-function drawing) for a name of no effect.
     void SetResource(const std::string& effectName);
-    // The instance's own vertices, made from the model's on first use (dynamic, so a device reset makes
-    // them again with their contents lost); they are drawn from then on. Null without a model.
+    // The instance's own vertices, made from the model's on first use; they are drawn from then on. They
+    // keep their contents across a device reset, except those of a model with an animator, which rewrites
+    // them (dynamic).
+    // Null without a model.
     cVertexBuffer* GetVertexBuffer();
+    // Draws triangleCount triangles of the index buffer (not owned) over the own vertices in place of the
+    // model's subsets, in the first material's state. A buffer holding fewer triangles is drawn again for
+    // the rest, each repetition reading vertices batchVertexStep further on: 16-bit indices then reach
+    // meshes of any size. Null gives the model's own drawing back.
+    void SetIndexBuffer(cIndexBuffer* indices, uint32_t triangleCount, uint32_t batchVertexStep);
     // Passes the scroll offset to every material.
     void ApplyTextureOffsets(float u, float v);
     // A texture drawn in place of stage 0 of a subset (null gives the subset's own back).
@@ -67,6 +74,8 @@ public:
     cVertexBuffer* GetOwnVertexBuffer() const { return m_ownVertices.Get(); }
     cVertexBuffer* GetDrawVertexBuffer() const { return m_drawVertices; }
     cIndexBuffer* GetIndexBuffer() const { return m_indices; }
+    // The triangles drawn from an index buffer given by SetIndexBuffer (0 with the model's own).
+    uint32_t GetOwnTriangleCount() const { return m_ownTriangles; }
     std::vector<cMaterialController>& GetMaterials() { return m_materials; }
     const std::vector<cMaterialController>& GetMaterials() const { return m_materials; }
 
@@ -85,6 +94,9 @@ protected:
     std::vector<cMaterialController> m_materials;
     std::unique_ptr<cAnimator> m_animator;
     bool m_useModelVertices = false;
+    bool m_ownIndices = false;
+    uint32_t m_ownTriangles = 0;
+    uint32_t m_batchVertexStep = 0;
 };
 
 class cModelInstance : public cDirectXGraphicsObject, public cModelControllerBase {

@@ -338,12 +338,14 @@ void cResourceGroup::AddFile(const sFileRecord& file) {
 void cResourceGroup::Add(cResource* resource) {
     if (!resource)
         return;
-    if (!m_names.insert(resource->GetNameString()).second) {
+    // Each type has its own names: a level's scene, script and document all carry the level's name.
+    const char* type = resource->GetTypeName();
+    if (!m_names.insert(std::string(type ? type : "") + '\n' + resource->GetNameString()).second) {
         // A damaged archive may repeat one name endlessly: list a few, not all.
         const uint32_t kListed = 10;
         if (++m_duplicates <= kListed)
-            ZT_LOG(1, "Resource group %s holds %s twice; the later one is used", m_name.c_str(),
-                   resource->GetName());
+            ZT_LOG(1, "Resource group %s holds %s twice (%s); the later one is used", m_name.c_str(),
+                   resource->GetName(), type ? type : "");
         else if (m_duplicates == kListed + 1)
             ZT_LOG(1, "Resource group %s holds further duplicate names; they are not listed", m_name.c_str());
     }

@@ -12,20 +12,6 @@ namespace {
 const char kDefaultName[] = "default";
 const char kDefaultPhrase[] = "def";
 
-void ReplaceAll(std::string& text, const char* from, size_t fromLength, const char* to) {
-    std::string out;
-    out.reserve(text.size());
-    size_t start = 0;
-    for (size_t at = text.find(from, 0, fromLength); at != std::string::npos;
-         at = text.find(from, start, fromLength)) {
-        out.append(text, start, at - start);
-        out += to;
-        start = at + fromLength;
-    }
-    out.append(text, start, std::string::npos);
-    text.swap(out);
-}
-
 bool IsElement(const cXmlNode* node, const char* name) {
     return node->name == name;
 }
@@ -158,10 +144,10 @@ bool ReadTable(cStream& input, cTextTable& table) {
 
 std::u16string PrepareText(const std::string& text, bool managerForm) {
     std::string prepared = text;
-    ReplaceAll(prepared, "\\n", 2, "\n");
+    ReplaceAll(prepared, "\\n", "\n");
     if (managerForm) {
-        ReplaceAll(prepared, "&#xD;", 5, "\n");
-        ReplaceAll(prepared, "&#xA;", 5, "");
+        ReplaceAll(prepared, "&#xD;", "\n");
+        ReplaceAll(prepared, "&#xA;", "");
     }
     return Utf8ToWide(prepared);
 }

@@ -71,6 +71,39 @@ bool cGoals::AllDone() const {
     return forcedDone;
 }
 
+int32_t cGoals::GetMedalRank() const {
+    const cGameState* state = cGameState::GetCurrent();
+    const float played = state ? state->levelTime : 0.0f;
+    // Truncated toward zero, held to the int range: a damaged limit must not overflow the conversion.
+    auto whole = [](float seconds) {
+        if (!(seconds > -2147483648.0f))
+            return seconds != seconds ? 0LL : -2147483648LL;
+        return seconds < 2147483647.0f ? static_cast<long long>(seconds) : 2147483647LL;
+    };
+    const long long t = whole(played);
+    if (t <= whole(goldTime))
+        return 1;
+    if (t <= whole(silverTime))
+        return 2;
+    if (t <= whole(bronzeTime))
+        return 3;
+    return 0;
+}
+
+void cGoals::ShowWindow(const tObjectHandler& onClosed) {
+    closedCallback = onClosed;
+    windowOpen = true;
+}
+
+void cGoals::CloseWindow() {
+    windowOpen = false;
+    // Taken first: the callback may open the goals again.
+    tObjectHandler callback = closedCallback;
+    closedCallback.Release();
+    if (!callback.IsNull())
+        callback->Invoke(nullptr);
+}
+
 cGamePanel::cGamePanel() : cGameWindow("game_panel", nullptr, false) {
     keepWorking = true;
     cResourceRef<cSceneResource> scene("interface");

@@ -25,6 +25,9 @@ public:
 
     // The counters are to be drawn again.
     bool needRefresh = false;
+    // The object that plays its animation "income" at the end of each income cycle beside the HUD's own
+    // (the running level); null when none.
+    cGameObject* extraIncomeObject = nullptr;
     // What the floating text showed last ("+100" or "-100") and its font id, "39" or "40".
     std::string floatingText;
     std::string floatingFont;
@@ -45,8 +48,22 @@ public:
     // Every task of the current game state is done (no tasks count as done); otherwise the forced flag.
     bool AllDone() const;
 
+    // The medal the play time of the current game state earns now against the limits: 1 gold, 2 silver,
+    // 3 bronze, 0 none. Whole seconds are compared.
+    int32_t GetMedalRank() const;
+    // Opens the goals; the callback is called once when they close (CloseWindow).
+    void ShowWindow(const tObjectHandler& onClosed);
+    // The goals close: the callback given last is called once and forgotten.
+    void CloseWindow();
+
     // Set by the debug keys; makes AllDone true.
     bool forcedDone = false;
+    // Medal time limits, seconds of play time.
+    float goldTime = 0.0f;
+    float silverTime = 0.0f;
+    float bronzeTime = 0.0f;
+    bool windowOpen = false;
+    tObjectHandler closedCallback;
     cResourceRef<cSoundResource> completeSound;
 };
 
@@ -68,4 +85,7 @@ public:
     int32_t income = 0;
     int32_t tourists = 0; // tourists present
     int32_t people = 0;   // never below 0
+    // A level waits for the player while frozen; stopped while its script holds it ("stop_level").
+    bool frozen = false;
+    bool stopped = false;
 };

@@ -41,6 +41,23 @@ public:
     sLevelDesc& GetLevelDesc(const std::string& levelName) { return levelDescs[levelName]; }
     // The base, then on entering the disappearing state the game's transition effect is shown.
     void ChangeState(int32_t newState) override;
+    // Enabled again (a location click disables it), then the base.
+    void Show() override;
+    // Waits while the transition effect appears; once gone, a clicked location raises "on_level_run" with
+    // the location as sender and the effect hides.
+    bool UpdateDisappear(float dt) override;
+
+    // A location's "on_click": the map leaves, and the location runs once it has gone.
+    void OnLocationClick(cGameObject* location);
+    // The location's description: its level document (the XML resource of its name) with the money by
+    // result, the availability and the offered building types, and the research points by result of
+    // "levels_desc". A location without a document keeps the defaults.
+    void LoadLevelsDesc(const std::string& location);
+
+    // "zoom_parent/zoom_parent_scale/location1", "location2", ... until a number is missing.
+    std::vector<cGameObject*> locations;
+    // The location to run once the map has gone; empty when none.
+    std::string selectedLocation;
 
     // Objects whose look follows the applied bonuses (the global panel's "line/bonus" children).
     std::vector<cGameObject*> bonusObjects;

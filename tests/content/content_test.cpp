@@ -391,6 +391,78 @@ TEST_F(BundledContent, MapLocationsAreLevelsWithTheirDescriptions) {
     ReleaseResource(map);
 }
 
+// Each level's island has its field of cells, its script and every sound effect the level plays; every
+// building type of the catalogue has its object in "buildings", a footprint, a ground and its texts; the
+// researches the level and the lab look up are there.
+TEST_F(BundledContent, LevelsHaveTheirFieldScriptAndSoundsAndEveryBuildingItsObject) {
+    for (int n = 1; n <= 3; ++n) {
+        const std::string location = "location" + std::to_string(n);
+        SCOPED_TRACE(location);
+        cSceneResource* level = FindResource<cSceneResource>(location);
+        ASSERT_NE(level, nullptr);
+        const sObjectDesc* field = level->FindObject(location + "/field");
+        ASSERT_NE(field, nullptr);
+        EXPECT_GT(std::atoi(Property(*field, "width").c_str()), 0);
+        EXPECT_GT(std::atoi(Property(*field, "height").c_str()), 0);
+        cModelResource* model = FindResource<cModelResource>(field->model);
+        EXPECT_TRUE(model && model->GetModel()) << field->model;
+        ReleaseResource(model);
+        ReleaseResource(level);
+        cScriptResource* script = FindResource<cScriptResource>(location);
+        EXPECT_NE(script, nullptr) << "no level script";
+        ReleaseResource(script);
+    }
+    for (const char* sound :
+         {"place_building", "building_process", "demolish_process", "upgrade_process", "financial_operation",
+          "drown_tourist", "breakdown", "goal_complete", "level_complete", "process_done", "moving_tourist",
+          "save_tourist", "helicopter", "track02game"}) {
+        cSoundResource* found = FindResource<cSoundResource>(sound);
+        EXPECT_NE(found, nullptr) << sound;
+        ReleaseResource(found);
+    }
+
+    cXmlResource* config = FindResource<cXmlResource>("building_config");
+    ASSERT_NE(config, nullptr);
+    ASSERT_EQ(config->GetRoot().name, "building_config");
+    cSceneResource* buildings = FindResource<cSceneResource>("buildings");
+    ASSERT_NE(buildings, nullptr);
+    std::set<std::string> types;
+    for (const cXmlNode* type = config->GetRoot().GetFirstChild(); type; type = type->GetNext()) {
+        if (type->name != "building")
+            continue;
+        const std::string name = GetXmlAttribute(type, "name", "");
+        SCOPED_TRACE(name);
+        types.insert(name);
+        EXPECT_FALSE(GetXmlAttribute(type, "size", "").empty());
+        EXPECT_FALSE(GetXmlAttribute(type, "pad_type", "").empty());
+        EXPECT_FALSE(cTextManager::Instance()->GetText(name).empty());
+        EXPECT_FALSE(cTextManager::Instance()->GetText("building_desc\\" + name).empty());
+        if (name != "ground")
+            EXPECT_NE(buildings->FindObject("buildings/" + name), nullptr);
+    }
+    EXPECT_NE(buildings->FindObject("buildings/ground_1"), nullptr) << "a ground plot";
+    std::vector<std::string> named = {"hq", "ground"};
+    for (int i = 0; i < 4; ++i)
+        named.push_back("hotel_button_" + std::to_string(i));
+    for (int i = 0; i < 6; ++i) {
+        named.push_back("income_button_" + std::to_string(i));
+        named.push_back("raiting_button_" + std::to_string(i));
+    }
+    for (int i = 0; i < 3; ++i)
+        named.push_back("help_button_" + std::to_string(i));
+    for (const std::string& name : named)
+        EXPECT_TRUE(types.count(name)) << name;
+    std::set<std::string> researches;
+    if (const cXmlNode* list = config->GetRoot().FindChildByPath("researches"))
+        for (const cXmlNode* research = list->GetFirstChild(); research; research = research->GetNext())
+            researches.insert(GetXmlAttribute(research, "building", ""));
+    for (const char* group : {"str_", "tour_", "dop_", "mat_"})
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_TRUE(researches.count(group + std::to_string(i))) << group << i;
+    ReleaseResource(buildings);
+    ReleaseResource(config);
+}
+
 // Every research button of the lab (a child of "back" with a "hint") is of a page kind the lab knows, holds
 // its price and its bought sign, has a picture and the texts its page shows; each page holds the children
 // its kind writes.

@@ -225,4 +225,20 @@ TEST(BoundingBox, ClosestPointOnEdgesOfDegenerateBoxes) {
     EXPECT_EQ(cBoundingBox().ClosestPointOnEdgesXY(out, cVector3d(7, 4, 1)), cVector3d(7, 4, 1));
 }
 
+TEST(BoundingBox, SizeAndCenter) {
+    const cBoundingBox box = Box(-2, 1, 0, 6, 5, 4);
+    EXPECT_EQ(box.GetSize(), cVector3d(8, 4, 4));
+    EXPECT_EQ(box.GetCenter(), cVector3d(2, 3, 2));
+    const cBoundingBox point = Box(3, 3, 3, 3, 3, 3);
+    EXPECT_EQ(point.GetSize(), cVector3d(0, 0, 0));
+    EXPECT_EQ(point.GetCenter(), cVector3d(3, 3, 3));
+}
+
+TEST(BoundingBox, TheCellBoxIsOneProcessWideValue) {
+    const cBoundingBox saved = GetCellBox();
+    SetCellBox(Box(-5, -4, 0, 5, 4, 0));
+    EXPECT_EQ(GetCellBox().GetSize(), cVector3d(10, 8, 0));
+    SetCellBox(saved);
+}
+
 } // namespace

@@ -172,4 +172,48 @@ TEST(DeleteAllPointers, DeletesEachOnceAndEmpties) {
     EXPECT_EQ(deaths, 3);
 }
 
+TEST(StringToInt, ReadsTheLeadingNumberAsAtoiDoes) {
+    const struct {
+        const char* text;
+        int expected;
+    } cases[] = {{"42", 42},
+                 {"  -7x", -7},
+                 {"+3", 3},
+                 {"2, 3", 2},
+                 {"", 0},
+                 {"abc", 0},
+                 {"99999999999", 2147483647},
+                 {"-99999999999", -2147483647 - 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(StringToInt(c.text), c.expected) << c.text;
+}
+
+TEST(ReplaceAll, ReplacesLeftToRightWithoutRescanningTheReplacement) {
+    const struct {
+        const char* text;
+        const char* pattern;
+        const char* replacement;
+        const char* expected;
+    } cases[] = {
+        {"a-b-c", "-", "+", "a+b+c"},     {"aaa", "aa", "b", "ba"}, {"ab", "a", "aa", "aab"},
+        {"xyz", "q", "w", "xyz"},         {"", "a", "b", ""},       {"abc", "", "z", "abc"},
+        {"%s and %s", "%s", "", " and "},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        ReplaceAll(text, c.pattern, c.replacement);
+        EXPECT_EQ(text, c.expected) << c.text << " / " << c.pattern;
+    }
+}
+
+TEST(RemoveFromVector, RemovesTheFirstEqualKeepingTheOrder) {
+    int a = 0, b = 0, c = 0;
+    std::vector<int*> list = {&a, &b, &c, &b};
+    EXPECT_TRUE(RemoveFromVector(list, &b));
+    EXPECT_EQ(list, (std::vector<int*>{&a, &c, &b}));
+    EXPECT_TRUE(RemoveFromVector(list, &b));
+    EXPECT_FALSE(RemoveFromVector(list, &b));
+    EXPECT_EQ(list, (std::vector<int*>{&a, &c}));
+}
+
 } // namespace

@@ -169,13 +169,19 @@
 
   <resource name="location1" type="scene_resource">
     <geometry name="ground" model="island_1" local="1 0 0 0 1 0 0 0 1 512 384 60"/>
+    <!-- The cells the buildings stand on, over the island: 16 x 10 cells of 40 units. -->
+    <geometry name="field" model="field" width="16" height="10" local="1 0 0 0 1 0 0 0 1 512 368 55"/>
   </resource>
 
   <resource name="location2" type="scene_resource">
     <geometry name="ground" model="island_2" local="1 0 0 0 1 0 0 0 1 512 384 60"/>
+    <!-- The cells the buildings stand on, over the island: 16 x 10 cells of 40 units. -->
+    <geometry name="field" model="field" width="16" height="10" local="1 0 0 0 1 0 0 0 1 512 368 55"/>
   </resource>
 
   <resource name="location3" type="scene_resource">
     <geometry name="ground" model="island_3" local="1 0 0 0 1 0 0 0 1 512 384 60"/>
+    <!-- The cells the buildings stand on, over the island: 16 x 10 cells of 40 units. -->
+    <geometry name="field" model="field" width="16" height="10" local="1 0 0 0 1 0 0 0 1 512 368 55"/>
   </resource>
 </scenes>

@@ -274,4 +274,62 @@ TEST_F(ModelInstanceTest, CopiesAnimateOnTheirOwn) {
     EXPECT_EQ(copy.GetEffectResource(), nullptr);
 }
 
+TEST_F(ModelInstanceTest, AGivenIndexBufferIsDrawnInBatchesOverTheOwnVertices) {
+    cModelInstance instance;
+    instance.SetModel(cResourceRef<cModelResource>("three"));
+    cVertexBuffer* own = instance.GetVertexBuffer();
+    ASSERT_NE(own, nullptr);
+    // 18 vertices; a buffer of 2 triangles over 4 vertices, 7 triangles asked: batches 2, 2, 2, 1 at
+    // vertices 0, 4, 8 and 12.
+    cIndexBuffer indices;
+    const uint16_t quad[6] = {0, 1, 2, 2, 3, 0};
+    indices.Fill(quad, 6);
+    instance.SetIndexBuffer(&indices, 7, 4);
+    EXPECT_EQ(instance.GetOwnTriangleCount(), 7u);
+    graphics->BeginFrame();
+    hl::ClearGpuRecords();
+    instance.Render(sColor());
+    EXPECT_EQ(cGraphics::s_drawCallCount, 1u);
+    EXPECT_EQ(cGraphics::s_triangleCount, 7u);
+    std::vector<hl::sGpuRecord> draws = IndexedDraws();
+    ASSERT_EQ(draws.size(), 4u);
+    const int bases[4] = {0, 4, 8, 12}, counts[4] = {2, 2, 2, 1};
+    for (size_t i = 0; i < draws.size(); ++i) {
+        EXPECT_EQ(draws[i].args[0], bases[i]) << i;
+        EXPECT_EQ(draws[i].args[2], 18 - bases[i]) << i;
+        EXPECT_EQ(draws[i].args[4], counts[i]) << i;
+    }
+    // Batches never start past the vertices.
+    instance.SetIndexBuffer(&indices, 100, 4);
+    hl::ClearGpuRecords();
+    instance.Render(sColor());
+    EXPECT_EQ(IndexedDraws().size(), 5u);
+    // Null gives the model's own subsets back.
+    instance.SetIndexBuffer(nullptr, 0, 0);
+    hl::ClearGpuRecords();
+    instance.Render(sColor());
+    EXPECT_EQ(IndexedDraws().size(), 3u);
+}
+
+TEST_F(ModelInstanceTest, OwnVerticesWithoutAnAnimatorSurviveADeviceReset) {
+    cModelInstance instance;
+    instance.SetModel(cResourceRef<cModelResource>("three"));
+    cVertexBuffer* own = instance.GetVertexBuffer();
+    ASSERT_NE(own, nullptr);
+    EXPECT_FALSE(own->IsDynamic());
+    const cVector3d moved(100.0f, 200.0f, 300.0f);
+    void* bits = own->Lock(2, 1);
+    ASSERT_NE(bits, nullptr);
+    std::memcpy(bits, &moved, sizeof(moved));
+    own->Unlock();
+    ASSERT_TRUE(graphics->ResetDevice(graphics->GetCurrentMode()));
+    EXPECT_FALSE(own->IsContentsLost());
+    EXPECT_EQ(OwnPosition(instance, 2), moved);
+    // An animated model's own vertices are rewritten by its animator and stay dynamic.
+    cModelInstance morphing;
+    morphing.SetModel(cResourceRef<cModelResource>("morph"));
+    ASSERT_NE(morphing.GetVertexBuffer(), nullptr);
+    EXPECT_TRUE(morphing.GetVertexBuffer()->IsDynamic());
+}
+
 } // namespace

@@ -299,6 +299,18 @@ TEST_F(ResourceGroupTest, ArchiveResourcesLoadThroughTheManager) {
     EXPECT_EQ(blob->GetFile().GetPath(), "");
 }
 
+TEST_F(ResourceGroupTest, OneNameHeldByResourcesOfDifferentTypesIsNoDuplicate) {
+    MakeFolder("g");
+    Write("g/isle.xml", "<isle/>");
+    Write("g/isle.dat", "island");
+    testing::internal::CaptureStderr();
+    manager->GetGroup(folder / "g");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("twice"), std::string::npos) << err;
+    EXPECT_TRUE(cResourceRef<cXmlResource>("isle"));
+    EXPECT_TRUE(cResourceRef<cDataResource>("isle"));
+}
+
 TEST_F(ResourceGroupTest, DuplicateNamesInAnArchiveRegisterBothLaterWins) {
     std::string archive =
         Archive(Directory({""}, {"data"}, {"twin"}), {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}, {"first", "second"});

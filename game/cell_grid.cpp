@@ -1,0 +1,501 @@
+#include "game/cell_grid.h"
+
+#include <cmath>
+
+#include "game/building_manager.h"
+#include "platform/gpu.h"
+#include "source/directx/vertex_buffer.h"
+#include "source/log.h"
+#include "source/random.h"
+#include "source/scene/game_object_manager.h"
+#include "source/scene/object_motions.h"
+#include "source/scene/object_visual.h"
+#include "source/string_utils.h"
+
+namespace {
+
+// Corners of the four cell pictures in the overlay texture; each is a quarter of the texture a side.
+const float kStateCorners[4][2] = {{0.0f, 0.0f}, {0.5f, 0.0f}, {0.0f, 0.5f}, {0.5f, 0.5f}};
+const float kPicture = 0.25f;
+
+} // namespace
+
+cCellGrid::~cCellGrid() {
+    DeleteObjects();
+}
+
+namespace {
+
+// An object in the tree may be in the middle of a walk (a restart comes from a click): it leaves through
+// the scene's deferred deletion, unseen meanwhile; its parent's own destruction takes it otherwise.
+void Dispose(cGameObject* object) {
+    if (!object)
+        return;
+    if (object->GetParent()) {
+        object->SetVisible(false);
+        object->DeleteLater();
+    } else {
+        delete object;
+    }
+}
+
+} // namespace
+
+void cCellGrid::DeleteObjects() {
+    // The lists go first: nothing disposed of may be found on the grid.
+    std::vector<cMapObject*> doomedObjects;
+    doomedObjects.swap(objects);
+    std::vector<cRoadPiece*> doomedRoads;
+    doomedRoads.swap(roads);
+    for (cMapObject* object : doomedObjects)
+        Dispose(object);
+    for (cRoadPiece* piece : doomedRoads)
+        Dispose(piece);
+}
+
+bool cCellGrid::SetUp(cGameObject* object) {
+    object->SetVisible(false);
+    object->properties.SetProperty("filter", "true");
+    const int32_t columns = StringToInt(object->properties.GetProperty("width"));
+    const int32_t rows = StringToInt(object->properties.GetProperty("height"));
+    const cBoundingBox box = object->transform.localBounds;
+    const cVector3d size = box.GetSize();
+    if (columns <= 0 || rows <= 0 || columns > kMaxSide || rows > kMaxSide ||
+        static_cast<int64_t>(columns) * rows > kMaxCells) {
+        ZT_LOG(
+            1,
+            "Field \"%s\": %d x %d cells is not a grid (1 to %d a side, %lld cells at most); the level has "
+            "no cells",
+            object->name.c_str(), columns, rows, kMaxSide, static_cast<long long>(kMaxCells));
+        return false;
+    }
+    if (!(size.x > 0.0f) || !(size.y > 0.0f) || !std::isfinite(size.x) || !std::isfinite(size.y)) {
+        ZT_LOG(1, "Field \"%s\" has no model to lay cells on (box %g x %g); the level has no cells",
+               object->name.c_str(), size.x, size.y);
+        return false;
+    }
+    width = columns;
+    height = rows;
+    const float w = size.x / static_cast<float>(width);
+    const float h = size.y / static_cast<float>(height);
+    cellWidth = w;
+    cellHeight = h;
+    cellBox.FromPoints(cVector3d(-w / 2.0f, -h / 2.0f, 0.0f), cVector3d(w / 2.0f, h / 2.0f, 0.0f));
+    SetCellBox(cellBox);
+
+    const uint32_t count = static_cast<uint32_t>(width) * static_cast<uint32_t>(height);
+    // 16-bit indices for one batch of cells; the instance repeats them over the following batches.
+    const uint32_t batch = count < kCellsPerBatch ? count : kCellsPerBatch;
+    indexBuffer.SetCount(batch * 6);
+    if (uint16_t* indices = indexBuffer.Lock(0, 0)) {
+        for (uint32_t i = 0; i < batch; ++i) {
+            const uint16_t first = static_cast<uint16_t>(4 * i);
+            uint16_t* cell = indices + 6 * i;
+            cell[0] = first;
+            cell[1] = static_cast<uint16_t>(first + 1);
+            cell[2] = static_cast<uint16_t>(first + 2);
+            cell[3] = static_cast<uint16_t>(first + 2);
+            cell[4] = static_cast<uint16_t>(first + 3);
+            cell[5] = first;
+        }
+        indexBuffer.Unlock();
+    }
+    cModelInstance* instance = object->visual ? object->visual->GetModelInstance() : nullptr;
+    vertexBuffer = instance ? instance->GetVertexBuffer() : nullptr;
+    if (instance)
+        instance->SetIndexBuffer(&indexBuffer, count * 2, kCellsPerBatch * 4);
+
+    vertices.resize(static_cast<size_t>(count) * 4);
+    if (vertexBuffer) {
+        vertexBuffer->SetFormat(platform::fvf::kXyz | platform::fvf::Tex(1), nullptr, 0);
+        vertexBuffer->SetCount(count * 4);
+    }
+    // Each quad reaches 2 units into its right neighbour and 1 into the row below: no seams show.
+    for (int32_t r = 0; r < height; ++r) {
+        for (int32_t c = 0; c < width; ++c) {
+            const float x = box.min.x + c * w;
+            const float y = box.max.y - r * h;
+            sGridVertex* quad = &vertices[(static_cast<size_t>(r) * width + c) * 4];
+            quad[0] = {x, y - h - 1.0f, 0.0f, 0.0f, 0.0f};
+            quad[1] = {x, y, 0.0f, 0.0f, 0.0f};
+            quad[2] = {x + w + 2.0f, y, 0.0f, 0.0f, 0.0f};
+            quad[3] = {x + w + 2.0f, y - h - 1.0f, 0.0f, 0.0f, 0.0f};
+        }
+    }
+    gridBox = box;
+    gridBox.Transform(object->transform.world);
+    return true;
+}
+
+void cCellGrid::Load(cGameObject* owner, cGameObject* object) {
+    if (!setUp && object) {
+        setUp = true;
+        level = owner;
+        gridObject = object;
+        if (!SetUp(object)) {
+            width = 0;
+            height = 0;
+        }
+    } else if (!level) {
+        level = owner;
+        if (!object)
+            ZT_LOG(1, "The level has no field: its grid has no cells");
+    }
+    cells.resize(static_cast<size_t>(width) * height);
+    for (sCell& cell : cells) {
+        cell.available = true;
+        cell.occupant = sCell::kFree;
+        cell.water = 0;
+        cell.preview = sCell::kNoPreview;
+        cell.objectIndex = -1;
+    }
+    DeleteObjects();
+    if (gridObject)
+        gridObject->SetVisible(false);
+    UpdateCellUV();
+}
+
+bool cCellGrid::WorldToCell(const cVector3d& point, int32_t& column, int32_t& row) const {
+    if (cells.empty())
+        return false;
+    if (!(point.x >= gridBox.min.x && point.x <= gridBox.max.x && point.y >= gridBox.min.y &&
+          point.y <= gridBox.max.y))
+        return false;
+    const float c = (point.x - gridBox.min.x) / cellWidth;
+    const float r = (gridBox.max.y - point.y) / cellHeight;
+    // The far edges name no cell.
+    if (!(c < static_cast<float>(width)) || !(r < static_cast<float>(height)))
+        return false;
+    column = static_cast<int32_t>(c);
+    row = static_cast<int32_t>(r);
+    return column < width && row < height;
+}
+
+cVector3d cCellGrid::GetCellPosition(int32_t column, int32_t row) const {
+    return cVector3d(gridBox.min.x + column * cellWidth + cellWidth / 2.0f,
+                     gridBox.max.y - row * cellHeight - cellHeight / 2.0f, 0.0f);
+}
+
+cBoundingBox cCellGrid::GetRectBox(const sCellRect& rect) const {
+    return cBoundingBox(GetCellPosition(rect.x0, rect.y0), GetCellPosition(rect.x1 - 1, rect.y1 - 1));
+}
+
+bool cCellGrid::IsOverlayVisible() const {
+    return gridObject && gridObject->properties.visible;
+}
+
+void cCellGrid::UpdateCellUV() {
+    const bool landType = placementType && placementType->padType == cBuildingType::kPadLand;
+    const size_t count = cells.size();
+    sGridVertex* quad = vertices.data();
+    for (size_t i = 0; i < count; ++i, quad += 4) {
+        const sCell& cell = cells[i];
+        int state;
+        if (landType && cell.water)
+            state = 0;
+        else if (!cell.available || cell.occupant != sCell::kFree)
+            state = cell.preview != sCell::kNoPreview ? 3 : 0;
+        else
+            state = cell.preview == sCell::kNoPreview ? 1 : (cell.preview == sCell::kFits ? 2 : 3);
+        const float u = kStateCorners[state][0];
+        const float v = kStateCorners[state][1];
+        quad[0].u = u;
+        quad[0].v = v;
+        quad[1].u = u;
+        quad[1].v = v + kPicture;
+        quad[2].u = u + kPicture;
+        quad[2].v = v + kPicture;
+        quad[3].u = u + kPicture;
+        quad[3].v = v;
+    }
+    if (vertexBuffer && !vertices.empty())
+        vertexBuffer->Fill(vertices.data(), static_cast<uint32_t>(vertices.size()));
+}
+
+void cCellGrid::SetBuildMode(bool on) {
+    for (cMapObject* object : objects) {
+        cBuilding* building = dynamic_cast<cBuilding*>(object);
+        if (!building)
+            continue;
+        if (on && building->owned)
+            building->ShowRange();
+        else
+            building->HideRange();
+    }
+    for (sCell& cell : cells)
+        cell.preview = sCell::kNoPreview;
+    if (gridObject)
+        gridObject->SetVisible(on);
+    UpdateCellUV();
+}
+
+bool cCellGrid::CheckPlacement(const sCellRect& rect, const cBuildingType* type) {
+    const bool outside = rect.x0 < 0 || rect.x1 > width || rect.y0 < 0 || rect.y1 > height;
+    bool fits = !outside && rect.x0 < rect.x1 && rect.y0 < rect.y1;
+    const int32_t pad = type ? type->padType : cBuildingType::kPadNone;
+    // Only the cells inside the grid are visited.
+    const int32_t rowFirst = rect.y0 < 0 ? 0 : rect.y0, rowEnd = rect.y1 > height ? height : rect.y1;
+    const int32_t columnFirst = rect.x0 < 0 ? 0 : rect.x0, columnEnd = rect.x1 > width ? width : rect.x1;
+    for (int32_t row = rowFirst; row < rowEnd; ++row) {
+        const bool frontRow = row == rect.y1 - 1;
+        for (int32_t column = columnFirst; column < columnEnd; ++column) {
+            sCell& cell = cells[static_cast<size_t>(row) * width + column];
+            if (outside) {
+                cell.preview = sCell::kDoesNotFit;
+                continue;
+            }
+            if (!cell.available || cell.occupant != sCell::kFree) {
+                cell.preview = sCell::kDoesNotFit;
+                fits = false;
+                continue;
+            }
+            bool suits = false;
+            if (pad == cBuildingType::kPadLand)
+                suits = cell.water == 0;
+            else if (pad == cBuildingType::kPadWater)
+                suits = cell.water != 0;
+            else if (pad == cBuildingType::kPadShore)
+                suits = frontRow ? cell.water != 0 : cell.water == 0;
+            cell.preview = suits ? sCell::kFits : sCell::kDoesNotFit;
+            if (!suits)
+                fits = false;
+        }
+    }
+    UpdateCellUV();
+    return fits;
+}
+
+bool cCellGrid::Position(cMapObject* object, int32_t index, float z) {
+    sCellRect rect = object->footprint;
+    const int32_t columns = rect.Width() < 1 ? 1 : rect.Width();
+    const int32_t rows = rect.Height() < 1 ? 1 : rect.Height();
+    rect.x0 = index % width;
+    rect.y0 = index / width;
+    rect.x1 = rect.x0 + columns;
+    rect.y1 = rect.y0 + rows;
+    if (!IsInside(rect)) {
+        ZT_LOG(1, "\"%s\" at cell %d (%d x %d cells) reaches outside the %d x %d grid; it is not placed",
+               object->name.c_str(), index, columns, rows, width, height);
+        return false;
+    }
+    object->footprint = rect;
+    const cVector3d centre = GetRectBox(rect).GetCenter();
+    cMatrix placed;
+    placed.Translation(cVector3d(centre.x, centre.y, z));
+    object->transform.SetWorldMatrix(placed);
+    return true;
+}
+
+void cCellGrid::Append(cMapObject* object) {
+    const int32_t objectIndex = static_cast<int32_t>(objects.size());
+    const sCellRect& rect = object->footprint;
+    for (int32_t row = rect.y0; row < rect.y1; ++row)
+        for (int32_t column = rect.x0; column < rect.x1; ++column) {
+            sCell& cell = cells[static_cast<size_t>(row) * width + column];
+            cell.occupant = sCell::kObject;
+            cell.objectIndex = objectIndex;
+        }
+    objects.push_back(object);
+}
+
+namespace {
+
+// A made object that cannot be placed leaves the tree with the scene's deferred deletion, unseen.
+void Discard(cMapObject* object) {
+    object->SetVisible(false);
+    object->DeleteLater();
+}
+
+} // namespace
+
+cMapObject* cCellGrid::OnBuild(int32_t index, const std::string& typeName, bool loading) {
+    if (!IsInside(index)) {
+        ZT_LOG(1, "Building \"%s\" at cell %d: no such cell on the %d x %d grid", typeName.c_str(), index,
+               width, height);
+        return nullptr;
+    }
+    cMapObject* object = cBuildingManager::Instance()->CreateBuilding(level, typeName);
+    if (!object)
+        return nullptr;
+    const float baseZ = gridObject ? gridObject->transform.world.m[3][2] : 0.0f;
+    if (!Position(object, index, baseZ - 5.0f - static_cast<float>(objects.size()))) {
+        Discard(object);
+        return nullptr;
+    }
+    // Taken at once, so nothing placed while the script runs lands on them; the index comes with the
+    // append, after the script, which may place buildings of its own meanwhile.
+    const sCellRect rect = object->footprint;
+    cBuilding* building = dynamic_cast<cBuilding*>(object);
+    for (int32_t row = rect.y0; row < rect.y1; ++row)
+        for (int32_t column = rect.x0; column < rect.x1; ++column) {
+            sCell& cell = cells[static_cast<size_t>(row) * width + column];
+            cell.occupant = sCell::kObject;
+            cell.objectIndex = -1;
+            if (building && !cell.cellType.empty())
+                building->AddCellType(cell.cellType);
+        }
+    if (!loading) {
+        if (building)
+            building->PrepareBuild();
+        if (!onBuildEvent.IsNull())
+            onBuildEvent->Invoke(object);
+    }
+    Append(object);
+    cGameObject::UpdateTransformsFrom(object);
+    object->motions->CaptureRestPose(false);
+    ChooseRoadShapes();
+    if (IsOverlayVisible())
+        UpdateCellUV();
+    return object;
+}
+
+cMapObject* cCellGrid::PlaceScriptedBuilding(int32_t index, const std::string& name) {
+    if (!IsInside(index) || !level) {
+        ZT_LOG(1, "Scripted building \"%s\" at cell %d: no such cell on the %d x %d grid", name.c_str(),
+               index, width, height);
+        return nullptr;
+    }
+    cMapObject* object = new cBuilding(name, level);
+    object->OnCreate();
+    const float baseZ = gridObject ? gridObject->transform.world.m[3][2] : 0.0f;
+    if (!Position(object, index, baseZ - 5.0f)) {
+        Discard(object);
+        return nullptr;
+    }
+    Append(object);
+    ChooseRoadShapes();
+    if (IsOverlayVisible())
+        UpdateCellUV();
+    return object;
+}
+
+void cCellGrid::PlaceRoad(int32_t index) {
+    sCell* cell = GetCell(index);
+    if (!cell || !cell->available || cell->occupant != sCell::kFree || cell->water != 0 || !level)
+        return;
+    cell->occupant = sCell::kRoad;
+    cell->objectIndex = static_cast<int32_t>(roads.size());
+    cRoadPiece* piece = new cRoadPiece(level, this, index);
+    roads.push_back(piece);
+    const cVector3d centre = GetCellPosition(index % width, index / width);
+    cMatrix placed;
+    placed.Translation(cVector3d(centre.x, centre.y, level->transform.world.m[3][2] - 3.0f));
+    piece->transform.SetWorldMatrix(placed);
+}
+
+void cCellGrid::DemolishAt(int32_t index) {
+    const sCell* cell = GetCell(index);
+    if (cell && cell->occupant == sCell::kObject && cell->objectIndex >= 0 &&
+        cell->objectIndex < static_cast<int32_t>(objects.size())) {
+        cMapObject* object = objects[cell->objectIndex];
+        cBuilding* building = dynamic_cast<cBuilding*>(object);
+        if (building && object->name != "hq")
+            building->AskDemolish();
+    }
+    SetBuildMode(IsOverlayVisible());
+}
+
+void cCellGrid::RemoveObject(cMapObject* object) {
+    int32_t removed = -1;
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (objects[i] == object) {
+            removed = static_cast<int32_t>(i);
+            break;
+        }
+    if (removed < 0)
+        return;
+    objects.erase(objects.begin() + removed);
+    for (sCell& cell : cells) {
+        if (cell.occupant != sCell::kObject)
+            continue;
+        if (cell.objectIndex == removed) {
+            cell.occupant = sCell::kFree;
+            cell.objectIndex = -1;
+        } else if (cell.objectIndex > removed) {
+            --cell.objectIndex;
+        }
+    }
+    SetBuildMode(IsOverlayVisible());
+}
+
+cMapObject* cCellGrid::FindObjectAtCell(int32_t index) const {
+    if (!IsInside(index))
+        return nullptr;
+    const int32_t column = index % width, row = index / width;
+    for (cMapObject* object : objects)
+        if (object->footprint.Covers(column, row))
+            return object;
+    return nullptr;
+}
+
+void cCellGrid::FlagSafeCells(cGameObject* range) {
+    if (!range || cells.empty())
+        return;
+    for (cGameObject* child : range->GetChildren()) {
+        const cBoundingBox& box = child->transform.GetWorldBounds();
+        if (box.IsEmpty())
+            continue;
+        // Truncated toward zero as the cells count; boxes beyond the grid are cut to it before converting.
+        auto cellOf = [](float value, float size, int32_t limit) {
+            const float at = value / size;
+            if (!(at > -1.0f))
+                return 0;
+            return at >= static_cast<float>(limit) ? limit : static_cast<int32_t>(at);
+        };
+        const int32_t x0 = cellOf(box.min.x - gridBox.min.x, cellWidth, width);
+        const int32_t x1 = cellOf(box.max.x - gridBox.min.x, cellWidth, width);
+        const int32_t y0 = height - cellOf(box.max.y - gridBox.min.y, cellHeight, height);
+        const int32_t y1 = height - cellOf(box.min.y - gridBox.min.y, cellHeight, height);
+        for (int32_t row = y0 < 0 ? 0 : y0; row < y1 && row < height; ++row)
+            for (int32_t column = x0 < 0 ? 0 : x0; column < x1 && column < width; ++column)
+                cells[static_cast<size_t>(row) * width + column].safe = true;
+    }
+}
+
+int32_t cCellGrid::PickDrowningCell() const {
+    std::vector<int32_t> candidates;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const sCell& cell = cells[i];
+        const int32_t column = static_cast<int32_t>(i % static_cast<size_t>(width));
+        if (column >= 2 && column <= width - 3 && cell.water && !cell.safe && cell.available &&
+            cell.occupant == sCell::kFree)
+            candidates.push_back(static_cast<int32_t>(i));
+    }
+    if (candidates.empty())
+        return -1;
+    return candidates[static_cast<size_t>(Random()) % candidates.size()];
+}
+
+sCell* cCellGrid::GetCell(int32_t index) {
+    return IsInside(index) ? &cells[static_cast<size_t>(index)] : nullptr;
+}
+
+const sCell* cCellGrid::GetCell(int32_t index) const {
+    return IsInside(index) ? &cells[static_cast<size_t>(index)] : nullptr;
+}
+
+void cCellGrid::ChooseRoadShapes() {
+    for (cRoadPiece* piece : roads)
+        piece->ChooseShape();
+}
+
+cRoadPiece::cRoadPiece(cGameObject* level, const cCellGrid* grid, int32_t cellIndex)
+    : cGameObject("road", level), grid(grid), cellIndex(cellIndex) {
+    drawWithoutVisual = 1;
+    ChooseShape();
+}
+
+void cRoadPiece::ChooseShape() {
+    const int32_t width = grid->GetWidth(), height = grid->GetHeight();
+    if (width <= 0)
+        return;
+    const int32_t row = cellIndex / width, column = cellIndex % width;
+    auto road = [&](int32_t r, int32_t c) {
+        if (r < 0 || r >= height || c < 0 || c >= width)
+            return 0;
+        const sCell* cell = grid->GetCell(r * width + c);
+        return cell && cell->occupant == sCell::kRoad ? 1 : 0;
+    };
+    shape = 8 * road(row - 1, column) + 4 * road(row, column - 1) + 2 * road(row + 1, column) +
+            road(row, column + 1);
+}
