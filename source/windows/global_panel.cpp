@@ -15,6 +15,14 @@ cGlobalPanel::cGlobalPanel(const std::string& name, cGameObject* parent) : cGame
 
 cGlobalPanel::~cGlobalPanel() = default;
 
+std::string cGlobalPanel::GetCharacterSide(const std::string&) const {
+    return std::string();
+}
+
+void cGlobalPanel::ShowDialogHelper(const std::string&, cGameWindow*) {}
+
+void cGlobalPanel::UpdateCharacters() {}
+
 void cGlobalPanel::Tick(float dt) {
     cGameState* state = cGameState::GetCurrent();
     if (!state || state->GetName().empty())
