@@ -582,6 +582,15 @@ void StoryGames() {
         cCanvas c(64, 64);
         thing.draw(c, 32, 32, 60);
         Save(thing.file, c);
+        // The outline its slot shows until it is found: the same shape in a dark, see-through shade.
+        for (int y = 0; y < c.Height(); ++y)
+            for (int x = 0; x < c.Width(); ++x) {
+                sColour& pixel = c.At(x, y);
+                pixel = {0.1f, 0.16f, 0.2f, pixel.a * 0.7f};
+            }
+        std::string contour = thing.file;
+        contour.replace(contour.rfind(".png"), 4, "_contour.png");
+        Save(contour, c);
     }
 
     cCanvas front(64, 96);

@@ -24,15 +24,15 @@
         <geometry name="bar" model="panel_strip" local="1 0 0 0 1.3 0 0 0 1 0 0 0"/>
         <object name="inventory">
           <object name="shell" local="1 0 0 0 1 0 0 0 1 -120 0 -1">
-            <geometry name="contour" model="find_shell" color="0.7 0.1 0.16 0.2" local="0.9 0 0 0 0.9 0 0 0 1 0 0 0"/>
+            <geometry name="contour" model="contour_shell" local="0.9 0 0 0 0.9 0 0 0 1 0 0 0"/>
             <geometry name="item" model="find_shell" visible="0" local="0.9 0 0 0 0.9 0 0 0 1 0 0 -1"/>
           </object>
           <object name="star" local="1 0 0 0 1 0 0 0 1 0 0 -1">
-            <geometry name="contour" model="find_star" color="0.7 0.1 0.16 0.2" local="0.9 0 0 0 0.9 0 0 0 1 0 0 0"/>
+            <geometry name="contour" model="contour_star" local="0.9 0 0 0 0.9 0 0 0 1 0 0 0"/>
             <geometry name="item" model="find_star" visible="0" local="0.9 0 0 0 0.9 0 0 0 1 0 0 -1"/>
           </object>
           <object name="bottle" local="1 0 0 0 1 0 0 0 1 120 0 -1">
-            <geometry name="contour" model="find_bottle" color="0.7 0.1 0.16 0.2" local="0.9 0 0 0 0.9 0 0 0 1 0 0 0"/>
+            <geometry name="contour" model="contour_bottle" local="0.9 0 0 0 0.9 0 0 0 1 0 0 0"/>
             <geometry name="item" model="find_bottle" visible="0" local="0.9 0 0 0 0.9 0 0 0 1 0 0 -1"/>
           </object>
         </object>
