@@ -23,6 +23,7 @@ extern "C" {
 #include "source/script/script_server.h"
 #include "source/text_manager.h"
 #include "source/windows/dialog_manager.h"
+#include "tests/game/game_fixtures.h"
 #include "tests/source/scene/widget_fixtures.h"
 #include "tests/support/temp_folder.h"
 
@@ -68,18 +69,9 @@ protected:
         states.push_back(made);
         return made;
     }
-    static bool Run(cScriptInterface* state, const std::string& text) {
-        return state->RunChunk(text.data(), text.size());
-    }
-    // The value of a Lua expression as tostring writes it; "<error>" when it fails.
+    static bool Run(cScriptInterface* state, const std::string& text) { return game_fixtures::RunLua(state, text); }
     static std::string Eval(cScriptInterface* state, const std::string& expression) {
-        if (!Run(state, "__value = tostring(" + expression + ")"))
-            return "<error>";
-        lua_State* L = state->GetState();
-        lua_getglobal(L, "__value");
-        std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return text;
+        return game_fixtures::EvalLua(state, expression);
     }
     // The expression in the running script of that quest; "<not running>" without one.
     std::string InQuest(const std::string& quest, const std::string& expression) {
@@ -88,10 +80,16 @@ protected:
             return "<not running>";
         return Eval(script->GetInterface(), expression);
     }
-    template <class F> static std::string Logged(F action) {
-        testing::internal::CaptureStderr();
-        action();
-        return testing::internal::GetCapturedStderr();
+    template <class F> static std::string Logged(F action) { return game_fixtures::CaptureLog(action); }
+    // A frame of dt as the game runs it: input, the walk, the update.
+    void Step(float dt) {
+        input->Step();
+        manager->ProcessInput();
+        manager->Update(dt);
+    }
+    void Steps(int count, float dt) {
+        for (int i = 0; i < count; ++i)
+            Step(dt);
     }
 
     cTempFolder profiles;

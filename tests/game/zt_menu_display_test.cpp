@@ -28,6 +28,7 @@
 #include "source/xml.h"
 #include "sources/win32/file_stream.h"
 #include "tests/support/child_process.h"
+#include "tests/support/game_player.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_pictures.h"
@@ -35,219 +36,11 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr float kScreenWidth = 1024.0f;
-constexpr float kScreenHeight = 768.0f;
-
-struct sPoint {
-    float x = 0.0f;
-    float y = 0.0f;
-};
+using namespace game_player;
 
 // The bottom left corner of the interface screen: no screen of a first start has a widget there, and the
 // logos and the story dialog take a click anywhere.
 constexpr sPoint kQuietCorner{24.0f, 24.0f};
-
-// Where the object at `path` ("scene/child/child...") of the scene description file lies on the interface
-// screen (units, origin bottom left, y up): the turns and translations of the "local" matrices along the
-// path, the object's own first. False with the reason in `error` when the file or the path is not there.
-bool ScreenPointOf(const std::string& file, const std::string& path, sPoint& point, std::string& error) {
-    cFileStream stream(file, platform::kOpenExisting, platform::kAccessRead, platform::kShareRead);
-    cXmlDocument document;
-    if (!stream.IsOpen() || !document.Load(stream)) {
-        error = "cannot read " + file;
-        return false;
-    }
-    std::vector<std::string> names;
-    std::istringstream parts(path);
-    for (std::string name; std::getline(parts, name, '/');)
-        names.push_back(name);
-    std::vector<const cXmlNode*> chain;
-    const cXmlNode* level = &document.GetRoot();
-    for (size_t i = 0; i < names.size(); ++i) {
-        const cXmlNode* found = nullptr;
-        for (const cXmlNode* child = level->GetFirstChild(); child && !found; child = child->GetNext())
-            if (GetXmlAttribute(child, "name", "") == names[i] && child->name != "add_motion")
-                found = child;
-        if (!found) {
-            error = "no " + path + " in " + file;
-            return false;
-        }
-        // The first name is the scene itself, whose objects stand at the screen's origin.
-        if (i > 0)
-            chain.push_back(found);
-        level = found;
-    }
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        std::istringstream numbers(GetXmlAttribute(*it, "local", "1 0 0 0 1 0 0 0 1 0 0 0"));
-        float m[12] = {};
-        for (float& value : m)
-            if (!(numbers >> value)) {
-                error = "a damaged \"local\" on the way to " + path;
-                return false;
-            }
-        // A row vector times the 3 x 3 part, then the translation.
-        const float nx = x * m[0] + y * m[3] + z * m[6] + m[9];
-        const float ny = x * m[1] + y * m[4] + z * m[7] + m[10];
-        const float nz = x * m[2] + y * m[5] + z * m[8] + m[11];
-        x = nx;
-        y = ny;
-        z = nz;
-    }
-    point = sPoint{x, y};
-    return true;
-}
-
-// Letters as the PC keyboard's set-1 key codes the program traces its keys by.
-int KeyCodeOf(char letter) {
-    static const char* const kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    static const int kFirst[] = {0x10, 0x1e, 0x2c};
-    for (int row = 0; row < 3; ++row)
-        for (int i = 0; kRows[row][i]; ++i)
-            if (kRows[row][i] == letter)
-                return kFirst[row] + i;
-    return -1;
-}
-
-std::string Hex(int code) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02x", code);
-    return text;
-}
-
-// The program's traced output, read on from marks: a line is looked for after the last one found, so that
-// a step cannot be satisfied by what an earlier step printed. The input lines (the program seeing a press)
-// have their own mark: a screen that changes by itself may print its line before the press a test waits
-// for, and that line must still be found afterwards.
-class cTrace {
-public:
-    explicit cTrace(test::cChildProcess& program) : m_program(program) {}
-
-    // Waits for the whole line after its mark; moves the mark past it.
-    bool Wait(const std::string& line, std::chrono::milliseconds wait = test::kChildDeadline) {
-        size_t& mark = MarkOf(line);
-        return m_program.WaitFor(
-            [&] {
-                const size_t at = Find(line, mark);
-                if (at == std::string::npos)
-                    return false;
-                mark = at + line.size() + 1;
-                return true;
-            },
-            wait);
-    }
-    // Whether the line came after its mark (waiting at most `wait`); the mark stays.
-    bool Came(const std::string& line, std::chrono::milliseconds wait) {
-        const size_t mark = MarkOf(line);
-        return m_program.WaitFor([&] { return Find(line, mark) != std::string::npos; }, wait);
-    }
-
-private:
-    size_t& MarkOf(const std::string& line) { return line.rfind("input: ", 0) == 0 ? m_inputMark : m_screenMark; }
-    size_t Find(const std::string& line, size_t from) {
-        m_output = m_program.Output();
-        for (size_t at = m_output.find(line, from); at != std::string::npos; at = m_output.find(line, at + 1)) {
-            const bool starts = at == 0 || m_output[at - 1] == '\n';
-            const size_t end = at + line.size();
-            if (starts && end < m_output.size() && m_output[end] == '\n')
-                return at;
-        }
-        return std::string::npos;
-    }
-
-    test::cChildProcess& m_program;
-    std::string m_output;
-    size_t m_screenMark = 0;
-    size_t m_inputMark = 0;
-};
-
-// The player: xdotool on the program's window, each press and release held until the program has seen it
-// (a frame of a loaded machine may take longer than a quick press), so that nothing is lost or doubled.
-class cPlayer {
-public:
-    cPlayer(cTrace& trace, std::string display, unsigned long window)
-        : m_trace(trace), m_xdotool("DISPLAY=" + display + " xdotool "),
-          m_window(std::to_string(window)), m_display(std::move(display)), m_windowId(window) {}
-
-    // Reads the window's size once it is drawn; the interface screen fills it.
-    void SetWindowSize(int width, int height) {
-        m_width = width;
-        m_height = height;
-    }
-
-    // The window pixel of a point of the interface screen.
-    void ToPixel(const sPoint& point, int& x, int& y) const {
-        x = static_cast<int>(std::lround(point.x * static_cast<float>(m_width) / kScreenWidth));
-        y = static_cast<int>(std::lround((kScreenHeight - point.y) * static_cast<float>(m_height) / kScreenHeight));
-    }
-
-    bool Click(const sPoint& point) {
-        int x = 0, y = 0;
-        ToPixel(point, x, y);
-        const std::string at = std::to_string(x) + " " + std::to_string(y);
-        test::Shell(m_xdotool + "mousemove --window " + m_window + " " + at);
-        test::Shell(m_xdotool + "mousedown 1");
-        const bool down = m_trace.Wait("input: button 0 down at " + at);
-        test::Shell(m_xdotool + "mouseup 1");
-        return down && m_trace.Wait("input: button 0 up at " + at);
-    }
-
-    // Types capital and small letters. The keyboard goes to the focused window: without a window manager the
-    // player gives it the focus, until the program sees the first key.
-    bool Type(const std::string& text) {
-        for (char c : text) {
-            const bool capital = c >= 'A' && c <= 'Z';
-            const char letter = capital ? static_cast<char>(c - 'A' + 'a') : c;
-            const int code = KeyCodeOf(letter);
-            if (code < 0)
-                return false;
-            if (capital && !Press("Shift_L", "input: key 0x2a down"))
-                return false;
-            if (!Press(std::string(1, letter), "input: text " + std::string(1, c)))
-                return false;
-            if (!Release(std::string(1, letter), "input: key " + Hex(code) + " up"))
-                return false;
-            if (capital && !Release("Shift_L", "input: key 0x2a up"))
-                return false;
-        }
-        return true;
-    }
-
-    bool Grab(sScreenshot& shot, std::string& error) const { return GrabWindow(m_display, m_windowId, shot, error); }
-
-private:
-    bool Press(const std::string& key, const std::string& seen) {
-        if (m_focused) {
-            test::Shell(m_xdotool + "keydown " + key);
-            return m_trace.Wait(seen);
-        }
-        // Until the focus has arrived a press may go nowhere: it is let go and tried again. Only the first key
-        // does this, a shift key or a letter whose loss is harmless.
-        for (int attempt = 0; attempt < 10 && !m_focused; ++attempt) {
-            test::Shell(m_xdotool + "windowfocus --sync " + m_window);
-            test::Shell(m_xdotool + "keydown " + key);
-            m_focused = m_trace.Wait(seen, 10s);
-            if (!m_focused)
-                test::Shell(m_xdotool + "keyup " + key);
-        }
-        return m_focused;
-    }
-    bool Release(const std::string& key, const std::string& seen) {
-        test::Shell(m_xdotool + "keyup " + key);
-        return m_trace.Wait(seen);
-    }
-
-    cTrace& m_trace;
-    std::string m_xdotool;
-    std::string m_window;
-    std::string m_display;
-    unsigned long m_windowId;
-    int m_width = static_cast<int>(kScreenWidth);
-    int m_height = static_cast<int>(kScreenHeight);
-    bool m_focused = false;
-};
 
 // The little-endian 32-bit number at `at`, moving on; false past the end.
 bool ReadU32(const std::string& bytes, size_t& at, uint32_t& value) {
@@ -324,25 +117,9 @@ TEST(ZtMenu, APlayersFirstStartNamesTheProfileSetsTheMusicAndQuits) {
     cTrace trace(zt);
     cPlayer player(trace, display, window);
 
-    // Each step is photographed once it is drawn and differs from the step before (a frame or two may pass
-    // before the change shows).
-    sScreenshot previous;
-    auto photograph = [&](const std::string& step) {
-        SCOPED_TRACE(step);
-        sScreenshot shot;
-        std::string why;
-        const auto deadline = std::chrono::steady_clock::now() + test::kChildDeadline;
-        bool changed = false;
-        do {
-            if (!player.Grab(shot, why))
-                continue;
-            changed = DifferentPixels(shot, previous) > 100;
-        } while (!changed && std::chrono::steady_clock::now() < deadline);
-        SaveScreenshot(shot, CurrentTestName() + "_" + step);
-        EXPECT_GT(DrawnShare(shot), 0.05) << "the step is drawn";
-        EXPECT_TRUE(changed) << "the step shows no change: " << why;
-        previous = shot;
-    };
+    cPhotographer camera(player);
+    const sScreenshot& previous = camera.previous;
+    auto photograph = [&camera](const std::string& step) { camera.Take(step); };
 
     // The logos, each clicked away once it stands (a click in its first moments is not taken; a logo also
     // leaves by itself after a while).

@@ -71,24 +71,8 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
     cTrace trace(zt);
     cPlayer player(trace, display, window);
 
-    // Each step once it is drawn and differs from the step before.
-    sScreenshot previous;
-    auto photograph = [&](const std::string& step) {
-        SCOPED_TRACE(step);
-        sScreenshot shot;
-        std::string why;
-        const auto deadline = std::chrono::steady_clock::now() + test::kChildDeadline;
-        bool changed = false;
-        do {
-            if (!player.Grab(shot, why))
-                continue;
-            changed = DifferentPixels(shot, previous) > 100;
-        } while (!changed && std::chrono::steady_clock::now() < deadline);
-        SaveScreenshot(shot, CurrentTestName() + "_" + step);
-        EXPECT_GT(DrawnShare(shot), 0.05) << "the step is drawn";
-        EXPECT_TRUE(changed) << "the step shows no change: " << why;
-        previous = shot;
-    };
+    cPhotographer camera(player);
+    auto photograph = [&camera](const std::string& step) { camera.Take(step); };
     // Clicks until the screen line comes (a click in a screen's first moments may not be taken).
     auto clickUntil = [&](const sPoint& point, const std::string& line) {
         for (int attempt = 0; attempt < 20; ++attempt) {

@@ -4,6 +4,8 @@
 // "input: ..."), and xdotool's pointer and keys on the program's window, each press held until the program
 // has seen it.
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include "sources/win32/file_stream.h"
 #include "tests/support/child_process.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/test_pictures.h"
 #include "tests/support/test_support.h"
 
 namespace game_player {
@@ -228,6 +231,37 @@ private:
     int m_width = static_cast<int>(kScreenWidth);
     int m_height = static_cast<int>(kScreenHeight);
     bool m_focused = false;
+};
+
+// Photographs each step of a test once it is drawn and differs from the step before (a frame or two may pass
+// before the change shows): a picture named after the test and the step in the test output folder, which
+// must be drawn.
+class cPhotographer {
+public:
+    explicit cPhotographer(const cPlayer& player) : m_player(player) {}
+
+    void Take(const std::string& step) {
+        SCOPED_TRACE(step);
+        sScreenshot shot;
+        std::string why;
+        const auto deadline = std::chrono::steady_clock::now() + test::kChildDeadline;
+        bool changed = false;
+        do {
+            if (!m_player.Grab(shot, why))
+                continue;
+            changed = DifferentPixels(shot, previous) > 100;
+        } while (!changed && std::chrono::steady_clock::now() < deadline);
+        SaveScreenshot(shot, CurrentTestName() + "_" + step);
+        EXPECT_GT(DrawnShare(shot), 0.05) << "the step is drawn";
+        EXPECT_TRUE(changed) << "the step shows no change: " << why;
+        previous = shot;
+    }
+
+    // The last picture taken.
+    sScreenshot previous;
+
+private:
+    const cPlayer& m_player;
 };
 
 } // namespace game_player

@@ -42,15 +42,6 @@ protected:
             Step(0.01f);
         return game;
     }
-    void Step(float dt) {
-        input->Step();
-        manager->ProcessInput();
-        manager->Update(dt);
-    }
-    void Steps(int count, float dt) {
-        for (int i = 0; i < count; ++i)
-            Step(dt);
-    }
     void ClickAt(int x) {
         MoveTo(static_cast<float>(x), 400.0f);
         Press();

@@ -43,16 +43,6 @@ protected:
             Step(0.01f);
         return game;
     }
-    // A frame of dt: input, the walk, the update.
-    void Step(float dt) {
-        input->Step();
-        manager->ProcessInput();
-        manager->Update(dt);
-    }
-    void Steps(int count, float dt) {
-        for (int i = 0; i < count; ++i)
-            Step(dt);
-    }
     void ClickAt(float x, float y) {
         MoveTo(x, y);
         Press();
