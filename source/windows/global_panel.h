@@ -19,6 +19,8 @@ public:
     // runs, and each time it passes the period the income goes into the wealth (held to the int range)
     // and "on_increase_income" is raised.
     void Tick(float dt);
+    // Keeps the panel's input while the story holds the player's (cQuestManager::IsStoryInputLocked).
+    bool HandleInput() override;
 
     // The story's characters on the panel. No character is drawn on it yet: none has a side, a speech form
     // asked for at a character is not shown there, and there is nothing to place.

@@ -1,6 +1,7 @@
 #include "source/windows/level_map.h"
 
 #include "game/game.h"
+#include "game/quest_manager.h"
 #include "source/scene/scene_resource.h"
 
 cLevelMap::cLevelMap(const std::string& name, cGameObject* parent) : cGameWindow(name, parent, false) {
@@ -11,6 +12,10 @@ cLevelMap::cLevelMap(const std::string& name, cGameObject* parent) : cGameWindow
 cLevelMap::~cLevelMap() = default;
 
 void cLevelMap::Refresh() {}
+
+bool cLevelMap::HandleInput() {
+    return cGameWindow::HandleInput() || cQuestManager::IsStoryInputLocked();
+}
 
 void cLevelMap::ChangeState(int32_t newState) {
     cGameWindow::ChangeState(newState);

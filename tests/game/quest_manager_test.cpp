@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "source/scene/object_handles.h"
+#include "source/windows/global_panel.h"
+#include "source/windows/level_map.h"
 #include "source/windows/message_bubble.h"
 #include "tests/game/quest_fixtures.h"
 
@@ -325,6 +327,33 @@ TEST_F(QuestManagerTest, AClickCheckOfAGoneScriptOrObjectEnds) {
     quests->Update(0.01f);
     EXPECT_FALSE(quests->IsClickCheckPending());
     EXPECT_EQ(Eval(lua, "opened_count"), "nil");
+}
+
+TEST_F(QuestManagerTest, TheMapAndThePanelHoldTheirInputWhileTheStoryHoldsThePlayers) {
+    Build("<geometry name=\"chest\" model=\"quad\" marker=\"chest\" local=\"100 0 0 0 100 0 0 0 1 512 384 10\"/>");
+    cLevelMap* map = new cLevelMap("map", manager->GetCamera());
+    cGlobalPanel* panel = new cGlobalPanel("global_panel", manager->GetCamera());
+    map->Show();
+    panel->Show();
+    Step(0.01f);
+    ASSERT_EQ(map->GetState(), cGameWindow::kWorking);
+    ASSERT_EQ(panel->GetState(), cGameWindow::kWorking);
+    auto held = [&] { return std::vector<bool>{map->HandleInput(), panel->HandleInput()}; };
+    const std::vector<bool> free = {false, false}, kept = {true, true};
+    EXPECT_EQ(held(), free);
+
+    cScriptInterface* lua = Lua();
+    Run(lua, "allow_control(false)");
+    EXPECT_EQ(held(), kept) << "control taken away";
+    quests->Reset();
+    EXPECT_EQ(held(), free);
+    Run(lua, "check_click('chest', '')");
+    EXPECT_EQ(held(), kept) << "a click check pending";
+    quests->HideAllForms();
+    EXPECT_EQ(held(), free);
+    content.DeclareScene("letter", "<object name=\"back\"/>");
+    Run(lua, "show_document('letter', '')");
+    EXPECT_EQ(held(), kept) << "a story window up";
 }
 
 } // namespace
