@@ -63,7 +63,8 @@ void cCardsGame::Hide() {
 }
 
 bool cCardsGame::HandleInput() {
-    if (!comparing && !finished && LeftButtonPressed()) {
+    // Only while working: the click that opened the game must not turn a card under it too.
+    if (!comparing && !finished && state == kWorking && LeftButtonPressed()) {
         for (cGameObject* card : cards) {
             // Cards may overlap: a pair is all one click can turn.
             if (comparing)

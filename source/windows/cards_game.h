@@ -19,7 +19,8 @@ public:
                cGameObject* parent);
     ~cCardsGame() override;
 
-    // On a fresh left press while no pair waits: the cards under the pointer turn, the first two only.
+    // On a fresh left press while working and no pair waits: the cards under the pointer turn, the first
+    // two only.
     bool HandleInput() override;
     // Compares a turned pair once "turn_1" is over; "win" after the last pair; hides after "win".
     void Update(float dt) override;

@@ -105,7 +105,8 @@ void cIspyGame::Show() {
 }
 
 bool cIspyGame::HandleInput() {
-    if (!finished && LeftButtonPressed()) {
+    // Only while working: the click that opened the game must not find a thing under it too.
+    if (!finished && state == kWorking && LeftButtonPressed()) {
         for (sSlot& slot : slots) {
             cGameObject* thing = slot.pictureItem;
             if (thing->properties.enabled && thing->HitTestVisual(thing->GetLocalPickRay())) {

@@ -58,7 +58,7 @@ public:
               cGameObject* parent);
     ~cIspyGame() override;
 
-    // On a fresh left press, the first thing still to find under the pointer is found.
+    // On a fresh left press while working, the first thing still to find under the pointer is found.
     bool HandleInput() override;
     // Steps the flights and fades; "win" once everything is found and has arrived; hides after "win".
     void Update(float dt) override;

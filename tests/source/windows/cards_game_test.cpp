@@ -113,6 +113,16 @@ TEST_F(CardsGameTest, AClickOverThreeOverlappingCardsTurnsTwo) {
     EXPECT_FALSE(game->comparing);
 }
 
+TEST_F(CardsGameTest, NoCardTurnsBeforeTheGameWorks) {
+    cCardsGame* game = Open(Card("card_11", "shell", 300) + Card("card_12", "shell", 500));
+    ASSERT_NE(game, nullptr);
+    GiveClips(game, {{"appear", 1.0f, false}});
+    game->Show();
+    ClickAt(300);
+    EXPECT_EQ(game->GetState(), cGameWindow::kAppearing);
+    EXPECT_EQ(game->firstCard, nullptr) << "the click that opened the game turns nothing";
+}
+
 TEST_F(CardsGameTest, SkipClosesWithoutWinAndStillCallsBack) {
     cCardsGame* game = Open(Card("card_11", "shell", 100) + Card("card_12", "shell", 200));
     ASSERT_NE(game, nullptr);

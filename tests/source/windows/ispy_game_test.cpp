@@ -107,6 +107,21 @@ TEST_F(IspyGameTest, TwoThingsFoundFlyHomeThenWinAndOneCallback) {
     EXPECT_EQ(Eval(lua, "done_count"), "1");
 }
 
+TEST_F(IspyGameTest, NothingIsFoundBeforeTheGameWorks) {
+    cScriptInterface* lua = Lua();
+    Run(lua, kOpener);
+    content.DeclareScene("beach", kBeach);
+    Run(lua, "show_ispy('beach', 'done')");
+    auto* game = dynamic_cast<cIspyGame*>(dialogs->GetOpenWindows().back());
+    ASSERT_NE(game, nullptr);
+    GiveClips(game, {{"appear", 1.0f, false}});
+    game->Show();
+    ClickAt(200, 500);
+    EXPECT_EQ(game->GetState(), cGameWindow::kAppearing);
+    EXPECT_TRUE(game->flights.empty()) << "the click that opened the game finds nothing";
+    EXPECT_TRUE(game->slots[0].pictureItem->properties.enabled);
+}
+
 TEST_F(IspyGameTest, SkipClosesWithoutWinAndStillCallsBack) {
     cScriptInterface* lua = Lua();
     Run(lua, kOpener);
