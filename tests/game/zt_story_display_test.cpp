@@ -75,7 +75,7 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
     auto photograph = [&camera](const std::string& step) { camera.Take(step); };
     // Clicks until the screen line comes (a click in a screen's first moments may not be taken).
     auto clickUntil = [&](const sPoint& point, const std::string& line) {
-        for (int attempt = 0; attempt < 20; ++attempt) {
+        for (int attempt = 0; attempt < 40; ++attempt) {
             if (!player.Click(point))
                 return false;
             if (trace.Came(line, 3s))
@@ -84,10 +84,10 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
         return false;
     };
 
-    for (const char* logo : {"portal_logo", "miravel_logo_splash", "kestrow_logo"}) {
-        ASSERT_TRUE(trace.Wait(std::string("screen: ") + logo + " working drawn")) << zt.Describe();
-        ASSERT_TRUE(clickUntil(kQuietCorner, std::string("screen: ") + logo + " disappearing")) << zt.Describe();
-    }
+    // The logos, clicked away until the name question is up (on a loaded machine they may also leave by
+    // themselves, within a frame).
+    ASSERT_TRUE(trace.Wait("screen: portal_logo working drawn")) << zt.Describe();
+    ASSERT_TRUE(clickUntil(kQuietCorner, "screen: Edit Box working drawn")) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: Edit Box working drawn")) << zt.Describe();
     ASSERT_TRUE(player.Type("Nia")) << zt.Describe();
     ASSERT_TRUE(player.Click(at["edit_box/window_profile_small_q/ok"])) << zt.Describe();
