@@ -86,6 +86,16 @@ const sQuad kQuads[] = {
     CENTRED("panel_lab", 900, 620, "tex_panel_large.png", 1, 1),
     CENTRED("panel_results", 560, 480, "tex_panel_large.png", 1, 1),
     CENTRED("panel_popup", 320, 180, "tex_panel_small.png", 1, 1),
+    // The story's mini-games: the beach picture, the things to find, the pair cards and the inventory bar.
+    CENTRED("ispy_picture", 1000, 500, "tex_ispy_beach.png", 1, 1),
+    CENTRED("find_shell", 64, 64, "tex_find_shell.png", 1, 1),
+    CENTRED("find_star", 64, 64, "tex_find_star.png", 1, 1),
+    CENTRED("find_bottle", 64, 64, "tex_find_bottle.png", 1, 1),
+    CENTRED("contour_shell", 64, 64, "tex_find_shell_contour.png", 1, 1),
+    CENTRED("contour_star", 64, 64, "tex_find_star_contour.png", 1, 1),
+    CENTRED("contour_bottle", 64, 64, "tex_find_bottle_contour.png", 1, 1),
+    CENTRED("card_front", 96, 144, "tex_card_front.png", 1, 1),
+    CENTRED("card_back", 96, 144, "tex_card_back.png", 1, 1),
     CENTRED("box_counter", 120, 28, "", 0, 0),
     CENTRED("box_name", 260, 30, "", 0, 0),
     // Grows to the right from its left end: the loading motion scales it in x.

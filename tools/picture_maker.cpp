@@ -552,6 +552,105 @@ void Buildings() {
     ground.RoundRect(4, 4, 60, 60, 4, kSand, content::Mix(kSand, Rgb(0x8A5A2B), 0.2f));
     ground.RoundFrame(4, 4, 60, 60, 4, 2, Rgb(0x8A5A2B));
     Save("data/textures/tex_bld_ground.png", ground);
+// The things the tide leaves on a beach: a scallop shell, a starfish and a bottle with a message.
+void Shell(cCanvas& c, float cx, float cy, float size) {
+    const float s = size / 64.0f;
+    c.Shape(cx - 28 * s, cy - 26 * s, cx + 28 * s, cy + 24 * s, [=](float px, float py) {
+        // A fan: inside the circle round its hinge and above the hinge.
+        float dx = (px - cx) / s, dy = (py - (cy + 22 * s)) / s;
+        return std::max(std::hypot(dx, dy) - 46, std::fabs(dx) - 2 - (-dy) * 0.62f) * s;
+    }, [=](float, float py) { return content::Mix(Rgb(0xFFE2C0), Rgb(0xF0735A), (py - (cy - 26 * s)) / (50 * s)); });
+    for (int rib = -2; rib <= 2; ++rib)
+        c.Polygon({cx - 0.8f * s, cy + 20 * s, cx + 0.8f * s, cy + 20 * s, cx + (rib * 10 + 1.2f) * s, cy - 18 * s,
+                   cx + (rib * 10 - 1.2f) * s, cy - 18 * s},
+                  Rgb(0xB5503A, 0.55f));
+    c.RoundRect(cx - 8 * s, cy + 18 * s, cx + 8 * s, cy + 26 * s, 2 * s, Rgb(0xF9B27A), Rgb(0xB5503A));
+}
+
+void Star(cCanvas& c, float cx, float cy, float size) {
+    const float s = size / 64.0f;
+    for (int arm = 0; arm < 5; ++arm) {
+        float angle = -1.5708f + arm * 1.2566f;
+        float tx = cx + std::cos(angle) * 28 * s, ty = cy + std::sin(angle) * 28 * s;
+        float lx = cx + std::cos(angle - 0.6f) * 9 * s, ly = cy + std::sin(angle - 0.6f) * 9 * s;
+        float rx = cx + std::cos(angle + 0.6f) * 9 * s, ry = cy + std::sin(angle + 0.6f) * 9 * s;
+        c.Polygon({lx, ly, tx, ty, rx, ry, cx, cy}, Rgb(0xF29E38));
+    }
+    c.Circle(cx, cy, 10 * s, Rgb(0xFFD66B), Rgb(0xF29E38));
+    for (int dot = 0; dot < 5; ++dot) {
+        float angle = -1.5708f + dot * 1.2566f;
+        c.Circle(cx + std::cos(angle) * 15 * s, cy + std::sin(angle) * 15 * s, 2 * s, Rgb(0xFFF6C0), Rgb(0xFFF6C0));
+    }
+}
+
+void Bottle(cCanvas& c, float cx, float cy, float size) {
+    const float s = size / 64.0f;
+    c.RoundRect(cx - 12 * s, cy - 8 * s, cx + 12 * s, cy + 28 * s, 8 * s, Rgb(0x8FE39B, 0.9f), Rgb(0x2F9E44, 0.9f));
+    c.RoundRect(cx - 5 * s, cy - 26 * s, cx + 5 * s, cy - 4 * s, 3 * s, Rgb(0x8FE39B, 0.9f), Rgb(0x4CC38A, 0.9f));
+    c.RoundRect(cx - 6 * s, cy - 30 * s, cx + 6 * s, cy - 22 * s, 2 * s, Rgb(0xC9A06A), Rgb(0x8A5A2B));
+    // The rolled message inside.
+    c.RoundRect(cx - 6 * s, cy + 2 * s, cx + 6 * s, cy + 20 * s, 3 * s, kCream, Rgb(0xF0D9A0));
+    c.RoundRect(cx - 8 * s, cy - 4 * s, cx - 4 * s, cy + 20 * s, 2 * s, Rgb(0xFFFFFF, 0.45f), Rgb(0xFFFFFF, 0.1f));
+}
+
+// The hidden-object picture, the things to find and the pair cards.
+void StoryGames() {
+    cCanvas beach(512, 256);
+    beach.Gradient(Rgb(0x7CC8F2), Rgb(0xD8F1FF));
+    beach.Shape(0, 70, 512, 140, [](float px, float py) { return 90 + std::sin(px / 30.0f) * 5 - py; },
+                [](float, float py) { return content::Mix(kSea, kSeaDeep, (py - 70) / 70); });
+    beach.Shape(0, 100, 512, 256, [](float px, float py) { return 120 + std::sin(px / 45.0f) * 8 - py; },
+                [](float, float py) { return content::Mix(Rgb(0xFFF0C8), kSand, (py - 100) / 156); });
+    // Foam along the water line, pebbles and seaweed to hide the things among.
+    for (int x = 0; x < 512; x += 24)
+        beach.Circle(x + 12.0f, 118 + std::sin((x + 12) / 45.0f) * 8, 7, Rgb(0xFFFFFF, 0.8f), Rgb(0xFFFFFF, 0.0f));
+    for (int i = 0; i < 40; ++i) {
+        float x = float((i * 97) % 500 + 6), y = float(140 + (i * 53) % 110);
+        beach.Circle(x, y, 2.0f + (i % 4), Rgb(0xC9B48A), Rgb(0xA08A60));
+    }
+    for (int i = 0; i < 9; ++i) {
+        float x = float((i * 131) % 480 + 16), y = float(150 + (i * 71) % 90);
+        beach.Shape(x - 14, y - 4, x + 14, y + 4, [x, y](float px, float py) {
+            return std::fabs(py - (y + std::sin((px - x) / 4.0f) * 2)) - 1.5f;
+        }, [](float, float) { return Rgb(0x3C9A4A, 0.8f); });
+    }
+    Save("data/textures/tex_ispy_beach.png", beach);
+
+    const struct {
+        const char* file;
+        void (*draw)(cCanvas&, float, float, float);
+    } things[] = {{"data/textures/tex_find_shell.png", Shell},
+                  {"data/textures/tex_find_star.png", Star},
+                  {"data/textures/tex_find_bottle.png", Bottle}};
+    for (const auto& thing : things) {
+        cCanvas c(64, 64);
+        thing.draw(c, 32, 32, 60);
+        Save(thing.file, c);
+        // The outline its slot shows until it is found: the same shape in a dark, see-through shade.
+        for (int y = 0; y < c.Height(); ++y)
+            for (int x = 0; x < c.Width(); ++x) {
+                sColour& pixel = c.At(x, y);
+                pixel = {0.1f, 0.16f, 0.2f, pixel.a * 0.7f};
+            }
+        std::string contour = thing.file;
+        contour.replace(contour.rfind(".png"), 4, "_contour.png");
+        Save(contour, c);
+    }
+
+    cCanvas front(64, 96);
+    front.RoundRect(2, 2, 62, 94, 8, kCream, Rgb(0xF0D9A0));
+    front.RoundFrame(2, 2, 62, 94, 8, 2.5f, Rgb(0x8A6D3B));
+    Save("data/textures/tex_card_front.png", front);
+    cCanvas back(64, 96);
+    back.RoundRect(2, 2, 62, 94, 8, Rgb(0x5BC0EB), Rgb(0x1F78B4));
+    back.RoundFrame(2, 2, 62, 94, 8, 2.5f, Rgb(0x0B3C5D));
+    for (int i = 0; i < 3; ++i) {
+        float y = 30.0f + i * 18;
+        back.Shape(10, y - 5, 54, y + 5, [y](float px, float py) {
+            return std::fabs(py - (y + std::sin((px - 10) / 6.0f) * 3)) - 1.8f;
+        }, [](float, float) { return Rgb(0xFFFFFF, 0.7f); });
+    }
+    Save("data/textures/tex_card_back.png", back);
 }
 
 } // namespace
@@ -576,5 +675,6 @@ int main(int argc, char** argv) {
     Strips();
     Cells();
     Buildings();
+    StoryGames();
     return g_ok ? 0 : 1;
 }

@@ -9,8 +9,10 @@
 #include "source/script/script_interface.h"
 #include "source/script/script_server.h"
 #include "source/string_utils.h"
+#include "source/windows/cards_game.h"
 #include "source/windows/dialog_window.h"
 #include "source/windows/document_window.h"
+#include "source/windows/ispy_game.h"
 
 namespace {
 
@@ -198,10 +200,14 @@ void cDialogManager::ShowDocument(cScriptCallback& callback) {
 
 void cDialogManager::ShowIspy(cScriptCallback& callback) {
     const sOpenRequest request = ReadOpenRequest(callback);
-    ZT_LOG(1, "show_ispy: the hidden-object game is not available; %s not opened", request.name.c_str());
+    cIspyGame* window = new cIspyGame(request.name, request.script, request.onClose, SceneCamera());
+    window->Show();
+    AddOpenWindow(window);
 }
 
 void cDialogManager::ShowGame(cScriptCallback& callback) {
     const sOpenRequest request = ReadOpenRequest(callback);
-    ZT_LOG(1, "show_game: the card game is not available; %s not opened", request.name.c_str());
+    cCardsGame* window = new cCardsGame(request.name, request.script, request.onClose, SceneCamera());
+    window->Show();
+    AddOpenWindow(window);
 }

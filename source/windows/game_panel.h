@@ -11,6 +11,7 @@
 #include "source/windows/game_window.h"
 #include "source/windows/level_map.h"
 
+class cHoverHint;
 class cInGameOptions;
 struct sTask;
 
@@ -76,10 +77,14 @@ public:
 
     // The one panel, null while none exists.
     static cGamePanel* GetCurrent();
+    // Leaves a placement mode; the panel has none yet.
+    void CancelPlacement() {}
 
     sLevelDesc levelDesc;
     // The pause window "in_game_options", a child of the panel.
     cInGameOptions* inGameOptions = nullptr;
+    // The hints shown over the panel's buttons; null while the panel has none.
+    cHoverHint* hoverHint = nullptr;
     cGameHud hud;
     cGoals goals;
     int32_t income = 0;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "game/game_state.h"
+#include "game/quest_manager.h"
 #include "source/scene/scene_resource.h"
 
 cGlobalPanel::cGlobalPanel(const std::string& name, cGameObject* parent) : cGameWindow(name, parent, false) {
@@ -14,6 +15,18 @@ cGlobalPanel::cGlobalPanel(const std::string& name, cGameObject* parent) : cGame
 }
 
 cGlobalPanel::~cGlobalPanel() = default;
+
+bool cGlobalPanel::HandleInput() {
+    return cGameWindow::HandleInput() || cQuestManager::IsStoryInputLocked();
+}
+
+std::string cGlobalPanel::GetCharacterSide(const std::string&) const {
+    return std::string();
+}
+
+void cGlobalPanel::ShowDialogHelper(const std::string&, cGameWindow*) {}
+
+void cGlobalPanel::UpdateCharacters() {}
 
 void cGlobalPanel::Tick(float dt) {
     cGameState* state = cGameState::GetCurrent();

@@ -19,4 +19,15 @@ public:
     // runs, and each time it passes the period the income goes into the wealth (held to the int range)
     // and "on_increase_income" is raised.
     void Tick(float dt);
+    // Keeps the panel's input while the story holds the player's (cQuestManager::IsStoryInputLocked).
+    bool HandleInput() override;
+
+    // The story's characters on the panel. No character is drawn on it yet: none has a side, a speech form
+    // asked for at a character is not shown there, and there is nothing to place.
+    // "_r" or "_l" for a character shown on the panel, "" otherwise.
+    std::string GetCharacterSide(const std::string& character) const;
+    // Shows the speech form at the character's place on the panel.
+    void ShowDialogHelper(const std::string& character, cGameWindow* form);
+    // Places the game state's enabled characters.
+    void UpdateCharacters();
 };

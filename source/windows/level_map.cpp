@@ -1,6 +1,7 @@
 #include "source/windows/level_map.h"
 
 #include "game/game.h"
+#include "game/quest_manager.h"
 #include "source/scene/scene_resource.h"
 #include "source/string_utils.h"
 #include "source/xml.h"
@@ -94,6 +95,10 @@ void cLevelMap::LoadLevelsDesc(const std::string& location) {
 cLevelMap::~cLevelMap() = default;
 
 void cLevelMap::Refresh() {}
+
+bool cLevelMap::HandleInput() {
+    return cGameWindow::HandleInput() || cQuestManager::IsStoryInputLocked();
+}
 
 void cLevelMap::ChangeState(int32_t newState) {
     cGameWindow::ChangeState(newState);

@@ -37,6 +37,8 @@ public:
 
     // Recomputes what the map shows from the current game state.
     virtual void Refresh();
+    // Keeps the map's input while the story holds the player's (cQuestManager::IsStoryInputLocked).
+    bool HandleInput() override;
     // The record of that level name; a name without one gets a default record, entered and returned.
     sLevelDesc& GetLevelDesc(const std::string& levelName) { return levelDescs[levelName]; }
     // The base, then on entering the disappearing state the game's transition effect is shown.

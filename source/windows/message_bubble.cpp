@@ -5,9 +5,12 @@
 #include "source/log.h"
 #include "source/script/script_interface.h"
 #include "source/script/script_server.h"
+#include "source/string_utils.h"
+#include "source/text_manager.h"
 #include "source/windows/dialog_manager.h"
 
-cMessageBubble::cMessageBubble(const std::string& sceneName) : cGameWindow(sceneName, nullptr, true) {
+cMessageBubble::cMessageBubble(const std::string& sceneName, bool attachNow)
+    : cGameWindow(sceneName, nullptr, attachNow) {
     CreateFromScene(sceneName);
     if (cGameObject* back = node->FindChild("back")) {
         back->node->FindNumberedChildren(answerButtons, "b_", 1);
@@ -48,11 +51,30 @@ void cMessageBubble::Show() {
 
 void cMessageBubble::SetTextId(const std::string& textId, lua_State* state) {
     callbacks.clear();
+    textParameters.clear();
+    this->textId = textId;
     if (message)
         message->properties.SetProperty("text_id", textId);
     cScriptServer* server = cScriptServer::Peek();
     cScriptInterface* script = server && state ? server->GetInterfaceByState(state) : nullptr;
     scriptId = script ? script->GetId() : 0;
+}
+
+void cMessageBubble::SetTextParameters(const std::vector<std::string>& parameters) {
+    textParameters = parameters;
+    if (!message || parameters.empty())
+        return;
+    std::string text = WideToUtf8(cTextManager::Instance()->GetText(textId));
+    size_t at = 0;
+    for (const std::string& parameter : parameters) {
+        at = text.find("%s", at);
+        if (at == std::string::npos)
+            break;
+        text.replace(at, 2, parameter);
+        // Past the inserted text: a parameter holding "%s" is not filled in again.
+        at += parameter.size();
+    }
+    message->properties.SetProperty("text", text);
 }
 
 void cMessageBubble::OnAnswer(cGameObject* button) {
@@ -67,7 +89,7 @@ void cMessageBubble::OnAnswer(cGameObject* button) {
 
 void cMessageBubble::Answer(size_t index) {
     const cQuestManager* quests = cQuestManager::Peek();
-    if (!quests || !quests->keepForms)
+    if (!quests || !quests->manualStop)
         Hide();
     if (index < callbacks.size())
         CallStoryScript(scriptId, callbacks[index], "Bubble " + name);

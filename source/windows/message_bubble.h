@@ -17,8 +17,9 @@ struct lua_State;
 
 class cMessageBubble : public cGameWindow {
 public:
-    // Hangs below the scene camera object; the content is the scene description of that name.
-    explicit cMessageBubble(const std::string& sceneName);
+    // Hangs below the scene camera object (built detached without attachNow, for PostAttachToCamera); the
+    // content is the scene description of that name.
+    explicit cMessageBubble(const std::string& sceneName, bool attachNow = true);
     ~cMessageBubble() override;
 
     // Notes whether this frame's click may close the bubble: not in the frame of Show.
@@ -32,6 +33,8 @@ public:
     // The text id the message shows; clears the callbacks; the calling script (by its state) becomes
     // the one the callbacks are called in.
     void SetTextId(const std::string& textId, lua_State* state);
+    // Strings put in place of the text's "%s" marks, in order; the text of the id as it is without any.
+    void SetTextParameters(const std::vector<std::string>& parameters);
     // The "on_click" of the answer buttons: the callback of the button's number.
     void OnAnswer(cGameObject* button);
 
@@ -41,6 +44,9 @@ public:
     std::vector<cGameObject*> answerButtons;
     // Script function names, one per answer (or the one called on a click); filled by the quest system.
     std::vector<std::string> callbacks;
+    std::vector<std::string> textParameters;
+    // The text id last set.
+    std::string textId;
     cGameObject* message = nullptr;
     // Set by Show, cleared by the next input step.
     bool justShown = false;

@@ -31,7 +31,8 @@ constexpr float kFrame = 1.0f / 30.0f;
 
 const char* const kScreens[] = {"game_loading", "mainmenu",     "mb_yn",        "edit_box",   "options",
                                 "profile_menu", "credits",      "document_welcome", "global_panel", "map",
-                                "research_lab", "level_done",   "interface",    "location1"};
+                                "research_lab", "level_done",   "interface",    "location1",  "ispy_beach",
+                                "cards_shells"};
 
 class ContentScenePixels : public ::testing::Test {
 protected:

@@ -13,6 +13,7 @@ extern "C" {
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -24,7 +25,9 @@ extern "C" {
 #include "source/scene/game_object.h"
 #include "source/scene/motion_resource.h"
 #include "source/scene/scene_resource.h"
+#include "source/script/script_resource.h"
 #include "source/string_utils.h"
+#include "source/text_manager.h"
 #include "sources/win32/file_stream.h"
 #include "tests/content/content_fixture.h"
 
@@ -134,6 +137,16 @@ const std::vector<sSceneNeed> kScenes = {
       {"line/dollar/money", "text"}, {"line/bonus", ""}, {"line/bonus/research", "button"}, {"menu", "button"}},
      {"appear", "map_income_sfx"}},
     {"characters", {}, {}},
+    {"bubble_tom", {{"back", ""}, {"back/message", "text"}}, {}},
+    {"form_marker", {}, {"working"}},
+    {"ispy_beach",
+     {{"back/interface/inventory", ""}, {"back/interface/skip", "button"}, {"back/interface/menu", "button"}},
+     {"appear", "disappear", "win"}},
+    {"ispy_sfx", {}, {"ispy_sfx"}},
+    {"cards_shells",
+     {{"card_11", "geometry"}, {"back/interface/skip", "button"}, {"back/interface/menu", "button"}},
+     {"appear", "disappear", "win", "turn_1", "turn_2", "hide"}},
+    {"minigame_1_sfx", {}, {"hide"}},
     {"map",
      {{"zoom_parent/zoom_parent_scale/bonus/buy_house", "button"},
       {"zoom_parent/zoom_parent_scale/bonus/try_house", "button"},
@@ -660,6 +673,120 @@ TEST_F(BundledContent, MainScriptRunsAndDefinesTheGamesFunctions) {
         EXPECT_EQ(lua_pcall(state, 0, 0, 0), 0) << function << ": " << lua_tostring(state, -1);
     }
     lua_close(state);
+}
+
+// The quest scripts run in a bare Lua state whose game functions only note their calls; every function each
+// script defines is called a few times over. What they name must be there: the scenes of their bubbles,
+// forms and mini-games, their texts, the map's objects tagged with their markers, the quests they start and
+// their own callbacks. The mini-games they open can be won: every slot has its thing in the picture, and
+// the cards pair up.
+TEST_F(BundledContent, QuestScriptsNameWhatTheContentHas) {
+    const Strings quests = {"quest_shells", "quest_cards"};
+    const Strings gameFunctions = {
+        "add_dialog_form", "add_scene",        "quest_add",   "quest_check", "quest_get_progress", "quest_progress",
+        "quest_remove",    "quest_startup",    "quest_get_param", "quest_display_dlg", "dlg_manual_stop",
+        "dlg_close",       "show_form",        "hide_form",   "check_click", "allow_control", "char_enable",
+        "char_quest",      "release_build",    "show_ispy",   "show_game",   "show_dialog",   "show_document"};
+    std::set<std::string> markers;
+    if (const sObjectDesc* map = Scene("map"))
+        ForEachObject(*map, [&markers](const sObjectDesc& desc) {
+            if (!Property(desc, "marker").empty())
+                markers.insert(Property(desc, "marker"));
+        });
+    std::set<std::string> miniGames;
+    for (const std::string& quest : quests) {
+        SCOPED_TRACE(quest);
+        cScriptResource* script = FindResource<cScriptResource>(quest);
+        ASSERT_NE(script, nullptr);
+        const std::string source = ResourceBytes(script);
+        ReleaseResource(script);
+        lua_State* state = luaL_newstate();
+        luaL_openlibs(state);
+        std::string stubs = "calls = {}\n";
+        for (const std::string& function : gameFunctions)
+            stubs += function + " = function(...) table.insert(calls, {'" + function + "', ...}) return '' end\n";
+        stubs += "before = {} for k in pairs(_G) do before[k] = true end\n";
+        ASSERT_EQ(luaL_dostring(state, stubs.c_str()), 0) << lua_tostring(state, -1);
+        ASSERT_EQ(luaL_loadbuffer(state, source.data(), source.size(), quest.c_str()), 0) << lua_tostring(state, -1);
+        ASSERT_EQ(lua_pcall(state, 0, 0, 0), 0) << lua_tostring(state, -1);
+        const char* callAll = "own = {} for k, v in pairs(_G) do if not before[k] and type(v) == 'function' then "
+                              "own[k] = true end end\n"
+                              "for round = 1, 4 do for k in pairs(own) do _G[k]('ada') end end\n";
+        ASSERT_EQ(luaL_dostring(state, callAll), 0) << lua_tostring(state, -1);
+
+        auto own = [state](const std::string& function) {
+            lua_getglobal(state, "own");
+            lua_getfield(state, -1, function.c_str());
+            const bool defined = lua_toboolean(state, -1) != 0;
+            lua_pop(state, 2);
+            return defined;
+        };
+        int count = 0;
+        lua_getglobal(state, "calls");
+        const int calls = static_cast<int>(lua_objlen(state, -1));
+        for (int i = 1; i <= calls; ++i, ++count) {
+            lua_rawgeti(state, -1, i);
+            Strings call;
+            for (int j = 1; j <= static_cast<int>(lua_objlen(state, -1)); ++j) {
+                lua_rawgeti(state, -1, j);
+                call.push_back(lua_tostring(state, -1) ? lua_tostring(state, -1) : "");
+                lua_pop(state, 1);
+            }
+            lua_pop(state, 1);
+            const std::string& name = call[0];
+            auto argument = [&call](size_t index) { return index < call.size() ? call[index] : std::string(); };
+            SCOPED_TRACE(name + "(" + argument(1) + ", " + argument(2) + ")");
+            if (name == "add_dialog_form" || name == "add_scene" || name == "show_ispy" || name == "show_game")
+                EXPECT_NE(Scene(argument(1)), nullptr) << "no scene";
+            if (name == "show_ispy" || name == "show_game") {
+                EXPECT_TRUE(own(argument(2))) << "no callback";
+                miniGames.insert(name + " " + argument(1));
+            }
+            if (name == "quest_display_dlg") {
+                EXPECT_NE(Scene(argument(2)), nullptr) << "no bubble";
+                EXPECT_FALSE(cTextManager::Instance()->GetText(argument(3)).empty()) << "no text";
+            }
+            if (name == "show_form")
+                EXPECT_TRUE(markers.count(argument(2))) << "no marker on the map";
+            if (name == "check_click") {
+                EXPECT_TRUE(markers.count(argument(1))) << "no marker on the map";
+                EXPECT_TRUE(own(argument(2))) << "no callback";
+            }
+            if (name == "quest_add")
+                EXPECT_NE(std::find(quests.begin(), quests.end(), argument(1)), quests.end()) << "unknown quest";
+        }
+        lua_close(state);
+        EXPECT_GT(count, 0);
+    }
+    EXPECT_EQ(miniGames, (std::set<std::string>{"show_ispy ispy_beach", "show_game cards_shells"}));
+
+    cSceneResource* ispy = FindResource<cSceneResource>("ispy_beach");
+    ASSERT_NE(ispy, nullptr);
+    const sObjectDesc* inventory = ispy->FindObject("ispy_beach/back/interface/inventory");
+    ASSERT_NE(inventory, nullptr);
+    EXPECT_GE(inventory->children.size(), 2u);
+    for (const sObjectDesc& slot : inventory->children) {
+        EXPECT_NE(ispy->FindObject("ispy_beach/back/" + slot.name), nullptr) << slot.name;
+        EXPECT_NE(ispy->FindObject("ispy_beach/back/interface/inventory/" + slot.name + "/item"), nullptr);
+        EXPECT_NE(ispy->FindObject("ispy_beach/back/interface/inventory/" + slot.name + "/contour"), nullptr);
+    }
+    ReleaseResource(ispy);
+    cSceneResource* cards = FindResource<cSceneResource>("cards_shells");
+    ASSERT_NE(cards, nullptr);
+    std::map<std::string, int> pictures;
+    for (int row = 1; row <= 3; ++row)
+        for (int n = 1; const sObjectDesc* card = cards->FindObject("cards_shells/card_" + std::to_string(row) +
+                                                                      std::to_string(n));
+             ++n) {
+            const sObjectDesc* picture =
+                cards->FindObject("cards_shells/" + card->name + "/" + card->name);
+            ASSERT_NE(picture, nullptr) << card->name;
+            ++pictures[Property(*picture, "card")];
+        }
+    EXPECT_GE(pictures.size(), 2u);
+    for (const auto& picture : pictures)
+        EXPECT_EQ(picture.second % 2, 0) << picture.first << " has no partner";
+    ReleaseResource(cards);
 }
 
 // Every sound decodes through the engine's decoders to audible PCM of a playable format; interface sounds

@@ -36,6 +36,27 @@ inline std::string TextTable(const std::vector<std::pair<std::string, std::strin
     return xml + "</group></group></item></group>";
 }
 
+// Runs the text in the Lua state.
+inline bool RunLua(cScriptInterface* state, const std::string& text) {
+    return state->RunChunk(text.data(), text.size());
+}
+// The value of a Lua expression as tostring writes it; "<error>" when it fails.
+inline std::string EvalLua(cScriptInterface* state, const std::string& expression) {
+    if (!RunLua(state, "__value = tostring(" + expression + ")"))
+        return "<error>";
+    lua_State* L = state->GetState();
+    lua_getglobal(L, "__value");
+    std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    return text;
+}
+// What the action wrote to the standard error (the log).
+template <class F> std::string CaptureLog(F action) {
+    testing::internal::CaptureStderr();
+    action();
+    return testing::internal::GetCapturedStderr();
+}
+
 class cGameTest : public window_fixtures::cWindowTest {
 protected:
     void SetUp() override {
@@ -79,24 +100,11 @@ protected:
         states.push_back(made);
         return made;
     }
-    static bool Run(cScriptInterface* state, const std::string& text) {
-        return state->RunChunk(text.data(), text.size());
-    }
-    // The value of a Lua expression as tostring writes it; "<error>" when it fails.
+    static bool Run(cScriptInterface* state, const std::string& text) { return RunLua(state, text); }
     static std::string Eval(cScriptInterface* state, const std::string& expression) {
-        if (!Run(state, "__value = tostring(" + expression + ")"))
-            return "<error>";
-        lua_State* L = state->GetState();
-        lua_getglobal(L, "__value");
-        std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return text;
+        return EvalLua(state, expression);
     }
-    template <class F> static std::string Logged(F action) {
-        testing::internal::CaptureStderr();
-        action();
-        return testing::internal::GetCapturedStderr();
-    }
+    template <class F> static std::string Logged(F action) { return CaptureLog(action); }
 
     cTempFolder profiles;
     cTempFolder data;

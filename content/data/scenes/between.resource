@@ -103,6 +103,9 @@
         </object>
       </object>
     </object>
+    <!-- What the story's quests send the player to: the shell on Palm Cove's beach and Tom's boat. -->
+    <geometry name="story_shell" model="find_shell" marker="shell_beach" local="0.6 0 0 0 0.6 0 0 0 1 112 272 -3"/>
+    <geometry name="story_boat" model="face_tom" marker="tom_boat" local="1 0 0 0 1 0 0 0 1 830 560 -3"/>
     <object name="shadow">
       <geometry name="location2" model="location_area" color="0.5 1 1 1" local="1 0 0 0 1 0 0 0 1 520 484 1"/>
       <geometry name="location3" model="location_area" color="0.5 1 1 1" local="1 0 0 0 1 0 0 0 1 820 284 1"/>

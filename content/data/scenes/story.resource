@@ -2,7 +2,8 @@
 <!-- Story windows. A dialog's scene is named like the dialog in "strings"; its characters are direct
      children named like the dialog's speakers, fading in with "show" and out with "hide", each speaking
      through its child "text". A document is a page "back" with its button "back/ok". A bubble is a
-     "back" with its "message" and, for a question, the answer buttons "b_1", "b_2", ... -->
+     "back" with its "message" and, for a question, the answer buttons "b_1", "b_2", ... Quest scripts
+     show bubbles and forms by scene name and place forms at the map's objects tagged with a "marker". -->
 <scenes>
   <resource name="dialog_welcome" type="scene_resource">
     <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -10" color="0 0 0 0">
@@ -66,6 +67,23 @@
       <button name="b_2" model="button" local="1 0 0 0 1 0 0 0 1 100 -12 -1">
         <text name="label" model="box_button" font_id="0" alignment="cc" text_id="button_no" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
       </button>
+    </geometry>
+  </resource>
+
+  <!-- Tom's speech bubble, beside his boat on the map. -->
+  <resource name="bubble_tom" type="scene_resource">
+    <geometry name="back" model="bubble" motion="fade" local="1 0 0 0 1 0 0 0 1 650 420 -20" color="0 1 1 1">
+      <add_motion name="appear" first="0" last="10" length="0.2"/>
+      <add_motion name="disappear" first="20" last="30" length="0.2"/>
+      <text name="message" model="box_bubble" font_id="0" alignment="cc" color="1 0.17 0.23 0.29"
+            local="1 0 0 0 1 0 0 0 1 0 22 -1"/>
+    </geometry>
+  </resource>
+
+  <!-- The glow a quest puts over the object it wants clicked ("show_form" at a "marker"). -->
+  <resource name="form_marker" type="scene_resource">
+    <geometry name="ring" model="glow" motion="pulse" local="1.3 0 0 0 1.3 0 0 0 1 0 0 -4">
+      <add_motion name="working" first="0" last="20" length="1.2" loop="1"/>
     </geometry>
   </resource>
 </scenes>

@@ -1,5 +1,6 @@
 -- The main script: the level map's script, run when the main menu has closed ("main") and when a new
--- player has been made ("on_start"); the map's house buttons call "OnBuyHouse" and "OnTryHouse".
+-- player has been made ("on_start"); the map's house buttons call "OnBuyHouse" and "OnTryHouse". "main"
+-- starts the story's first quest while it is not done.
 -- Game functions are looked up before use, so the script runs wherever a function is not offered.
 
 local function call(name, ...)
@@ -12,6 +13,10 @@ end
 
 function main()
     call("is_level_completed", 1)
+    -- The story starts with Ada's shells; an active quest is not added twice.
+    if call("quest_get_progress", "shells") ~= "found" then
+        call("quest_add", "quest_shells")
+    end
 end
 
 function on_start()

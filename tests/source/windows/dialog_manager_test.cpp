@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "source/scene/camera_object.h"
+#include "source/windows/cards_game.h"
 #include "source/windows/dialog_window.h"
 #include "source/windows/document_window.h"
+#include "source/windows/ispy_game.h"
 #include "tests/source/windows/story_fixtures.h"
 
 namespace {
@@ -173,14 +175,17 @@ TEST_F(DialogManagerTest, ScriptFunctionsOpenTheWindowsBelowTheCamera) {
                 "show_ispy('garden', 'closed') show_game('cards', 'closed') show_dialog('nobody', 'closed')");
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("No dialog nobody"), std::string::npos) << log;
-    EXPECT_NE(log.find("show_ispy"), std::string::npos) << log;
-    EXPECT_NE(log.find("show_game"), std::string::npos) << log;
 
     const std::vector<cGameWindow*>& open = dialogs->GetOpenWindows();
-    ASSERT_EQ(open.size(), 2u) << "the mini-games and an unknown dialog open nothing";
+    ASSERT_EQ(open.size(), 4u) << "an unknown dialog opens nothing";
     auto* dialog = dynamic_cast<cDialogWindow*>(open[0]);
     auto* document = dynamic_cast<cDocumentWindow*>(open[1]);
     ASSERT_TRUE(dialog && document);
+    auto* ispy = dynamic_cast<cIspyGame*>(open[2]);
+    auto* cards = dynamic_cast<cCardsGame*>(open[3]);
+    ASSERT_TRUE(ispy && cards);
+    EXPECT_EQ(ispy->scriptId, script->GetId());
+    EXPECT_EQ(cards->callbackName, "closed");
     for (cGameWindow* window : open) {
         EXPECT_EQ(window->GetParent(), manager->GetCamera()) << window->name;
         EXPECT_EQ(window->GetState(), cGameWindow::kAppearing) << window->name;
@@ -190,7 +195,7 @@ TEST_F(DialogManagerTest, ScriptFunctionsOpenTheWindowsBelowTheCamera) {
     EXPECT_NE(dialog->node->FindChild("anna"), nullptr);
     EXPECT_EQ(dialog->scriptId, script->GetId());
     EXPECT_EQ(document->page, document->node->FindChild("back"));
-    EXPECT_TRUE(manager->IsTopModal(document));
+    EXPECT_TRUE(manager->IsTopModal(cards));
     EXPECT_TRUE(dialogs->IsBusy());
     cScriptServer::ReleaseInterface(script);
 }

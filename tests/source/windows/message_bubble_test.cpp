@@ -124,12 +124,12 @@ TEST_F(MessageBubbleTest, KeptFormsStayUpAndGoneScriptsAreNotCalled) {
     cMessageBubble* bubble = Bubble(kAnswers, script);
     bubble->Show();
     Ticks(2);
-    cQuestManager::Instance()->keepForms = true;
+    cQuestManager::Instance()->manualStop = true;
     bubble->answerButtons[0]->FireEvent("on_click");
     bubble->answerButtons[0]->FireEvent("on_click");
     EXPECT_TRUE(bubble->IsUp());
     EXPECT_EQ(Global(script, "first_count"), 2);
-    cQuestManager::Instance()->keepForms = false;
+    cQuestManager::Instance()->manualStop = false;
 
     cScriptServer::ReleaseInterface(script);
     cScriptInterface* later = Script(kQuest);

@@ -1,0 +1,53 @@
+#include "source/windows/mini_game.h"
+
+#include "game/game.h"
+#include "source/script/script_interface.h"
+#include "source/windows/dialog_manager.h"
+
+cMiniGame::cMiniGame(const std::string& sceneName, cScriptInterface* script, const std::string& callbackName,
+                     cGameObject* parent)
+    : cModalWindow(sceneName, parent, true), scriptId(script ? script->GetId() : 0), callbackName(callbackName) {
+    // Only a win or the player's skip ends a game.
+    keepWorking = true;
+    CreateFromScene(sceneName);
+    BindEvent("back/interface/skip", "on_click", MemberDelegate(this, &cMiniGame::OnSkip));
+    BindEvent("back/interface/menu", "on_click", MemberDelegate(this, &cMiniGame::OnMenu));
+}
+
+cMiniGame::~cMiniGame() {
+    if (cDialogManager* manager = cDialogManager::Peek())
+        manager->SetBusy(this, false);
+}
+
+void cMiniGame::ChangeState(int32_t newState) {
+    cModalWindow::ChangeState(newState);
+    if (newState != kClosed)
+        return;
+    if (cDialogManager* manager = cDialogManager::Peek())
+        manager->SetBusy(this, false);
+    CallStoryScript(scriptId, callbackName, "Mini-game " + name);
+}
+
+void cMiniGame::OnSkip(cGameObject*) {
+    finished = true;
+}
+
+void cMiniGame::OnMenu(cGameObject* sender) {
+    OnSkip(sender);
+    if (cGame* game = cGame::GetCurrent())
+        game->OnMainMenu(sender);
+}
+
+void cMiniGame::PlayClip(const std::string& clip) {
+    motions->PlayMotion(clip);
+    animations->PlayAnimation(clip);
+}
+
+bool cMiniGame::IsClipPlaying(const std::string& clip) const {
+    return motions->IsNamedMotionPlaying(clip) || animations->IsAnimationPlaying(clip);
+}
+
+void cMiniGame::HideWhenWon() {
+    if (finished && state == kWorking && !IsClipPlaying("win"))
+        Hide();
+}

@@ -1,0 +1,359 @@
+// The quest manager: quest scripts started from the player's active quests at the next update with their
+// start functions, the one-second timer that runs out below zero, quests added, removed and re-added in one
+// frame, Reset restarting exactly the active quests and giving control back, the callbacks of level start
+// and completion, character clicks and demands, quest progress and parameters, dialog forms and forms
+// shown over tagged objects, and click checks answered, ended and never made into a gone script.
+#include "game/quest_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "source/scene/object_handles.h"
+#include "source/windows/global_panel.h"
+#include "source/windows/level_map.h"
+#include "source/windows/message_bubble.h"
+#include "tests/game/quest_fixtures.h"
+
+namespace {
+
+using quest_fixtures::cQuestTest;
+
+// Counts its start and its timer calls.
+const char* const kCounting = "function on_init() inits = (inits or 0) + 1 end\n"
+                              "function on_timer() timers = (timers or 0) + 1 end\n";
+
+class QuestManagerTest : public cQuestTest {
+protected:
+    // The quests active for the player, started by the next update.
+    void Activate(const std::vector<std::string>& names) {
+        state->runningQuests = names;
+        quests->Reset();
+    }
+    std::vector<std::string> Running() const {
+        std::vector<std::string> names;
+        for (const auto& script : quests->GetRunningScripts())
+            names.push_back(script->GetNameString());
+        return names;
+    }
+};
+
+TEST_F(QuestManagerTest, TheTimerRunsOutBelowZeroWithoutCarry) {
+    Write("clock.lua", kCounting);
+    Mount();
+    Activate({"clock"});
+    std::vector<std::string> timers;
+    for (int update = 0; update < 6; ++update) {
+        quests->Update(0.25f);
+        timers.push_back(InQuest("clock", "timers"));
+    }
+    // At 0.0 after the fourth update the timer has not run out; at -0.25 it has.
+    EXPECT_EQ(timers, (std::vector<std::string>{"nil", "nil", "nil", "nil", "1", "1"}));
+    EXPECT_FLOAT_EQ(quests->timer, 0.75f) << "1.0 after running out: the quarter second over is not carried";
+}
+
+TEST_F(QuestManagerTest, QuestsStartAtTheNextUpdateWithTheirStartFunctions) {
+    Write("first.lua", "function on_init() quest_add('second') quest_startup('third', 'begin') "
+                       "quest_add('third') quest_add('ghost') end\n");
+    Write("second.lua", kCounting);
+    Write("third.lua", "function on_init() inits = 1 end\nfunction begin() begun = 1 end\n");
+    Mount();
+    Activate({"first"});
+    EXPECT_TRUE(Running().empty()) << "nothing starts before the update";
+    quests->Update(0.01f);
+    EXPECT_EQ(Running(), std::vector<std::string>{"first"});
+    EXPECT_EQ(state->runningQuests, (std::vector<std::string>{"first", "second", "third", "ghost"}));
+    EXPECT_FLOAT_EQ(quests->timer, cQuestManager::kTimerPeriod) << "quest_add brought the timer forward";
+
+    // The quests added by "on_init" start at the next update.
+    quests->Update(0.01f);
+    EXPECT_EQ(Running(), (std::vector<std::string>{"first", "second", "third"})) << "ghost has no script";
+    EXPECT_EQ(InQuest("second", "inits"), "1");
+    EXPECT_EQ(InQuest("third", "begun"), "1");
+    EXPECT_EQ(InQuest("third", "inits"), "nil") << "the stored start function replaces on_init";
+}
+
+TEST_F(QuestManagerTest, AddingRemovingAndAddingInOneFrame) {
+    Write("tide.lua", kCounting);
+    Mount();
+    Activate({"tide"});
+    quests->Update(0.01f);
+    ASSERT_EQ(InQuest("tide", "inits"), "1");
+    cScriptInterface* lua = Lua();
+
+    // Already active: nothing new starts, but the timer comes forward.
+    quests->timer = 0.5f;
+    Run(lua, "quest_add('tide')");
+    EXPECT_FLOAT_EQ(quests->timer, 0.0f);
+    quests->Update(0.01f);
+    EXPECT_EQ(Running(), std::vector<std::string>{"tide"});
+    EXPECT_EQ(InQuest("tide", "inits"), "1");
+
+    // Removed and added again before the update: it runs, started afresh.
+    Run(lua, "quest_remove('tide') quest_add('tide')");
+    quests->Update(0.01f);
+    EXPECT_EQ(Running(), std::vector<std::string>{"tide"});
+    EXPECT_EQ(InQuest("tide", "inits"), "1") << "a new state ran on_init";
+    EXPECT_EQ(InQuest("tide", "timers"), "1");
+    EXPECT_EQ(state->runningQuests, std::vector<std::string>{"tide"});
+
+    // Removed: it stops at the next update; added and removed before one: it never starts.
+    Run(lua, "quest_remove('tide')");
+    quests->Update(0.01f);
+    EXPECT_TRUE(Running().empty());
+    Run(lua, "quest_add('tide') quest_remove('tide') quest_remove('never_added')");
+    quests->Update(0.01f);
+    EXPECT_TRUE(Running().empty());
+    EXPECT_TRUE(state->runningQuests.empty());
+}
+
+TEST_F(QuestManagerTest, ResetRestartsExactlyTheActiveQuestsAndGivesControlBack) {
+    Write("harbour.lua", kCounting);
+    Mount();
+    cScriptInterface* lua = Lua();
+    Run(lua, "quest_add('harbour')");
+    Activate({"harbour"});
+    quests->Reset();
+    quests->Update(0.01f);
+    EXPECT_EQ(Running(), std::vector<std::string>{"harbour"}) << "queued once, however often it was asked";
+    EXPECT_EQ(InQuest("harbour", "inits"), "1");
+
+    Run(lua, "allow_control(false)");
+    EXPECT_FALSE(quests->controlAllowed);
+    EXPECT_TRUE(cQuestManager::IsStoryInputLocked());
+    // Another player, without quests: nothing of the first one's carries over.
+    state->runningQuests.clear();
+    quests->Reset();
+    quests->Update(0.01f);
+    EXPECT_TRUE(Running().empty());
+    EXPECT_TRUE(quests->controlAllowed);
+    EXPECT_FALSE(cQuestManager::IsStoryInputLocked());
+}
+
+TEST_F(QuestManagerTest, LevelsCharactersAndDemandsReachTheirScripts) {
+    const std::string calls = "function on_level_complete(name) completed = name end\n"
+                              "function on_character_click(name) clicked = (clicked or '') .. name end\n"
+                              "function on_demand(name) demanded = name end\n";
+    Write("pier.lua", calls + "function on_level_start(name) asked = name return false end\n");
+    Write("lagoon.lua", calls + "function on_level_start(name) asked = name return name == 'location2' end\n");
+    Write("reef.lua", calls + "function on_level_start(name) asked = name return true end\n");
+    Mount();
+    Activate({"pier", "lagoon", "reef"});
+    quests->Update(0.01f);
+
+    state->lastLevel = "location1";
+    quests->Update(0.01f);
+    EXPECT_TRUE(state->lastLevel.empty());
+    for (const char* quest : {"pier", "lagoon", "reef"})
+        EXPECT_EQ(InQuest(quest, "completed"), "location1") << quest;
+
+    // Script by script until one takes the level.
+    EXPECT_TRUE(quests->OnLevelStart("location2"));
+    EXPECT_EQ(InQuest("pier", "asked"), "location2");
+    EXPECT_EQ(InQuest("reef", "asked"), "nil") << "not asked once lagoon took it";
+    EXPECT_TRUE(quests->OnLevelStart("location3")) << "reef takes every level";
+
+    cScriptInterface* lua = Lua();
+    Run(lua, "char_quest('ada', 'reef') char_quest('ada', 'pier') char_quest('ada', 'reef') "
+             "char_quest('ada', 'gone') quest_check('lagoon') quest_check('nobody')");
+    EXPECT_EQ(state->characterQuests["ada"], (std::vector<std::string>{"reef", "pier", "gone"}));
+    quests->OnCharacterClick("ada");
+    quests->OnCharacterClick("tom");
+    EXPECT_EQ(InQuest("reef", "clicked"), "ada");
+    EXPECT_EQ(InQuest("pier", "clicked"), "ada");
+    EXPECT_EQ(InQuest("lagoon", "clicked"), "nil");
+    EXPECT_EQ(InQuest("lagoon", "demanded"), "lagoon");
+    EXPECT_EQ(InQuest("pier", "demanded"), "nil");
+}
+
+TEST_F(QuestManagerTest, ProgressParametersAndCharactersLiveInTheGameState) {
+    cScriptInterface* lua = Lua();
+    state->technologies = {{"hotel", true}, {"pier", false}, {"cafe", true}};
+    const struct {
+        const char* expression;
+        const char* value;
+    } cases[] = {
+        {"quest_get_progress('shells')", ""},
+        {"(quest_progress('shells', 'three') or quest_get_progress('shells'))", "three"},
+        {"quest_get_param('blueprints')", "2"},
+        {"quest_get_param('blueprints', 'hotel')", "1"},
+        {"quest_get_param('blueprints', 'pier')", "0"},
+        {"quest_get_param('blueprints', 'unlisted')", "1"}, // no entry counts as learned
+        {"select('#', quest_get_param('money'))", "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Eval(lua, c.expression), c.value) << c.expression;
+    EXPECT_EQ(state->questProgress.count("shells"), 1u);
+
+    Run(lua, "char_enable('ada', false) char_enable('tom', true) char_enable('ada', true)");
+    EXPECT_EQ(state->enabledCharacters, (std::vector<std::string>{"ada", "tom"}));
+    Run(lua, "dlg_manual_stop(true)");
+    EXPECT_TRUE(quests->manualStop);
+    Run(lua, "release_build()");
+}
+
+TEST_F(QuestManagerTest, TaggedObjectsAreFoundDepthFirst) {
+    cGameObject* holder = Build("<object name=\"a\"><object name=\"a1\" marker=\"x\"/></object>"
+                                "<object name=\"b\" marker=\"x\"/><object name=\"c\" marker=\"y\"/>");
+    EXPECT_EQ(cQuestManager::FindTaggedObject(holder, "x")->name, "a1") << "a's subtree before b";
+    EXPECT_EQ(cQuestManager::FindTaggedObject(holder->node->FindChild("a"), "x")->name, "a1");
+    EXPECT_EQ(cQuestManager::FindTaggedObject(holder->node->FindChild("b"), "x"), nullptr)
+        << "the start object is not tested";
+    EXPECT_EQ(cQuestManager::FindTaggedObject(manager->GetRoot(), "y")->name, "c");
+    EXPECT_EQ(cQuestManager::FindTaggedObject(manager->GetRoot(), ""), nullptr) << "untagged objects";
+    EXPECT_EQ(cQuestManager::FindTaggedObject(manager->GetRoot(), "z"), nullptr);
+}
+
+TEST_F(QuestManagerTest, DialogFormsAndFormsShowOverTaggedObjects) {
+    content.DeclareScene("bubble_test", "<object name=\"back\"><object name=\"message\"/></object>");
+    content.DeclareScene("arrow", "<object name=\"tip\"/>");
+    content.AddXml("texts", "<group><item name=\"texts\"><group><group>"
+                            "<phrase name=\"quest_count\" text=\"Find %s shells and %s stars\"/>"
+                            "</group></group></item></group>");
+    cTextManager::Instance()->LoadTexts(cResourceRef<cXmlResource>("texts"));
+    Build("<object name=\"chest\" marker=\"chest\" local=\"1 0 0 0 1 0 0 0 1 300 200 -40\"/>");
+    cScriptInterface* lua = Lua();
+    Run(lua, "add_dialog_form('bubble_test') add_scene('arrow') add_scene('no_such_scene')");
+    cMessageBubble* bubble = quests->FindDialogForm("bubble_test");
+    cGameWindow* arrow = quests->FindForm("arrow");
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_NE(quests->FindForm("no_such_scene"), nullptr) << "an empty window";
+    EXPECT_EQ(bubble->GetParent(), nullptr) << "attached by the scene's next update";
+    Frame();
+    EXPECT_EQ(bubble->GetParent(), manager->GetCamera());
+    EXPECT_NE(arrow->node->FindChild("tip"), nullptr);
+
+    quests->manualStop = true;
+    Run(lua, "quest_display_dlg('ada', 'bubble_test', 'quest_count', 3, 'two')"
+             "quest_display_dlg('ada', 'no_form', 'quest_count')");
+    EXPECT_TRUE(bubble->IsUp());
+    EXPECT_FALSE(quests->manualStop) << "showing a bubble lets a click close it again";
+    EXPECT_EQ(bubble->textParameters, (std::vector<std::string>{"3", "two"}));
+    EXPECT_EQ(bubble->message->properties.GetProperty("text"), "Find 3 shells and two stars");
+    quests->ShowDialogForm("tom", "bubble_test", "quest_count");
+    EXPECT_TRUE(bubble->textParameters.empty());
+
+    Run(lua, "show_form('arrow', 'chest') show_form('arrow', 'nothing') show_form('none', 'chest')");
+    EXPECT_TRUE(arrow->IsUp());
+    EXPECT_FLOAT_EQ(arrow->transform.world.m[3][0], 300.0f);
+    EXPECT_FLOAT_EQ(arrow->transform.world.m[3][1], 200.0f);
+    EXPECT_FLOAT_EQ(arrow->transform.world.m[3][2], 0.0f);
+    Run(lua, "hide_form('arrow') dlg_close()");
+    EXPECT_EQ(arrow->GetState(), cGameWindow::kDisappearing);
+    EXPECT_EQ(bubble->GetState(), cGameWindow::kDisappearing);
+
+    // All at once, with no clip played.
+    Run(lua, "show_form('arrow', 'chest') quest_display_dlg('ada', 'bubble_test', 'quest_count')");
+    quests->HideAllForms();
+    EXPECT_FALSE(arrow->properties.visible);
+    EXPECT_FALSE(bubble->properties.visible);
+    EXPECT_EQ(bubble->GetState(), cGameWindow::kHidden);
+}
+
+TEST_F(QuestManagerTest, AClickCheckIsAnsweredByAClickOnItsObject) {
+    cGameObject* holder = Build("<geometry name=\"chest\" model=\"quad\" marker=\"chest\" "
+                                "local=\"100 0 0 0 100 0 0 0 1 512 384 10\"/>"
+                                "<object name=\"crate\" marker=\"crate\"/>");
+    cGameObject* chest = holder->node->FindChild("chest");
+    events.Watch(chest, {"on_click"});
+    cScriptInterface* lua = Lua();
+    Run(lua, "function opened() opened_count = (opened_count or 0) + 1 end");
+
+    Run(lua, "check_click('chest', 'opened')");
+    EXPECT_TRUE(quests->IsClickCheckPending());
+    EXPECT_EQ(quests->GetClickObject(), chest);
+    EXPECT_TRUE(cQuestManager::IsStoryInputLocked());
+    // A click beside the object, then none: the check waits.
+    MoveTo(100, 100);
+    Press();
+    quests->Update(0.01f);
+    Release();
+    quests->Update(0.01f);
+    MoveTo(512, 384);
+    quests->Update(0.01f);
+    EXPECT_TRUE(quests->IsClickCheckPending());
+    EXPECT_EQ(Eval(lua, "opened_count"), "nil");
+    Press();
+    quests->Update(0.01f);
+    EXPECT_FALSE(quests->IsClickCheckPending());
+    EXPECT_EQ(Eval(lua, "opened_count"), "1");
+    EXPECT_EQ(events.Take(), std::vector<std::string>{"chest:click"});
+    quests->Update(0.01f);
+    EXPECT_EQ(Eval(lua, "opened_count"), "1") << "answered once";
+    Release();
+
+    // Nothing tagged so, and an object that no click can reach: logged, and no check stays pending.
+    std::string log = Logged([&] { Run(lua, "check_click('anchor', 'opened')"); });
+    EXPECT_NE(log.find("Check object ['anchor'] not found"), std::string::npos) << log;
+    EXPECT_FALSE(quests->IsClickCheckPending());
+    log = Logged([&] { Run(lua, "check_click('crate', 'opened')"); });
+    EXPECT_NE(log.find("Check object ['crate'] hasn't model object"), std::string::npos) << log;
+    EXPECT_FALSE(quests->IsClickCheckPending());
+    EXPECT_FALSE(cQuestManager::IsStoryInputLocked());
+
+    // Hiding the forms ends a check.
+    Run(lua, "check_click('chest', 'opened')");
+    quests->HideAllForms();
+    EXPECT_FALSE(quests->IsClickCheckPending());
+}
+
+TEST_F(QuestManagerTest, AClickCheckOfAGoneScriptOrObjectEnds) {
+    Write("lighthouse.lua", "function on_init() check_click('chest', 'opened') end\n"
+                            "function opened() opened_count = 1 end\n");
+    Mount();
+    cGameObject* holder = Build("<geometry name=\"chest\" model=\"quad\" marker=\"chest\" "
+                                "local=\"100 0 0 0 100 0 0 0 1 512 384 10\"/>");
+    Activate({"lighthouse"});
+    quests->Update(0.01f);
+    ASSERT_TRUE(quests->IsClickCheckPending());
+    // The quest stops and its state goes; the click that follows calls nothing.
+    Run(Lua(), "quest_remove('lighthouse')");
+    quests->Update(0.01f);
+    ASSERT_EQ(quests->FindRunningScript("lighthouse"), nullptr);
+    MoveTo(512, 384);
+    Press();
+    quests->Update(0.01f);
+    EXPECT_FALSE(quests->IsClickCheckPending());
+    Release();
+
+    // The object deleted while the check waits.
+    cScriptInterface* lua = Lua();
+    Run(lua, "function opened() opened_count = 1 end check_click('chest', 'opened')");
+    ASSERT_TRUE(quests->IsClickCheckPending());
+    delete holder->node->FindChild("chest");
+    EXPECT_EQ(quests->GetClickObject(), nullptr);
+    quests->Update(0.01f);
+    EXPECT_FALSE(quests->IsClickCheckPending());
+    EXPECT_EQ(Eval(lua, "opened_count"), "nil");
+}
+
+TEST_F(QuestManagerTest, TheMapAndThePanelHoldTheirInputWhileTheStoryHoldsThePlayers) {
+    Build("<geometry name=\"chest\" model=\"quad\" marker=\"chest\" local=\"100 0 0 0 100 0 0 0 1 512 384 10\"/>");
+    cLevelMap* map = new cLevelMap("map", manager->GetCamera());
+    cGlobalPanel* panel = new cGlobalPanel("global_panel", manager->GetCamera());
+    map->Show();
+    panel->Show();
+    Step(0.01f);
+    ASSERT_EQ(map->GetState(), cGameWindow::kWorking);
+    ASSERT_EQ(panel->GetState(), cGameWindow::kWorking);
+    auto held = [&] { return std::vector<bool>{map->HandleInput(), panel->HandleInput()}; };
+    const std::vector<bool> free = {false, false}, kept = {true, true};
+    EXPECT_EQ(held(), free);
+
+    cScriptInterface* lua = Lua();
+    Run(lua, "allow_control(false)");
+    EXPECT_EQ(held(), kept) << "control taken away";
+    quests->Reset();
+    EXPECT_EQ(held(), free);
+    Run(lua, "check_click('chest', '')");
+    EXPECT_EQ(held(), kept) << "a click check pending";
+    quests->HideAllForms();
+    EXPECT_EQ(held(), free);
+    content.DeclareScene("letter", "<object name=\"back\"/>");
+    Run(lua, "show_document('letter', '')");
+    EXPECT_EQ(held(), kept) << "a story window up";
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+// labels: display
+// The story played on the real program, as a player plays it: the bundled content on an X display in a
+// 1024 x 768 window, worked only through xdotool's pointer and keys. A new player is named and welcomed and
+// starts the game; on the level map Ada asks for the shells, and a click on the shell on Palm Cove's beach
+// opens the hidden-object game, played to its end by clicking the three things in the picture. Ada's thanks
+// hand on to Tom, whose boat opens the card game, played to its end by turning the pairs. Every step is
+// photographed (PNG pictures in the test output folder), and the log holds no error.
+//
+// Where to click comes from the scene files: an object's place on the interface screen, which the window
+// shows one to one.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/zt_player.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace zt_player;
+
+TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
+    std::string unavailable;
+    const std::string display = test::BundledGameDisplay(unavailable);
+    if (display.empty())
+        GTEST_SKIP() << unavailable;
+    const std::string scenes = std::string(std::getenv("ZT_SOURCE_DIR")) + "/content/data/scenes/";
+
+    // Every place the player clicks, from the scene files. The cards go in pairs, as the scene deals them.
+    const std::vector<std::pair<std::string, std::string>> targets = {
+        {"messages", "edit_box/window_profile_small_q/ok"},
+        {"story", "document_welcome/back/ok"},
+        {"mainmenu", "mainmenu/main_menu_back/start"},
+        {"between", "map/story_shell"},
+        {"between", "map/story_boat"},
+        {"minigames", "ispy_beach/back/shell"},
+        {"minigames", "ispy_beach/back/star"},
+        {"minigames", "ispy_beach/back/bottle"},
+    };
+    const std::vector<std::string> cards = {"card_11", "card_22", "card_13", "card_21",
+                                            "card_12", "card_14", "card_23", "card_24"};
+    std::map<std::string, sPoint> at;
+    for (const auto& target : targets) {
+        std::string error;
+        ASSERT_TRUE(ScreenPointOf(scenes + target.first + ".resource", target.second, at[target.second], error))
+            << error;
+    }
+    for (const std::string& card : cards) {
+        std::string error;
+        ASSERT_TRUE(ScreenPointOf(scenes + "minigames.resource", "cards_shells/" + card, at[card], error)) << error;
+    }
+
+    cTempFolder root;
+    const std::string work = root / "work";
+    test::cChildProcess zt;
+    std::string error;
+    const unsigned long window = test::StartBundledGame(zt, root, display, false, error);
+    ASSERT_NE(window, 0u) << error;
+    cTrace trace(zt);
+    cPlayer player(trace, display, window);
+
+    cPhotographer photograph(player);
+    // Clicks until the screen line comes (a click in a screen's first moments may not be taken).
+    auto clickUntil = [&](const sPoint& point, const std::string& line) {
+        return ClickUntil(player, trace, point, line, 40, 3s);
+    };
+
+    // The logos, clicked away until the name question is up (on a loaded machine they may also leave by
+    // themselves, within a frame).
+    ASSERT_TRUE(trace.Wait("screen: portal_logo working drawn")) << zt.Describe();
+    ASSERT_TRUE(clickUntil(kQuietCorner, "screen: Edit Box working drawn")) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: Edit Box working drawn")) << zt.Describe();
+    ASSERT_TRUE(player.Type("Nia")) << zt.Describe();
+    ASSERT_TRUE(player.Click(at["edit_box/window_profile_small_q/ok"])) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: dialog_welcome working drawn")) << zt.Describe();
+    ASSERT_TRUE(clickUntil(kQuietCorner, "screen: dialog_welcome disappearing")) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: document_welcome working drawn")) << zt.Describe();
+    ASSERT_TRUE(player.Click(at["document_welcome/back/ok"])) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: document_welcome closed drawn")) << zt.Describe();
+    photograph("main_menu");
+
+    // Start: the level map, where Ada asks for the shells and the beach glows.
+    ASSERT_TRUE(player.Click(at["mainmenu/main_menu_back/start"])) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: map working drawn")) << zt.Describe();
+    // The marker comes in at once, the bubble after its appearing clip.
+    ASSERT_TRUE(trace.Wait("screen: form_marker working drawn")) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: bubble_message working drawn")) << zt.Describe();
+    photograph("ada_asks");
+
+    // The beach opens the hidden-object game; the three things are found one by one.
+    ASSERT_TRUE(clickUntil(at["map/story_shell"], "screen: ispy_beach appearing")) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: ispy_beach working drawn")) << zt.Describe();
+    photograph("ispy");
+    for (const char* thing : {"shell", "star", "bottle"}) {
+        ASSERT_TRUE(player.Click(at[std::string("ispy_beach/back/") + thing])) << thing << "\n" << zt.Describe();
+        // The thing fades out of the picture and flies into its slot.
+        std::this_thread::sleep_for(1500ms);
+        photograph(std::string("ispy_found_") + thing);
+    }
+    ASSERT_TRUE(trace.Wait("screen: ispy_beach closed")) << zt.Describe();
+
+    // Ada thanks; Tom asks a few seconds later, and his boat opens the card game.
+    ASSERT_TRUE(trace.Wait("screen: bubble_tom working drawn")) << zt.Describe();
+    photograph("tom_asks");
+    ASSERT_TRUE(clickUntil(at["map/story_boat"], "screen: cards_shells appearing")) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: cards_shells working drawn")) << zt.Describe();
+    photograph("cards");
+    for (size_t i = 0; i < cards.size(); i += 2) {
+        const std::string pair = cards[i] + "_" + cards[i + 1];
+        ASSERT_TRUE(player.Click(at[cards[i]])) << pair << "\n" << zt.Describe();
+        ASSERT_TRUE(player.Click(at[cards[i + 1]])) << pair << "\n" << zt.Describe();
+        if (i == 0)
+            photograph("cards_turned");
+        // Both turn, are compared and fade out together before the next pair is turned.
+        std::this_thread::sleep_for(1500ms);
+        photograph("cards_pair_" + pair);
+    }
+    ASSERT_TRUE(trace.Wait("screen: cards_shells closed")) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: bubble_tom working drawn")) << zt.Describe();
+    photograph("tom_thanks");
+
+    // The player's close button asks; yes (Enter) ends the program.
+    ASSERT_TRUE(RequestClose(display, window, error)) << error;
+    ASSERT_TRUE(trace.Wait("screen: Message Box (Yes/No ) working")) << zt.Describe();
+    const std::string xdotool = "DISPLAY=" + display + " xdotool ";
+    bool pressed = false;
+    for (int attempt = 0; attempt < 10 && !pressed; ++attempt) {
+        test::Shell(xdotool + "windowfocus --sync " + std::to_string(window));
+        test::Shell(xdotool + "keydown Return");
+        pressed = trace.Came("input: key 0x1c down", 10s);
+        test::Shell(xdotool + "keyup Return");
+    }
+    ASSERT_TRUE(pressed) << zt.Describe();
+    EXPECT_EQ(zt.WaitExit(), 0) << zt.Describe();
+
+    std::istringstream log(cTempFolder::ReadFile(work + "/zt_0.txt"));
+    for (std::string line; std::getline(log, line);)
+        EXPECT_EQ(line.find("): Error: "), std::string::npos) << line;
+}
+
+} // namespace
