@@ -1,8 +1,10 @@
 #pragma once
 // What the fuzz targets that build objects and draw them share: the recording device with shaders, the
 // scene manager with the built-in and the game's object types, and resources for the objects to find by
-// name: the model "quad", the particle system "smoke", the emitter "fire" (the seeds of those readers'
-// corpora, under $ZT_SOURCE_DIR/fuzz or ./fuzz) and the letter font as fonts 0 to 3. RunFrames drives the scene as the main loop does.
+// name: the models "quad", "nan_box" and "wide_box" (a box of no number, one wider than an int), the
+// particle system "smoke" and the emitter "fire" (seeds of those readers' corpora, under
+// $ZT_SOURCE_DIR/fuzz or ./fuzz), and the letter font as fonts 0 to 3. RunFrames drives the scene as the
+// main loop does.
 
 #include <cstdlib>
 #include <string>
@@ -42,6 +44,8 @@ inline cGameObjectManager* EnsureDrawnScene() {
         cGameObjectManager* made = cGameObjectManager::Instance();
         RegisterGameObjectTypes(made->factory);
         AddResource("model", "quad", "model/textured_quad");
+        AddResource("model", "nan_box", "model/nan_box");
+        AddResource("model", "wide_box", "model/wide_box");
         AddResource("particle", "smoke", "particle_system/smoke.psys");
         AddResource("emitter", "fire", "emitter/fire.emitter");
         // Kept for the whole run: the text renderer holds it until the process ends.

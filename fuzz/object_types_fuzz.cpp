@@ -1,9 +1,9 @@
 // libFuzzer entry for every object type's property texts as scene descriptions give them, built through
-// the object factory under the scene root with the resources they name (a model, a particle system, an
+// the object factory under the scene root with the resources they name (models, a particle system, an
 // emitter, fonts) and run for a few frames of input, update and drawing. The first byte picks the type,
-// the second the model (none, "quad" or a missing one); each following line "name=value" is a property.
-// Any text must leave a working object: no crash, hang, leak, undefined arithmetic or draw outside its
-// buffers.
+// the second the model (none, "quad", a missing one, or one whose box is no number or wider than an int);
+// each following line "name=value" is a property. Any text must leave a working object: no crash, hang,
+// leak, undefined arithmetic or draw outside its buffers.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sObjectDesc object;
     object.name = "fuzzed";
     object.typeIndex = static_cast<int32_t>(data[0] % factory.GetCount());
-    const char* models[] = {"", "quad", "missing"};
-    object.model = models[data[1] % 3];
+    const char* models[] = {"", "quad", "missing", "nan_box", "wide_box"};
+    object.model = models[data[1] % 5];
     const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
     for (size_t at = 0; at < text.size();) {
         size_t end = text.find('\n', at);
