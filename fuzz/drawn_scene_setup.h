@@ -38,6 +38,14 @@ inline size_t& SceneRootChildren() {
     return count;
 }
 
+// Kept for the whole run: the text renderer holds it until the process ends. A font slot is let go by
+// entering this one in its place.
+inline cFontResource* LetterFont() {
+    static test::cTestFont* font = new test::cTestFont("letters_font", test::LetterFontDescription("letters"),
+                                                       "letters", 256, 256, std::vector<uint32_t>(256 * 256, 0xFFFFFFFF));
+    return font->Get();
+}
+
 inline cGameObjectManager* EnsureDrawnScene() {
     static cGameObjectManager* manager = [] {
         EnsureHeadlessGraphics();
@@ -48,11 +56,8 @@ inline cGameObjectManager* EnsureDrawnScene() {
         AddResource("model", "wide_box", "model/wide_box");
         AddResource("particle", "smoke", "particle_system/smoke.psys");
         AddResource("emitter", "fire", "emitter/fire.emitter");
-        // Kept for the whole run: the text renderer holds it until the process ends.
-        static test::cTestFont* font = new test::cTestFont("letters_font", test::LetterFontDescription("letters"),
-                                                           "letters", 256, 256, std::vector<uint32_t>(256 * 256, 0xFFFFFFFF));
         for (int32_t id = 0; id < 4; ++id)
-            cGraphicsText::Instance()->SetFont(id, font->Get());
+            cGraphicsText::Instance()->SetFont(id, LetterFont());
         SceneRootChildren() = made->GetRoot()->GetChildren().size();
         return made;
     }();

@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ClearDrawnScene(scene);
 
     for (int32_t id = 4; id < fontId; ++id)
-        cGraphicsText::Instance()->SetFont(id, nullptr);
+        cGraphicsText::Instance()->SetFont(id, fuzz::LetterFont()); // lets the list's font go
     for (cResource* resource : registered) {
         while (resource->GetRefCount() > 0)
             resource->Release();
