@@ -25,17 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     object.typeIndex = static_cast<int32_t>(data[0] % factory.GetCount());
     const char* models[] = {"", "quad", "missing", "nan_box", "wide_box"};
     object.model = models[data[1] % 5];
-    const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(at, end - at);
-        const size_t equals = line.find('=');
-        if (equals != std::string::npos)
-            object.properties.push_back(sObjectProperty{line.substr(0, equals), line.substr(equals + 1)});
-        at = end + 1;
-    }
+    fuzz::ForEachPropertyLine(std::string(reinterpret_cast<const char*>(data + 2), size - 2),
+                              [&object](const std::string& name, const std::string& value) {
+                                  object.properties.push_back(sObjectProperty{name, value});
+                              });
     // The same object twice, one a child of the other: types that look at their children find one.
     object.children.push_back(object);
     scene.children.push_back(object);

@@ -144,6 +144,24 @@ std::vector<sHostile> HostileImages() {
     };
 }
 
+// Makes a texture from the bytes with make(stream) and returns it, with the most memory held meanwhile
+// and what was logged.
+template <class tMake> std::unique_ptr<cTexture> MakeMeasured(const tBytes& bytes, tMake make, size_t& peak,
+                                                             std::string& log) {
+    cMemoryStream stream;
+    stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    stream.Seek(0, kStreamBegin);
+    ::testing::internal::CaptureStderr();
+    std::unique_ptr<cTexture> texture;
+    {
+        cPeakMemory memory;
+        texture.reset(make(stream));
+        peak = memory.GetPeak();
+    }
+    log = ::testing::internal::GetCapturedStderr();
+    return texture;
+}
+
 class HostileImagesTest : public cHeadlessGraphicsTest {
 protected:
     void TearDown() override {
@@ -162,18 +180,10 @@ TEST_F(HostileImagesTest, TextureLoadsRefuseEachWithAReasonInLittleMemory) {
         EXPECT_NE(error.find(h.reason), std::string::npos) << error;
 
         for (ePixelFormat format : {PF_NONE, PF_A8R8G8B8}) {
-            cMemoryStream stream;
-            stream.Write(h.bytes.data(), static_cast<uint32_t>(h.bytes.size()));
-            stream.Seek(0, kStreamBegin);
-            ::testing::internal::CaptureStderr();
             size_t peak = 0;
-            std::unique_ptr<cTexture> texture;
-            {
-                cPeakMemory memory;
-                texture.reset(new cTexture(stream, format, true));
-                peak = memory.GetPeak();
-            }
-            std::string log = ::testing::internal::GetCapturedStderr();
+            std::string log;
+            std::unique_ptr<cTexture> texture = MakeMeasured(
+                h.bytes, [format](cMemoryStream& stream) { return new cTexture(stream, format, true); }, peak, log);
             EXPECT_TRUE(texture->IsEmpty());
             EXPECT_NE(log.find(h.reason), std::string::npos) << log;
             EXPECT_LT(peak, kMemoryBound) << peak;
@@ -202,18 +212,9 @@ TEST_F(HostileImagesTest, AlphaImagesOfHostilePartsAreRefusedInLittleMemory) {
         cGraphics::s_defaultTextureFormat = format;
         for (const sCase& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (format == PF_DXT3 ? ", DXT3" : ", A8R8G8B8"));
-            cMemoryStream stream;
-            stream.Write(c.file.data(), static_cast<uint32_t>(c.file.size()));
-            stream.Seek(0, kStreamBegin);
-            ::testing::internal::CaptureStderr();
             size_t peak = 0;
-            std::unique_ptr<cTexture> texture;
-            {
-                cPeakMemory memory;
-                texture.reset(cTexture::CreateCombined(stream));
-                peak = memory.GetPeak();
-            }
-            std::string log = ::testing::internal::GetCapturedStderr();
+            std::string log;
+            std::unique_ptr<cTexture> texture = MakeMeasured(c.file, &cTexture::CreateCombined, peak, log);
             EXPECT_EQ(texture != nullptr, c.made) << log;
             if (!c.made) {
                 EXPECT_FALSE(log.empty());
