@@ -182,9 +182,11 @@ cTexture::cTexture(cMemoryStream& image, ePixelFormat format, bool managed) {
     }
     if (LoadPvr(image, pool))
         return;
-    ZT_LOG(2, "Loading image failed: %x\n", kInvalidImage);
-    if (!error.empty())
-        ZT_LOG(0, "Image: %s\n", error.c_str());
+    // One line, with the image layer's reason where it gave one.
+    if (error.empty())
+        ZT_LOG(2, "Loading image failed: %x\n", kInvalidImage);
+    else
+        ZT_LOG(2, "Loading image failed: %x (%s)\n", kInvalidImage, error.c_str());
 }
 
 cTexture::cTexture(uint32_t width, uint32_t height, ePixelFormat format, platform::eGpuPool pool,

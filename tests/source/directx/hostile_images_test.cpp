@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -144,6 +145,16 @@ std::vector<sHostile> HostileImages() {
     };
 }
 
+size_t LinesOf(const std::string& log) {
+    size_t lines = 0;
+    for (size_t at = 0; at < log.size();) {
+        size_t end = std::min(log.find('\n', at), log.size());
+        lines += end > at;
+        at = end + 1;
+    }
+    return lines;
+}
+
 // Makes a texture from the bytes with make(stream) and returns it, with the most memory held meanwhile
 // and what was logged.
 template <class tMake> std::unique_ptr<cTexture> MakeMeasured(const tBytes& bytes, tMake make, size_t& peak,
@@ -186,6 +197,7 @@ TEST_F(HostileImagesTest, TextureLoadsRefuseEachWithAReasonInLittleMemory) {
                 h.bytes, [format](cMemoryStream& stream) { return new cTexture(stream, format, true); }, peak, log);
             EXPECT_TRUE(texture->IsEmpty());
             EXPECT_NE(log.find(h.reason), std::string::npos) << log;
+            EXPECT_EQ(LinesOf(log), 1u) << log;
             EXPECT_LT(peak, kMemoryBound) << peak;
         }
     }
