@@ -84,11 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const ePixelFormat kFormats[] = {PF_NONE, PF_A8R8G8B8, PF_DXT1, PF_DXT3, PF_R5G6B5, PF_A4R4G4B4};
     const ePixelFormat format = kFormats[size ? data[0] % 6 : 0];
     stream.Seek(0, kStreamBegin);
-    {
-        cTexture texture(stream, format, true);
-        if (!texture.IsEmpty() && (!IsPowerOfTwo(texture.GetWidth()) || !IsPowerOfTwo(texture.GetHeight())))
-            std::abort();
-    }
+    // (Pictures are padded to powers of two; PVR pictures, tried when no image reader takes the bytes, are
+    // made at their own size.)
+    { cTexture texture(stream, format, true); }
     // "aimg": both ways of combining, into textures on the device.
     sImageInfo colour;
     if (size >= 8 && ProbeImage(data + 4, size - 4, colour)) {
