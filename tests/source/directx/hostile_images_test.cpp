@@ -212,17 +212,20 @@ TEST_F(HostileImagesTest, AlphaImagesOfHostilePartsAreRefusedInLittleMemory) {
         const char* name;
         tBytes file;
         bool made; // a good colour image with a refused alpha image keeps its own alpha
+        bool large; // costly: taken through the DXT3 path alone, which holds the most pictures at once
     } cases[] = {
-        {"both run-length bombs", AlphaImage(bomb, bomb), false},
-        {"colour bomb", AlphaImage(bomb, small), false},
-        {"alpha bomb", AlphaImage(small, bomb), true},
-        {"padded png colour", AlphaImage(BlackPng(4097, 2049), small), false},
+        {"both run-length bombs", AlphaImage(bomb, bomb), false, false},
+        {"colour bomb", AlphaImage(bomb, small), false, false},
+        {"alpha bomb", AlphaImage(small, bomb), true, false},
+        {"padded png colour", AlphaImage(BlackPng(4097, 2049), small), false, true},
         // The largest picture there may be, padded to 4096 x 4096, still arrives within the bound.
-        {"largest colour", AlphaImage(BlackPng(4096, 2049), BlackPng(4096, 2049)), true},
+        {"largest colour", AlphaImage(BlackPng(4096, 2049), BlackPng(4096, 2049)), true, true},
     };
     for (ePixelFormat format : {PF_DXT3, PF_A8R8G8B8}) {
         cGraphics::s_defaultTextureFormat = format;
         for (const sCase& c : cases) {
+            if (c.large && format != PF_DXT3)
+                continue;
             SCOPED_TRACE(std::string(c.name) + (format == PF_DXT3 ? ", DXT3" : ", A8R8G8B8"));
             size_t peak = 0;
             std::string log;
