@@ -50,18 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cGameObject* middle = new cGameObject("middle", &top);
     cGameObject* object = Make(data[0], middle);
 
-    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(at, end - at);
-        const size_t equals = line.find('=');
-        if (equals != std::string::npos)
-            object->properties.SetProperty(line.substr(0, equals), line.substr(equals + 1));
-        at = end + 1;
-    }
+    fuzz::ForEachPropertyLine(std::string(reinterpret_cast<const char*>(data + 1), size - 1),
+                              [object](const std::string& name, const std::string& value) {
+                                  object->properties.SetProperty(name, value);
+                              });
     object->OnCreate();
     for (float dt : {0.0f, 0.1f, 0.5f, 2.0f, 7.0f}) {
         top.Update(dt);

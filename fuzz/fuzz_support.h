@@ -67,6 +67,21 @@ private:
     std::string m_path;
 };
 
+// Each line "name=value" of the text, as the property texts of scene descriptions are given to targets;
+// lines without "=" are skipped.
+template <class tSet> void ForEachPropertyLine(const std::string& text, tSet set) {
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(at, end - at);
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            set(line.substr(0, equals), line.substr(equals + 1));
+        at = end + 1;
+    }
+}
+
 inline bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

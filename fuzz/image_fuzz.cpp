@@ -1,7 +1,9 @@
 // libFuzzer entry for the image files: the probe and every decoder (PNG, JPEG, BMP, TGA, DDS), the texture
-// loader's own path to a padded DXT1 picture, the PVR reader with its PVRTC decoder, and "aimg" colour and
-// alpha images. Any bytes must decode or be refused with a reason, and what decodes must hold exactly the
-// pixels its size says.
+// loader's own path to a padded DXT1 picture, the PVR reader with its PVRTC decoder, and textures made from
+// the bytes on the recording device (padding, conversion to the format the first byte picks, DXT), alone
+// and as "aimg" colour and alpha images. Any bytes must decode or be refused with a reason, what decodes
+// must hold exactly the pixels its size says, and no picture may take more memory than its bound (run with
+// -malloc_limit_mb=256).
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "platform/image.h"
+#include "fuzz/headless_graphics_setup.h"
 #include "source/directx/graphics.h"
 #include "source/directx/pvr.h"
 #include "source/directx/texture.h"
@@ -76,13 +79,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)last;
         }
     }
-    // "aimg": both ways of combining (the texture itself is not made: there is no device here), for colour
-    // pictures small enough to keep a run quick (a large one costs its size in compression, nothing more).
+    // The texture path on the device, in a format the first byte picks.
+    EnsureHeadlessGraphics();
+    static const ePixelFormat kFormats[] = {PF_NONE, PF_A8R8G8B8, PF_DXT1, PF_DXT3, PF_R5G6B5, PF_A4R4G4B4};
+    const ePixelFormat format = kFormats[size ? data[0] % 6 : 0];
+    stream.Seek(0, kStreamBegin);
+    // (Pictures are padded to powers of two; PVR pictures, tried when no image reader takes the bytes, are
+    // made at their own size.)
+    { cTexture texture(stream, format, true); }
+    // "aimg": both ways of combining, into textures on the device.
     sImageInfo colour;
-    if (size >= 8 && ProbeImage(data + 4, size - 4, colour) && colour.width <= 256 && colour.height <= 256) {
+    if (size >= 8 && ProbeImage(data + 4, size - 4, colour)) {
         stream.Seek(0, kStreamBegin);
         cGraphics::s_defaultTextureFormat = size % 2 ? PF_DXT3 : PF_A8R8G8B8;
         delete cTexture::CreateCombined(stream);
     }
+    EndHeadlessFrame();
     return 0;
 }

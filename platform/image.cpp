@@ -110,7 +110,8 @@ bool IsStorable(eGpuFormat format) {
 } // namespace
 
 bool sImage::Allocate(uint32_t w, uint32_t h, eGpuFormat f) {
-    if (w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide || !IsStorable(f))
+    if (w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide || uint64_t(w) * h > kMaxImagePixels ||
+        !IsStorable(f))
         return false;
     width = w;
     height = h;
@@ -231,6 +232,13 @@ bool PadToPowerOfTwo(const sImage& source, sImage& padded, std::string* error) {
     if (width == source.width && height == source.height) {
         padded = source;
         return true;
+    }
+    // The decoders' bound holds for the padded size too: 4097 pixels across become 8192.
+    if (uint64_t(width) * height > kMaxImagePixels || width > kMaxImageSide || height > kMaxImageSide) {
+        SetError(error, "picture of " + std::to_string(source.width) + " x " + std::to_string(source.height) +
+                            " padded to " + std::to_string(width) + " x " + std::to_string(height) +
+                            " is larger than " + std::to_string(kMaxImagePixels) + " pixels");
+        return false;
     }
     sImage out;
     if (!out.Allocate(width, height, source.format) || source.pixels.size() < size_t(source.GetPitch()) * source.GetRows()) {
@@ -366,8 +374,13 @@ bool LoadImage(const void* data, size_t size, eGpuFormat format, sImage& image, 
     if (!DecodeImage(data, size, decoded, info, error))
         return false;
     eGpuFormat target = format == eGpuFormat::Unknown ? decoded.format : format;
-    if (decoded.format == target)
+    if (decoded.format == target) {
+        if (decoded.width == NextPowerOfTwo(decoded.width) && decoded.height == NextPowerOfTwo(decoded.height)) {
+            image = std::move(decoded); // no second copy of a picture that needs no padding
+            return true;
+        }
         return PadToPowerOfTwo(decoded, image, error);
+    }
     if (decoded.format != eGpuFormat::A8R8G8B8) {
         sImage argb;
         if (!ConvertImage(decoded, eGpuFormat::A8R8G8B8, argb, error))

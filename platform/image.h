@@ -20,6 +20,11 @@ enum class eImageFile { Unknown, Bmp, Jpeg, Png, Dds, Tga };
 
 // The largest width or height a decoder accepts: a damaged header must not make it allocate gigabytes.
 constexpr uint32_t kMaxImageSide = 8192;
+// The most pixels a picture may have, decoded or padded (64 MB as A8R8G8B8): a loader keeps the decoded,
+// the padded and the converted picture at once, and all of them must stay well within a few hundred MB.
+constexpr uint32_t kMaxImagePixels = 4096 * 4096;
+// What libjpeg may set aside for itself while decoding (whole-picture coefficients of progressive files).
+constexpr long kMaxJpegDecoderMemory = 64L << 20;
 
 struct sImageInfo {
     eImageFile file = eImageFile::Unknown;
@@ -36,8 +41,8 @@ struct sImage {
 
     uint32_t GetPitch() const { return GetFormatPitch(format, width); }
     uint32_t GetRows() const { return GetFormatRows(format, height); }
-    // Sizes the pixels for width x height in format, all zero; false for sizes beyond kMaxImageSide or a
-    // format without a pitch.
+    // Sizes the pixels for width x height in format, all zero; false for sizes beyond kMaxImageSide or
+    // kMaxImagePixels or a format without a pitch.
     bool Allocate(uint32_t w, uint32_t h, eGpuFormat f);
 };
 

@@ -4,6 +4,7 @@
 #include <stdio.h> // jpeglib.h needs FILE and size_t first
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -130,17 +131,25 @@ bool RunJpeg(const uint8_t* data, size_t size, sImage* image, sImageInfo& info, 
     error.message[0] = 0;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&jpeg);
-        std::strcpy(message, error.message);
+        if (error.manager.msg_code == JERR_NO_BACKING_STORE)
+            std::snprintf(message, JMSG_LENGTH_MAX, "picture of %u x %u needs more than %ld MB to decode", info.width,
+                          info.height, kMaxJpegDecoderMemory >> 20);
+        else
+            std::strcpy(message, error.message);
         return false;
     }
     jpeg_create_decompress(&jpeg);
+    // Progressive and multi-scan files keep every component's coefficients for the whole picture: past this
+    // libjpeg asks for a backing store, which there is none of, and the file is refused.
+    jpeg.mem->max_memory_to_use = kMaxJpegDecoderMemory;
     jpeg_mem_src(&jpeg, data, static_cast<unsigned long>(size));
     jpeg_read_header(&jpeg, TRUE);
     info.width = jpeg.image_width;
     info.height = jpeg.image_height;
-    if (info.width == 0 || info.height == 0 || info.width > kMaxImageSide || info.height > kMaxImageSide) {
-        std::snprintf(message, JMSG_LENGTH_MAX, "picture of %u x %u is empty or larger than %u a side", info.width,
-                      info.height, kMaxImageSide);
+    if (info.width == 0 || info.height == 0 || info.width > kMaxImageSide || info.height > kMaxImageSide ||
+        uint64_t(info.width) * info.height > kMaxImagePixels) {
+        std::snprintf(message, JMSG_LENGTH_MAX, "picture of %u x %u is empty or larger than %u a side or %u pixels",
+                      info.width, info.height, kMaxImageSide, kMaxImagePixels);
         jpeg_destroy_decompress(&jpeg);
         return false;
     }

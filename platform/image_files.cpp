@@ -26,6 +26,11 @@ bool CheckSize(uint32_t width, uint32_t height, std::string& error) {
                 std::to_string(kMaxImageSide) + " a side";
         return false;
     }
+    if (uint64_t(width) * height > kMaxImagePixels) {
+        error = "picture of " + std::to_string(width) + " x " + std::to_string(height) + " is larger than " +
+                std::to_string(kMaxImagePixels) + " pixels";
+        return false;
+    }
     return true;
 }
 
@@ -119,6 +124,14 @@ bool ReadBmpHeader(const uint8_t* data, size_t size, sBmpHeader& h, std::string&
     if ((h.compression == kBiRle8 && h.bpp != 8) || (h.compression == kBiRle4 && h.bpp != 4) ||
         (rle && h.topDown)) {
         error = "BMP run-length compression does not match the picture";
+        return false;
+    }
+    // A two-byte run fills at most 255 pixels: runs far too few for the picture are a damaged header, refused
+    // before the picture's memory is taken (a small picture may leave the rest to its end markers).
+    uint64_t pixels = uint64_t(h.width) * uint64_t(h.height);
+    if (rle && pixels > 65536 && (h.dataOffset >= size || pixels > uint64_t(size - h.dataOffset) * 128)) {
+        error = "BMP run-length data too short for a picture of " + std::to_string(h.width) + " x " +
+                std::to_string(h.height);
         return false;
     }
     if (h.compression != kBiRgb && !rle && h.compression != kBiBitfields && h.compression != kBiAlphaBitfields) {

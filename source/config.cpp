@@ -1,7 +1,5 @@
 #include "source/config.h"
 
-#include <algorithm>
-
 #include "platform/files.h"
 #include "source/log.h"
 #include "source/xml.h"
@@ -43,7 +41,7 @@ std::string cConfig::GetValue(const std::string& key) {
 
 void cConfig::Persist(const std::string& key) {
     cCriticalSectionLock lock(m_lock);
-    if (std::find(m_persisted.begin(), m_persisted.end(), key) == m_persisted.end())
+    if (m_persistedSet.insert(key).second)
         m_persisted.push_back(key);
 }
 
@@ -87,7 +85,7 @@ bool cConfig::Load() {
         }
         SetValue(id->value, value->value);
         cCriticalSectionLock lock(m_lock);
-        if (std::find(m_fileKeys.begin(), m_fileKeys.end(), id->value) == m_fileKeys.end())
+        if (m_fileKeySet.insert(id->value).second)
             m_fileKeys.push_back(id->value);
     }
     return true;
@@ -114,7 +112,7 @@ std::vector<std::string> cConfig::GetSavedKeys() {
     cCriticalSectionLock lock(m_lock);
     std::vector<std::string> keys = m_persisted;
     for (const std::string& key : m_fileKeys)
-        if (std::find(keys.begin(), keys.end(), key) == keys.end())
+        if (!m_persistedSet.count(key))
             keys.push_back(key);
     return keys;
 }

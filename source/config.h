@@ -4,6 +4,7 @@
 // through the map (GetSettings().BindInt and the rest) and register the keys to be saved with Persist.
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "source/property.h"
@@ -47,8 +48,11 @@ private:
     void KeepDamagedFile();
 
     PropertySet m_settings;
+    // Both in order, each with a set beside it: a file of many keys loads and saves in linear time.
     std::vector<std::string> m_persisted;
+    std::unordered_set<std::string> m_persistedSet;
     std::vector<std::string> m_fileKeys;
+    std::unordered_set<std::string> m_fileKeySet;
     // A damaged file that could not be moved aside is never written over.
     bool m_keepFile = false;
     std::string m_loadReport;

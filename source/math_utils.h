@@ -35,3 +35,16 @@ inline int32_t AddHeld(int32_t a, int32_t b) {
 inline bool IsInRange(const float& value, const float& min, const float& max) {
     return min <= max && min <= value && value <= max;
 }
+
+// What a cast to int32 gives, toward zero, where the value fits; outside the range the nearest bound and 0
+// for not a number (a plain cast of those is undefined). Values come from files: 2147483647 stored as a
+// float is 2^31, one past the largest int.
+inline int32_t FloatToInt32(double value) {
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}

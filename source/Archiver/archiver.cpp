@@ -94,105 +94,134 @@ bool SizeFits(uint32_t unpacked, uint32_t packed) {
     return false;
 }
 
-bool MakeOutput(cMemoryStream& output, uint32_t unpacked) {
-    output.SetSize(unpacked);
-    if (output.GetSize() == unpacked)
-        return true;
-    ZT_LOG(2, "zlib uncompression failed");
-    return false;
-}
-
-// A recorded size larger than the stream leaves no zero tail behind.
-bool Finish(cMemoryStream& output, bool ok, uLong produced) {
-    if (!ok) {
-        ZT_LOG(2, "zlib uncompression failed");
-        output.SetSize(0);
-        return false;
-    }
-    output.SetSize(static_cast<uint32_t>(produced));
-    output.Seek(0, kStreamBegin);
-    return true;
-}
-
 // Packed bytes are read in pieces of this size, each unpacked while it is still in the cache.
 const uint32_t kInflatePiece = 64 << 10;
 
-// A block of any other stream (an archive entry): its packed bytes are read piece by piece straight into
-// the buffer zlib unpacks from, without first gathering the whole block. Fails where uncompress would:
-// a damaged or cut stream, or more bytes than recorded.
-bool DecompressPieces(cStream& input, cMemoryStream& output) {
-    const uint32_t size = input.GetSize();
-    char header[kZlibHeader];
-    input.Seek(0, kStreamBegin);
-    if (size < kZlibHeader || ReadFully(input, header, kZlibHeader) != kZlibHeader) {
-        input.Seek(0, kStreamBegin);
-        return false;
-    }
-    const uint32_t unpacked = ReadU32(header);
-    uint32_t left = size - kZlibHeader;
-    if (!SizeFits(unpacked, left) || !MakeOutput(output, unpacked)) {
-        input.Seek(0, kStreamBegin);
-        return false;
-    }
-    z_stream stream;
-    std::memset(&stream, 0, sizeof stream);
-    bool ok = inflateInit(&stream) == Z_OK;
-    // zlib needs somewhere to write even when nothing may come out.
-    Bytef none = 0;
-    stream.next_out = unpacked ? reinterpret_cast<Bytef*>(output.GetBuffer()) : &none;
-    stream.avail_out = unpacked ? unpacked : 1;
-    std::unique_ptr<char[]> piece;
-    bool cut = false;
-    while (ok) {
-        if (stream.avail_in == 0 && left > 0) {
-            if (!piece)
-                piece.reset(new char[kInflatePiece]);
-            const uint32_t want = std::min(left, kInflatePiece);
-            const uint32_t got = ReadFully(input, piece.get(), want);
-            // A stream that delivers less than it announced: the block cannot be read.
-            if (got != want) {
-                cut = true;
-                ok = false;
-                break;
-            }
-            left -= got;
-            stream.next_in = reinterpret_cast<Bytef*>(piece.get());
-            stream.avail_in = got;
+// The packed bytes of a block: a memory stream's own buffer at once, or any other stream (an archive entry)
+// read piece by piece straight into the buffer zlib unpacks from, without first gathering the whole block.
+class cPackedSource {
+public:
+    cPackedSource(const char* bytes, uint32_t size) : m_bytes(bytes), m_left(size) {}
+    cPackedSource(cStream& stream, uint32_t size) : m_stream(&stream), m_left(size) {}
+
+    // Refills zlib's input when it is used up; false when a stream delivers less than it announced.
+    bool Feed(z_stream& z) {
+        if (z.avail_in > 0 || m_left == 0)
+            return true;
+        if (!m_stream) {
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(m_bytes));
+            z.avail_in = m_left;
+            m_left = 0;
+            return true;
         }
-        const int result = inflate(&stream, Z_NO_FLUSH);
-        if (result == Z_STREAM_END)
+        if (!m_piece)
+            m_piece.reset(new char[kInflatePiece]);
+        const uint32_t want = std::min(m_left, kInflatePiece);
+        if (ReadFully(*m_stream, m_piece.get(), want) != want)
+            return false;
+        m_left -= want;
+        z.next_in = reinterpret_cast<Bytef*>(m_piece.get());
+        z.avail_in = want;
+        return true;
+    }
+
+private:
+    const char* m_bytes = nullptr;
+    cStream* m_stream = nullptr;
+    uint32_t m_left;
+    std::unique_ptr<char[]> m_piece;
+};
+
+// Unpacks a block whose header claims `unpacked` bytes. The claim is only checked, never allocated up front:
+// the output grows as the unpacked bytes arrive (so a false claim costs nothing), and a stream that ends
+// short of the claim or runs past it is damaged. The output ends empty on failure.
+bool Inflate(cPackedSource& source, uint32_t packed, uint32_t unpacked, cMemoryStream& output) {
+    output.SetSize(0);
+    output.Seek(0, kStreamBegin);
+    if (!SizeFits(unpacked, packed))
+        return false;
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    if (inflateInit(&z) != Z_OK) {
+        ZT_LOG(2, "zlib uncompression failed");
+        return false;
+    }
+    // A first guess from the packed size; each growth doubles, up to the claim.
+    uint32_t room = static_cast<uint32_t>(std::min<uint64_t>(unpacked, std::max<uint64_t>(uint64_t(packed) * 4, 4096)));
+    Bytef past = 0; // where a byte beyond the claim would land
+    bool ok = true, cut = false, ended = false;
+    while (ok) {
+        if (!source.Feed(z)) {
+            cut = true;
             break;
+        }
+        const uLong produced = z.total_out;
+        if (z.avail_out == 0) {
+            if (produced < unpacked) {
+                if (produced == room)
+                    room = static_cast<uint32_t>(std::min<uint64_t>(unpacked, uint64_t(room) * 2));
+                output.SetSize(room);
+                if (output.GetSize() != room) {
+                    ok = false;
+                    break;
+                }
+                z.next_out = reinterpret_cast<Bytef*>(output.GetBuffer()) + produced;
+                z.avail_out = static_cast<uInt>(room - produced);
+            } else if (z.next_out == &past + 1) {
+                ok = false; // a byte beyond the claim
+                break;
+            } else {
+                z.next_out = &past;
+                z.avail_out = 1;
+            }
+        }
+        const int result = inflate(&z, Z_NO_FLUSH);
+        if (result == Z_STREAM_END) {
+            ended = true;
+            break;
+        }
         ok = result == Z_OK;
     }
-    const uLong produced = stream.total_out;
-    inflateEnd(&stream);
-    input.Seek(0, kStreamBegin);
-    ok = ok && produced <= unpacked;
+    const uLong produced = z.total_out;
+    inflateEnd(&z);
     if (cut) {
         output.SetSize(0);
         return false;
     }
-    return Finish(output, ok, produced);
+    if (!ok || !ended || produced != unpacked) {
+        if (ok && ended)
+            ZT_LOG(2, "zlib uncompression failed: %lu bytes where %u were claimed", static_cast<unsigned long>(produced),
+                   unpacked);
+        else
+            ZT_LOG(2, "zlib uncompression failed");
+        output.SetSize(0);
+        return false;
+    }
+    output.SetSize(unpacked);
+    output.Seek(0, kStreamBegin);
+    return true;
 }
 
 } // namespace
 
 bool cZlibArchiver::Decompress(cStream& input, cMemoryStream& output) {
-    cMemoryStream* memory = dynamic_cast<cMemoryStream*>(&input);
-    if (!memory)
-        return DecompressPieces(input, output);
-    const char* bytes = memory->GetBuffer();
-    const uint32_t size = memory->GetSize();
-    if (size < kZlibHeader)
-        return false;
-    const uint32_t unpacked = ReadU32(bytes);
-    const uint32_t packed = size - kZlibHeader;
-    if (!SizeFits(unpacked, packed) || !MakeOutput(output, unpacked))
-        return false;
-    uLongf produced = unpacked;
-    int result = uncompress(reinterpret_cast<Bytef*>(output.GetBuffer()), &produced,
-                            reinterpret_cast<const Bytef*>(bytes + kZlibHeader), packed);
-    return Finish(output, result == Z_OK, produced);
+    if (cMemoryStream* memory = dynamic_cast<cMemoryStream*>(&input)) {
+        const uint32_t size = memory->GetSize();
+        if (size < kZlibHeader)
+            return false;
+        cPackedSource source(memory->GetBuffer() + kZlibHeader, size - kZlibHeader);
+        return Inflate(source, size - kZlibHeader, ReadU32(memory->GetBuffer()), output);
+    }
+    const uint32_t size = input.GetSize();
+    char header[kZlibHeader];
+    input.Seek(0, kStreamBegin);
+    bool ok = size >= kZlibHeader && ReadFully(input, header, kZlibHeader) == kZlibHeader;
+    if (ok) {
+        cPackedSource source(input, size - kZlibHeader);
+        ok = Inflate(source, size - kZlibHeader, ReadU32(header), output);
+    }
+    input.Seek(0, kStreamBegin);
+    return ok;
 }
 
 cArchiverManager::cArchiverManager() {

@@ -163,15 +163,15 @@ cTexture::cTexture(cMemoryStream& image, ePixelFormat format, bool managed) {
     m_pool = pool;
     uint32_t size = 0;
     const uint8_t* bytes = Remaining(image, size);
+    std::string error; // the image layer's reason, logged when no reader takes the bytes
     if (format == PF_NONE) {
         platform::sImageInfo info;
-        if (bytes && platform::ProbeImage(bytes, size, info))
+        if (bytes && platform::ProbeImage(bytes, size, info, &error))
             format = info.file == platform::eImageFile::Jpeg ? PF_DXT1
                                                              : static_cast<ePixelFormat>(cGraphics::s_defaultTextureFormat);
     }
     platform::sImage picture;
     platform::sImageInfo info;
-    std::string error;
     if (bytes && format != PF_NONE && platform::LoadImage(bytes, size, ToGpuFormat(format), picture, &info, &error)) {
         if (!MakeFromImage(picture, pool))
             return;
@@ -182,9 +182,11 @@ cTexture::cTexture(cMemoryStream& image, ePixelFormat format, bool managed) {
     }
     if (LoadPvr(image, pool))
         return;
-    ZT_LOG(2, "Loading image failed: %x\n", kInvalidImage);
-    if (!error.empty())
-        ZT_LOG(0, "Image: %s\n", error.c_str());
+    // One line, with the image layer's reason where it gave one.
+    if (error.empty())
+        ZT_LOG(2, "Loading image failed: %x\n", kInvalidImage);
+    else
+        ZT_LOG(2, "Loading image failed: %x (%s)\n", kInvalidImage, error.c_str());
 }
 
 cTexture::cTexture(uint32_t width, uint32_t height, ePixelFormat format, platform::eGpuPool pool,
@@ -332,10 +334,13 @@ cTexture* cTexture::CreateCombined(cMemoryStream& data) {
     const uint8_t* alphaBytes = bytes + 8 + colourSize;
     uint32_t alphaSize = size - 8 - colourSize;
 
-    // The alpha picture as A8R8G8B8; without one the colour image keeps its own alpha.
+    // The alpha picture as A8R8G8B8; without one the colour image keeps its own alpha. Every picture is let go
+    // as soon as it has been used: at the largest size a picture may have, each copy held costs 64 MB.
     platform::sImage alpha;
     platform::sImageInfo alphaInfo;
-    bool hasAlpha = platform::LoadImage(alphaBytes, alphaSize, platform::eGpuFormat::A8R8G8B8, alpha, &alphaInfo);
+    auto loadAlpha = [&] {
+        return platform::LoadImage(alphaBytes, alphaSize, platform::eGpuFormat::A8R8G8B8, alpha, &alphaInfo);
+    };
 
     if (cGraphics::s_defaultTextureFormat == PF_DXT3) {
         platform::sImage colour;
@@ -345,17 +350,20 @@ cTexture* cTexture::CreateCombined(cMemoryStream& data) {
             ZT_LOG(2, "Alpha image: the colour image cannot be read: %s\n", error.c_str());
             return nullptr;
         }
-        if (hasAlpha)
+        if (loadAlpha())
             CombineAlpha(colour.pixels.data(), colour.GetPitch(), PF_A8R8G8B8, colourInfo.height, alpha.pixels.data(),
                          alpha.GetPitch(), PF_A8R8G8B8, alphaInfo.height);
+        alpha = platform::sImage();
         // Through a DDS image, as the compressed texture is made from one.
         std::vector<uint8_t> dds;
         if (!platform::WriteDds(colour, dds, &error)) {
             ZT_LOG(2, "Alpha image: %s\n", error.c_str());
             return nullptr;
         }
+        colour = platform::sImage();
         cMemoryStream stream;
         stream.Write(dds.data(), static_cast<uint32_t>(dds.size()));
+        std::vector<uint8_t>().swap(dds);
         stream.Seek(0, kStreamBegin);
         cTexture* texture = new cTexture(stream, PF_DXT3, true);
         if (!texture->m_texture) {
@@ -376,7 +384,7 @@ cTexture* cTexture::CreateCombined(cMemoryStream& data) {
         delete texture;
         return nullptr;
     }
-    if (hasAlpha) {
+    if (loadAlpha()) {
         platform::sLockedRect rect = texture->m_texture->Lock();
         bool combined = rect.bits && CombineAlpha(static_cast<uint8_t*>(rect.bits), rect.pitch, texture->m_format,
                                                   static_cast<uint32_t>(texture->m_imageRect[3]), alpha.pixels.data(),

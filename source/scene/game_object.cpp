@@ -1,6 +1,7 @@
 #include "source/scene/game_object.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "source/directx/graphics.h"
 #include "source/log.h"
@@ -71,20 +72,22 @@ void cGameObjectNode::SetParent(cGameObject* newParent, bool keepWorld) {
     cTransform& transform = owner->transform;
     const cMatrix savedWorld = transform.world;
     if (parent) {
+        // Searched from the end: a tree is taken down last child first and the newest child leaves
+        // soonest, so with many siblings a detach costs what it moves, not a walk of the whole list.
         std::vector<cGameObject*>& siblings = parent->node->children;
-        auto it = std::find(siblings.begin(), siblings.end(), owner);
-        if (it != siblings.end()) {
-            siblings.erase(it);
+        auto it = std::find(siblings.rbegin(), siblings.rend(), owner);
+        if (it != siblings.rend()) {
+            siblings.erase(std::next(it).base());
             parent->node->listUnchanged = 0;
             transform.parent = nullptr;
         }
     }
     parent = newParent;
     if (newParent) {
+        // An object is in a list exactly when that list's owner is its parent: it is not there yet.
         cGameObjectNode* target = newParent->node;
         target->listUnchanged = 0;
-        if (std::find(target->children.begin(), target->children.end(), owner) == target->children.end())
-            target->children.push_back(owner);
+        target->children.push_back(owner);
         transform.parent = &newParent->transform;
     }
     if (keepWorld)

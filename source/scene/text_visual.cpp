@@ -5,6 +5,7 @@
 #include "source/directx/graphics_text.h"
 #include "source/directx/model.h"
 #include "source/log.h"
+#include "source/math_utils.h"
 #include "source/resource/resource_manager.h"
 #include "source/scene/game_object.h"
 #include "source/string_utils.h"
@@ -71,8 +72,8 @@ void cTextVisual::LayOut() {
     m_layout.vertices = m_glyphs.data();
     m_layout.capacity = static_cast<uint32_t>(m_glyphs.size());
     m_layout.alignment = m_alignment;
-    const int32_t box[4] = {0, 0, static_cast<int32_t>(m_box.max.x - m_box.min.x),
-                            static_cast<int32_t>(m_box.max.y - m_box.min.y)};
+    const int32_t box[4] = {0, 0, FloatToInt32(m_box.max.x - m_box.min.x),
+                            FloatToInt32(m_box.max.y - m_box.min.y)};
     cGraphicsText::Instance()->DrawText(m_fontId, box, m_layout, m_text, m_shortText ? kShortTextMode : 0);
     // The owner's box: the text area grown by the laid-out block, centred on the origin.
     cBoundingBox bounds = m_box;
@@ -160,8 +161,8 @@ void cTextVisual::Draw() {
     const uint32_t savedAlignment = m_layout.alignment;
     text->textBox[0] = 0;
     text->textBox[1] = 0;
-    text->textBox[2] = static_cast<int32_t>(m_box.max.x - m_box.min.x);
-    text->textBox[3] = static_cast<int32_t>(m_box.max.y - m_box.min.y);
+    text->textBox[2] = FloatToInt32(m_box.max.x - m_box.min.x);
+    text->textBox[3] = FloatToInt32(m_box.max.y - m_box.min.y);
     text->DrawGlyphs(m_layout, owner->transform.worldColour);
     m_layout.alignment = savedAlignment;
     for (int i = 0; i < 4; ++i)

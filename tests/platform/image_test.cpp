@@ -273,7 +273,7 @@ TEST(Image, DamagedAndOversizedHeadersAreRefusedWithAReason) {
     tBytes pngShort = MakePng(8, 8, std::vector<uint32_t>(64, 0xFF102030));
     for (size_t at : {16u, 20u})
         for (int i = 0; i < 4; ++i)
-            pngShort[at + i] = static_cast<uint8_t>(8000 >> (8 * (3 - i))); // big-endian width and height
+            pngShort[at + i] = static_cast<uint8_t>(4000 >> (8 * (3 - i))); // big-endian width and height
     uint32_t crc = static_cast<uint32_t>(crc32(0, pngShort.data() + 12, 17));
     for (int i = 0; i < 4; ++i)
         pngShort[29 + i] = static_cast<uint8_t>(crc >> (8 * (3 - i)));

@@ -176,6 +176,34 @@ TEST_F(ConfigTest, ASettingNoComponentBoundThisRunIsNotLost) {
     EXPECT_FLOAT_EQ(again.music, 0.25f);
 }
 
+TEST_F(ConfigTest, AFileOfManyKeysLoadsAndSavesWholeInItsOrder) {
+    // Twenty thousand keys (once a linear search each, loading and saving: half a minute), some repeated,
+    // some persisted by a component as well.
+    const int kKeys = 20000;
+    std::string file = "<config><config>";
+    for (int i = 0; i < kKeys; ++i)
+        file += "<item id=\"key" + std::to_string((i * 7919) % kKeys) + "\" value=\"" + std::to_string(i) + "\"/>";
+    file += "<item id=\"key0\" value=\"again\"/></config></config>";
+    ASSERT_TRUE(platform::CreateFolder(m_tmp / "Kestrow"));
+    ASSERT_TRUE(platform::CreateFolder(Folder()));
+    ASSERT_TRUE(cTempFolder::WriteFile(File(), file));
+    cConfig* config = Start();
+    config->Persist("key5");
+    config->Persist("key5");
+    std::vector<std::string> keys = config->GetSavedKeys();
+    ASSERT_EQ(keys.size(), size_t(kKeys));
+    EXPECT_EQ(keys[0], "key5");
+    EXPECT_EQ(keys[1], "key0");
+    EXPECT_EQ(keys[2], "key7919");
+    EXPECT_EQ(config->GetValue("key0"), "again");
+    ASSERT_TRUE(config->Save());
+    Restart();
+    config = Start();
+    EXPECT_EQ(config->GetSavedKeys().size(), size_t(kKeys));
+    EXPECT_EQ(config->GetSavedKeys()[0], "key5");
+    EXPECT_EQ(config->GetValue("key7919"), "1");
+}
+
 TEST_F(ConfigTest, FileCannotRedirectTheFoldersOrTheName) {
     ASSERT_TRUE(platform::CreateFolder(m_tmp / "Kestrow"));
     ASSERT_TRUE(platform::CreateFolder(Folder()));

@@ -7,6 +7,7 @@
 #include "source/directx/light.h"
 #include "source/directx/texture.h"
 #include "source/log.h"
+#include "source/math_utils.h"
 #include "sources/win32/memory_stream.h"
 
 using namespace platform;
@@ -389,7 +390,7 @@ void cShaderEffect::Upload(sPassState& state) {
                 out = many.data();
             }
             for (uint32_t e = 0; e < desc.Elements(); ++e)
-                out[e] = static_cast<int32_t>(value.values[e]);
+                out[e] = FloatToInt32(value.values[e]);
             device->SetProgramInts(name, out, desc.Elements());
             break;
         }

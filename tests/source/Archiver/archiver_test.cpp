@@ -11,6 +11,7 @@
 #include "source/Archiver/archiver.h"
 #include "sources/win32/memory_stream.h"
 #include "sources/win32/sub_stream.h"
+#include "tests/support/peak_memory.h"
 
 namespace {
 
@@ -162,14 +163,60 @@ TEST(ZlibArchiver, AStreamDeliveringLessThanItsSizeFails) {
     }
 }
 
-TEST(ZlibArchiver, ALargerRecordedSizeKeepsOnlyTheRealBytes) {
+TEST(ZlibArchiver, AStreamEndingShortOfOrPastItsRecordedSizeIsDamaged) {
     const std::string plain(5000, 'q');
     for (const sInput& kind : kInputs) {
+        for (uint32_t recorded : {9000u, 4999u, 0u}) {
+            SCOPED_TRACE(std::string(kind.kind) + ", recorded " + std::to_string(recorded));
+            sBlockInput input(kind, ZlibBlock(plain, recorded));
+            cMemoryStream output;
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(cZlibArchiver().Decompress(input.Get(), output));
+            std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_NE(err.find("zlib uncompression failed"), std::string::npos) << err;
+            EXPECT_EQ(output.GetSize(), 0u);
+        }
+    }
+}
+
+TEST(ZlibArchiver, ARecordedSizeIsCheckedAgainstTheStreamNotAllocated) {
+    // A megabyte block claiming a thousand times its size, as zlib's ratio allows, holds a few bytes: the
+    // claim is refused once the stream ends, having taken little more than the stream's own bytes. A block
+    // that really unpacks that far still arrives whole.
+    const uint32_t packedSize = 1 << 20;
+    std::string small = ZlibBlock("a few bytes", 0);
+    std::string block = U32(packedSize * cZlibArchiver::kMaxRatio - 4 * cZlibArchiver::kMaxRatio) +
+                        small.substr(4) + std::string(packedSize - small.size(), '\0');
+    const std::string plain(64 << 20, 'z');
+    const std::string honest = ZlibBlock(plain, static_cast<uint32_t>(plain.size()));
+    for (const sInput& kind : kInputs) {
         SCOPED_TRACE(kind.kind);
-        sBlockInput input(kind, ZlibBlock(plain, 9000));
+        {
+            sBlockInput input(kind, block);
+            cMemoryStream output;
+            testing::internal::CaptureStderr();
+            size_t peak = 0;
+            {
+                cPeakMemory memory;
+                EXPECT_FALSE(cZlibArchiver().Decompress(input.Get(), output));
+                peak = memory.GetPeak();
+            }
+            std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_NE(err.find("zlib uncompression failed"), std::string::npos) << err;
+            EXPECT_LT(peak, size_t(16) << 20);
+        }
+        sBlockInput input(kind, honest);
         cMemoryStream output;
-        ASSERT_TRUE(cZlibArchiver().Decompress(input.Get(), output));
-        EXPECT_EQ(Bytes(output), plain);
+        size_t peak = 0;
+        {
+            cPeakMemory memory;
+            ASSERT_TRUE(cZlibArchiver().Decompress(input.Get(), output));
+            peak = memory.GetPeak();
+        }
+        EXPECT_EQ(output.GetSize(), plain.size());
+        EXPECT_TRUE(std::memcmp(output.GetBuffer(), plain.data(), plain.size()) == 0);
+        // Growing by doubling holds the old and the new buffer at once, never more.
+        EXPECT_LT(peak, plain.size() * 2 + (1 << 20));
     }
 }
 

@@ -179,6 +179,28 @@ TEST_F(GameObjectTest, SetParentKeepsLocalOrWorld) {
     delete mover;
 }
 
+TEST_F(GameObjectTest, ManySiblingsAttachAndDetachKeepingTheirOrder) {
+    // Forty thousand siblings (once a search of the whole list for each attach and each detach: seconds).
+    const int kSiblings = 40000;
+    cGameObject root("root", nullptr);
+    cGameObject other("other", nullptr);
+    std::vector<cGameObject*> made;
+    for (int i = 0; i < kSiblings; ++i)
+        made.push_back(new cGameObject("n" + std::to_string(i), &root));
+    ASSERT_EQ(root.GetChildren(), made);
+    // The newest leaves and comes back, a middle one moves away, the first one goes.
+    made.back()->node->SetParent(nullptr, false);
+    made.back()->node->SetParent(&root, false);
+    made[kSiblings / 2]->node->SetParent(&other, false);
+    delete made[0];
+    std::vector<cGameObject*> expected(made.begin() + 1, made.end());
+    expected.erase(expected.begin() + (kSiblings / 2 - 1));
+    EXPECT_EQ(root.GetChildren(), expected);
+    EXPECT_EQ(Names(other.GetChildren()), (Strings{"n" + std::to_string(kSiblings / 2)}));
+    EXPECT_EQ(made[kSiblings / 2]->node->parent, &other);
+    // The root's destructor takes the rest down, last first.
+}
+
 TEST_F(GameObjectTest, MoveChildAndMoveInSiblings) {
     cGameObject root("root", nullptr);
     cGameObject* a = new cGameObject("a", &root);

@@ -453,6 +453,22 @@ TEST_F(SceneResourceTest, CreateChildrenBuildsTheSubtreeAndCallsOnCreateChildren
     EXPECT_EQ(a2->GetTypeName(), "object");
 }
 
+TEST_F(SceneResourceTest, AResourceListOfManyObjectsBuildsInItsOrder) {
+    // Twenty thousand siblings (once a search of the parent's whole list for each: over twenty seconds).
+    const int kObjects = 20000;
+    std::string objects;
+    for (int i = 0; i < kObjects; ++i)
+        objects += "<object name=\"o" + std::to_string(i) + "\"/>";
+    std::unique_ptr<cSceneResource> scene = Declare("many", objects);
+    cGameObject* window = new cGameObject("window", manager->GetRoot());
+    ASSERT_TRUE(window->CreateChildren(scene->GetRoot()));
+    const std::vector<cGameObject*>& children = window->GetChildren();
+    ASSERT_EQ(children.size(), size_t(kObjects));
+    for (int i : {0, 1, kObjects / 2, kObjects - 1})
+        EXPECT_EQ(children[size_t(i)]->name, "o" + std::to_string(i));
+    delete window;
+}
+
 TEST_F(SceneResourceTest, ShaderRequirementsSkipWholeSubtrees) {
     std::unique_ptr<cSceneResource> scene =
         Declare("w", "<object name=\"any\"/><object name=\"fx\" shader_req=\"must_be\"><object name=\"inner\"/></object>"

@@ -3,6 +3,7 @@
 // typewriter's step timing, and drawing at the box's corner in the owner's colour.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +113,29 @@ TEST_F(TextVisualTest, TheOwnersBoundsHoldTheBoxAndTheLaidOutBlock) {
     EXPECT_TRUE(visual->HitTest(ray, point));
     ray.origin = cVector3d(500, 500, -5);
     EXPECT_FALSE(visual->HitTestRay(ray));
+}
+
+TEST_F(TextVisualTest, AModelBoxOfNoNumberOrWiderThanAnIntLaysOutAndDraws) {
+    // The box comes from the model's file; its width goes to the text renderer as an int.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float boxes[][2] = {{nan, 20}, {0, 3e9f}, {-3e9f, 3e9f}, {0, std::numeric_limits<float>::infinity()}};
+    visual->SetFontId(3);
+    visual->SetText(u"abcd");
+    int n = 0;
+    for (const auto& edges : boxes) {
+        SCOPED_TRACE(edges[1]);
+        sTestModel area = TestQuadModel();
+        for (int i = 0; i < 2; ++i) {
+            area.boxMin[i] = edges[0];
+            area.boxMax[i] = edges[1];
+        }
+        const std::string name = "box" + std::to_string(n++);
+        resources.AddModel(name, area);
+        visual->SetModel(name);
+        visual->SetText(u"abcd");
+        EXPECT_EQ(visual->GetTextLayout()->vertexCount, 16u);
+        visual->Draw();
+    }
 }
 
 TEST_F(TextVisualTest, TypewriterStepsTwoVerticesAboutEveryTwentiethOfASecond) {

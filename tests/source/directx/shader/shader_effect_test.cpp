@@ -2,6 +2,7 @@
 // annotations, parameters that are absent, committed transforms and damaged files.
 #include <gtest/gtest.h>
 
+
 #include <memory>
 #include <string>
 
@@ -306,6 +307,21 @@ TEST_F(ShaderEffectTest, ValuesReachTheProgramWhenThePassBegins) {
     ASSERT_EQ(Run().size(), 1u);
     EXPECT_EQ(hl::GetGpuRecords().back().uniforms.at("g_fScale").floats, std::vector<float>{5.0f});
     EXPECT_EQ(hl::GetGpuRecords().back().uniforms.at("g_iModes").ints, (std::vector<int32_t>{3, 4}));
+}
+
+TEST_F(ShaderEffectTest, IntsBeyondWhatAFloatHoldsExactlyReachTheProgramClamped) {
+    // An int is kept as a float: 2147483647 becomes 2^31, one past the largest int, on its way up.
+    std::string text = "zt-effect 1\n[parameters]\ng_iModes int[3] 2147483647 -2147483648 -7\n" + kShaders +
+                       Technique("Only");
+    cMemoryStream stream;
+    stream.Write(text.data(), static_cast<uint32_t>(text.size()));
+    effect.reset(cShaderEffect::Create(stream, "ints"));
+    ASSERT_TRUE(effect);
+    ASSERT_EQ(Run().size(), 1u);
+    EXPECT_EQ(hl::GetGpuRecords().back().uniforms.at("g_iModes").ints, (std::vector<int32_t>{INT32_MAX, INT32_MIN, -7}));
+    EXPECT_TRUE(effect->SetInt(effect->GetParameter("g_iModes").handle, INT32_MAX - 1));
+    ASSERT_EQ(Run().size(), 1u);
+    EXPECT_EQ(hl::GetGpuRecords().back().uniforms.at("g_iModes").ints, (std::vector<int32_t>{INT32_MAX, INT32_MIN, -7}));
 }
 
 TEST_F(ShaderEffectTest, ShadersThatDoNotBuildAreLoggedOnceAndDrawNothing) {

@@ -1,0 +1,45 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<!-- The main menu. Its button panel carries the menu's clips: "start" and "appear" fade it in, "working"
+     loops while the menu is up, "game_start" fades it out before the map comes (the menu waits for it to
+     end), "disappear" leaves. The greeting lives in "text_parent"; the player's picture and name are
+     "logo" and "name". -->
+<scenes>
+  <resource name="mainmenu" type="scene_resource">
+    <geometry name="background" model="background" local="1 0 0 0 1 0 0 0 1 512 384 20"/>
+    <geometry name="title" model="title_banner" motion="pulse" local="1 0 0 0 1 0 0 0 1 512 660 5">
+      <add_motion name="working" first="0" last="20" length="3" loop="1"/>
+    </geometry>
+    <object name="text_parent" local="1 0 0 0 1 0 0 0 1 512 572 0">
+      <text name="text_profile_welcome" model="box_welcome" font_id="1" alignment="cc" color="1 0.17 0.23 0.29"/>
+      <button_text name="text_profile_select" model="box_label" font_id="2" fontid_s="2" fontid_n="2" alignment="cc"
+                   text_id="change_profile" color_n="ff2b3a4a" color_s="ff1f78b4" local="1 0 0 0 1 0 0 0 1 0 -30 -1"/>
+    </object>
+    <icon_switcher name="logo" model="profile_logo_big" logo="0" local="1 0 0 0 1 0 0 0 1 150 560 0"/>
+    <text name="name" model="box_label" font_id="0" alignment="cc" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 150 495 0"/>
+    <geometry name="main_menu_back" model="panel_menu" motion="fade" local="1 0 0 0 1 0 0 0 1 512 275 2">
+      <add_motion name="start" first="0" last="10" length="0.4"/>
+      <add_motion name="appear" first="0" last="10" length="0.4"/>
+      <add_motion name="working" first="10" last="20" length="1" loop="1"/>
+      <add_motion name="game_start" first="20" last="30" length="0.5"/>
+      <add_motion name="disappear" first="20" last="30" length="0.4"/>
+      <button name="start" model="button" local="1 0 0 0 1 0 0 0 1 0 160 -1">
+        <text name="label" model="box_button" font_id="1" alignment="cc" text_id="menu_start" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
+      </button>
+      <button name="options" model="button" local="1 0 0 0 1 0 0 0 1 0 97 -1">
+        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="menu_options" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
+      </button>
+      <button name="high_score" model="button" local="1 0 0 0 1 0 0 0 1 0 34 -1">
+        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="menu_high_score" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
+      </button>
+      <button name="help" model="button" local="1 0 0 0 1 0 0 0 1 0 -29 -1">
+        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="menu_help" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
+      </button>
+      <button name="credits" model="button" local="1 0 0 0 1 0 0 0 1 0 -92 -1">
+        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="menu_credits" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
+      </button>
+      <button name="quit" model="button" local="1 0 0 0 1 0 0 0 1 0 -155 -1">
+        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="menu_quit" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
+      </button>
+    </geometry>
+  </resource>
+</scenes>
