@@ -229,20 +229,8 @@ int main(int argc, char** argv) {
     for (int n : kCounts)
         if (!SameFrames(n))
             return 1;
-    for (int n : kCounts) {
-        const std::string size = std::to_string(n);
-        benchmark::RegisterBenchmark(("BM_Players/" + size).c_str(), BM_Players, n)
-            ->Unit(benchmark::kMicrosecond)->Repetitions(9)->DisplayAggregatesOnly(true);
-        benchmark::RegisterBenchmark(("BM_Plain/" + size).c_str(), BM_Plain, n)
-            ->Unit(benchmark::kMicrosecond)->Repetitions(9)->DisplayAggregatesOnly(true);
-    }
-    const int result = RunInterleaved(argc, argv, [](const cRatioReporter& reporter) {
-        for (int n : kCounts) {
-            const std::string size = std::to_string(n);
-            reporter.PrintRatio("BM_Players/" + size, "BM_Plain/" + size,
-                                ("motion players over " + size + " objects / plain loop").c_str());
-        }
-    });
+    const int result = RunSizedPairs(argc, argv, {kCounts[0], kCounts[1]}, {"BM_Players", BM_Players},
+                                     {"BM_Plain", BM_Plain}, 9, "motion players over %d objects / plain loop");
     Resource().motion.Reset();
     SingletoneBase::DestroyAll();
     return result;

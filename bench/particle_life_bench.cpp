@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/offscreen_bench.h"
 #include "bench/ratio_reporter.h"
 #include "platform/gpu.h"
 #include "source/directx/graphics.h"
@@ -72,17 +73,13 @@ cMatrix View() {
 struct sDevice {
     cGpuDevice* device = nullptr;
     sDevice() {
-        std::string error;
-        device = CreateOffscreenGpuDevice(kSize, kSize, &error);
-        if (!device) {
-            std::fprintf(stderr, "no offscreen device: %s\n", error.c_str());
+        device = OpenPixelDevice(kSize);
+        if (!device)
             return;
-        }
-        cGraphics::s_device = device;
         cGraphics* graphics = cGraphics::Create();
         graphics->BuildQuadIndices();
         graphics->SetLighting(false);
-        device->SetRenderState(kRsCullMode, kCullNone);
+        // Seen from 400 units away, a little turned.
         cGraphics::s_view = View();
         cGraphics::s_projection.SetIdentity();
         cGraphics::s_projection.m[0][0] = cGraphics::s_projection.m[1][1] = 1.0f / 500.0f;

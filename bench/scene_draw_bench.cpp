@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/offscreen_bench.h"
 #include "bench/ratio_reporter.h"
 #include "platform/gpu.h"
 #include "source/directx/graphics.h"
@@ -57,33 +58,15 @@ struct sDevice {
     cModel* model = nullptr;
 
     sDevice() {
-        std::string error;
-        device = CreateOffscreenGpuDevice(kSize, kSize, &error);
-        if (!device) {
-            std::fprintf(stderr, "no offscreen device: %s\n", error.c_str());
+        device = OpenPixelDevice(kSize);
+        if (!device)
             return;
-        }
-        cGraphics::s_device = device;
         cGameObjectManager::Create();
-        device->SetRenderState(kRsCullMode, kCullNone);
-        device->SetRenderState(kRsLighting, 0);
         cGraphics::Instance()->SetLighting(false);
-        // Pixels, y down.
-        cGraphics::s_view.SetIdentity();
-        cGraphics::s_projection = cMatrix(2.0f / kSize, 0, 0, 0, 0, -2.0f / kSize, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1);
-        cGraphics::s_viewProjection = cGraphics::s_projection;
-        device->SetTransform(kTransformProjection, ToGpuMatrix(cGraphics::s_projection));
         auto* texture = new cColourTexture("tile", 16, 16, 0xFFC08040, 16, 16);
         texture->Register();
         tile.SetByName("tile");
-        RegisterResourceType<cModelResource>("model", {"model"});
-        const std::string bytes = WriteTestModel(Quad());
-        auto* stream = new cMemoryStream();
-        stream->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        stream->Seek(0, kStreamBegin);
-        cResourceManager::Instance()
-            ->CreateResource("model", "quad", cResourceFile(cSharedPtr<cStream>(stream), ""))
-            ->Register();
+        RegisterMemoryModel("quad", WriteTestModel(Quad()));
     }
 };
 
@@ -244,20 +227,8 @@ int main(int argc, char** argv) {
     for (int n : kCounts)
         if (!SameFrames(n))
             return 1;
-    for (int n : kCounts) {
-        const std::string size = std::to_string(n);
-        benchmark::RegisterBenchmark(("BM_Scene/" + size).c_str(), BM_Scene, n)
-            ->Unit(benchmark::kMicrosecond)->Repetitions(7)->DisplayAggregatesOnly(true);
-        benchmark::RegisterBenchmark(("BM_Plain/" + size).c_str(), BM_Plain, n)
-            ->Unit(benchmark::kMicrosecond)->Repetitions(7)->DisplayAggregatesOnly(true);
-    }
-    const int result = RunInterleaved(argc, argv, [](const cRatioReporter& reporter) {
-        for (int n : kCounts) {
-            const std::string size = std::to_string(n);
-            reporter.PrintRatio("BM_Scene/" + size, "BM_Plain/" + size,
-                                ("scene update and draw of " + size + " objects / plain loop, same draws").c_str());
-        }
-    });
+    const int result = RunSizedPairs(argc, argv, {kCounts[0], kCounts[1]}, {"BM_Scene", BM_Scene}, {"BM_Plain", BM_Plain},
+                                     7, "scene update and draw of %d objects / plain loop, same draws");
     quad.Reset();
     device.tile.Reset();
     SingletoneBase::DestroyAll();

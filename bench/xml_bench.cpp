@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/ratio_reporter.h"
+#include "fuzz/xml_tree.h"
 #include "source/xml.h"
 #include "sources/win32/memory_stream.h"
 
@@ -109,24 +110,6 @@ bool ExpatParse(const std::string& text, sExpatTree& tree) {
     return ok;
 }
 
-// Names, values, attributes and children, in order.
-bool SameTree(const cXmlNode* a, const cXmlNode* b) {
-    if (a->name != b->name || a->value != b->value)
-        return false;
-    const cXmlNode *x = a->GetFirstAttribute(), *y = b->GetFirstAttribute();
-    for (; x && y; x = x->GetNext(), y = y->GetNext())
-        if (x->name != y->name || x->value != y->value)
-            return false;
-    if (x || y)
-        return false;
-    x = a->GetFirstChild();
-    y = b->GetFirstChild();
-    for (; x && y; x = x->GetNext(), y = y->GetNext())
-        if (!SameTree(x, y))
-            return false;
-    return !x && !y;
-}
-
 bool SameTrees() {
     const std::string& text = Document();
     cMemoryStream stream;
@@ -134,7 +117,7 @@ bool SameTrees() {
     stream.Seek(0, kStreamBegin);
     cXmlDocument document;
     sExpatTree tree;
-    return document.LoadFromStream(stream) && ExpatParse(text, tree) && SameTree(&document.GetRoot(), &tree.root);
+    return document.LoadFromStream(stream) && ExpatParse(text, tree) && fuzz::SameTree(&document.GetRoot(), &tree.root);
 }
 
 void BM_Expat(benchmark::State& state) {
