@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/offscreen_bench.h"
+#include "bench/particle_bench_support.h"
 #include "bench/ratio_reporter.h"
 #include "platform/gpu.h"
 #include "source/directx/graphics.h"
@@ -53,21 +54,11 @@ cEmitterData* MakeEmitter(float rate) {
     b.U32(kPropScale).U32(kKindCurve).Byte(0).U32(1).F32(0.0f).F32(0.0f);
     b.U32(1);
     b.U32(kPropScale).U32(kKindParticleCurve).Byte(0).U32(2).F32(0.0f).F32(1.0f).F32(1.0f).F32(3.0f);
-    cMemoryStream stream;
-    stream.Write(b.Bytes().data(), static_cast<uint32_t>(b.Size()));
-    stream.Seek(0, kStreamBegin);
-    auto* data = new cEmitterData();
-    if (!data->ReadTracks(stream))
-        std::abort();
-    return data;
+    return EmitterFromTracks(b);
 }
 
 cMatrix View() {
-    cMatrix world;
-    world.RotationY(0.6f);
-    world.SetTranslation(cVector3d(5.0f, 2.0f, -400.0f));
-    world.Inverse();
-    return world;
+    return TurnedView(400.0f);
 }
 
 struct sDevice {

@@ -4,6 +4,7 @@
 // per-particle data; both sides' quads and draw order are compared bit for bit before timing. Prints the
 // time ratio (ours / plain) for each size; below 1 means ours is faster.
 
+#include "bench/particle_bench_support.h"
 #include "bench/ratio_reporter.h"
 #include "source/directx/graphics.h"
 #include "source/particles/emitter_data.h"
@@ -38,21 +39,11 @@ std::unique_ptr<cEmitterData> MakeEmitter() {
     b.U32(kPropColor).U32(kKindCurve).Byte(0).U32(1).F32(0.0f).F32(1.0f).F32(1.0f).F32(0.5f).F32(0.5f);
     b.U32(1);
     b.U32(kPropScale).U32(kKindParticleCurve).Byte(0).U32(2).F32(0.0f).F32(1.0f).F32(1.0f).F32(3.0f);
-    cMemoryStream stream;
-    stream.Write(b.Bytes().data(), static_cast<uint32_t>(b.Size()));
-    stream.Seek(0, kStreamBegin);
-    auto data = std::make_unique<cEmitterData>();
-    if (!data->ReadTracks(stream))
-        std::abort();
-    return data;
+    return std::unique_ptr<cEmitterData>(EmitterFromTracks(b));
 }
 
 cMatrix View() {
-    cMatrix world;
-    world.RotationY(0.6f);
-    world.SetTranslation(cVector3d(5.0f, 2.0f, -40.0f));
-    world.Inverse();
-    return world;
+    return TurnedView(40.0f);
 }
 
 // Origins and lifetimes both sides start from.
