@@ -15,7 +15,7 @@ trap 'rm -rf "$scratch"' EXIT
 # One process running one benchmark; appends "<real> <cpu>" (its median when it repeats) to the file.
 run_side() {
   local name="$1" file="$2" escaped
-  escaped="$(printf '%s' "$name" | sed 's/[][\.*^$()+?{}|/]/\\&/g')"
+  escaped="$(printf '%s' "$name" | sed 's/[][\.*^$()+?{}|]/\\&/g')"
   "$binary" --benchmark_filter="^${escaped}(/[a-z_]+:[0-9.]+)*\$" --benchmark_out="$scratch/out.csv" --benchmark_out_format=csv \
     >/dev/null 2>"$scratch/err" || { cat "$scratch/err" >&2; exit 1; }
   # The CSV rows follow a header line starting with "name,"; the median row wins over single runs. Names
