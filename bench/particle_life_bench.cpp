@@ -205,6 +205,7 @@ struct sPlainEmitter {
 struct sPlain {
     std::vector<sPlainEmitter> emitters;
     cGpuBuffer* buffer = nullptr;
+    cGpuLayout* layout = nullptr;
     uint32_t capacity = 0; // quads
 
     sPlain(const sOurs& ours, float rate) {
@@ -216,6 +217,8 @@ struct sPlain {
     ~sPlain() {
         if (buffer)
             Device().device->Destroy(buffer);
+        if (layout)
+            Device().device->Destroy(layout);
     }
     uint32_t Quads() const {
         uint32_t n = 0;
@@ -250,9 +253,17 @@ struct sPlain {
             Fill(out);
             buffer->Unlock();
         }
+        if (!layout)
+            layout = d.CreateLayout(kParticleVertexFormat);
+        // As the engine draws particles: its vertex layout, without depth.
+        d.SetLayout(layout);
         d.SetStreamSource(buffer, sizeof(sParticleVertex));
         d.SetIndices(cGraphics::Instance()->GetQuadIndexBuffer()->GetBuffer());
+        d.SetRenderState(kRsDepthEnable, 0);
+        d.SetRenderState(kRsDepthWrite, 0);
         d.DrawIndexedTriangles(0, 0, 4 * quads, 0, 2 * quads);
+        d.SetRenderState(kRsDepthEnable, 1);
+        d.SetRenderState(kRsDepthWrite, 1);
         cGraphics::s_currentVertexBuffer = nullptr;
         cGraphics::s_currentIndexBuffer = nullptr;
     }
