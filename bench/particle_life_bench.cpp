@@ -114,16 +114,6 @@ struct sOurs {
 
 // ---- the plain side ----
 
-// The same per-particle data the engine's particle carries.
-struct sPlainParticle {
-    cVector3d position, velocity, acceleration, origin;
-    float angle, angularVelocity, angularAcceleration, scale, mass, lifeTime, age;
-    sColor color;
-    float randoms[kRandomSlots];
-    sParticleVertex vertices[4];
-    float depth;
-};
-
 struct sPlainEmitter {
     std::vector<sPlainParticle> particles; // in no order: a dead one's place goes to the last
     std::vector<std::pair<float, uint32_t>> order; // depth and place, nearest last: the draw order
@@ -162,30 +152,8 @@ struct sPlainEmitter {
     void Frame(const sBillboardFrame& frame, float dt) {
         Emit();
         owed += rate * dt;
-        const sParticle& e = state;
-        for (sPlainParticle& p : particles) {
-            p.position = p.velocity = p.acceleration = cVector3d();
-            p.angle = p.angularVelocity = p.angularAcceleration = p.mass = 0.0f;
-            p.color = sColor(1.0f, 1.0f, 1.0f, 1.0f);
-            // The scale curve (1 to 3 over the life) at the relative age before this step.
-            const float u = p.age / p.lifeTime;
-            float f = u;
-            f = !(f > 0.0f) ? 0.0f : f < 1.0f ? f : 1.0f;
-            p.scale = u < 0.0f ? 1.0f : u >= 1.0f ? 3.0f : 1.0f * (1.0f - f) + 3.0f * f;
-            p.age += dt;
-            const float age = p.age;
-            const uint32_t colour =
-                cGraphics::MakeARGB(std::min(p.color.a, e.color.a), std::min(p.color.r, e.color.r),
-                                    std::min(p.color.g, e.color.g), std::min(p.color.b, e.color.b));
-            const float half = (e.scale + p.scale) * 0.5f;
-            const float a2 = 0.5f * age * age;
-            const float turn = (e.angle + p.angle) + (e.angularVelocity + p.angularVelocity) * age +
-                               (e.angularAcceleration + p.angularAcceleration) * a2;
-            const cVector3d centre = p.origin + (e.position + p.position) + (e.velocity + p.velocity) * age +
-                                     (e.acceleration + p.acceleration) * ((e.mass + p.mass) * a2);
-            p.depth = cVector3d::Dot(centre - frame.E, frame.F);
-            PlaceQuad(p.vertices, centre, half, turn, frame, colour);
-        }
+        for (sPlainParticle& p : particles)
+            PlainParticleFrame(p, state, frame, dt);
         for (size_t i = 0; i < particles.size();) {
             if (particles[i].age < particles[i].lifeTime) {
                 ++i;

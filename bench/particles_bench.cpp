@@ -60,18 +60,8 @@ struct sSeeds {
 };
 
 // The same frame over a plain array of records carrying the same per-particle data the engine's particle
-// does (its own position, velocity, acceleration, angles, scale, mass, colour, randoms, age, lifetime,
-// origin, quad and depth), cleared and summed the same way; the emitter's frame state is the one the
-// engine's tracks leave, read once. No pointers, tracks or virtual calls.
-struct sPlainParticle {
-    cVector3d position, velocity, acceleration, origin;
-    float angle, angularVelocity, angularAcceleration, scale, mass, lifeTime, age;
-    sColor color;
-    float randoms[kRandomSlots];
-    sParticleVertex vertices[4];
-    float depth;
-};
-
+// does, cleared and summed the same way; the emitter's frame state is the one the engine's tracks leave,
+// read once. No pointers, tracks or virtual calls.
 struct sPlain {
     std::vector<sPlainParticle> particles;
     std::vector<std::pair<float, uint32_t>> keys;
@@ -97,37 +87,8 @@ struct sPlain {
 
     void Frame(const sBillboardFrame& frame, float dt) {
         const sParticle& e = emitter;
-        const float keyTime[2] = {0.0f, 1.0f}, keyScale[2] = {1.0f, 3.0f};
-        for (sPlainParticle& p : particles) {
-            p.position = p.velocity = p.acceleration = cVector3d();
-            p.angle = p.angularVelocity = p.angularAcceleration = p.mass = 0.0f;
-            p.color = sColor(1.0f, 1.0f, 1.0f, 1.0f);
-            // The scale curve at the relative age before this step, held at its ends.
-            float scale = 0.0f;
-            if (p.lifeTime > 0.0f) {
-                const float u = p.age / p.lifeTime;
-                if (u < keyTime[1] && u >= keyTime[0]) {
-                    float f = (u - keyTime[0]) / (keyTime[1] - keyTime[0]);
-                    f = !(f > 0.0f) ? 0.0f : f < 1.0f ? f : 1.0f;
-                    scale = keyScale[0] * (1.0f - f) + keyScale[1] * f;
-                } else {
-                    scale = u < keyTime[0] ? keyScale[0] : keyScale[1];
-                }
-            }
-            p.scale = scale;
-            p.age += dt;
-            const float age = p.age;
-            const uint32_t colour = cGraphics::MakeARGB(std::min(p.color.a, e.color.a), std::min(p.color.r, e.color.r),
-                                                        std::min(p.color.g, e.color.g), std::min(p.color.b, e.color.b));
-            const float half = (e.scale + p.scale) * 0.5f;
-            const float a2 = 0.5f * age * age;
-            const float turn = (e.angle + p.angle) + (e.angularVelocity + p.angularVelocity) * age +
-                               (e.angularAcceleration + p.angularAcceleration) * a2;
-            const cVector3d centre = p.origin + (e.position + p.position) + (e.velocity + p.velocity) * age +
-                                     (e.acceleration + p.acceleration) * ((e.mass + p.mass) * a2);
-            p.depth = cVector3d::Dot(centre - frame.E, frame.F);
-            PlaceQuad(p.vertices, centre, half, turn, frame, colour);
-        }
+        for (sPlainParticle& p : particles)
+            PlainParticleFrame(p, e, frame, dt);
         keys.clear();
         for (uint32_t i : order)
             keys.emplace_back(particles[i].depth, i);
