@@ -1,12 +1,14 @@
 // Reading every entry of a 64 MiB "Zlib" archive through the engine (archive slices, the pack-method
-// table, unpacking into a memory stream) against calling zlib's uncompress on the same blocks held in
-// memory. Prints the time ratio after both have run.
+// table, unpacking into a memory stream) against reading each entry's block from the same file with plain
+// C file calls and calling zlib's uncompress on it. Both sides' bytes are compared before timing. Prints
+// the time ratio after both have run.
 #include <benchmark/benchmark.h>
 
 #include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -43,7 +45,8 @@ std::string EntryBytes(int index) {
 struct sFixture {
     std::string folder;
     std::string archive;
-    std::vector<std::string> blocks; // the stored "Zlib" blocks, for the direct baseline
+    // Where each entry's stored "Zlib" block lies in the archive file, for the plain baseline.
+    std::vector<std::pair<long, size_t>> blocks;
 
     sFixture() {
         char pattern[] = "/tmp/zt_archive_bench_XXXXXX";
@@ -63,12 +66,28 @@ struct sFixture {
             cFileStream out(archive, 0, 6, 0);
             group.SaveArchive(out, kPackDefault);
         }
+        // Each block is found by its bytes in the file: the baseline knows where to read, as an archive's
+        // table would tell it.
+        std::string file;
+        if (FILE* in = std::fopen(archive.c_str(), "rb")) {
+            char buffer[1 << 16];
+            size_t got;
+            while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+                file.append(buffer, got);
+            std::fclose(in);
+        }
         cResourceGroup mounted(archive);
         for (cResource* resource : mounted.GetResources()) {
             cStream& slice = *resource->GetFile().GetStream();
             cMemoryStream block;
             block.LoadFromStream(slice);
-            blocks.emplace_back(block.GetBuffer(), block.GetSize());
+            const std::string bytes(block.GetBuffer(), block.GetSize());
+            const size_t at = file.find(bytes);
+            if (at == std::string::npos) {
+                std::fprintf(stderr, "an entry's block is not in the archive file\n");
+                std::abort();
+            }
+            blocks.emplace_back(static_cast<long>(at), bytes.size());
         }
     }
     ~sFixture() {
@@ -83,52 +102,83 @@ sFixture& Fixture() {
     return fixture;
 }
 
+// Every entry through the engine, each entry's bytes handed to `use`; false when one does not read.
+template <class F> bool EngineRead(cResourceGroup& group, F use) {
+    for (cResource* resource : group.GetResources()) {
+        cMemoryStream bytes;
+        if (!resource->GetFile().ReadAll(bytes) || bytes.GetSize() != kEntrySize)
+            return false;
+        use(bytes.GetBuffer(), bytes.GetSize());
+    }
+    return true;
+}
+
+// Every entry read from the same open file with fseek and fread, then uncompressed.
+template <class F> bool PlainRead(FILE* file, const sFixture& fixture, F use) {
+    for (const auto& block : fixture.blocks) {
+        std::vector<char> packed(block.second);
+        if (std::fseek(file, block.first, SEEK_SET) != 0 || std::fread(packed.data(), 1, packed.size(), file) != packed.size())
+            return false;
+        uint32_t size = 0;
+        for (int i = 0; i < 4; ++i)
+            size |= uint32_t(static_cast<unsigned char>(packed[i])) << (8 * i);
+        std::vector<char> out(size);
+        uLongf produced = size;
+        const int result = uncompress(reinterpret_cast<Bytef*>(out.data()), &produced,
+                                      reinterpret_cast<const Bytef*>(packed.data() + 4), packed.size() - 4);
+        if (result != Z_OK || produced != kEntrySize)
+            return false;
+        use(out.data(), out.size());
+    }
+    return true;
+}
+
 void BM_EngineArchiveRead(benchmark::State& state) {
     sFixture& fixture = Fixture();
     cResourceGroup group(fixture.archive);
-    if (group.GetResources().size() != size_t(kEntries))
-        state.SkipWithError("archive did not mount");
+    FILE* file = std::fopen(fixture.archive.c_str(), "rb");
+    // The same bytes on both sides, entry by entry.
+    std::vector<std::string> engine, plain;
+    const bool read = file && EngineRead(group, [&](const char* p, size_t n) { engine.emplace_back(p, n); }) &&
+                      PlainRead(file, fixture, [&](const char* p, size_t n) { plain.emplace_back(p, n); });
+    if (file)
+        std::fclose(file);
+    if (!read || engine.size() != size_t(kEntries) || engine != plain) {
+        state.SkipWithError("the engine and the plain reads disagree");
+        return;
+    }
     for (auto _ : state) {
-        for (cResource* resource : group.GetResources()) {
-            cMemoryStream bytes;
-            bool ok = resource->GetFile().ReadAll(bytes) && bytes.GetSize() == kEntrySize;
-            if (!ok)
-                state.SkipWithError("entry did not read");
-            benchmark::DoNotOptimize(bytes.GetBuffer());
-        }
+        if (!EngineRead(group, [](const char* p, size_t) { benchmark::DoNotOptimize(p); }))
+            state.SkipWithError("entry did not read");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kEntries * kEntrySize);
 }
 
-void BM_ZlibUncompress(benchmark::State& state) {
+void BM_PlainFileRead(benchmark::State& state) {
     sFixture& fixture = Fixture();
-    for (auto _ : state) {
-        for (const std::string& block : fixture.blocks) {
-            uint32_t size = 0;
-            for (int i = 0; i < 4; ++i)
-                size |= uint32_t(static_cast<unsigned char>(block[i])) << (8 * i);
-            std::vector<char> out(size);
-            uLongf produced = size;
-            int result = uncompress(reinterpret_cast<Bytef*>(out.data()), &produced,
-                                    reinterpret_cast<const Bytef*>(block.data() + 4), block.size() - 4);
-            if (result != Z_OK || produced != kEntrySize)
-                state.SkipWithError("uncompress failed");
-            benchmark::DoNotOptimize(out.data());
-        }
+    FILE* file = std::fopen(fixture.archive.c_str(), "rb");
+    if (!file) {
+        state.SkipWithError("the archive does not open");
+        return;
     }
+    for (auto _ : state) {
+        if (!PlainRead(file, fixture, [](const char* p, size_t) { benchmark::DoNotOptimize(p); }))
+            state.SkipWithError("entry did not read");
+    }
+    std::fclose(file);
     state.SetBytesProcessed(int64_t(state.iterations()) * kEntries * kEntrySize);
 }
 
 // Repeated, and compared by medians: one run of each is easily skewed by other work on the machine.
 BENCHMARK(BM_EngineArchiveRead)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_PlainFileRead)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 } // namespace
 
 int main(int argc, char** argv) {
     int result = RunInterleaved(argc, argv, [](const cRatioReporter& reporter) {
-        reporter.PrintRatio("BM_EngineArchiveRead", "BM_ZlibUncompress",
-                            "engine archive read / direct uncompress time ratio, medians of 5, repetitions interleaved");
+        reporter.PrintRatio("BM_EngineArchiveRead", "BM_PlainFileRead",
+                            "engine archive read / plain file read and uncompress, medians of 5, repetitions interleaved");
     });
     SingletoneBase::DestroyAll();
     return result;

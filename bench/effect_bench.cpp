@@ -1,7 +1,8 @@
 // 1000 objects per frame drawn with the standard "default" effect on the offscreen context: per object the
 // world matrix, the colour and the texture are set and one pass runs (the effect commits the transforms
 // and sends what changed). The baseline sends the same uniforms by hand to a plain program made from the
-// same GLSL, through the same device. Prints the frame-time ratio.
+// same GLSL, through the same device. The quads are a pixel each, so the frame time is the processor's
+// (the ratio of the main thread's processor time follows in brackets). Prints the frame-time ratio.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
@@ -67,9 +68,10 @@ struct sScene {
         program = device->CreateProgram(effect->GetFile().MakeVertexSource(pass),
                                         effect->GetFile().MakeFragmentSource(pass));
 
-        // One 8 x 8 quad a object, in pixel units around the origin; each object's world places it.
-        const sVertex quad[6] = {{0, 0, 0.5f, 0, 0}, {8, 0, 0.5f, 1, 0}, {8, 8, 0.5f, 1, 1},
-                                 {8, 8, 0.5f, 1, 1}, {0, 8, 0.5f, 0, 1}, {0, 0, 0.5f, 0, 0}};
+        // One 1 x 1 quad a object, in pixel units around the origin; each object's world places it. Tiny, so
+        // that the software rasteriser's time does not hide the processor's.
+        const sVertex quad[6] = {{0, 0, 0.5f, 0, 0}, {1, 0, 0.5f, 1, 0}, {1, 1, 0.5f, 1, 1},
+                                 {1, 1, 0.5f, 1, 1}, {0, 1, 0.5f, 0, 1}, {0, 0, 0.5f, 0, 0}};
         vertices = device->CreateVertexBuffer(sizeof(quad), false);
         std::memcpy(vertices->Lock(0, 0), quad, sizeof(quad));
         vertices->Unlock();
@@ -157,17 +159,14 @@ void BM_UniformsByHand(benchmark::State& state) {
         frame();
 }
 
-BENCHMARK(BM_EffectPerObject)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_UniformsByHand)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EffectPerObject)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UniformsByHand)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    cRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_EffectPerObject", "BM_UniformsByHand",
-                        "effect per object / uniforms by hand (goal <= 1.3)");
-    benchmark::Shutdown();
-    return 0;
+    return RunInterleaved(argc, argv, [](const cRatioReporter& reporter) {
+        reporter.PrintRatio("BM_EffectPerObject", "BM_UniformsByHand",
+                            "effect per object / uniforms by hand (goal <= 1.3)");
+    });
 }

@@ -1,5 +1,5 @@
 // The image layer's hot paths against baselines doing the same work on the same input: PVRTC 4 bpp decoding
-// of 1024 x 1024 against the decoder's steps walked pixel by pixel, DXT1 encoding of 1024 x 1024 against a
+// of 1024 x 1024 against an independent decoder written for speed, DXT1 encoding of 1024 x 1024 against a
 // plain loop of the same endpoint and index choice, and PNG decoding of 1024 x 1024 against libpng's
 // simplified interface. Each pair is checked to give the same pixels before it is timed.
 #include <png.h>
@@ -61,11 +61,132 @@ void BM_PvrtcDecode(benchmark::State& state) {
     }
 }
 
-void BM_PvrtcDecodeReference(benchmark::State& state) {
+// ---- PVRTC 4 bpp: a decoder of its own, written for speed ----
+//
+// Each word's two colours are unpacked once into 8-bit-scale-free channel values (R, G, B 5 bits, alpha 4),
+// with its modulation bits and mode; then each 4 x 4 cell, offset by half a word, blends its four words'
+// colours bilinearly with running sums and picks its 2-bit modulation straight out of the word holding it.
+// The twiddled word index splits into a column part and a row part, both looked up.
+
+struct sFastWord {
+    int32_t a[4], b[4]; // colour A and B: R, G, B, alpha
+    uint32_t modulation;
+    uint32_t punchMode; // 1: the word's modulation mode (weights 0, 4, 4, 8 and punch-through)
+};
+
+inline void FastColour(uint32_t c, bool isB, int32_t out[4]) {
+    if (c & 0x8000) {
+        out[0] = (c >> 10) & 31;
+        out[1] = (c >> 5) & 31;
+        out[2] = isB ? c & 31 : (c & 31) | ((c & 31) >> 4);
+        out[3] = 15;
+    } else {
+        const int32_t r = (c >> 7) & 0x1E, g = (c >> 3) & 0x1E, b = (c & 0xF) << 1;
+        out[0] = r | r >> 4;
+        out[1] = g | g >> 4;
+        out[2] = isB ? b | b >> 4 : b | b >> 3;
+        out[3] = (c >> 11) & 0xE;
+    }
+}
+
+// Spreads the low bits of v to the even bit places.
+inline uint32_t Spread(uint32_t v) {
+    v &= 0xFFFF;
+    v = (v | v << 8) & 0x00FF00FF;
+    v = (v | v << 4) & 0x0F0F0F0F;
+    v = (v | v << 2) & 0x33333333;
+    return (v | v << 1) & 0x55555555;
+}
+
+void FastPvrtc4(const uint8_t* words, uint32_t width, uint32_t height, uint8_t* rgba, std::vector<sFastWord>& unpacked,
+                std::vector<uint32_t>& columns, std::vector<uint32_t>& rows) {
+    const uint32_t wordsX = std::max(width / 4, 2u), wordsY = std::max(height / 4, 2u);
+    const uint32_t smaller = std::min(wordsX, wordsY);
+    uint32_t shift = 0;
+    while ((1u << shift) < smaller)
+        ++shift;
+    columns.resize(wordsX);
+    rows.resize(wordsY);
+    for (uint32_t x = 0; x < wordsX; ++x)
+        columns[x] = Spread(x & (smaller - 1)) << 1 | (wordsX > wordsY ? (x >> shift) << (2 * shift) : 0);
+    for (uint32_t y = 0; y < wordsY; ++y)
+        rows[y] = Spread(y & (smaller - 1)) | (wordsY > wordsX ? (y >> shift) << (2 * shift) : 0);
+    unpacked.resize(size_t(wordsX) * wordsY);
+    for (size_t i = 0; i < unpacked.size(); ++i) {
+        const uint8_t* w = words + i * 8;
+        const uint32_t modulation = w[0] | w[1] << 8 | w[2] << 16 | uint32_t(w[3]) << 24;
+        const uint32_t colour = w[4] | w[5] << 8 | w[6] << 16 | uint32_t(w[7]) << 24;
+        sFastWord& f = unpacked[i];
+        FastColour(colour & 0xFFFE, false, f.a);
+        FastColour(colour >> 16, true, f.b);
+        f.modulation = modulation;
+        f.punchMode = colour & 1;
+    }
+    static const int32_t kWeights[2][4] = {{0, 3, 5, 8}, {0, 4, 4, 8}};
+    for (uint32_t by = 0; by < height / 4; ++by) {
+        const uint32_t by1 = (by + 1) & (wordsY - 1);
+        for (uint32_t bx = 0; bx < width / 4; ++bx) {
+            const uint32_t bx1 = (bx + 1) & (wordsX - 1);
+            const sFastWord* quad[4] = {&unpacked[rows[by] | columns[bx]], &unpacked[rows[by] | columns[bx1]],
+                                        &unpacked[rows[by1] | columns[bx]], &unpacked[rows[by1] | columns[bx1]]};
+            // Per channel: the left column (P to R) and the step to the right column (Q to S), both x 4.
+            for (uint32_t j = 0; j < 4; ++j) {
+                const uint32_t y = (by * 4 + j + 2) & (height - 1);
+                uint8_t* row = rgba + size_t(y) * width * 4;
+                const sFastWord* left = quad[j < 2 ? 0 : 2];
+                const sFastWord* right = quad[j < 2 ? 1 : 3];
+                const uint32_t modRow = (j + 2) & 3;
+                int32_t leftA[4], stepA[4], leftB[4], stepB[4];
+                for (int k = 0; k < 4; ++k) {
+                    // 4 x P + v x (R - P), and the same along the right column: t1 and t2 at u = 0 mixed by v.
+                    const int32_t pA = quad[0]->a[k], qA = quad[1]->a[k], rA = quad[2]->a[k], sA = quad[3]->a[k];
+                    const int32_t pB = quad[0]->b[k], qB = quad[1]->b[k], rB = quad[2]->b[k], sB = quad[3]->b[k];
+                    leftA[k] = 16 * pA + int32_t(j) * 4 * (rA - pA);
+                    stepA[k] = 4 * (qA - pA) + int32_t(j) * ((sA - rA) - (qA - pA));
+                    leftB[k] = 16 * pB + int32_t(j) * 4 * (rB - pB);
+                    stepB[k] = 4 * (qB - pB) + int32_t(j) * ((sB - rB) - (qB - pB));
+                }
+                for (uint32_t i = 0; i < 4; ++i) {
+                    const uint32_t x = (bx * 4 + i + 2) & (width - 1);
+                    const sFastWord* w = i < 2 ? left : right;
+                    const uint32_t value = (w->modulation >> (2 * (modRow * 4 + ((i + 2) & 3)))) & 3;
+                    const int32_t mod = kWeights[w->punchMode][value];
+                    uint8_t* out = row + size_t(x) * 4;
+                    for (int k = 0; k < 4; ++k) {
+                        int32_t a = leftA[k] + int32_t(i) * stepA[k];
+                        int32_t b = leftB[k] + int32_t(i) * stepB[k];
+                        if (k < 3) {
+                            a >>= 1;
+                            b >>= 1;
+                            a += a >> 5;
+                            b += b >> 5;
+                        } else {
+                            a += a >> 4;
+                            b += b >> 4;
+                        }
+                        out[k] = static_cast<uint8_t>((a * 8 + (b - a) * mod) >> 3);
+                    }
+                    if (w->punchMode && value == 2)
+                        out[3] = 0;
+                }
+            }
+        }
+    }
+}
+
+void BM_PvrtcDecodeFast(benchmark::State& state) {
     std::vector<uint8_t> words = PvrtcWords();
-    std::vector<uint8_t> rgba(size_t(kSide) * kSide * 4);
+    std::vector<uint8_t> rgba(size_t(kSide) * kSide * 4), ours(rgba.size());
+    std::vector<sFastWord> unpacked;
+    std::vector<uint32_t> columns, rows;
+    FastPvrtc4(words.data(), kSide, kSide, rgba.data(), unpacked, columns, rows);
+    DecompressPvrtc(words.data(), false, kSide, kSide, true, ours.data());
+    if (rgba != ours) {
+        state.SkipWithError("the decoder and the fast decoder disagree");
+        return;
+    }
     for (auto _ : state) {
-        DecompressPvrtcReference(words.data(), false, kSide, kSide, rgba.data());
+        FastPvrtc4(words.data(), kSide, kSide, rgba.data(), unpacked, columns, rows);
         benchmark::DoNotOptimize(rgba.data());
     }
 }
@@ -159,8 +280,8 @@ void ReferenceDxt1Block(const uint32_t* argb, uint8_t* block) {
         block[4 + k] = static_cast<uint8_t>(indices >> (8 * k));
 }
 
-std::vector<uint8_t> ReferenceDxt1(const std::vector<uint32_t>& argb) {
-    std::vector<uint8_t> blocks(size_t(kSide / 4) * (kSide / 4) * 8);
+void ReferenceDxt1(const uint32_t* argb, std::vector<uint8_t>& blocks) {
+    blocks.resize(size_t(kSide / 4) * (kSide / 4) * 8);
     uint32_t pixels[16];
     for (uint32_t by = 0; by < kSide / 4; ++by) {
         for (uint32_t bx = 0; bx < kSide / 4; ++bx) {
@@ -169,7 +290,6 @@ std::vector<uint8_t> ReferenceDxt1(const std::vector<uint32_t>& argb) {
             ReferenceDxt1Block(pixels, &blocks[(size_t(by) * (kSide / 4) + bx) * 8]);
         }
     }
-    return blocks;
 }
 
 sImage Source(const std::vector<uint32_t>& argb) {
@@ -183,7 +303,9 @@ void BM_Dxt1Encode(benchmark::State& state) {
     std::vector<uint32_t> argb = Picture();
     sImage source = Source(argb), dxt;
     ConvertImage(source, eGpuFormat::Dxt1, dxt);
-    if (dxt.pixels != ReferenceDxt1(argb)) {
+    std::vector<uint8_t> reference;
+    ReferenceDxt1(argb.data(), reference);
+    if (dxt.pixels != reference) {
         state.SkipWithError("the encoder and the reference disagree");
         return;
     }
@@ -195,11 +317,12 @@ void BM_Dxt1Encode(benchmark::State& state) {
 
 void BM_Dxt1EncodeReference(benchmark::State& state) {
     std::vector<uint32_t> argb = Picture();
-    sImage source = Source(argb); // the same input: the reference reads the picture's bytes too
+    // The picture's pixels read in place, into blocks kept between iterations as the layer keeps its image.
+    sImage source = Source(argb);
+    const auto* pixels = reinterpret_cast<const uint32_t*>(source.pixels.data());
+    std::vector<uint8_t> blocks;
     for (auto _ : state) {
-        std::vector<uint32_t> pixels(argb.size());
-        std::memcpy(pixels.data(), source.pixels.data(), source.pixels.size());
-        std::vector<uint8_t> blocks = ReferenceDxt1(pixels);
+        ReferenceDxt1(pixels, blocks);
         benchmark::DoNotOptimize(blocks.data());
     }
 }
@@ -247,7 +370,7 @@ void BM_PngDecodeSimplified(benchmark::State& state) {
 #define IMAGE_BENCHMARK(name)                                                                                       \
     BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3)->Repetitions(5)->DisplayAggregatesOnly(true)
 IMAGE_BENCHMARK(BM_PvrtcDecode);
-IMAGE_BENCHMARK(BM_PvrtcDecodeReference);
+IMAGE_BENCHMARK(BM_PvrtcDecodeFast);
 IMAGE_BENCHMARK(BM_Dxt1Encode);
 IMAGE_BENCHMARK(BM_Dxt1EncodeReference);
 IMAGE_BENCHMARK(BM_PngDecode);
@@ -257,8 +380,8 @@ IMAGE_BENCHMARK(BM_PngDecodeSimplified);
 
 int main(int argc, char** argv) {
     return RunInterleaved(argc, argv, [](const cRatioReporter& reporter) {
-        reporter.PrintRatio("BM_PvrtcDecode", "BM_PvrtcDecodeReference",
-                            "PVRTC 4 bpp decode of 1024 x 1024: decoder / pixel-by-pixel reference");
+        reporter.PrintRatio("BM_PvrtcDecode", "BM_PvrtcDecodeFast",
+                            "PVRTC 4 bpp decode of 1024 x 1024: decoder / independent fast decoder");
         reporter.PrintRatio("BM_Dxt1Encode", "BM_Dxt1EncodeReference",
                             "DXT1 encode of 1024 x 1024: image layer / plain reference loop");
         reporter.PrintRatio("BM_PngDecode", "BM_PngDecodeSimplified",

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/offscreen_bench.h"
 #include "bench/ratio_reporter.h"
 #include "platform/gpu.h"
 #include "source/directx/graphics.h"
@@ -65,32 +66,14 @@ struct sScene {
     cModel* model = nullptr;
 
     sScene() {
-        std::string error;
-        device = CreateOffscreenGpuDevice(kSize, kSize, &error);
-        if (!device) {
-            std::fprintf(stderr, "no offscreen device: %s\n", error.c_str());
+        device = OpenPixelDevice(kSize);
+        if (!device)
             return;
-        }
-        cGraphics::s_device = device;
-        device->SetRenderState(kRsCullMode, kCullNone);
-        device->SetRenderState(kRsLighting, 0);
-        // Pixels, y down.
-        cGraphics::s_view.SetIdentity();
-        cGraphics::s_projection = cMatrix(2.0f / kSize, 0, 0, 0, 0, -2.0f / kSize, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1);
-        cGraphics::s_viewProjection = cGraphics::s_projection;
-        device->SetTransform(kTransformProjection, ToGpuMatrix(cGraphics::s_projection));
 
         auto* texture = new cColourTexture("tile", 16, 16, 0xFFC08040, 16, 16);
         texture->Register();
         tile.SetByName("tile");
-        RegisterResourceType<cModelResource>("model", {"model"});
-        const std::string bytes = WriteTestModel(Grid());
-        auto* stream = new cMemoryStream();
-        stream->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        stream->Seek(0, kStreamBegin);
-        cResource* resource = cResourceManager::Instance()->CreateResource(
-            "model", "grid", cResourceFile(cSharedPtr<cStream>(stream), ""));
-        resource->Register();
+        RegisterMemoryModel("grid", WriteTestModel(Grid()));
         for (uint32_t i = 0; i < kInstances; ++i) {
             instances.emplace_back(new cModelInstance());
             instances.back()->SetModel(cResourceRef<cModelResource>("grid"));

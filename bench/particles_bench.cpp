@@ -1,9 +1,12 @@
 // Emitter particles updated per second at 1000, 4096 and 16384 live particles: one emitter instance's frame
 // (per-frame reset, three emitter tracks and a per-particle Scale curve, the closed-form placement of each
 // camera-facing quad, the depth sort) against a plain array loop doing the same maths on the same
-// particles. Prints the time ratio (ours / plain) for each size; below 1 means ours is faster.
+// per-particle data; both sides' quads and draw order are compared bit for bit before timing. Prints the
+// time ratio (ours / plain) for each size; below 1 means ours is faster.
 
+#include "bench/particle_bench_support.h"
 #include "bench/ratio_reporter.h"
+#include "source/directx/graphics.h"
 #include "source/particles/emitter_data.h"
 #include "source/particles/emitter_set.h"
 #include "source/random.h"
@@ -15,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -35,21 +39,11 @@ std::unique_ptr<cEmitterData> MakeEmitter() {
     b.U32(kPropColor).U32(kKindCurve).Byte(0).U32(1).F32(0.0f).F32(1.0f).F32(1.0f).F32(0.5f).F32(0.5f);
     b.U32(1);
     b.U32(kPropScale).U32(kKindParticleCurve).Byte(0).U32(2).F32(0.0f).F32(1.0f).F32(1.0f).F32(3.0f);
-    cMemoryStream stream;
-    stream.Write(b.Bytes().data(), static_cast<uint32_t>(b.Size()));
-    stream.Seek(0, kStreamBegin);
-    auto data = std::make_unique<cEmitterData>();
-    if (!data->ReadTracks(stream))
-        std::abort();
-    return data;
+    return std::unique_ptr<cEmitterData>(EmitterFromTracks(b));
 }
 
 cMatrix View() {
-    cMatrix world;
-    world.RotationY(0.6f);
-    world.SetTranslation(cVector3d(5.0f, 2.0f, -40.0f));
-    world.Inverse();
-    return world;
+    return TurnedView(40.0f);
 }
 
 // Origins and lifetimes both sides start from.
@@ -65,85 +59,121 @@ struct sSeeds {
     }
 };
 
+// The same frame over a plain array of records carrying the same per-particle data the engine's particle
+// does, cleared and summed the same way; the emitter's frame state is the one the engine's tracks leave,
+// read once. No pointers, tracks or virtual calls.
+struct sPlain {
+    std::vector<sPlainParticle> particles;
+    std::vector<std::pair<float, uint32_t>> keys;
+    std::vector<uint32_t> order; // draw order, kept between frames as the engine keeps its list
+    sParticle emitter;           // the emitter state of a frame
+
+    sPlain(const sSeeds& seeds, const sParticle& emitterState) : emitter(emitterState) {
+        const size_t n = seeds.origins.size();
+        particles.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            sPlainParticle& p = particles[i];
+            p = sPlainParticle();
+            p.origin = seeds.origins[i];
+            p.lifeTime = seeds.lifeTimes[i];
+            p.age = 0.0f;
+            p.color = sColor(1.0f, 1.0f, 1.0f, 1.0f);
+            SetQuadTexCoords(p.vertices);
+        }
+        order.resize(n);
+        std::iota(order.begin(), order.end(), 0u);
+        keys.reserve(n);
+    }
+
+    void Frame(const sBillboardFrame& frame, float dt) {
+        const sParticle& e = emitter;
+        for (sPlainParticle& p : particles)
+            PlainParticleFrame(p, e, frame, dt);
+        keys.clear();
+        for (uint32_t i : order)
+            keys.emplace_back(particles[i].depth, i);
+        std::sort(keys.begin(), keys.end(),
+                  [](const std::pair<float, uint32_t>& a, const std::pair<float, uint32_t>& b) { return a.first < b.first; });
+        for (size_t k = 0; k < keys.size(); ++k)
+            order[k] = keys[k].second;
+    }
+};
+
+// The engine's instance holding the seeds' particles.
+struct sOurs {
+    std::unique_ptr<cEmitterData> data = MakeEmitter();
+    cEmitterInstance instance{data.get()};
+    std::vector<const sParticle*> byIndex; // particle i of the seeds
+
+    explicit sOurs(const sSeeds& seeds) {
+        const int n = static_cast<int>(seeds.origins.size());
+        instance.emitAccumulator = static_cast<float>(n);
+        instance.Emit(cVector3d());
+        for (int i = 0; i < n; ++i) {
+            instance.particles[i]->origin = seeds.origins[i];
+            instance.particles[i]->lifeTime = seeds.lifeTimes[i];
+            byIndex.push_back(instance.particles[i]);
+        }
+    }
+};
+
+// Runs a few frames on both sides from the same seeds and compares every vertex bit for bit and the draw
+// order; false (with a line saying where) when they differ.
+bool SameFrames(int n) {
+    const sSeeds seeds(n);
+    sOurs ours(seeds);
+    const sBillboardFrame frame(View());
+    int32_t counter = 0;
+    std::unique_ptr<sPlain> plain;
+    for (int f = 0; f < 5; ++f) {
+        ours.instance.Update(cVector3d(), frame, kStep, counter, false, sColor());
+        if (!plain)
+            plain = std::make_unique<sPlain>(seeds, ours.instance.state);
+        plain->Frame(frame, kStep);
+        if (ours.instance.particles.size() != static_cast<size_t>(n)) {
+            std::fprintf(stderr, "particles, %d: the engine lost particles\n", n);
+            return false;
+        }
+        for (int k = 0; k < n; ++k) {
+            const sParticle* p = ours.instance.particles[k];
+            const uint32_t i = plain->order[k];
+            if (p != ours.byIndex[i]) {
+                std::fprintf(stderr, "particles, %d: draw order differs at %d in frame %d\n", n, k, f);
+                return false;
+            }
+            if (std::memcmp(p->vertices, plain->particles[i].vertices, sizeof p->vertices) != 0) {
+                std::fprintf(stderr, "particles, %d: the quad of particle %u differs in frame %d\n", n, i, f);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 void Ours(benchmark::State& state, int n) {
     const sSeeds seeds(n);
-    auto data = MakeEmitter();
-    cEmitterInstance instance(data.get());
-    instance.emitAccumulator = static_cast<float>(n);
-    instance.Emit(cVector3d());
-    for (int i = 0; i < n; ++i) {
-        instance.particles[i]->origin = seeds.origins[i];
-        instance.particles[i]->lifeTime = seeds.lifeTimes[i];
-    }
+    sOurs ours(seeds);
     const sBillboardFrame frame(View());
     int32_t counter = 0;
     for (auto _ : state) {
-        instance.Update(cVector3d(), frame, kStep, counter, false, sColor());
-        benchmark::DoNotOptimize(instance.particles.front()->vertices[0].x);
+        ours.instance.Update(cVector3d(), frame, kStep, counter, false, sColor());
+        benchmark::DoNotOptimize(ours.instance.particles.front()->vertices[0].x);
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-// The same frame as plain arrays and loops: no records, tracks or virtual calls.
-struct sPlain {
-    std::vector<cVector3d> origin;
-    std::vector<float> age, lifeTime, depth;
-    std::vector<sParticleVertex> corners; // 4 a particle
-    std::vector<uint32_t> order;
-};
-
-uint32_t Channel(float v) {
-    if (!(v > 0.0f))
-        return 0;
-    return v >= 1.0f ? 255 : static_cast<uint32_t>(v * 255.0f);
-}
-
 void Plain(benchmark::State& state, int n) {
     const sSeeds seeds(n);
-    sPlain p;
-    p.origin = seeds.origins;
-    p.lifeTime = seeds.lifeTimes;
-    p.age.assign(n, 0.0f);
-    p.depth.assign(n, 0.0f);
-    p.corners.assign(4 * n, sParticleVertex{0, 0, 0, 0xFFFFFFFFu, 0, 0});
-    p.order.resize(n);
-    std::iota(p.order.begin(), p.order.end(), 0u);
+    // The emitter state of a frame, as the engine's tracks leave it.
+    sOurs ours(seeds);
+    int32_t counter = 0;
+    ours.instance.Update(cVector3d(), sBillboardFrame(View()), kStep, counter, false, sColor());
+    sPlain plain(seeds, ours.instance.state);
+    benchmark::DoNotOptimize(plain.emitter);
     const sBillboardFrame frame(View());
-    // The emitter's state this frame, as the tracks leave it; kept opaque so nothing folds away.
-    cVector3d ePosition, eVelocity(0.0f, 1.0f, 0.0f), eAcceleration;
-    float eAngle = 0.0f, eSpin = 0.0f, eSpinUp = 0.0f, eMass = 1.0f, eScale = 0.0f;
-    sColor eColour(1.0f, 0.5f, 0.5f, 1.0f);
-    benchmark::DoNotOptimize(ePosition);
-    benchmark::DoNotOptimize(eVelocity);
-    benchmark::DoNotOptimize(eAcceleration);
-    benchmark::DoNotOptimize(eAngle);
-    benchmark::DoNotOptimize(eSpin);
-    benchmark::DoNotOptimize(eSpinUp);
-    benchmark::DoNotOptimize(eMass);
-    benchmark::DoNotOptimize(eScale);
-    benchmark::DoNotOptimize(eColour);
-    const float keyTime[2] = {0.0f, 1.0f}, keyScale[2] = {1.0f, 3.0f};
     for (auto _ : state) {
-        for (int i = 0; i < n; ++i) {
-            const float age = p.age[i] += kStep;
-            // The scale curve at the relative age, held at its ends.
-            const float u = age / p.lifeTime[i];
-            const float scale = u <= keyTime[0]   ? keyScale[0]
-                                : u >= keyTime[1] ? keyScale[1]
-                                                  : keyScale[0] + (keyScale[1] - keyScale[0]) * ((u - keyTime[0]) /
-                                                                                                  (keyTime[1] - keyTime[0]));
-            // The particle's own colour is white: the smaller of each channel is the emitter's.
-            const uint32_t colour = Channel(std::min(1.0f, eColour.a)) << 24 | Channel(std::min(1.0f, eColour.r)) << 16 |
-                                    Channel(std::min(1.0f, eColour.g)) << 8 | Channel(std::min(1.0f, eColour.b));
-            const float half = (eScale + scale) * 0.5f;
-            const float a2 = 0.5f * age * age;
-            const float angle = eAngle + eSpin * age + eSpinUp * a2;
-            const cVector3d centre = p.origin[i] + ePosition + eVelocity * age + eAcceleration * (eMass * a2);
-            p.depth[i] = cVector3d::Dot(centre - frame.E, frame.F);
-            PlaceQuad(&p.corners[4 * i], centre, half, angle, frame, colour);
-        }
-        std::sort(p.order.begin(), p.order.end(), [&](uint32_t a, uint32_t b) { return p.depth[a] < p.depth[b]; });
-        benchmark::DoNotOptimize(p.corners[0].x);
+        plain.Frame(frame, kStep);
+        benchmark::DoNotOptimize(plain.particles[plain.order[0]].vertices[0].x);
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
@@ -151,20 +181,19 @@ void Plain(benchmark::State& state, int n) {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    for (int n : kSizes)
+        if (!SameFrames(n))
+            return 1;
     for (int n : kSizes) {
         const std::string size = std::to_string(n);
-        // Alternating registration order: each side sees the other warm the caches as often.
-        benchmark::RegisterBenchmark(("Ours/" + size).c_str(), Ours, n)->Repetitions(5)->DisplayAggregatesOnly(true);
-        benchmark::RegisterBenchmark(("Plain/" + size).c_str(), Plain, n)->Repetitions(5)->DisplayAggregatesOnly(true);
+        benchmark::RegisterBenchmark(("Ours/" + size).c_str(), Ours, n)->Repetitions(9)->DisplayAggregatesOnly(true);
+        benchmark::RegisterBenchmark(("Plain/" + size).c_str(), Plain, n)->Repetitions(9)->DisplayAggregatesOnly(true);
     }
-    cRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (int n : kSizes) {
-        const std::string size = std::to_string(n);
-        const std::string label = "particle update, ours / plain arrays, " + size + " particles";
-        reporter.PrintRatio("Ours/" + size, "Plain/" + size, label.c_str());
-    }
-    benchmark::Shutdown();
-    return 0;
+    return RunInterleaved(argc, argv, [](const cRatioReporter& reporter) {
+        for (int n : kSizes) {
+            const std::string size = std::to_string(n);
+            const std::string label = "particle update, ours / plain records, " + size + " particles";
+            reporter.PrintRatio("Ours/" + size, "Plain/" + size, label.c_str());
+        }
+    });
 }

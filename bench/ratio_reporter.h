@@ -74,3 +74,29 @@ template <typename F> int RunInterleaved(int argc, char** argv, F report) {
     benchmark::Shutdown();
     return 0;
 }
+
+// One side of a pair measured at several sizes: its name and its function, called with the size.
+struct sSizedBenchmark {
+    const char* name;
+    void (*function)(benchmark::State&, int);
+};
+
+// Registers both sides once a size, as "<name>/<size>" in microseconds with the repetitions given, runs
+// them interleaved and prints each size's ratio under the label, whose %d is the size.
+inline int RunSizedPairs(int argc, char** argv, const std::vector<int>& sizes, sSizedBenchmark ours,
+                         sSizedBenchmark baseline, int repetitions, const char* label) {
+    for (int n : sizes)
+        for (const sSizedBenchmark& side : {ours, baseline})
+            benchmark::RegisterBenchmark((std::string(side.name) + "/" + std::to_string(n)).c_str(), side.function, n)
+                ->Unit(benchmark::kMicrosecond)
+                ->Repetitions(repetitions)
+                ->DisplayAggregatesOnly(true);
+    return RunInterleaved(argc, argv, [&](const cRatioReporter& reporter) {
+        for (int n : sizes) {
+            char text[256];
+            std::snprintf(text, sizeof text, label, n);
+            const std::string size = "/" + std::to_string(n);
+            reporter.PrintRatio(ours.name + size, baseline.name + size, text);
+        }
+    });
+}

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# The cost of starting the game: the wall time from starting zt on the bundled content to the first drawn
-# frame of its main menu, with the logos skipped by clicks as a player can (each takes a click once it has
-# shown for 0.3 s), next to the same program on an empty "data" folder, where the services start, nothing
-# is loaded and the frame loop reaches its (empty) main menu at once. Prints both and their ratio.
+# The cost of starting the game, in seconds the program stamps itself (from its start, ZT_INPUT_TRACE's
+# "startup:" lines): to the end of loading (the loading thread has built every screen; the logos play
+# meanwhile and their showing times do not count), on the bundled content, against the same program on an
+# empty "data" folder, where the services start, nothing is loaded and the frame loop runs empty. Prints
+# both and their ratio, and, for information, the time to the main menu's first frame with the logos
+# clicked away (each takes a click once it has shown for 0.3 s, so that one carries fixed waits).
+# The runs alternate between the two folders.
 #
 #   bench/startup_cost.sh [build tree, default build/release] [runs, default 5]
 #
@@ -34,20 +37,18 @@ export DISPLAY=":$(head -n 1 "$scratch/display")"
 mkdir -p "$scratch/game" "$scratch/empty/data"
 for group in data localization splash; do ln -s "$top/content/$group" "$scratch/game/$group"; done
 
-now() { date +%s.%N; }
-
-# Seconds from the start of zt in the folder to its main menu's first drawn frame; clicks the window every
-# 0.1 s meanwhile (a logo ignores clicks in its first 0.3 s, and the corner holds no button).
-menu_time() {
+# Runs zt in the folder until its main menu's first drawn frame, clicking the window every 0.1 s meanwhile
+# (a logo ignores clicks in its first 0.3 s, and the corner holds no button); prints the program's own
+# stamps: "<loading done> <main menu drawn>".
+run_once() {
   local folder="$1" run="$2"
-  local out="$scratch/out_$run" start pid window="" elapsed=""
+  local out="$scratch/out_$run" pid window="" done=""
   mkdir -p "$scratch/home_$run"
-  start="$(now)"
   (cd "$folder" && exec env -u ZT_PLATFORM ZT_INPUT_TRACE=1 SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR="$scratch/home_$run" \
       XDG_DATA_HOME="$scratch/home_$run" "$zt" >"$out" 2>&1) &
   pid=$!
   for _ in $(seq 3000); do
-    if grep -q '^screen: Main Menu working drawn' "$out"; then elapsed="$(echo "$(now) - $start" | bc)"; break; fi
+    if grep -q '^startup: Main Menu working drawn at' "$out"; then done=1; break; fi
     kill -0 "$pid" 2>/dev/null || break
     [ -z "$window" ] && window="$(xdotool search --pid "$pid" 2>/dev/null | head -n 1 || true)"
     [ -n "$window" ] && xdotool mousemove --window "$window" 16 16 click 1 >/dev/null 2>&1 || true
@@ -55,22 +56,32 @@ menu_time() {
   done
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  [ -n "$elapsed" ] || { echo "run $run in $folder never showed the main menu:" >&2; cat "$out" >&2; exit 1; }
-  echo "$elapsed"
+  [ -n "$done" ] && grep -q '^startup: loading done at' "$out" ||
+    { echo "run $run in $folder never showed the main menu:" >&2; cat "$out" >&2; exit 1; }
+  echo "$(sed -n 's/^startup: loading done at \([0-9.]*\) s$/\1/p' "$out" | head -n 1)" \
+       "$(sed -n 's/^startup: Main Menu working drawn at \([0-9.]*\) s$/\1/p' "$out" | head -n 1)"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Warm: the first start of each reads the files from disk.
-menu_time "$scratch/empty" warm_empty >/dev/null
-menu_time "$scratch/game" warm_game >/dev/null
-baseline=""; game=""
+run_once "$scratch/empty" warm_empty >/dev/null
+run_once "$scratch/game" warm_game >/dev/null
+: >"$scratch/empty_times"
+: >"$scratch/game_times"
 for run in $(seq "$runs"); do
-  baseline="$baseline $(menu_time "$scratch/empty" "empty_$run")"
-  game="$game $(menu_time "$scratch/game" "game_$run")"
+  # Alternating which goes first, so that neither always follows the other.
+  if [ $((run % 2)) -eq 1 ]; then
+    run_once "$scratch/empty" "empty_$run" >>"$scratch/empty_times"
+    run_once "$scratch/game" "game_$run" >>"$scratch/game_times"
+  else
+    run_once "$scratch/game" "game_$run" >>"$scratch/game_times"
+    run_once "$scratch/empty" "empty_$run" >>"$scratch/empty_times"
+  fi
 done
-b="$(echo $baseline | tr ' ' '\n' | median)"
-g="$(echo $game | tr ' ' '\n' | median)"
-printf 'start to main menu, bundled content, logos skipped: %.3f s (median of %d)\n' "$g" "$runs"
-printf 'start to main menu, services and empty frame loop:  %.3f s (median of %d)\n' "$b" "$runs"
-printf 'ratio %.2f; content work %.3f s\n' "$(echo "$g / $b" | bc -l)" "$(echo "$g - $b" | bc -l)"
+bl="$(cut -d' ' -f1 "$scratch/empty_times" | median)"; gl="$(cut -d' ' -f1 "$scratch/game_times" | median)"
+bm="$(cut -d' ' -f2 "$scratch/empty_times" | median)"; gm="$(cut -d' ' -f2 "$scratch/game_times" | median)"
+printf 'start to end of loading, bundled content:           %.3f s (median of %d, stamped by the program)\n' "$gl" "$runs"
+printf 'start to end of loading, services and empty loop:   %.3f s\n' "$bl"
+printf 'start-up work ratio %.2f (goal <= 1.5)\n' "$(echo "$gl / $bl" | bc -l)"
+printf 'for information, to the main menu drawn with the logos clicked away: %.3f s against %.3f s\n' "$gm" "$bm"

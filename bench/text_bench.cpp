@@ -1,7 +1,12 @@
 // Text labels per frame: 200 labels of 20 characters laid out by the text renderer (tokens, measures, lines,
 // quads) and drawn, against a plain loop that writes the same quads into an array and draws them the same
 // way. A second pair leaves the drawing out and compares the layout with the plain loop alone. Both sides
-// draw on the OpenGL device's offscreen context with the block font; the times are also given per label.
+// draw on the OpenGL device's offscreen context with the block font, each label scaled down to a few pixels:
+// the software rasteriser's time would otherwise hide the processor's (the ratio of the main thread's
+// processor time follows in brackets). A third pair lays out a long letter of several paragraphs, wrapped in a
+// 400-unit box and centred, against a plain loop that wraps the words by the same rule and writes the same
+// quads. The times are also given per label.
+//
 #include <GL/gl.h>
 
 #include <benchmark/benchmark.h>
@@ -25,6 +30,7 @@ using namespace platform;
 
 constexpr uint32_t kLabels = 200, kLength = 20;
 const int32_t kBox[4] = {0, 0, 400, 20};
+const int32_t kLetterBox[4] = {0, 0, 400, 600};
 
 struct sSetup {
     cGpuDevice* device = nullptr;
@@ -35,6 +41,9 @@ struct sSetup {
     std::vector<sTextVertex> storage;
     float invWidth = 0.0f, invHeight = 0.0f;
     bool same = false; // both sides write the same quads
+    std::u16string letter;
+    std::vector<sTextVertex> letterStorage, letterWritten;
+    bool letterSame = false;
 
     sSetup() {
         std::string error;
@@ -63,9 +72,10 @@ struct sSetup {
             for (uint32_t k = 0; k < kLength; ++k)
                 label += k == 6 || k == 13 ? u' ' : characters[(i * 7 + k * 3) % characters.size()];
             labels.push_back(label);
-            cMatrix place;
+            cMatrix shrink, place;
+            shrink.Scaling(cVector3d(0.05f, 0.05f, 1.0f));
             place.Translation(cVector3d(float(i % 2 * 500), float(i / 2 % 40 * 19), 0.0f));
-            places.push_back(place);
+            places.push_back(shrink * place);
         }
         storage.assign(GetTextVertexCapacity(kLength), sTextVertex{});
 
@@ -76,6 +86,25 @@ struct sSetup {
         camera.SetTransform(eye.LookAt(cVector3d(0.0f, 0.0f, 0.0f)));
         graphics->BeginFrame();
         camera.Apply();
+
+        // A letter of 12 paragraphs of words of 2 to 9 of the font's characters.
+        for (uint32_t i = 0, word = 0; letter.size() < 4000; ++i) {
+            const uint32_t length = 2 + (i * 7) % 8;
+            for (uint32_t k = 0; k < length; ++k)
+                letter += characters[(i * 5 + k * 3) % characters.size()];
+            letter += ++word % 60 == 0 ? u'\n' : u' ';
+        }
+        letterStorage.assign(GetTextVertexCapacity(static_cast<uint32_t>(letter.size())), sTextVertex{});
+        letterWritten = letterStorage;
+        {
+            sTextLayout layout = LayOutLetter();
+            const uint32_t count = WriteLetter(letterWritten.data());
+            letterSame = layout.vertexCount > 0 && count == layout.vertexCount &&
+                         std::equal(letterWritten.begin(), letterWritten.begin() + count, letterStorage.begin(),
+                                    [](auto& a, auto& b) {
+                                        return a.x == b.x && a.y == b.y && a.z == b.z && a.u == b.u && a.v == b.v;
+                                    });
+        }
 
         // The baseline must write what the layout writes.
         same = true;
@@ -104,6 +133,102 @@ struct sSetup {
         layout.capacity = uint32_t(storage.size());
         text->DrawText(0, kBox, layout, label, 0);
         return layout;
+    }
+
+    sTextLayout LayOutLetter() {
+        sTextLayout layout;
+        layout.vertices = letterStorage.data();
+        layout.capacity = uint32_t(letterStorage.size());
+        layout.alignment = kTextAlignCenter;
+        text->DrawText(0, kLetterBox, layout, letter, 0);
+        return layout;
+    }
+
+    // The plain loop for the letter: the words wrapped greedily (a word that does not fit moves to the next
+    // line, the blanks before it stay on the line it leaves and the blanks where it breaks go), then each line
+    // written from its centring offset, the lines stacked from the top one down.
+    uint32_t WriteLetter(sTextVertex* out) {
+        const sFontData& data = font->Get()->GetData();
+        const float lineHeight = float(data.lineHeight) * data.scale, space = float(data.space);
+        const float boxWidth = float(kLetterBox[2] - kLetterBox[0]);
+        struct sRun {
+            uint32_t start, length;
+            bool blank;
+        };
+        struct sPlainLine {
+            uint32_t firstRun, runs;
+            float width;
+        };
+        thread_local std::vector<sRun> runs;
+        thread_local std::vector<sPlainLine> lines;
+        runs.clear();
+        lines.clear();
+        lines.push_back(sPlainLine{0, 0, 0.0f});
+        const std::u16string& t = letter;
+        for (size_t i = 0; i < t.size();) {
+            if (t[i] == u'\n') {
+                ++i;
+                lines.push_back(sPlainLine{uint32_t(runs.size()), 0, 0.0f});
+                continue;
+            }
+            const size_t start = i;
+            const bool blank = t[i] == u' ';
+            float width = 0.0f;
+            if (blank) {
+                while (i < t.size() && t[i] == u' ')
+                    ++i;
+                width = float(i - start) * space;
+            } else {
+                for (; i < t.size() && t[i] != u' ' && t[i] != u'\n'; ++i) {
+                    const sGlyph& g = data.glyphs[t[i]];
+                    width += (float(g.right) - float(g.left)) * data.scale + g.leftBearing + g.rightBearing;
+                }
+            }
+            sPlainLine* line = &lines.back();
+            if (line->width + width < boxWidth || line->width == 0.0f) {
+                runs.push_back(sRun{uint32_t(start), uint32_t(i - start), blank});
+                ++line->runs;
+                line->width += width;
+                if (line->width < boxWidth)
+                    continue;
+                // Too wide alone: it keeps its line, and the next starts a new one.
+                lines.push_back(sPlainLine{uint32_t(runs.size()), 0, 0.0f});
+                continue;
+            }
+            lines.push_back(sPlainLine{uint32_t(runs.size()), 0, 0.0f});
+            if (!blank) {
+                runs.push_back(sRun{uint32_t(start), uint32_t(i - start), blank});
+                lines.back().runs = 1;
+                lines.back().width = width;
+            }
+        }
+        uint32_t n = 0;
+        float y = float(lines.size() - 1) * lineHeight;
+        for (const sPlainLine& line : lines) {
+            const float top = y + lineHeight, bottom = y;
+            float pen = (boxWidth - line.width) * 0.5f;
+            for (uint32_t r = line.firstRun; r < line.firstRun + line.runs; ++r) {
+                const sRun& run = runs[r];
+                if (run.blank) {
+                    pen += float(run.length) * space;
+                    continue;
+                }
+                for (uint32_t k = run.start; k < run.start + run.length; ++k) {
+                    const sGlyph& g = data.glyphs[t[k]];
+                    const float x0 = pen + g.leftBearing;
+                    const float x1 = x0 + (float(g.right) - float(g.left)) * data.scale;
+                    const float u0 = float(g.left) * invWidth, u1 = float(g.right) * invWidth;
+                    const float vTop = float(g.top) * invHeight, vBottom = (float(g.bottom) + 1.0f) * invHeight;
+                    out[n++] = sTextVertex{x0, bottom, 0.0f, u0, vBottom};
+                    out[n++] = sTextVertex{x0, top, 0.0f, u0, vTop};
+                    out[n++] = sTextVertex{x1, top, 0.0f, u1, vTop};
+                    out[n++] = sTextVertex{x1, bottom, 0.0f, u1, vBottom};
+                    pen = x1 + g.rightBearing;
+                }
+            }
+            y -= lineHeight;
+        }
+        return n;
     }
 
     // The plain loop: one quad a glyph along the pen, as a single left-aligned line lays them out.
@@ -219,6 +344,32 @@ void BM_LabelsWritten(benchmark::State& state) {
     PerLabel(state);
 }
 
+void BM_LetterLaidOut(benchmark::State& state) {
+    sSetup& s = Setup();
+    if (!Ready(state))
+        return;
+    if (!s.letterSame) {
+        state.SkipWithError("the plain loop does not write the letter's quads as the layout does");
+        return;
+    }
+    for (auto _ : state) {
+        sTextLayout layout = s.LayOutLetter();
+        benchmark::DoNotOptimize(layout.vertexCount);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_LetterWritten(benchmark::State& state) {
+    sSetup& s = Setup();
+    if (!Ready(state))
+        return;
+    for (auto _ : state) {
+        uint32_t count = s.WriteLetter(s.letterWritten.data());
+        benchmark::DoNotOptimize(count);
+        benchmark::ClobberMemory();
+    }
+}
+
 #define TEXT_BENCHMARK(name)                                                                                 \
     BENCHMARK(name)                                                                                          \
         ->Unit(benchmark::kMicrosecond)                                                                      \
@@ -229,6 +380,8 @@ TEXT_BENCHMARK(BM_LabelsLaidOutAndDrawn);
 TEXT_BENCHMARK(BM_LabelsWrittenAndDrawn);
 TEXT_BENCHMARK(BM_LabelsLaidOut);
 TEXT_BENCHMARK(BM_LabelsWritten);
+TEXT_BENCHMARK(BM_LetterLaidOut);
+TEXT_BENCHMARK(BM_LetterWritten);
 
 } // namespace
 
@@ -238,6 +391,8 @@ int main(int argc, char** argv) {
                             "200 labels of 20 characters laid out and drawn / quads written and drawn");
         reporter.PrintRatio("BM_LabelsLaidOut", "BM_LabelsWritten",
                             "200 labels of 20 characters laid out / quads written by a plain loop");
+        reporter.PrintRatio("BM_LetterLaidOut", "BM_LetterWritten",
+                            "a 4000-character letter wrapped and centred / the same quads by a plain loop");
     });
     Setup().Close();
     return result;

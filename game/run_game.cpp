@@ -1,10 +1,12 @@
 #include "game/run_game.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,13 +67,23 @@ int PackGroups(bool compress) {
     return packed ? 0 : 1;
 }
 
+// When the program started, as near as static initialisation gets: the start-up lines count from here.
+const std::chrono::steady_clock::time_point s_programStart = std::chrono::steady_clock::now();
+
+double SecondsSinceStart() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - s_programStart).count();
+}
+
 // The input slots and the screens as they change, printed for tests that drive the program from outside
 // (with ZT_INPUT_TRACE set): "input: ready" once the first frame has read the input, each change of the
 // keys and buttons, and each game window of the scene camera entering a state ("screen: NAME working"), again
-// with "drawn" once the first frame in that state has been presented.
+// with "drawn" once the first frame in that state has been presented. For start-up measurements, stamped
+// with the seconds since the program started: "startup: loading done at S s" on the first frame after the
+// loading thread has built everything, and "startup: NAME STATE drawn at S s" the first time each screen
+// state is drawn.
 class cTracingFrameListener : public cFrameListener {
 public:
-    explicit cTracingFrameListener(cFrameListener* inner) : m_inner(inner) {}
+    cTracingFrameListener(cFrameListener* inner, const cGame* game) : m_inner(inner), m_game(game) {}
     bool IsDeviceReady() override { return m_inner->IsDeviceReady(); }
     bool Update(float dt) override {
         const bool more = m_inner->Update(dt);
@@ -83,6 +95,10 @@ public:
         }
         TraceInput(*input);
         TraceScreens();
+        if (!m_loaded && (!m_game->loadingWindow || m_game->loadingWindow->IsDone())) {
+            m_loaded = true;
+            std::printf("startup: loading done at %.3f s\n", SecondsSinceStart());
+        }
         std::fflush(stdout);
         return more;
     }
@@ -90,8 +106,12 @@ public:
     void Render() override {
         m_inner->Render();
         if (!m_firstFrames.empty()) {
-            for (const std::string& name : m_firstFrames)
+            const double at = SecondsSinceStart();
+            for (const std::string& name : m_firstFrames) {
                 std::printf("screen: %s drawn\n", name.c_str());
+                if (m_stamped.insert(name).second)
+                    std::printf("startup: %s drawn at %.3f s\n", name.c_str(), at);
+            }
             m_firstFrames.clear();
             std::fflush(stdout);
         }
@@ -137,7 +157,10 @@ private:
     }
 
     cFrameListener* m_inner;
+    const cGame* m_game;
     bool m_ready = false;
+    bool m_loaded = false;
+    std::set<std::string> m_stamped;
     std::map<std::string, int32_t> m_states;
     // The windows' state changes of this turn, reported again once their first frame is drawn.
     std::vector<std::string> m_firstFrames;
@@ -174,7 +197,7 @@ void PlayGame() {
     // The loading window has bound the "system_cursor" setting by now.
     cursors->SetHidden(SystemCursorFlag());
 
-    cTracingFrameListener tracer(&game);
+    cTracingFrameListener tracer(&game, &game);
     const bool trace = std::getenv("ZT_INPUT_TRACE") != nullptr;
     cWin32Application::Instance()->Run(trace ? static_cast<cFrameListener*>(&tracer) : &game);
     // The loop stops every thread when it ends; a loop left early may not have.

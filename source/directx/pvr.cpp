@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "source/log.h"
 #include "sources/win32/memory_stream.h"
@@ -337,11 +338,102 @@ void DecodePixel(const int colours[4][2][4], const int values[8][16], const int 
 
 } // namespace
 
+namespace {
+
+// One word as the 4 bpp blend reads it: colour A and B (R, G, B in 5 bits, alpha in 4), its modulation bits and
+// its modulation mode.
+struct sUnpackedWord {
+    int colours[2][4];
+    uint32_t modulation;
+    uint32_t mode;
+};
+
+// Unpacks the words of one row of words, in column order.
+void UnpackWordRow(const uint8_t* words, uint32_t row, const std::vector<uint32_t>& columns,
+                   std::vector<sUnpackedWord>& out) {
+    for (size_t x = 0; x < columns.size(); ++x) {
+        const uint8_t* word = words + size_t(row | columns[x]) * 8;
+        sUnpackedWord& unpacked = out[x];
+        unpacked.modulation = Read32(word);
+        const uint32_t colourBits = Read32(word + 4);
+        UnpackColours(colourBits, unpacked.colours[0], unpacked.colours[1]);
+        unpacked.mode = colourBits & 1;
+    }
+}
+
+// The wrapped 4 bpp decode, which nearly every texture takes. Each cell of 4 x 4 pixels, offset by half a
+// word, blends the same four words P, Q (right), R (below) and S (below right). The words are unpacked once,
+// a row of words at a time (each row of cells reads two), and the bilinear weights of InterpolateColours
+// are summed per pixel row, so that a pixel costs one multiply-add a channel. The same integers as the
+// general path, pixel for pixel.
+void DecompressPvrtc4Wrapped(const uint8_t* words, uint32_t width, uint32_t height, uint8_t* rgba) {
+    static const int kWeights[2][4] = {{0, 3, 5, 8}, {0, 4, 4, 8}}; // by modulation mode
+    const uint32_t wordsX = std::max(width / 4, 2u), wordsY = std::max(height / 4, 2u);
+    // The twiddled index is the column's bits or'ed with the row's.
+    std::vector<uint32_t> columns(wordsX);
+    for (uint32_t x = 0; x < wordsX; ++x)
+        columns[x] = TwiddleUV(wordsY, wordsX, 0, x);
+    std::vector<sUnpackedWord> upper(wordsX), lower(wordsX);
+    UnpackWordRow(words, TwiddleUV(wordsY, wordsX, 0, 0), columns, lower);
+    for (uint32_t by = 0; by < height / 4; ++by) {
+        upper.swap(lower);
+        UnpackWordRow(words, TwiddleUV(wordsY, wordsX, (by + 1) & (wordsY - 1), 0), columns, lower);
+        for (uint32_t bx = 0; bx < width / 4; ++bx) {
+            const uint32_t bx1 = (bx + 1) & (wordsX - 1);
+            const sUnpackedWord* quad[4] = {&upper[bx], &upper[bx1], &lower[bx], &lower[bx1]};
+            for (uint32_t j = 0; j < 4; ++j) {
+                // 4 x (4 P + j (R - P)) at the cell's left, and its step per pixel to the right.
+                int left[2][4], step[2][4];
+                for (int c = 0; c < 2; ++c) {
+                    for (int k = 0; k < 4; ++k) {
+                        const int p = quad[0]->colours[c][k], q = quad[1]->colours[c][k], r = quad[2]->colours[c][k],
+                                  s = quad[3]->colours[c][k];
+                        left[c][k] = 16 * p + 4 * int(j) * (r - p);
+                        step[c][k] = 4 * (q - p) + int(j) * ((s - r) - (q - p));
+                    }
+                }
+                const uint32_t y = (by * 4 + j + 2) & (height - 1);
+                uint8_t* row = rgba + size_t(y) * width * 4;
+                const int top = j < 2 ? 0 : 2; // the words holding this row's modulation
+                const uint32_t shiftRow = 8 * ((j + 2) & 3);
+                for (uint32_t i = 0; i < 4; ++i) {
+                    const sUnpackedWord& w = *quad[top + (i < 2 ? 0 : 1)];
+                    const uint32_t value = (w.modulation >> (shiftRow + 2 * ((i + 2) & 3))) & 3;
+                    const int mod = kWeights[w.mode][value];
+                    uint8_t* out = row + size_t((bx * 4 + i + 2) & (width - 1)) * 4;
+                    for (int k = 0; k < 4; ++k) {
+                        int a = left[0][k] + int(i) * step[0][k];
+                        int b = left[1][k] + int(i) * step[1][k];
+                        if (k < 3) {
+                            a >>= 1;
+                            b >>= 1;
+                            a += a >> 5;
+                            b += b >> 5;
+                        } else {
+                            a += a >> 4;
+                            b += b >> 4;
+                        }
+                        out[k] = static_cast<uint8_t>((a * 8 + (b - a) * mod) >> 3);
+                    }
+                    if (w.mode && value == 2)
+                        out[3] = 0;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
 void DecompressPvrtc(const uint8_t* words, bool twoBit, uint32_t width, uint32_t height, bool wrap, uint8_t* rgba) {
     const uint32_t blockWidth = twoBit ? 8 : 4;
     const uint32_t wordsX = std::max(width / blockWidth, 2u), wordsY = std::max(height / 4, 2u);
     int values[8][16] = {}, modes[8][16] = {};
     int colours[4][2][4] = {}; // P, Q, R, S: colour A and B each
+    if (wrap && !twoBit && width >= 4 && height >= 4) {
+        DecompressPvrtc4Wrapped(words, width, height, rgba);
+        return;
+    }
     if (wrap && width >= blockWidth && height >= 4) {
         // Every pixel of a block-sized cell, offset by half a block, shares its four words: each cell is
         // unpacked once. The same pixels, words and steps as the pixel-by-pixel walk below.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "source/particles/emitter_data.h"
 #include "source/particles/particle_resources.h"
@@ -82,10 +83,8 @@ void cEmitterInstance::Emit(const cVector3d& at) {
 }
 
 void cEmitterInstance::SortByDepth() {
-    // Sorting the keys beside the pointers keeps the comparisons out of the particles' scattered memory.
-    m_sortKeys.clear();
-    for (sParticle* p : particles)
-        m_sortKeys.emplace_back(p->depth, p);
+    // Sorting the keys beside the pointers keeps the comparisons out of the particles' scattered memory;
+    // the update pass has collected them in list order.
     std::sort(m_sortKeys.begin(), m_sortKeys.end(), ByKey);
     for (size_t i = 0; i < m_sortKeys.size(); ++i)
         particles[i] = m_sortKeys[i].second;
@@ -110,8 +109,17 @@ void cEmitterInstance::Update(const cVector3d& at, const sBillboardFrame& frame,
         emitAccumulator = 0.0f; // a finished emitter owes nothing
     if (data)
         data->ResetFrame(state, emitAccumulator, step, colour);
-    for (sParticle* p : particles)
-        p->ClearFrame();
+    // The list is in depth order, the particles' memory in no order: each pass asks for the particles a
+    // few places ahead before it needs them.
+    constexpr size_t kAhead = 4;
+    const size_t count = particles.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            __builtin_prefetch(particles[i + kAhead], 1);
+            __builtin_prefetch(reinterpret_cast<const char*>(particles[i + kAhead]) + 64, 1);
+        }
+        particles[i]->ClearFrame();
+    }
     if (data) {
         for (const cTrackBase* track : data->emitterTracks)
             track->Apply(this);
@@ -119,11 +127,23 @@ void cEmitterInstance::Update(const cVector3d& at, const sBillboardFrame& frame,
             track->Apply(this);
     }
     size_t kept = 0;
-    for (sParticle* p : particles) {
-        if (p->Update(state, frame, dt))
+    m_sortKeys.clear();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            // The update reads the fields at the front and writes the quad near the back.
+            const char* ahead = reinterpret_cast<const char*>(particles[i + kAhead]);
+            __builtin_prefetch(ahead, 1);
+            __builtin_prefetch(ahead + 64, 1);
+            __builtin_prefetch(ahead + offsetof(sParticle, vertices), 1);
+            __builtin_prefetch(ahead + offsetof(sParticle, vertices) + 64, 1);
+        }
+        sParticle* p = particles[i];
+        if (p->Update(state, frame, dt)) {
             particles[kept++] = p;
-        else
+            m_sortKeys.emplace_back(p->depth, p);
+        } else {
             m_spare.push_back(p);
+        }
     }
     particles.resize(kept);
     SortByDepth();

@@ -141,7 +141,8 @@ TEST(Pvrtc, RandomWordsDecodeAsThePixelByPixelWalkDoes) {
         bool twoBit;
         uint32_t width, height;
     };
-    const sCase cases[] = {{false, 32, 16}, {true, 32, 16}, {false, 8, 64}, {true, 16, 4}, {true, 4, 4}, {false, 2, 8}};
+    const sCase cases[] = {{false, 32, 16}, {true, 32, 16}, {false, 8, 64},  {true, 16, 4},    {true, 4, 4},
+                           {false, 2, 8},   {false, 4, 4},  {false, 64, 8}, {false, 128, 128}};
     uint32_t seed = 12345;
     for (const sCase& c : cases) {
         uint32_t blockWidth = c.twoBit ? 8 : 4;
