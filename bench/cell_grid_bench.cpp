@@ -160,8 +160,8 @@ struct sSetup {
             if (mark < 0)
                 continue;
             const int32_t column = cell % columns;
-            for (int32_t next : {column > 0 ? cell - 1 : -1, column + 1 < columns ? cell + 1 : -1, cell - columns,
-                                 cell + columns})
+            for (int32_t next : {column > 0 ? cell - 1 : -1, column + 1 < columns ? cell + 1 : -1,
+                                 cell - columns, cell + columns})
                 if (next >= 0 && next < count && marks[static_cast<size_t>(next)] > 0) {
                     edges.push_back({static_cast<size_t>(cell), static_cast<size_t>(next)});
                     weights.push_back({cCellGrid::EntryCost(c.grid->cells[static_cast<size_t>(next)])});

@@ -511,8 +511,7 @@ bool cCellGrid::CheckQueryRect(const sCellRect& rect, const char* query, const c
 
 namespace {
 
-template <typename Visit>
-void ForEachCell(const sCellRect& rect, int32_t width, Visit visit) {
+template <typename Visit> void ForEachCell(const sCellRect& rect, int32_t width, Visit visit) {
     for (int32_t row = rect.y0; row < rect.y1; ++row)
         for (int32_t column = rect.x0; column < rect.x1; ++column)
             visit(row * width + column);
@@ -524,7 +523,8 @@ int32_t LeastNeighbour(const std::vector<int32_t>& list, int32_t cell, int32_t w
     const int32_t count = static_cast<int32_t>(list.size());
     const int32_t column = cell % width;
     const int32_t neighbours[4] = {column > 0 ? cell - 1 : -1, column + 1 < width ? cell + 1 : -1,
-                                   cell >= width ? cell - width : -1, cell + width < count ? cell + width : -1};
+                                   cell >= width ? cell - width : -1,
+                                   cell + width < count ? cell + width : -1};
     int32_t chosen = -1;
     for (int32_t next : neighbours)
         if (next >= 0 && list[next] >= 0 && list[next] < best) {
@@ -545,13 +545,10 @@ struct sQueued {
 
 void cCellGrid::FillDistances(std::vector<int32_t>& list, int32_t sourceValue) const {
     const int32_t count = static_cast<int32_t>(cells.size());
-    static const int32_t kKindCost[3] = {1, 11, 21};
-    // The cost kind of every cell, kept apart from the cells' larger records.
-    std::vector<uint8_t> kinds(cells.size());
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t occupant = cells[i].occupant;
-        kinds[i] = occupant == sCell::kRoad ? 0 : (occupant == sCell::kFree ? 1 : 2);
-    }
+    // The entry cost of every cell, kept apart from the cells' larger records; its tens pick its queue.
+    std::vector<uint8_t> costs(cells.size());
+    for (int32_t i = 0; i < count; ++i)
+        costs[static_cast<size_t>(i)] = static_cast<uint8_t>(EntryCost(cells[static_cast<size_t>(i)]));
     std::vector<sQueued> queues[3];
     size_t heads[3] = {0, 0, 0};
     int32_t* values = list.data();
@@ -561,12 +558,12 @@ void cCellGrid::FillDistances(std::vector<int32_t>& list, int32_t sourceValue) c
         // Closed, source and target cells hold values <= 0 and are never entered.
         if (value <= 0)
             return;
-        const uint8_t kind = kinds[next];
-        const int32_t cost = base + kKindCost[kind];
+        const int32_t step = costs[static_cast<size_t>(next)];
+        const int32_t cost = base + step;
         if (cost >= value)
             return;
         values[next] = cost;
-        queues[kind].push_back({next, cost});
+        queues[step / 10].push_back({next, cost});
     };
     auto expand = [&](int32_t cell, int32_t base) {
         const int32_t column = cell % columns;

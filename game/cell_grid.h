@@ -3,7 +3,8 @@
 // whether it may be used, whether it is land or water, what stands on it and whether it is shielded from
 // drowning. The grid owns the map objects and road pieces on it, places them cell-exact, keeps the coloured
 // overlay mesh shown while the player places something, and answers the cell under a world point, the
-// centre of a cell, the object on a cell and a random cell for a drowning.
+// centre of a cell, the object on a cell and a random cell for a drowning, and it finds the walkers' routes
+// and the road connections between buildings.
 //
 // Cells are numbered row by row (index = row x width + column); column 0 lies at the grid's smallest x,
 // row 0 at its largest y (the top edge).

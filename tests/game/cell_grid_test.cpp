@@ -502,7 +502,8 @@ TEST_F(CellGridTest, AnOverlayBeyond16BitIndicesIsDrawnInBatches) {
 class CellRouteTest : public CellGridTest {
 protected:
     cCellGrid& Map(const std::vector<std::string>& rows) {
-        const int32_t columns = static_cast<int32_t>(rows[0].size()), count = static_cast<int32_t>(rows.size());
+        const int32_t columns = static_cast<int32_t>(rows[0].size()),
+                      count = static_cast<int32_t>(rows.size());
         cCellGrid& g = Load(std::to_string(columns), std::to_string(count));
         sources.clear();
         target = {columns, count, 0, 0};
@@ -643,7 +644,8 @@ TEST_F(CellRouteTest, AnOpenFieldOf200By200IsCrossedCornerToCorner) {
     EXPECT_EQ(cells.front(), std::make_pair(0, 0));
     EXPECT_EQ(cells.back(), std::make_pair(198, 199)) << "the left neighbour of the target comes first";
     for (size_t i = 1; i < cells.size(); ++i)
-        EXPECT_EQ(std::abs(cells[i].first - cells[i - 1].first) + std::abs(cells[i].second - cells[i - 1].second),
+        EXPECT_EQ(std::abs(cells[i].first - cells[i - 1].first) +
+                      std::abs(cells[i].second - cells[i - 1].second),
                   1);
     for (sCell& cell : g.cells)
         cell.occupant = sCell::kRoad;
@@ -663,8 +665,8 @@ std::vector<int32_t> BoostDistances(const cCellGrid& g, const std::vector<int32_
         if (marks[cell] != source && marks[cell] != cCellGrid::kOpen)
             continue;
         const int32_t column = cell % width;
-        for (int32_t next : {column > 0 ? cell - 1 : -1, column + 1 < width ? cell + 1 : -1, cell - width,
-                             cell + width})
+        for (int32_t next :
+             {column > 0 ? cell - 1 : -1, column + 1 < width ? cell + 1 : -1, cell - width, cell + width})
             if (next >= 0 && next < count && marks[next] == cCellGrid::kOpen)
                 boost::add_edge(static_cast<size_t>(cell), static_cast<size_t>(next),
                                 cCellGrid::EntryCost(g.cells[static_cast<size_t>(next)]), graph);
@@ -680,7 +682,8 @@ std::vector<int32_t> BoostDistances(const cCellGrid& g, const std::vector<int32_
 TEST_F(CellRouteTest, SeededRandomGridsGiveTheDistancesOfBoostDijkstra) {
     std::mt19937 random(44);
     for (int round = 0; round < 8; ++round) {
-        const int32_t columns = 5 + static_cast<int32_t>(random() % 40), rows = 5 + static_cast<int32_t>(random() % 30);
+        const int32_t columns = 5 + static_cast<int32_t>(random() % 40),
+                      rows = 5 + static_cast<int32_t>(random() % 30);
         cCellGrid& g = Load(std::to_string(columns), std::to_string(rows));
         for (sCell& cell : g.cells) {
             const uint32_t roll = random() % 20;
@@ -689,7 +692,8 @@ TEST_F(CellRouteTest, SeededRandomGridsGiveTheDistancesOfBoostDijkstra) {
             cell.water = roll == 15;
         }
         auto rect = [&] {
-            const int32_t x0 = static_cast<int32_t>(random() % columns), y0 = static_cast<int32_t>(random() % rows);
+            const int32_t x0 = static_cast<int32_t>(random() % columns),
+                          y0 = static_cast<int32_t>(random() % rows);
             return sCellRect{x0, y0, std::min(columns, x0 + 1 + static_cast<int32_t>(random() % 3)),
                              std::min(rows, y0 + 1 + static_cast<int32_t>(random() % 3))};
         };
@@ -743,7 +747,8 @@ TEST_F(CellRouteTest, SeededRandomGridsGiveTheDistancesOfBoostDijkstra) {
                                       std::make_pair(0, 1)})
                     if (c + dc >= 0 && c + dc < columns && r + dr >= 0 && r + dr < rows) {
                         const size_t next = static_cast<size_t>((r + dr) * columns + c + dc);
-                        connected = connected || (roadMarks[next] == cCellGrid::kOpen && roads[next] < cCellGrid::kOpen);
+                        connected = connected ||
+                                    (roadMarks[next] == cCellGrid::kOpen && roads[next] < cCellGrid::kOpen);
                     }
         EXPECT_EQ(g.ComputeDistances(a, to), connected) << "round " << round;
     }
