@@ -3,7 +3,15 @@
 // the grid does on every mouse move while the player places a building), against the same choice and the same
 // writes in a plain loop over plain arrays into a vertex buffer of the same format. Both run on the recording
 // device of the headless backend, so the time is the processor's. Prints the ratio (goal <= 1.5).
+//
+// The route search of a walker across grids of 64 x 48 and 256 x 256 cells with roads, free ground,
+// buildings and unusable cells, against Boost's Dijkstra over the same cells and entry costs (its graph made
+// once beforehand; each search makes its own distance and predecessor lists, as the grid makes its own).
+// Prints the ratios (goal <= 1.0).
 #include <benchmark/benchmark.h>
+
+#include <boost/graph/compressed_sparse_row_graph.hpp>
+#include <boost/graph/dijkstra_shortest_paths.hpp>
 
 #include <cstdio>
 #include <memory>
@@ -38,8 +46,23 @@ struct sPlainCell {
     int32_t preview;
 };
 
+// One route search: its grid, its rectangles and the same question as a graph for Boost.
+struct sRouteCase {
+    struct sEdge {
+        int32_t weight;
+    };
+    using tGraph = boost::compressed_sparse_row_graph<boost::directedS, boost::no_property, sEdge>;
+
+    std::unique_ptr<cCellGrid> grid;
+    std::vector<sCellRect> sources;
+    sCellRect target;
+    tGraph graph;
+    size_t graphSource = 0;
+};
+
 struct sSetup {
     cGameObject* level = nullptr;
+    sRouteCase small, large;
     std::unique_ptr<cCellGrid> grid;
     std::vector<sPlainCell> cells;
     std::vector<sGridVertex> vertices;
@@ -94,6 +117,59 @@ struct sSetup {
         vertices = grid->GetVertices();
         plainBuffer = new cVertexBuffer(platform::fvf::kXyz | platform::fvf::Tex(1), nullptr, 0);
         plainBuffer->SetCount(static_cast<uint32_t>(vertices.size()));
+        MakeRouteCase(small, 64, 48);
+        MakeRouteCase(large, 256, 256);
+    }
+
+    // Roads every fourth row and column, blocks of free ground and buildings between them, a few unusable
+    // cells; a walker from near the top-left corner to a building near the bottom-right one.
+    void MakeRouteCase(sRouteCase& c, int32_t columns, int32_t rows) {
+        auto* object = new cGeometryObject("field", level);
+        object->properties.SetProperty("width", std::to_string(columns));
+        object->properties.SetProperty("height", std::to_string(rows));
+        object->SetModel("field");
+        c.grid.reset(new cCellGrid());
+        c.grid->Load(level, object);
+        if (c.grid->cells.size() != static_cast<size_t>(columns) * rows) {
+            c.grid.reset();
+            return;
+        }
+        for (int32_t i = 0; i < columns * rows; ++i) {
+            sCell& cell = c.grid->cells[static_cast<size_t>(i)];
+            const int32_t column = i % columns, row = i / columns;
+            if (column % 4 == 0 || row % 4 == 0)
+                cell.occupant = (i * 7) % 13 == 0 ? sCell::kFree : sCell::kRoad;
+            else
+                cell.occupant = (column / 4 + row / 4) % 3 == 0 ? sCell::kObject : sCell::kFree;
+            cell.available = (i * 11) % 23 != 0;
+        }
+        c.sources = {{1, 1, 2, 2}};
+        c.target = {columns - 3, rows - 3, columns - 1, rows - 1};
+        std::vector<int32_t> marks;
+        c.grid->RouteDistances(c.sources, c.target, marks);
+        // The marks before the fill; the graph joins one extra vertex to every source cell at no cost.
+        const int32_t count = columns * rows;
+        std::vector<std::pair<size_t, size_t>> edges;
+        std::vector<sRouteCase::sEdge> weights;
+        for (int32_t cell = 0; cell < count; ++cell) {
+            const int32_t mark = marks[static_cast<size_t>(cell)];
+            if (mark == cCellGrid::kRouteSource) {
+                edges.push_back({static_cast<size_t>(count), static_cast<size_t>(cell)});
+                weights.push_back({0});
+            }
+            if (mark < 0)
+                continue;
+            const int32_t column = cell % columns;
+            for (int32_t next : {column > 0 ? cell - 1 : -1, column + 1 < columns ? cell + 1 : -1,
+                                 cell - columns, cell + columns})
+                if (next >= 0 && next < count && marks[static_cast<size_t>(next)] > 0) {
+                    edges.push_back({static_cast<size_t>(cell), static_cast<size_t>(next)});
+                    weights.push_back({cCellGrid::EntryCost(c.grid->cells[static_cast<size_t>(next)])});
+                }
+        }
+        c.graph = sRouteCase::tGraph(boost::edges_are_unsorted_multi_pass, edges.begin(), edges.end(),
+                                     weights.begin(), static_cast<size_t>(count) + 1);
+        c.graphSource = static_cast<size_t>(count);
     }
 };
 
@@ -159,6 +235,73 @@ void BM_PlainOverlayLoop(benchmark::State& state) {
     }
 }
 
+void BoostSearch(const sRouteCase& c, std::vector<int32_t>& distances, std::vector<size_t>& predecessors) {
+    const size_t count = boost::num_vertices(c.graph);
+    distances.assign(count, 0);
+    predecessors.assign(count, 0);
+    const auto index = boost::get(boost::vertex_index, c.graph);
+    boost::dijkstra_shortest_paths(
+        c.graph, c.graphSource,
+        boost::weight_map(boost::get(&sRouteCase::sEdge::weight, c.graph))
+            .distance_map(boost::make_iterator_property_map(distances.begin(), index))
+            .predecessor_map(boost::make_iterator_property_map(predecessors.begin(), index)));
+}
+
+// Checked once before timing: both give the same least costs, and the route reaches the target.
+bool SameCosts(const sRouteCase& c) {
+    std::vector<int32_t> ours, theirs;
+    std::vector<size_t> predecessors;
+    c.grid->RouteDistances(c.sources, c.target, ours);
+    BoostSearch(c, theirs, predecessors);
+    for (size_t i = 0; i < ours.size(); ++i)
+        if (ours[i] > 0 && ours[i] != theirs[i])
+            return false;
+    std::vector<cVector3d> route;
+    c.grid->FindRoute(c.sources, c.target, route);
+    return route.size() > 1;
+}
+
+void RouteSearch(benchmark::State& state, const sRouteCase& c) {
+    if (!c.grid || !SameCosts(c)) {
+        state.SkipWithError("no grid, or the grid and Boost disagree");
+        return;
+    }
+    std::vector<cVector3d> route;
+    for (auto _ : state) {
+        route.clear();
+        c.grid->FindRoute(c.sources, c.target, route);
+        benchmark::DoNotOptimize(route.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BoostRouteSearch(benchmark::State& state, const sRouteCase& c) {
+    if (!c.grid || !SameCosts(c)) {
+        state.SkipWithError("no grid, or the grid and Boost disagree");
+        return;
+    }
+    std::vector<int32_t> distances;
+    std::vector<size_t> predecessors;
+    for (auto _ : state) {
+        BoostSearch(c, distances, predecessors);
+        benchmark::DoNotOptimize(distances.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_RouteSearch64x48(benchmark::State& state) {
+    RouteSearch(state, Setup().small);
+}
+void BM_BoostDijkstra64x48(benchmark::State& state) {
+    BoostRouteSearch(state, Setup().small);
+}
+void BM_RouteSearch256x256(benchmark::State& state) {
+    RouteSearch(state, Setup().large);
+}
+void BM_BoostDijkstra256x256(benchmark::State& state) {
+    BoostRouteSearch(state, Setup().large);
+}
+
 #define GRID_BENCHMARK(name)                                                                                 \
     BENCHMARK(name)                                                                                          \
         ->Unit(benchmark::kMicrosecond)                                                                      \
@@ -167,6 +310,10 @@ void BM_PlainOverlayLoop(benchmark::State& state) {
         ->DisplayAggregatesOnly(true)
 GRID_BENCHMARK(BM_GridOverlayUpdate);
 GRID_BENCHMARK(BM_PlainOverlayLoop);
+GRID_BENCHMARK(BM_RouteSearch64x48);
+GRID_BENCHMARK(BM_BoostDijkstra64x48);
+GRID_BENCHMARK(BM_RouteSearch256x256);
+GRID_BENCHMARK(BM_BoostDijkstra256x256);
 
 } // namespace
 
@@ -174,5 +321,9 @@ int main(int argc, char** argv) {
     return RunInterleaved(argc, argv, [](const cRatioReporter& reporter) {
         reporter.PrintRatio("BM_GridOverlayUpdate", "BM_PlainOverlayLoop",
                             "64 x 64 overlay pictures rewritten and copied: grid / plain loop");
+        reporter.PrintRatio("BM_RouteSearch64x48", "BM_BoostDijkstra64x48",
+                            "route search on 64 x 48 cells: grid / Boost Dijkstra");
+        reporter.PrintRatio("BM_RouteSearch256x256", "BM_BoostDijkstra256x256",
+                            "route search on 256 x 256 cells: grid / Boost Dijkstra");
     });
 }

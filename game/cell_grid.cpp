@@ -1,5 +1,6 @@
 #include "game/cell_grid.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/building_manager.h"
@@ -498,4 +499,163 @@ void cRoadPiece::ChooseShape() {
     };
     shape = 8 * road(row - 1, column) + 4 * road(row, column - 1) + 2 * road(row + 1, column) +
             road(row, column + 1);
+}
+
+bool cCellGrid::CheckQueryRect(const sCellRect& rect, const char* query, const char* role) const {
+    if (IsInside(rect))
+        return true;
+    ZT_LOG(1, "%s: the %s cells {%d, %d, %d, %d} do not lie inside the %d x %d grid; no route", query, role,
+           rect.x0, rect.y0, rect.x1, rect.y1, width, height);
+    return false;
+}
+
+namespace {
+
+template <typename Visit> void ForEachCell(const sCellRect& rect, int32_t width, Visit visit) {
+    for (int32_t row = rect.y0; row < rect.y1; ++row)
+        for (int32_t column = rect.x0; column < rect.x1; ++column)
+            visit(row * width + column);
+}
+
+// The neighbour left, right, up or down, first in that order, holding a value >= 0 below best, which it
+// lowers to that value; -1 when none does.
+int32_t LeastNeighbour(const std::vector<int32_t>& list, int32_t cell, int32_t width, int32_t& best) {
+    const int32_t count = static_cast<int32_t>(list.size());
+    const int32_t column = cell % width;
+    const int32_t neighbours[4] = {column > 0 ? cell - 1 : -1, column + 1 < width ? cell + 1 : -1,
+                                   cell >= width ? cell - width : -1,
+                                   cell + width < count ? cell + width : -1};
+    int32_t chosen = -1;
+    for (int32_t next : neighbours)
+        if (next >= 0 && list[next] >= 0 && list[next] < best) {
+            best = list[next];
+            chosen = next;
+        }
+    return chosen;
+}
+
+// One queue per entry cost. Cells leave the queues in order of cost, so each queue receives its costs in
+// order too: the cheapest waiting cell is always at the head of one of the three.
+struct sQueued {
+    int32_t cell;
+    int32_t cost;
+};
+
+} // namespace
+
+void cCellGrid::FillDistances(std::vector<int32_t>& list, int32_t sourceValue) const {
+    const int32_t count = static_cast<int32_t>(cells.size());
+    // The entry cost of every cell, kept apart from the cells' larger records; its tens pick its queue.
+    std::vector<uint8_t> costs(cells.size());
+    for (int32_t i = 0; i < count; ++i)
+        costs[static_cast<size_t>(i)] = static_cast<uint8_t>(EntryCost(cells[static_cast<size_t>(i)]));
+    std::vector<sQueued> queues[3];
+    size_t heads[3] = {0, 0, 0};
+    int32_t* values = list.data();
+    const int32_t columns = width;
+    auto enter = [&](int32_t next, int32_t base) {
+        const int32_t value = values[next];
+        // Closed, source and target cells hold values <= 0 and are never entered.
+        if (value <= 0)
+            return;
+        const int32_t step = costs[static_cast<size_t>(next)];
+        const int32_t cost = base + step;
+        if (cost >= value)
+            return;
+        values[next] = cost;
+        queues[step / 10].push_back({next, cost});
+    };
+    auto expand = [&](int32_t cell, int32_t base) {
+        const int32_t column = cell % columns;
+        if (column > 0)
+            enter(cell - 1, base);
+        if (column + 1 < columns)
+            enter(cell + 1, base);
+        if (cell >= columns)
+            enter(cell - columns, base);
+        if (cell + columns < count)
+            enter(cell + columns, base);
+    };
+    for (int32_t i = 0; i < count; ++i)
+        if (values[i] == sourceValue)
+            expand(i, 0);
+    for (;;) {
+        int chosen = -1;
+        int32_t least = kOpen;
+        for (int q = 0; q < 3; ++q)
+            if (heads[q] < queues[q].size() && queues[q][heads[q]].cost < least) {
+                least = queues[q][heads[q]].cost;
+                chosen = q;
+            }
+        if (chosen < 0)
+            break;
+        const sQueued entry = queues[chosen][heads[chosen]++];
+        // A cell reached again more cheaply left its older entry behind.
+        if (entry.cost == values[entry.cell])
+            expand(entry.cell, entry.cost);
+    }
+}
+
+int32_t cCellGrid::ChooseStartCell(const std::vector<int32_t>& list, const sCellRect& target) const {
+    int32_t best = kOpen, start = -1;
+    ForEachCell(target, width, [&](int32_t cell) {
+        const int32_t next = LeastNeighbour(list, cell, width, best);
+        if (next >= 0)
+            start = next;
+    });
+    return start;
+}
+
+bool cCellGrid::RouteDistances(const std::vector<sCellRect>& sources, const sCellRect& target,
+                               std::vector<int32_t>& list) const {
+    for (const sCellRect& source : sources)
+        if (!CheckQueryRect(source, "Route search", "source"))
+            return false;
+    if (!CheckQueryRect(target, "Route search", "target"))
+        return false;
+    list.resize(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i)
+        list[i] = cells[i].occupant == sCell::kRoad || cells[i].available ? kOpen : kClosed;
+    for (const sCellRect& source : sources)
+        ForEachCell(source, width, [&](int32_t cell) { list[cell] = kRouteSource; });
+    ForEachCell(target, width, [&](int32_t cell) { list[cell] = kTarget; });
+    FillDistances(list, kRouteSource);
+    return true;
+}
+
+bool cCellGrid::FindRoute(const std::vector<sCellRect>& sources, const sCellRect& target,
+                          std::vector<cVector3d>& route) const {
+    std::vector<int32_t> list;
+    if (!RouteDistances(sources, target, list))
+        return false;
+    int32_t cell = ChooseStartCell(list, target);
+    if (cell < 0)
+        return true;
+    // Walked back downhill from the target's side to a source, then handed out the other way round.
+    const size_t first = route.size();
+    for (;;) {
+        route.push_back(GetCellPosition(cell % width, cell / width));
+        int32_t best = list[cell];
+        if (best <= 0)
+            break;
+        const int32_t chosen = LeastNeighbour(list, cell, width, best);
+        if (chosen < 0)
+            break;
+        cell = chosen;
+    }
+    std::reverse(route.begin() + static_cast<std::ptrdiff_t>(first), route.end());
+    return true;
+}
+
+bool cCellGrid::ComputeDistances(const sCellRect& a, const sCellRect& b) const {
+    if (!CheckQueryRect(a, "Road check", "first") || !CheckQueryRect(b, "Road check", "second"))
+        return false;
+    std::vector<int32_t> list(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i)
+        list[i] = cells[i].occupant == sCell::kRoad ? kOpen : kClosed;
+    ForEachCell(a, width, [&](int32_t cell) { list[cell] = kRoadSource; });
+    ForEachCell(b, width, [&](int32_t cell) { list[cell] = kTarget; });
+    FillDistances(list, kRoadSource);
+    const int32_t start = ChooseStartCell(list, b);
+    return start >= 0 && list[start] > 0 && list[start] < kOpen;
 }

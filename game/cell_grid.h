@@ -3,7 +3,8 @@
 // whether it may be used, whether it is land or water, what stands on it and whether it is shielded from
 // drowning. The grid owns the map objects and road pieces on it, places them cell-exact, keeps the coloured
 // overlay mesh shown while the player places something, and answers the cell under a world point, the
-// centre of a cell, the object on a cell and a random cell for a drowning.
+// centre of a cell, the object on a cell and a random cell for a drowning, and it finds the walkers' routes
+// and the road connections between buildings.
 //
 // Cells are numbered row by row (index = row x width + column); column 0 lies at the grid's smallest x,
 // row 0 at its largest y (the top edge).
@@ -97,6 +98,30 @@ public:
     // when there is none.
     int32_t PickDrowningCell() const;
 
+    // Values of a distance list (one per cell); a positive value is the least cost from a source.
+    static constexpr int32_t kOpen = 0x7FFFFFFF; // not reached (yet)
+    static constexpr int32_t kClosed = -3;       // never entered
+    static constexpr int32_t kTarget = -2;
+    static constexpr int32_t kRoadSource = -1; // a source of ComputeDistances
+    static constexpr int32_t kRouteSource = 0; // a source of FindRoute
+    // Entering a cell costs 1, plus 10 on free ground and 20 under a building: routes keep to the roads.
+    static int32_t EntryCost(const sCell& cell) {
+        return cell.occupant == sCell::kRoad ? 1 : (cell.occupant == sCell::kFree ? 11 : 21);
+    }
+
+    // Appends the cheapest route from a source cell to a cell next to the target, source end first, as
+    // cell centres; nothing when no route exists. Roads and usable cells are open; every cell of the
+    // target is a target even inside a source. Equal costs go to the first target cell and the first
+    // neighbour left, right, up, down. False, with a log line, when a rectangle is not inside the grid.
+    bool FindRoute(const std::vector<sCellRect>& sources, const sCellRect& target,
+                   std::vector<cVector3d>& route) const;
+    // The distance list FindRoute walks back over. False, with a log line, for rectangles off the grid.
+    bool RouteDistances(const std::vector<sCellRect>& sources, const sCellRect& target,
+                        std::vector<int32_t>& list) const;
+    // Whether a chain of road cells leads from a cell next to A to a cell next to B. False, with a log
+    // line, for rectangles off the grid.
+    bool ComputeDistances(const sCellRect& a, const sCellRect& b) const;
+
     // The cell's record, or null outside the grid.
     sCell* GetCell(int32_t index);
     const sCell* GetCell(int32_t index) const;
@@ -136,6 +161,12 @@ private:
     void Append(cMapObject* object);
     void ChooseRoadShapes();
     void DeleteObjects();
+    // Least costs from every cell holding the source value into the open cells (kOpen), all at once.
+    void FillDistances(std::vector<int32_t>& list, int32_t sourceValue) const;
+    // The cell next to the target with the least value, or -1.
+    int32_t ChooseStartCell(const std::vector<int32_t>& list, const sCellRect& target) const;
+    // Whether the rectangle names cells of the grid; logs the query's refusal otherwise.
+    bool CheckQueryRect(const sCellRect& rect, const char* query, const char* role) const;
 
     cGameObject* level = nullptr;
     cGameObject* gridObject = nullptr;

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build pkg-config g++
   libsdl2-dev liblua5.1-0-dev zlib1g-dev libogg-dev libvorbis-dev
   libpng-dev libjpeg-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
-  libgtest-dev libgmock-dev libbenchmark-dev libglm-dev libexpat1-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libglm-dev libexpat1-dev libboost-graph-dev
   xvfb xauth xdotool x11-xkb-utils libdw-dev
   fonts-dejavu-core libfreetype-dev
 )

@@ -6,7 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/dijkstra_shortest_paths.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/building_manager.h"
@@ -488,6 +495,263 @@ TEST_F(CellGridTest, AnOverlayBeyond16BitIndicesIsDrawnInBatches) {
     // The last cell's indices reach its own four vertices: batch base + local 4i .. 4i + 3.
     const uint32_t last = 20000 - 1 - cCellGrid::kCellsPerBatch;
     EXPECT_LT(4 * last + 3 + cCellGrid::kCellsPerBatch * 4, 80000u);
+}
+
+// Route maps, one character a cell: '.' free ground, '~' water, '=' road, 'B' under a building, '#' unusable,
+// 'S' a source cell (free), 'T' a target cell (free). Rows of equal length.
+class CellRouteTest : public CellGridTest {
+protected:
+    cCellGrid& Map(const std::vector<std::string>& rows) {
+        const int32_t columns = static_cast<int32_t>(rows[0].size()),
+                      count = static_cast<int32_t>(rows.size());
+        cCellGrid& g = Load(std::to_string(columns), std::to_string(count));
+        sources.clear();
+        target = {columns, count, 0, 0};
+        for (int32_t r = 0; r < count; ++r)
+            for (int32_t c = 0; c < columns; ++c) {
+                sCell& cell = g.cells[static_cast<size_t>(r * columns + c)];
+                const char mark = rows[static_cast<size_t>(r)][static_cast<size_t>(c)];
+                cell.water = mark == '~';
+                cell.available = mark != '#';
+                cell.occupant = mark == '=' ? sCell::kRoad : (mark == 'B' ? sCell::kObject : sCell::kFree);
+                if (mark == 'S')
+                    sources.push_back({c, r, c + 1, r + 1});
+                if (mark == 'T')
+                    target = {std::min(target.x0, c), std::min(target.y0, r), std::max(target.x1, c + 1),
+                              std::max(target.y1, r + 1)};
+            }
+        return g;
+    }
+    // The route's cells as (column, row), in the order handed out.
+    std::vector<std::pair<int32_t, int32_t>> Cells(const std::vector<cVector3d>& route) const {
+        std::vector<std::pair<int32_t, int32_t>> cells;
+        for (const cVector3d& point : route) {
+            int32_t c = -1, r = -1;
+            EXPECT_TRUE(grid->WorldToCell(point, c, r));
+            cells.push_back({c, r});
+        }
+        return cells;
+    }
+
+    std::vector<sCellRect> sources;
+    sCellRect target;
+};
+
+TEST_F(CellRouteTest, RoutesTakeTheCheapestWayAndBreakTiesLeftRightUpDown) {
+    using tCells = std::vector<std::pair<int32_t, int32_t>>;
+    const struct {
+        const char* what;
+        std::vector<std::string> map;
+        tCells route;
+    } cases[] = {
+        {"ten road cells (10) beat one free cell (11)",
+         {"====", "=##=", "=##=", "=##=", "S.TT"},
+         {{0, 4}, {0, 3}, {0, 2}, {0, 1}, {0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}}},
+        {"eleven road cells tie with one free cell: the first target cell's left neighbour wins",
+         {"====", "=##=", "=##=", "=##=", "=##=", "S.TT"},
+         {{0, 5}, {1, 5}}},
+        {"a source next to the target is the whole route", {"...", ".ST", "..."}, {{1, 1}}},
+        {"equal ways: the trace prefers left, then up",
+         {"S..", "...", "..T"},
+         {{0, 0}, {0, 1}, {0, 2}, {1, 2}}},
+        {"a building is crossed when nothing cheaper leads there", {"###", "SBT"}, {{0, 1}, {1, 1}}},
+        {"a road around a building is cheaper", {"===", "SBT"}, {{0, 1}, {0, 0}, {1, 0}, {2, 0}}},
+        {"usable water is open like free ground", {"S~T"}, {{0, 0}, {1, 0}}},
+        {"unusable cells are never entered", {"S#T"}, {}},
+        {"open cells nobody reaches are never a start", {"S#.T"}, {}},
+        {"the cheapest of several sources", {"S.....T=S"}, {{8, 0}, {7, 0}}},
+        {"no sources, no route", {"...", ".T.", "..."}, {}},
+    };
+    for (const auto& c : cases) {
+        cCellGrid& g = Map(c.map);
+        std::vector<cVector3d> route = {cVector3d(1, 2, 3)}; // a start point of the caller's own stays first
+        EXPECT_TRUE(g.FindRoute(sources, target, route)) << c.what;
+        ASSERT_FALSE(route.empty());
+        EXPECT_EQ(route[0], cVector3d(1, 2, 3)) << c.what;
+        route.erase(route.begin());
+        EXPECT_EQ(Cells(route), c.route) << c.what;
+    }
+}
+
+TEST_F(CellRouteTest, TargetCellsInsideASourceAreTargetsAndDistancesKeepTheirMarks) {
+    cCellGrid& g = Map({"#S=.", "B.TS"});
+    sources.push_back({1, 0, 3, 2}); // overlaps the target
+    std::vector<int32_t> list;
+    ASSERT_TRUE(g.RouteDistances(sources, target, list));
+    const std::vector<int32_t> expected = {cCellGrid::kClosed, 0, 0, 11, 21, 0, cCellGrid::kTarget, 0};
+    EXPECT_EQ(list, expected);
+}
+
+TEST_F(CellRouteTest, RectanglesOffTheGridAreRefusedWithALogLine) {
+    cCellGrid& g = Map({"S.T"});
+    std::vector<cVector3d> route;
+    const sCellRect outside[] = {{2, 0, 4, 1}, {-1, 0, 1, 1}, {0, 0, 0, 1}, {1, 1, 2, 2}};
+    for (const sCellRect& rect : outside) {
+        std::string log = Logged([&] { EXPECT_FALSE(g.FindRoute(sources, rect, route)); });
+        EXPECT_NE(log.find("do not lie inside"), std::string::npos) << log;
+        log = Logged([&] { EXPECT_FALSE(g.FindRoute({rect}, target, route)); });
+        EXPECT_NE(log.find("do not lie inside"), std::string::npos) << log;
+        Logged([&] {
+            EXPECT_FALSE(g.ComputeDistances(rect, target));
+            EXPECT_FALSE(g.ComputeDistances(sources[0], rect));
+        });
+    }
+    EXPECT_TRUE(route.empty());
+}
+
+TEST_F(CellRouteTest, RoadChecksFollowRoadCellsOnly) {
+    // 'A' and 'Z' mark the two rectangles, on free ground.
+    const struct {
+        const char* what;
+        std::vector<std::string> map;
+        bool connected;
+    } cases[] = {
+        {"a road chain", {"A===Z"}, true},
+        {"one road cell next to both", {"A=Z"}, true},
+        {"touching without a road", {"AZ", "=."}, false},
+        {"touching, with a road next to one only", {"AZ="}, false},
+        {"the way crosses free ground", {"A=.=Z"}, false},
+        {"the way crosses a building", {"A=B=Z"}, false},
+        {"a road round a corner to larger rectangles", {"AA#Z", "AA#Z", "====", "...."}, true},
+        {"a road that stops short", {"A==.", "...Z"}, false},
+        {"the way crosses water", {"A=~=Z"}, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> rows = c.map;
+        sCellRect a{99, 99, 0, 0}, z{99, 99, 0, 0};
+        for (int32_t r = 0; r < static_cast<int32_t>(rows.size()); ++r)
+            for (int32_t col = 0; col < static_cast<int32_t>(rows[0].size()); ++col) {
+                char& mark = rows[static_cast<size_t>(r)][static_cast<size_t>(col)];
+                if (mark != 'A' && mark != 'Z')
+                    continue;
+                sCellRect& rect = mark == 'A' ? a : z;
+                rect = {std::min(rect.x0, col), std::min(rect.y0, r), std::max(rect.x1, col + 1),
+                        std::max(rect.y1, r + 1)};
+                mark = '.';
+            }
+        cCellGrid& g = Map(rows);
+        EXPECT_EQ(g.ComputeDistances(a, z), c.connected) << c.what;
+        EXPECT_EQ(g.ComputeDistances(z, a), c.connected) << c.what;
+    }
+}
+
+TEST_F(CellRouteTest, AnOpenFieldOf200By200IsCrossedCornerToCorner) {
+    cCellGrid& g = Load("200", "200");
+    std::vector<cVector3d> route;
+    ASSERT_TRUE(g.FindRoute({{0, 0, 1, 1}}, {199, 199, 200, 200}, route));
+    const auto cells = Cells(route);
+    ASSERT_EQ(cells.size(), 199u + 198u + 1u);
+    EXPECT_EQ(cells.front(), std::make_pair(0, 0));
+    EXPECT_EQ(cells.back(), std::make_pair(198, 199)) << "the left neighbour of the target comes first";
+    for (size_t i = 1; i < cells.size(); ++i)
+        EXPECT_EQ(std::abs(cells[i].first - cells[i - 1].first) +
+                      std::abs(cells[i].second - cells[i - 1].second),
+                  1);
+    for (sCell& cell : g.cells)
+        cell.occupant = sCell::kRoad;
+    EXPECT_TRUE(g.ComputeDistances({0, 0, 1, 1}, {199, 199, 200, 200}));
+}
+
+// The same cells and entry costs as a graph for Boost's Dijkstra, from one extra vertex joined to every
+// source cell at no cost.
+std::vector<int32_t> BoostDistances(const cCellGrid& g, const std::vector<int32_t>& marks, int32_t source) {
+    using tGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
+                                         boost::property<boost::edge_weight_t, int32_t>>;
+    const int32_t width = g.GetWidth(), count = static_cast<int32_t>(g.cells.size());
+    tGraph graph(static_cast<size_t>(count) + 1);
+    for (int32_t cell = 0; cell < count; ++cell) {
+        if (marks[cell] == source)
+            boost::add_edge(static_cast<size_t>(count), static_cast<size_t>(cell), 0, graph);
+        if (marks[cell] != source && marks[cell] != cCellGrid::kOpen)
+            continue;
+        const int32_t column = cell % width;
+        for (int32_t next :
+             {column > 0 ? cell - 1 : -1, column + 1 < width ? cell + 1 : -1, cell - width, cell + width})
+            if (next >= 0 && next < count && marks[next] == cCellGrid::kOpen)
+                boost::add_edge(static_cast<size_t>(cell), static_cast<size_t>(next),
+                                cCellGrid::EntryCost(g.cells[static_cast<size_t>(next)]), graph);
+    }
+    std::vector<int32_t> distances(static_cast<size_t>(count) + 1);
+    boost::dijkstra_shortest_paths(graph, static_cast<size_t>(count),
+                                   boost::distance_map(boost::make_iterator_property_map(
+                                       distances.begin(), boost::get(boost::vertex_index, graph))));
+    distances.pop_back();
+    return distances;
+}
+
+TEST_F(CellRouteTest, SeededRandomGridsGiveTheDistancesOfBoostDijkstra) {
+    std::mt19937 random(44);
+    for (int round = 0; round < 8; ++round) {
+        const int32_t columns = 5 + static_cast<int32_t>(random() % 40),
+                      rows = 5 + static_cast<int32_t>(random() % 30);
+        cCellGrid& g = Load(std::to_string(columns), std::to_string(rows));
+        for (sCell& cell : g.cells) {
+            const uint32_t roll = random() % 20;
+            cell.available = roll != 0;
+            cell.occupant = roll < 8 ? sCell::kRoad : (roll < 16 ? sCell::kFree : sCell::kObject);
+            cell.water = roll == 15;
+        }
+        auto rect = [&] {
+            const int32_t x0 = static_cast<int32_t>(random() % columns),
+                          y0 = static_cast<int32_t>(random() % rows);
+            return sCellRect{x0, y0, std::min(columns, x0 + 1 + static_cast<int32_t>(random() % 3)),
+                             std::min(rows, y0 + 1 + static_cast<int32_t>(random() % 3))};
+        };
+        std::vector<sCellRect> from = {rect(), rect()};
+        const sCellRect to = rect();
+        std::vector<int32_t> list;
+        ASSERT_TRUE(g.RouteDistances(from, to, list));
+        // The marks before the fill: the open cells are those Boost measures.
+        std::vector<int32_t> marks = list;
+        for (int32_t& value : marks)
+            if (value > 0)
+                value = cCellGrid::kOpen;
+        const std::vector<int32_t> expected = BoostDistances(g, marks, cCellGrid::kRouteSource);
+        for (size_t i = 0; i < list.size(); ++i)
+            if (marks[i] == cCellGrid::kOpen) {
+                ASSERT_EQ(list[i], expected[i]) << "round " << round << ", cell " << i;
+            }
+
+        // The route climbs by each cell's entry cost, from a source to the cheapest cell next to the target.
+        std::vector<cVector3d> route;
+        ASSERT_TRUE(g.FindRoute(from, to, route));
+        const auto cells = Cells(route);
+        for (size_t i = 1; i < cells.size(); ++i) {
+            const size_t cell = static_cast<size_t>(cells[i].second * columns + cells[i].first);
+            const size_t before = static_cast<size_t>(cells[i - 1].second * columns + cells[i - 1].first);
+            EXPECT_EQ(list[cell] - list[before], cCellGrid::EntryCost(g.cells[cell])) << "round " << round;
+        }
+        if (!cells.empty()) {
+            EXPECT_EQ(list[static_cast<size_t>(cells[0].second * columns + cells[0].first)], 0);
+        }
+
+        // Road checks: Boost over the road cells alone.
+        for (sCell& cell : g.cells)
+            if (cell.occupant != sCell::kRoad)
+                cell.available = false;
+        std::vector<int32_t> roadMarks(g.cells.size());
+        for (size_t i = 0; i < roadMarks.size(); ++i)
+            roadMarks[i] = g.cells[i].occupant == sCell::kRoad ? cCellGrid::kOpen : cCellGrid::kClosed;
+        const sCellRect a = from[0];
+        for (int32_t r = a.y0; r < a.y1; ++r)
+            for (int32_t c = a.x0; c < a.x1; ++c)
+                roadMarks[static_cast<size_t>(r * columns + c)] = cCellGrid::kRoadSource;
+        for (int32_t r = to.y0; r < to.y1; ++r)
+            for (int32_t c = to.x0; c < to.x1; ++c)
+                roadMarks[static_cast<size_t>(r * columns + c)] = cCellGrid::kTarget;
+        const std::vector<int32_t> roads = BoostDistances(g, roadMarks, cCellGrid::kRoadSource);
+        bool connected = false;
+        for (int32_t r = to.y0; r < to.y1; ++r)
+            for (int32_t c = to.x0; c < to.x1; ++c)
+                for (auto [dc, dr] : {std::make_pair(-1, 0), std::make_pair(1, 0), std::make_pair(0, -1),
+                                      std::make_pair(0, 1)})
+                    if (c + dc >= 0 && c + dc < columns && r + dr >= 0 && r + dr < rows) {
+                        const size_t next = static_cast<size_t>((r + dr) * columns + c + dc);
+                        connected = connected ||
+                                    (roadMarks[next] == cCellGrid::kOpen && roads[next] < cCellGrid::kOpen);
+                    }
+        EXPECT_EQ(g.ComputeDistances(a, to), connected) << "round " << round;
+    }
 }
 
 } // namespace
