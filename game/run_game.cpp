@@ -1,11 +1,14 @@
 #include "game/run_game.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/game.h"
@@ -71,9 +74,17 @@ int PackGroups(bool compress) {
 // with "drawn" once the first frame in that state has been presented.
 class cTracingFrameListener : public cFrameListener {
 public:
-    explicit cTracingFrameListener(cFrameListener* inner) : m_inner(inner) {}
+    // frameMilliseconds > 0 stretches every frame to at least that long, as a loaded machine does.
+    cTracingFrameListener(cFrameListener* inner, int frameMilliseconds)
+        : m_inner(inner), m_frameMilliseconds(frameMilliseconds) {}
     bool IsDeviceReady() override { return m_inner->IsDeviceReady(); }
     bool Update(float dt) override {
+        if (m_frameMilliseconds > 0) {
+            const auto now = std::chrono::steady_clock::now();
+            if (m_frameStart.time_since_epoch().count() != 0)
+                std::this_thread::sleep_until(m_frameStart + std::chrono::milliseconds(m_frameMilliseconds));
+            m_frameStart = std::max(now, std::chrono::steady_clock::now());
+        }
         const bool more = m_inner->Update(dt);
         cInputManager* input = cInputManager::Instance();
         if (!m_ready) {
@@ -137,6 +148,8 @@ private:
     }
 
     cFrameListener* m_inner;
+    int m_frameMilliseconds;
+    std::chrono::steady_clock::time_point m_frameStart{};
     bool m_ready = false;
     std::map<std::string, int32_t> m_states;
     // The windows' state changes of this turn, reported again once their first frame is drawn.
@@ -174,7 +187,8 @@ void PlayGame() {
     // The loading window has bound the "system_cursor" setting by now.
     cursors->SetHidden(SystemCursorFlag());
 
-    cTracingFrameListener tracer(&game);
+    const char* slowFrames = std::getenv("ZT_TRACE_FRAME_MS");
+    cTracingFrameListener tracer(&game, slowFrames ? std::atoi(slowFrames) : 0);
     const bool trace = std::getenv("ZT_INPUT_TRACE") != nullptr;
     cWin32Application::Instance()->Run(trace ? static_cast<cFrameListener*>(&tracer) : &game);
     // The loop stops every thread when it ends; a loop left early may not have.
