@@ -61,6 +61,7 @@ cGameMainMenu::cGameMainMenu()
     animations->SetAnimationLooped("working", true);
 
     optionsWindow = new cOptionsMenu("options");
+    optionsWindow->SetEventHandler("back_to_mmenu", MemberDelegate(this, &cGameMainMenu::OnOptionsBack));
     if (cResourceRef<cSceneResource>("profile_menu"))
         profileWindow = new cProfileMenu();
 
@@ -233,6 +234,11 @@ void cGameMainMenu::OnProfile(cGameObject*) {
 
 void cGameMainMenu::OnHighScore(cGameObject*) {
     FireEvent("on_high_score");
+}
+
+void cGameMainMenu::OnOptionsBack(cGameObject*) {
+    if (optionsWindow)
+        optionsWindow->Hide();
 }
 
 void cGameMainMenu::OnHelp(cGameObject*) {

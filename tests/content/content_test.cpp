@@ -113,7 +113,6 @@ const std::vector<sSceneNeed> kScenes = {
     {"mainmenu",
      {{"text_parent/text_profile_welcome", "text"}, {"text_parent/text_profile_select", "button_text"},
       {"main_menu_back/start", "button"}, {"main_menu_back/options", "button"},
-      {"main_menu_back/high_score", "button"}, {"main_menu_back/help", "button"},
       {"main_menu_back/quit", "button"}, {"main_menu_back/credits", "button"}, {"logo", "icon_switcher"},
       {"name", "text"}},
      {"start", "game_start", "working", "appear"}},
