@@ -54,6 +54,15 @@ void SignalMice(sHub& hub) {
             device->notification->Set();
 }
 
+// The modifier keys a press remembers, with their bits.
+struct sModifierKey {
+    uint8_t key;
+    uint8_t bit;
+};
+const sModifierKey kModifierKeys[] = {{kKeyLeftShift, kModifierLeftShift},     {kKeyRightShift, kModifierRightShift},
+                                      {kKeyLeftControl, kModifierLeftControl}, {kKeyRightControl, kModifierRightControl},
+                                      {kKeyLeftAlt, kModifierLeftAlt},         {kKeyRightAlt, kModifierRightAlt}};
+
 bool CursorInClient(const sHub& hub) {
     return hub.pointerInWindow && hub.cursorX >= 0 && hub.cursorY >= 0 && hub.cursorX < hub.clientWidth &&
            hub.cursorY < hub.clientHeight;
@@ -222,16 +231,18 @@ int ReadKeyPresses(InputDevice device, sKeyPress* out, int capacity) {
 
 void KeyPressState(const sKeyPress& press, uint8_t state[kKeyboardStateSize]) {
     std::memset(state, 0, kKeyboardStateSize);
-    const struct {
-        uint8_t bit;
-        uint8_t key;
-    } kModifiers[] = {{kModifierLeftShift, kKeyLeftShift},     {kModifierRightShift, kKeyRightShift},
-                      {kModifierLeftControl, kKeyLeftControl}, {kModifierRightControl, kKeyRightControl},
-                      {kModifierLeftAlt, kKeyLeftAlt},         {kModifierRightAlt, kKeyRightAlt}};
-    for (const auto& modifier : kModifiers)
+    for (const sModifierKey& modifier : kModifierKeys)
         if (press.modifiers & modifier.bit)
             state[modifier.key] = kHeld;
     state[press.key] = kHeld;
+}
+
+uint8_t KeyModifiers(const uint8_t state[kKeyboardStateSize]) {
+    uint8_t modifiers = 0;
+    for (const sModifierKey& modifier : kModifierKeys)
+        if (state[modifier.key])
+            modifiers |= modifier.bit;
+    return modifiers;
 }
 
 bool ReadMouse(InputDevice device, sMouseReading& reading, eMouseRead kind) {
@@ -433,15 +444,7 @@ void NoteKey(uint8_t key, bool down) {
     if (down && !hub.keys[key]) {
         sKeyPress press;
         press.key = key;
-        const struct {
-            uint8_t key;
-            uint8_t bit;
-        } kModifiers[] = {{kKeyLeftShift, kModifierLeftShift},     {kKeyRightShift, kModifierRightShift},
-                          {kKeyLeftControl, kModifierLeftControl}, {kKeyRightControl, kModifierRightControl},
-                          {kKeyLeftAlt, kModifierLeftAlt},         {kKeyRightAlt, kModifierRightAlt}};
-        for (const auto& modifier : kModifiers)
-            if (hub.keys[modifier.key])
-                press.modifiers |= modifier.bit;
+        press.modifiers = KeyModifiers(hub.keys);
         for (sInputDevice* device : hub.devices) {
             if (device->kind != eDeviceKind::Keyboard || !device->acquired)
                 continue;

@@ -190,6 +190,8 @@ constexpr size_t kKeyPressQueue = 256;
 int ReadKeyPresses(InputDevice device, sKeyPress* out, int capacity);
 // The keyboard state of the moment of a press, for KeyToChars: the press's key and modifiers held.
 void KeyPressState(const sKeyPress& press, uint8_t state[kKeyboardStateSize]);
+// The kModifier... bits of the modifier keys held in a keyboard state.
+uint8_t KeyModifiers(const uint8_t state[kKeyboardStateSize]);
 
 // A sampling read reports a button held now or pressed since the last sampling read: a click whose down and
 // up arrive together is still seen once. A plain read reports only what is held now. Both return the

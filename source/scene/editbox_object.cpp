@@ -74,14 +74,7 @@ bool cEditboxObject::HandleInput() {
         } else if (repeatTimer < 0.0f) {
             platform::sKeyPress press;
             press.key = repeatKey;
-            const uint8_t* held = keys.current;
-            press.modifiers = static_cast<uint8_t>(
-                (held[platform::kKeyLeftShift] ? platform::kModifierLeftShift : 0) |
-                (held[platform::kKeyRightShift] ? platform::kModifierRightShift : 0) |
-                (held[platform::kKeyLeftControl] ? platform::kModifierLeftControl : 0) |
-                (held[platform::kKeyRightControl] ? platform::kModifierRightControl : 0) |
-                (held[platform::kKeyLeftAlt] ? platform::kModifierLeftAlt : 0) |
-                (held[platform::kKeyRightAlt] ? platform::kModifierRightAlt : 0));
+            press.modifiers = platform::KeyModifiers(keys.current);
             TakePress(press);
             repeatTimer = kRepeatInterval;
         }

@@ -113,13 +113,26 @@ TEST_F(ContentScenePixels, EveryScreenDrawsThroughTheScene) {
     }
 }
 
-// The pixels of a rectangle around the screen's centre, half a box's size each way scaled by `share`.
-std::vector<uint32_t> Centre(const std::vector<uint32_t>& pixels, const cBoundingBox& box, float share) {
-    const int halfWidth = int((box.max.x - box.min.x) * 0.5f * share);
-    const int halfHeight = int((box.max.y - box.min.y) * 0.5f * share);
+// Whether two pixels differ by more than a level or two in a channel.
+bool Far(uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8)
+            return true;
+    return false;
+}
+
+// The pixels of a rectangle around the box's own centre (interface units, y up), half its size each way
+// scaled by `share`.
+std::vector<uint32_t> Inside(const std::vector<uint32_t>& pixels, const cBoundingBox& box, float share) {
+    const float centreX = (box.min.x + box.max.x) * 0.5f, centreY = (box.min.y + box.max.y) * 0.5f;
+    const float halfWidth = (box.max.x - box.min.x) * 0.5f * share;
+    const float halfHeight = (box.max.y - box.min.y) * 0.5f * share;
     std::vector<uint32_t> out;
-    for (int y = int(kHeight) / 2 - halfHeight; y < int(kHeight) / 2 + halfHeight; ++y)
-        for (int x = int(kWidth) / 2 - halfWidth; x < int(kWidth) / 2 + halfWidth; ++x)
+    const int top = std::max(0, int(float(kHeight) - (centreY + halfHeight)));
+    const int bottom = std::min(int(kHeight), int(float(kHeight) - (centreY - halfHeight)));
+    const int left = std::max(0, int(centreX - halfWidth)), right = std::min(int(kWidth), int(centreX + halfWidth));
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
             out.push_back(pixels[size_t(y) * kWidth + size_t(x)]);
     return out;
 }
@@ -159,17 +172,11 @@ TEST_F(ContentScenePixels, ABoxOverAnotherHidesItAndShadesItToo) {
 
         // The panel is opaque: within it nothing of the box below may show (the panel's rim lets a trace
         // through, a level or two).
-        const std::vector<uint32_t> inside = Centre(stacked, box, 0.9f);
-        const std::vector<uint32_t> insideAlone = Centre(aboveAlone, box, 0.9f);
-        auto far = [](uint32_t a, uint32_t b) {
-            for (int shift = 0; shift < 24; shift += 8)
-                if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8)
-                    return true;
-            return false;
-        };
+        const std::vector<uint32_t> inside = Inside(stacked, box, 0.9f);
+        const std::vector<uint32_t> insideAlone = Inside(aboveAlone, box, 0.9f);
         size_t different = 0;
         for (size_t i = 0; i < inside.size(); ++i)
-            different += far(inside[i], insideAlone[i]);
+            different += Far(inside[i], insideAlone[i]);
         EXPECT_EQ(different, 0u) << "pixels of the box below show through";
 
         // Around the box what lies below is darker than alone.
@@ -190,22 +197,6 @@ TEST_F(ContentScenePixels, ABoxOverAnotherHidesItAndShadesItToo) {
     delete menu;
 }
 
-// The pixels of a rectangle around the box's own centre (interface units, y up), half its size each way
-// scaled by `share`.
-std::vector<uint32_t> Inside(const std::vector<uint32_t>& pixels, const cBoundingBox& box, float share) {
-    const float centreX = (box.min.x + box.max.x) * 0.5f, centreY = (box.min.y + box.max.y) * 0.5f;
-    const float halfWidth = (box.max.x - box.min.x) * 0.5f * share;
-    const float halfHeight = (box.max.y - box.min.y) * 0.5f * share;
-    std::vector<uint32_t> out;
-    const int top = std::max(0, int(float(kHeight) - (centreY + halfHeight)));
-    const int bottom = std::min(int(kHeight), int(float(kHeight) - (centreY - halfHeight)));
-    const int left = std::max(0, int(centreX - halfWidth)), right = std::min(int(kWidth), int(centreX + halfWidth));
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            out.push_back(pixels[size_t(y) * kWidth + size_t(x)]);
-    return out;
-}
-
 TEST_F(ContentScenePixels, AWindowShownLaterIsDrawnOverEveryWindowShownBefore) {
     // The menus' windows and boxes open in any order the player opens them, whatever depth each scene puts
     // its window at: every pair in both orders over the main menu, the later one whole over the earlier.
@@ -215,12 +206,6 @@ TEST_F(ContentScenePixels, AWindowShownLaterIsDrawnOverEveryWindowShownBefore) {
     } windows[] = {{"profile_menu", "window_users"},      {"options", "window_options"},
                    {"edit_box", "window_profile_small_q"}, {"mb_yn", "window_profile_small"},
                    {"mb_ok", "window_profile_small"},      {"document_welcome", "back"}};
-    auto far = [](uint32_t a, uint32_t b) {
-        for (int shift = 0; shift < 24; shift += 8)
-            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8)
-                return true;
-        return false;
-    };
     cGameWindow* menu = BringIn("mainmenu");
     for (const auto& below : windows) {
         for (const auto& above : windows) {
@@ -242,7 +227,7 @@ TEST_F(ContentScenePixels, AWindowShownLaterIsDrawnOverEveryWindowShownBefore) {
             ASSERT_EQ(inside.size(), insideAlone.size());
             size_t different = 0;
             for (size_t i = 0; i < inside.size(); ++i)
-                different += far(inside[i], insideAlone[i]);
+                different += Far(inside[i], insideAlone[i]);
             // A box's rim, antialiased, may let a trace through where two boxes' rims meet.
             EXPECT_LE(different, inside.size() / 2000)
                 << "of " << inside.size() << " pixels of the later window, the earlier one hides some";
