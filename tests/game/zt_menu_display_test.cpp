@@ -508,17 +508,14 @@ TEST(ZtMenu, ANameTypedFastOnSlowFramesArrivesWholeAndOnce) {
     size >> width >> height;
     player.SetWindowSize(width, height);
 
-    for (const char* logo : {"portal_logo", "miravel_logo_splash", "kestrow_logo"}) {
-        SCOPED_TRACE(logo);
-        ASSERT_TRUE(trace.Wait(std::string("screen: ") + logo + " working drawn")) << zt.Describe();
-        bool gone = false;
-        for (int attempt = 0; attempt < 20 && !gone; ++attempt) {
-            ASSERT_TRUE(player.Click(kQuietCorner)) << zt.Describe();
-            gone = trace.Came(std::string("screen: ") + logo + " disappearing", 5s);
-        }
-        EXPECT_TRUE(gone) << "the logo did not leave";
+    // The logos are clicked away (or leave by themselves) until the name question stands.
+    ASSERT_TRUE(trace.Wait("screen: portal_logo working drawn")) << zt.Describe();
+    bool asked = false;
+    for (int attempt = 0; attempt < 60 && !asked; ++attempt) {
+        ASSERT_TRUE(player.Click(kQuietCorner)) << zt.Describe();
+        asked = trace.Came("screen: Edit Box working drawn", 3s);
     }
-    ASSERT_TRUE(trace.Wait("screen: Edit Box working drawn")) << zt.Describe();
+    ASSERT_TRUE(asked) << zt.Describe();
     // The first letter through the player, who makes sure the window has the keyboard; the next nineteen
     // at twenty keys a second, two of them with Shift, and the last held for 300 ms: shorter than the
     // wait before a held key repeats.
