@@ -102,17 +102,6 @@ protected:
     std::map<int, std::string> fonts;
 };
 
-TEST_F(ContentScenePixels, EveryScreenDrawsThroughTheScene) {
-    for (const char* screen : kScreens) {
-        SCOPED_TRACE(screen);
-        cGameWindow* window = BringIn(screen);
-        std::vector<uint32_t> pixels = Frame(screen);
-        ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight);
-        content_test::ExpectAScreen(pixels);
-        delete window;
-    }
-}
-
 // Whether two pixels differ by more than a level or two in a channel.
 bool Far(uint32_t a, uint32_t b) {
     for (int shift = 0; shift < 24; shift += 8)
@@ -135,6 +124,28 @@ std::vector<uint32_t> Inside(const std::vector<uint32_t>& pixels, const cBoundin
         for (int x = left; x < right; ++x)
             out.push_back(pixels[size_t(y) * kWidth + size_t(x)]);
     return out;
+}
+
+TEST_F(ContentScenePixels, EveryScreenDrawsThroughTheScene) {
+    for (const char* screen : kScreens) {
+        SCOPED_TRACE(screen);
+        cGameWindow* window = BringIn(screen);
+        std::vector<uint32_t> pixels = Frame(screen);
+        ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight);
+        content_test::ExpectAScreen(pixels);
+        if (std::string(screen) == "profile_menu") {
+            // An entry's dark text colour is its text's: every player's picture keeps its bright colours.
+            cGameObject* logo = window->node->FindChildByPath("window_users/user_text_0/logo");
+            ASSERT_NE(logo, nullptr);
+            const std::vector<uint32_t> picture = Inside(pixels, logo->transform.GetWorldBounds(), 0.5f);
+            ASSERT_FALSE(picture.empty());
+            uint64_t brightest = 0;
+            for (uint32_t pixel : picture)
+                brightest += std::max({(pixel >> 16) & 0xFFu, (pixel >> 8) & 0xFFu, pixel & 0xFFu});
+            EXPECT_GT(brightest / picture.size(), 150u) << "the player's picture is darkened";
+        }
+        delete window;
+    }
 }
 
 TEST_F(ContentScenePixels, ABoxOverAnotherHidesItAndShadesItToo) {
