@@ -1,5 +1,6 @@
 #include "game/run_game.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/game.h"
@@ -83,9 +85,17 @@ double SecondsSinceStart() {
 // state is drawn.
 class cTracingFrameListener : public cFrameListener {
 public:
-    cTracingFrameListener(cFrameListener* inner, const cGame* game) : m_inner(inner), m_game(game) {}
+    // frameMilliseconds > 0 stretches every frame to at least that long, as a loaded machine does.
+    cTracingFrameListener(cFrameListener* inner, const cGame* game, int frameMilliseconds)
+        : m_inner(inner), m_game(game), m_frameMilliseconds(frameMilliseconds) {}
     bool IsDeviceReady() override { return m_inner->IsDeviceReady(); }
     bool Update(float dt) override {
+        if (m_frameMilliseconds > 0) {
+            const auto now = std::chrono::steady_clock::now();
+            if (m_frameStart.time_since_epoch().count() != 0)
+                std::this_thread::sleep_until(m_frameStart + std::chrono::milliseconds(m_frameMilliseconds));
+            m_frameStart = std::max(now, std::chrono::steady_clock::now());
+        }
         const bool more = m_inner->Update(dt);
         cInputManager* input = cInputManager::Instance();
         if (!m_ready) {
@@ -158,6 +168,8 @@ private:
 
     cFrameListener* m_inner;
     const cGame* m_game;
+    int m_frameMilliseconds;
+    std::chrono::steady_clock::time_point m_frameStart{};
     bool m_ready = false;
     bool m_loaded = false;
     std::set<std::string> m_stamped;
@@ -197,7 +209,8 @@ void PlayGame() {
     // The loading window has bound the "system_cursor" setting by now.
     cursors->SetHidden(SystemCursorFlag());
 
-    cTracingFrameListener tracer(&game, &game);
+    const char* slowFrames = std::getenv("ZT_TRACE_FRAME_MS");
+    cTracingFrameListener tracer(&game, &game, slowFrames ? std::atoi(slowFrames) : 0);
     const bool trace = std::getenv("ZT_INPUT_TRACE") != nullptr;
     cWin32Application::Instance()->Run(trace ? static_cast<cFrameListener*>(&tracer) : &game);
     // The loop stops every thread when it ends; a loop left early may not have.

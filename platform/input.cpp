@@ -54,6 +54,15 @@ void SignalMice(sHub& hub) {
             device->notification->Set();
 }
 
+// The modifier keys a press remembers, with their bits.
+struct sModifierKey {
+    uint8_t key;
+    uint8_t bit;
+};
+const sModifierKey kModifierKeys[] = {{kKeyLeftShift, kModifierLeftShift},     {kKeyRightShift, kModifierRightShift},
+                                      {kKeyLeftControl, kModifierLeftControl}, {kKeyRightControl, kModifierRightControl},
+                                      {kKeyLeftAlt, kModifierLeftAlt},         {kKeyRightAlt, kModifierRightAlt}};
+
 bool CursorInClient(const sHub& hub) {
     return hub.pointerInWindow && hub.cursorX >= 0 && hub.cursorY >= 0 && hub.cursorX < hub.clientWidth &&
            hub.cursorY < hub.clientHeight;
@@ -181,6 +190,7 @@ bool AcquireDevice(InputDevice device) {
         device->acquired = true;
         device->moveX = device->moveY = device->moveZ = 0;
         std::fill(std::begin(device->pressed), std::end(device->pressed), false);
+        device->presses.clear();
     }
     return true;
 }
@@ -201,6 +211,38 @@ bool ReadKeyboard(InputDevice device, uint8_t state[kKeyboardStateSize]) {
         return false;
     std::memcpy(state, hub.keys, kKeyboardStateSize);
     return true;
+}
+
+int ReadKeyPresses(InputDevice device, sKeyPress* out, int capacity) {
+    if (!device || device->kind != eDeviceKind::Keyboard || !out || capacity < 0)
+        return -1;
+    sHub& hub = Hub();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    // Read with the keyboard's state in the same frame: that read counts and fails the device.
+    if (!device->acquired || (IsForeground(*device) && !hub.focused))
+        return -1;
+    int n = 0;
+    while (n < capacity && !device->presses.empty()) {
+        out[n++] = device->presses.front();
+        device->presses.pop_front();
+    }
+    return n;
+}
+
+void KeyPressState(const sKeyPress& press, uint8_t state[kKeyboardStateSize]) {
+    std::memset(state, 0, kKeyboardStateSize);
+    for (const sModifierKey& modifier : kModifierKeys)
+        if (press.modifiers & modifier.bit)
+            state[modifier.key] = kHeld;
+    state[press.key] = kHeld;
+}
+
+uint8_t KeyModifiers(const uint8_t state[kKeyboardStateSize]) {
+    uint8_t modifiers = 0;
+    for (const sModifierKey& modifier : kModifierKeys)
+        if (state[modifier.key])
+            modifiers |= modifier.bit;
+    return modifiers;
 }
 
 bool ReadMouse(InputDevice device, sMouseReading& reading, eMouseRead kind) {
@@ -397,7 +439,39 @@ namespace input {
 void NoteKey(uint8_t key, bool down) {
     sHub& hub = Hub();
     std::lock_guard<std::mutex> lock(hub.mutex);
+    // Each press is kept in order for the reader of typed text, which may read less often than keys come;
+    // a down for a key already down is the system repeating it.
+    if (down && !hub.keys[key]) {
+        sKeyPress press;
+        press.key = key;
+        press.modifiers = KeyModifiers(hub.keys);
+        for (sInputDevice* device : hub.devices) {
+            if (device->kind != eDeviceKind::Keyboard || !device->acquired)
+                continue;
+            if (device->presses.size() >= kKeyPressQueue)
+                device->presses.pop_front();
+            device->presses.push_back(press);
+        }
+    }
     hub.keys[key] = down ? kHeld : 0;
+}
+
+void NoteKeyText(uint8_t key, const char16_t* text, int length) {
+    sHub& hub = Hub();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    length = std::clamp(length, 0, sKeyPress::kMaxText);
+    for (sInputDevice* device : hub.devices) {
+        if (device->kind != eDeviceKind::Keyboard)
+            continue;
+        for (auto press = device->presses.rbegin(); press != device->presses.rend(); ++press) {
+            if (press->key != key)
+                continue;
+            press->hasText = true;
+            press->textLength = static_cast<uint8_t>(length);
+            std::copy(text, text + length, press->text);
+            break;
+        }
+    }
 }
 
 void NoteCapsLock(bool on) {

@@ -169,6 +169,30 @@ void UnacquireDevice(InputDevice device);
 // 256 bytes by key code, kHeld while down. Fails while the device is not acquired.
 bool ReadKeyboard(InputDevice device, uint8_t state[kKeyboardStateSize]);
 
+// A key that went down, with the modifiers held at that moment. A key held down is one press: the
+// system's own repeats of it are not presses.
+struct sKeyPress {
+    static constexpr int kMaxText = 8;
+    uint8_t key = 0;
+    uint8_t modifiers = 0; // kModifier... bits
+    // What the system's text input made of the press, where the backend has one (else computed on reading,
+    // from the key and modifiers).
+    bool hasText = false;
+    uint8_t textLength = 0;
+    char16_t text[kMaxText] = {};
+};
+constexpr uint8_t kModifierLeftShift = 1, kModifierRightShift = 2, kModifierLeftControl = 4,
+                  kModifierRightControl = 8, kModifierLeftAlt = 16, kModifierRightAlt = 32;
+// Keeps at most this many presses between two reads; older ones go first.
+constexpr size_t kKeyPressQueue = 256;
+// The presses since the previous read (or since the device was acquired), oldest first, at most capacity of
+// them (the rest wait for the next read). -1 while the device is not acquired.
+int ReadKeyPresses(InputDevice device, sKeyPress* out, int capacity);
+// The keyboard state of the moment of a press, for KeyToChars: the press's key and modifiers held.
+void KeyPressState(const sKeyPress& press, uint8_t state[kKeyboardStateSize]);
+// The kModifier... bits of the modifier keys held in a keyboard state.
+uint8_t KeyModifiers(const uint8_t state[kKeyboardStateSize]);
+
 // A sampling read reports a button held now or pressed since the last sampling read: a click whose down and
 // up arrive together is still seen once. A plain read reports only what is held now. Both return the
 // movement since the previous read of either kind.

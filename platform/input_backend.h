@@ -2,6 +2,8 @@
 // What each backend implements behind platform/input.h, and the shared device state that the backends feed
 // with what the user does. Internal to platform/.
 
+#include <deque>
+
 #include "platform/input.h"
 
 namespace platform {
@@ -16,6 +18,8 @@ struct sInputDevice {
     int32_t moveX = 0, moveY = 0, moveZ = 0;
     bool pressed[kMouseButtons] = {};
     Event* notification = nullptr;
+    // Keyboard: presses not read yet, oldest first.
+    std::deque<sKeyPress> presses;
     // Joystick.
     int index = 0;
     int32_t rangeMin = -32768, rangeMax = 32767;
@@ -56,6 +60,8 @@ cInputBackend* CreateHeadlessInputBackend();
 namespace input {
 
 void NoteKey(uint8_t key, bool down);
+// The characters the latest unread press of the key typed (UTF-16, at most sKeyPress::kMaxText units).
+void NoteKeyText(uint8_t key, const char16_t* text, int length);
 void NoteCapsLock(bool on);
 bool IsCapsLockOn();
 void NoteMouseMotion(int32_t dx, int32_t dy);

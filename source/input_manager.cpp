@@ -140,6 +140,7 @@ bool cInputManager::Init(bool withJoysticks) {
 }
 
 bool cInputManager::Update(float) {
+    ++m_frame;
     PollKeyboard();
     UpdateKeyCombos();
     PollMouse();
@@ -158,6 +159,14 @@ void cInputManager::PollKeyboard() {
     // old and would replay presses that already happened.
     if (!ReadKeyboardRetrying(keyboard, state.current))
         std::memcpy(state.current, state.previous, sInputState::kSize);
+    m_presses.clear();
+    platform::sKeyPress presses[64];
+    for (;;) {
+        const int n = platform::ReadKeyPresses(keyboard, presses, 64);
+        if (n <= 0)
+            break;
+        m_presses.insert(m_presses.end(), presses, presses + n);
+    }
 }
 
 void cInputManager::UpdateKeyCombos() {
@@ -268,6 +277,21 @@ bool cInputManager::KeyToChar(const sInputState& state, std::u16string& out) {
             out.append(buffer, static_cast<size_t>(n));
     }
     return !out.empty();
+}
+
+bool cInputManager::PressToChars(const platform::sKeyPress& press, std::u16string& out) {
+    if (press.hasText) {
+        out.append(press.text, press.textLength);
+        return press.textLength > 0;
+    }
+    uint8_t state[platform::kKeyboardStateSize];
+    platform::KeyPressState(press, state);
+    char16_t buffer[10];
+    const int n = platform::KeyToChars(press.key, state, buffer, 10);
+    if (n <= 0)
+        return false;
+    out.append(buffer, static_cast<size_t>(n));
+    return true;
 }
 
 void cInputManager::OnApplicationActivate(bool active) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/input.h"
 #include "source/singleton.h"
@@ -58,6 +59,21 @@ public:
 
     // Empties out, then appends the characters of every key held now.
     bool TranslateKey(std::u16string& out);
+    // The keys that went down since the previous frame, in the order they went down: a key pressed and let
+    // go between two frames is here though the state never shows it held, and several keys typed in one
+    // slow frame keep their order.
+    const std::vector<platform::sKeyPress>& GetKeyPresses() const { return m_presses; }
+    // Whether the key went down since the previous frame (however briefly it was held).
+    bool WasPressed(uint8_t key) const {
+        for (const platform::sKeyPress& press : m_presses)
+            if (press.key == key)
+                return true;
+        return false;
+    }
+    // Appends the characters a press typed (with the modifiers held at that moment).
+    static bool PressToChars(const platform::sKeyPress& press, std::u16string& out);
+    // Counts the frames: a reader of the presses that may be asked twice in one frame takes them once.
+    uint64_t GetFrame() const { return m_frame; }
     // Appends the characters of every key held in the state's current buffer, in key-code order.
     bool KeyToChar(const sInputState& state, std::u16string& out);
 
@@ -92,4 +108,6 @@ private:
     sInputVector m_deltas[kInputSlots];
     sInputVector m_positions[kInputSlots];
     int32_t m_lastDoubleClick = 0;
+    std::vector<platform::sKeyPress> m_presses;
+    uint64_t m_frame = 0;
 };

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "platform/gl/gl_device.h"
 #include "platform/sdl/sdl_backend.h"
@@ -16,7 +18,10 @@ public:
     void GetDrawableSize(int& width, int& height) override {
         SDL_GL_GetDrawableSize(m_window, &width, &height);
     }
-    void SwapBuffers() override { SDL_GL_SwapWindow(m_window); }
+    void SwapBuffers() override {
+        SDL_GL_SwapWindow(m_window);
+        Pace();
+    }
     void SetFullScreen(bool fullScreen) override {
         // Full screen is a request to the window manager; on a display without one nobody answers it, and
         // the window would stay at its old size while the picture is made for the whole screen. The window
@@ -31,8 +36,24 @@ public:
     }
 
 private:
+    // The swap waits for the retrace where the driver does; where it does not (no swap control, a
+    // display without a retrace such as a virtual one) the frames are spaced to at most kMaxFramesPerSecond,
+    // so that a quiet menu does not keep a core busy drawing pictures nobody can see.
+    static constexpr int kMaxFramesPerSecond = 120;
+    void Pace() {
+        using clock = std::chrono::steady_clock;
+        const clock::duration period = std::chrono::nanoseconds(1000000000 / kMaxFramesPerSecond);
+        const clock::time_point now = clock::now();
+        if (m_nextSwap > now && m_nextSwap - now <= period)
+            std::this_thread::sleep_until(m_nextSwap);
+        else
+            m_nextSwap = now; // the first frame, or after a long one: no catching up
+        m_nextSwap += period;
+    }
+
     SDL_Window* m_window;
     SDL_GLContext m_context;
+    std::chrono::steady_clock::time_point m_nextSwap{};
 };
 
 eGpuFormat FormatOfPixels(Uint32 format) {
@@ -82,7 +103,9 @@ public:
             return nullptr;
         }
         SDL_GL_MakeCurrent(window, context);
-        SDL_GL_SetSwapInterval(0); // present without waiting for the retrace
+        // Wait for the retrace: adaptive where offered (a late frame is shown at once), else plain.
+        if (SDL_GL_SetSwapInterval(-1) != 0)
+            SDL_GL_SetSwapInterval(1);
         std::string error;
         cGpuDevice* device = gl::CreateGlDevice(std::make_unique<cSdlGlContext>(window, context), present,
                                                 gl::GlCaps(), &error);

@@ -186,6 +186,8 @@ public:
             }
         }
         m_length[m_last] = static_cast<uint8_t>(length);
+        // The press waiting to be read keeps its text: the key may be up again before anyone reads it.
+        input::NoteKeyText(m_last, m_text[m_last], length);
     }
     void Clear() {
         std::lock_guard<std::mutex> lock(m_mutex);

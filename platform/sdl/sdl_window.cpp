@@ -72,6 +72,8 @@ void RemoveEventObserver(EventObserver observer, void* context) {
 namespace {
 
 class cSdlWindowBackend : public cWindowBackend {
+    std::map<WindowHandle, bool> m_captioned;
+
 public:
     bool RegisterWindowClass(const std::string& className, WindowProcedure procedure) override {
         if (!sdl::EnsureVideo()) {
@@ -133,6 +135,9 @@ public:
     }
 
     void SetWindowStyle(WindowHandle window, eWindowStyle style) override {
+        // Remembered: SDL leaves the border alone while the window is full screen, so leaving full screen
+        // puts the asked style on again.
+        m_captioned[window] = style == eWindowStyle::Captioned;
         if (SDL_Window* native = sdl::GetNativeWindow(window))
             SDL_SetWindowBordered(native, style == eWindowStyle::Captioned ? SDL_TRUE : SDL_FALSE);
     }
@@ -154,14 +159,16 @@ public:
         SDL_Window* native = sdl::GetNativeWindow(window);
         if (!native)
             return;
-        if (band != eZBand::Keep)
-            SDL_SetWindowAlwaysOnTop(native, band == eZBand::Topmost ? SDL_TRUE : SDL_FALSE);
         if (!keepGeometry) {
             // A window placed at a size is a window on the desktop: it leaves full screen first. In full
             // screen SDL only notes the size for later, and without a window manager to restore it the
             // window would keep covering the display.
-            if (SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN)
+            if (SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN) {
                 SDL_SetWindowFullscreen(native, 0);
+                auto captioned = m_captioned.find(window);
+                if (captioned != m_captioned.end())
+                    SDL_SetWindowBordered(native, captioned->second ? SDL_TRUE : SDL_FALSE);
+            }
             int top = 0, left = 0, bottom = 0, right = 0;
             if (SDL_GetWindowFlags(native) & SDL_WINDOW_BORDERLESS)
                 top = left = bottom = right = 0;
@@ -170,6 +177,9 @@ public:
             SDL_SetWindowSize(native, std::max(1, width - left - right), std::max(1, height - top - bottom));
             SDL_SetWindowPosition(native, x + left, y + top);
         }
+        // After leaving full screen, which keeps the window's band as it was.
+        if (band != eZBand::Keep)
+            SDL_SetWindowAlwaysOnTop(native, band == eZBand::Topmost ? SDL_TRUE : SDL_FALSE);
         SDL_ShowWindow(native);
     }
 

@@ -389,19 +389,22 @@ void cGraphics::ApplyViewportRule() {
     if (!s_device)
         return;
     uint32_t width = m_present.width, height = m_present.height;
-    float aspect = static_cast<float>(width) / static_cast<float>(height);
+    // The picture keeps its 4:3 shape on every display: bars beside it on a wider one, above and below it
+    // on a narrower one (5:4), none only where the shapes agree.
     sViewport viewport;
-    if (aspect >= 1.5f) {
+    const uint64_t wide = uint64_t(width) * 3, tall = uint64_t(height) * 4;
+    viewport.x = 0;
+    viewport.y = 0;
+    viewport.width = width;
+    viewport.height = height;
+    if (wide > tall) {
         viewport.width = height * 4 / 3;
         viewport.x = (width - viewport.width) / 2;
-        viewport.height = height;
-        m_letterboxed = true;
-    } else {
-        viewport.width = width;
-        viewport.height = height;
-        m_letterboxed = false;
+    } else if (wide < tall) {
+        viewport.height = width * 3 / 4;
+        viewport.y = (height - viewport.height) / 2;
     }
-    viewport.y = 0;
+    m_letterboxed = wide != tall;
     viewport.minZ = 0.0f;
     viewport.maxZ = 1.0f;
     {

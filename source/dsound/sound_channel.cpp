@@ -193,10 +193,12 @@ void cSoundChannel::Start(bool fadeIn) {
     m_elapsed = 0.0f;
     cWin32Application* application = cWin32Application::Peek();
     bool foreground = !application || application->IsForegroundActive();
+    m_waitingForForeground = false;
     if (!foreground && !m_paused) {
         if (m_buffer)
             m_buffer->Stop();
         m_paused = true;
+        m_waitingForForeground = true;
     }
 }
 
@@ -250,6 +252,7 @@ void cSoundChannel::Stop() {
 
 void cSoundChannel::Pause() {
     cCriticalSectionLock lock(m_device->GetLock());
+    m_waitingForForeground = false;
     if (m_paused)
         return;
     if (m_buffer)
@@ -259,6 +262,7 @@ void cSoundChannel::Pause() {
 
 void cSoundChannel::Resume() {
     cCriticalSectionLock lock(m_device->GetLock());
+    m_waitingForForeground = false;
     if (!m_paused)
         return;
     // A channel that finished meanwhile stays silent instead of replaying what is left in its buffer.

@@ -62,6 +62,9 @@ public:
     cSoundResource* GetResource() { return m_resource; }
     int32_t GetState() const { return m_state; }
     bool IsPaused() const { return m_paused; }
+    // Paused only because the program was not in the foreground when it started: the first frame of the
+    // active program lets it play (the start comes before the window can be in front).
+    bool IsWaitingForForeground() const { return m_waitingForForeground; }
     bool IsEnabled() const { return m_enabled; }
     float GetVolume() const { return m_volume; }
     float GetFadeTimer() const { return m_fadeTimer; }
@@ -85,6 +88,7 @@ private:
     cSoundDecoder* m_soundKey;
     bool m_enabled = true;
     bool m_paused = false;
+    bool m_waitingForForeground = false;
     float m_volume = 1.0f;
     float m_fadeTimer = 0.0f;
     float m_fadeOutLength = 0.0f;

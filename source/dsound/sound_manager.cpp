@@ -175,6 +175,14 @@ void cSoundManager::Update(bool) {
 
 void cSoundManager::UpdateChannels(float dt) {
     cCriticalSectionLock lock(m_device.GetLock());
+    // Sounds started before the window came to the front (the menu music, started while the game loads)
+    // play once the program runs active; a program that goes to the background later pauses them all.
+    cWin32Application* application = cWin32Application::Peek();
+    if (application && application->IsActive())
+        for (std::vector<cSoundChannel*>* list : {&m_musicChannels, &m_soundChannels})
+            for (cSoundChannel* channel : *list)
+                if (channel->IsWaitingForForeground())
+                    channel->Resume();
     if (m_musicEnabled) {
         for (cSoundChannel* channel : m_musicChannels)
             channel->CheckFinished(dt);

@@ -1,5 +1,7 @@
 #include "source/scene/editbox_object.h"
 
+#include <algorithm>
+
 #include "source/directx/graphics_resources.h"
 #include "source/directx/graphics_text.h"
 #include "source/dsound/sound_player.h"
@@ -63,39 +65,60 @@ bool cEditboxObject::HandleInput() {
     cInputManager* input = cInputManager::Peek();
     if (!input)
         return false;
-    const sInputState& keys = input->GetState(kSlotKeyboard);
-    const bool backHeld = keys.current[platform::kKeyBackspace] != 0;
-    const bool backWasHeld = keys.previous[platform::kKeyBackspace] != 0;
-    if ((backHeld && !backWasHeld) || (backHeld && repeatTimer < 0.0f)) {
-        if (text.empty())
-            return false;
-        text.pop_back();
-        RefreshDisplay();
-        repeatTimer = kRepeatDelay;
-        Fire(onChange);
-        return false;
+    TakeKeyPresses();
+    // A key still held after the repeat wait is taken again, then at the repeat rate.
+    if (repeatKey) {
+        const sInputState& keys = input->GetState(kSlotKeyboard);
+        if (!keys.current[repeatKey]) {
+            repeatKey = 0;
+        } else if (repeatTimer < 0.0f) {
+            platform::sKeyPress press;
+            press.key = repeatKey;
+            press.modifiers = platform::KeyModifiers(keys.current);
+            TakePress(press);
+            repeatTimer = kRepeatInterval;
+        }
     }
-    if (!backHeld && backWasHeld) {
-        repeatTimer = 0.0f;
-        return false;
-    }
-    const sInputState& combos = input->GetState(kSlotKeyCombos);
-    if (combos.current[kComboEnter]) {
-        if (!combos.previous[kComboEnter])
+    return false;
+}
+
+void cEditboxObject::TakeKeyPresses() {
+    cInputManager* input = cInputManager::Peek();
+    if (!input || input->GetFrame() == takenFrame)
+        return;
+    takenFrame = input->GetFrame();
+    for (const platform::sKeyPress& press : input->GetKeyPresses()) {
+        if (press.key == platform::kKeyReturn || press.key == platform::kKeyNumpadEnter) {
+            repeatKey = 0;
             Fire(onEnter);
-        return false;
+            continue;
+        }
+        if (TakePress(press)) {
+            repeatKey = press.key;
+            repeatTimer = kRepeatDelay;
+        }
+    }
+}
+
+bool cEditboxObject::TakePress(const platform::sKeyPress& press) {
+    if (press.key == platform::kKeyBackspace) {
+        if (!text.empty()) {
+            text.pop_back();
+            RefreshDisplay();
+            Fire(onChange);
+        }
+        return true;
     }
     std::u16string typed;
-    input->TranslateKey(typed);
-    if (repeatTimer > 0.0f || backHeld) {
-        // A frame without keys ends the wait: the next press is taken at once.
-        if (typed.empty())
-            repeatTimer = 0.0f;
+    if (!cInputManager::PressToChars(press, typed))
         return false;
-    }
-    if (!typed.empty())
-        TakeTyped(typed);
-    return false;
+    // Control characters (Tab, Escape, Ctrl with a letter) are keys, not text.
+    typed.erase(std::remove_if(typed.begin(), typed.end(), [](char16_t unit) { return unit < 0x20 || unit == 0x7F; }),
+                typed.end());
+    if (typed.empty())
+        return false;
+    TakeTyped(typed);
+    return true;
 }
 
 void cEditboxObject::TakeTyped(const std::u16string& typed) {
@@ -109,7 +132,6 @@ void cEditboxObject::TakeTyped(const std::u16string& typed) {
         text.resize(static_cast<uint32_t>(maxLength));
     }
     RefreshDisplay();
-    repeatTimer = kRepeatDelay;
     Fire(onChange);
 }
 

@@ -197,4 +197,8 @@ public:
     cObjectMotions* motions;
     // The number scripts know this object by (object_handles.h); 0 until one is asked for.
     int32_t scriptHandle = 0;
+    // Stamped by a window each time it is shown, from one rising count (0: not a window, or never shown).
+    // Among objects of one sort key the draw pass puts a window shown later over every window shown before
+    // it, whatever depths their scenes use, and a window over the window it hangs in.
+    uint32_t showOrder = 0;
 };

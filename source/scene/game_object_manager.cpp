@@ -8,6 +8,7 @@
 #include "source/particles/particle.h"
 #include "source/directx/graphics.h"
 #include "source/directx/light.h"
+#include "source/directx/stencil_buffer.h"
 #include "source/scene/button_object.h"
 #include "source/scene/camera_object.h"
 #include "source/scene/checkbox_object.h"
@@ -42,6 +43,59 @@ float DepthKey(const cGameObject* object) {
     const float z = object->transform.world.m[3][2];
     return std::isnan(z) ? -INFINITY : z;
 }
+
+// The nearest shown window holding the object (the object itself when it is one), or null. Consecutive
+// items mostly share a parent, so the last answer is kept for the next sibling.
+struct sWindowFinder {
+    const cGameObject* lastParent = nullptr;
+    const cGameObject* lastWindow = nullptr;
+
+    const cGameObject* Find(const cGameObject* object) {
+        if (object->showOrder)
+            return object;
+        const cGameObject* parent = object->GetParent();
+        if (parent != lastParent || !parent) {
+            lastParent = parent;
+            lastWindow = nullptr;
+            for (const cGameObject* at = parent; at; at = at->GetParent())
+                if (at->showOrder) {
+                    lastWindow = at;
+                    break;
+                }
+        }
+        return lastWindow;
+    }
+};
+
+// A window's place in the stack: the stamps of the windows holding it, outermost first, and its own last.
+// Compared stamp by stamp, a window shown later is over one shown before it, and a window is over the
+// window it hangs in (whose stamps are a beginning of its own).
+struct sWindowLayer {
+    static constexpr size_t kMaxNesting = 8;
+    const cGameObject* window = nullptr;
+    uint32_t stamps[kMaxNesting] = {};
+    size_t count = 0;
+    uint32_t rank = 0;
+
+    void Read(const cGameObject* held) {
+        window = held;
+        uint32_t reversed[kMaxNesting];
+        size_t n = 0;
+        for (const cGameObject* at = held; at; at = at->GetParent())
+            if (at->showOrder) {
+                // Deeper nesting than this keeps only its innermost windows apart.
+                if (n == kMaxNesting)
+                    break;
+                reversed[n++] = at->showOrder;
+            }
+        count = n;
+        for (size_t i = 0; i < n; ++i)
+            stamps[i] = reversed[n - 1 - i];
+    }
+    bool operator<(const sWindowLayer& other) const {
+        return std::lexicographical_compare(stamps, stamps + count, other.stamps, other.stamps + other.count);
+    }
+};
 
 } // namespace
 
@@ -183,18 +237,57 @@ void cGameObjectManager::DrawList(cGameObject* rootObject, tDrawList& list, cCam
     // flat interface items at one depth never trade places between frames. The scratch is reused, so a
     // frame allocates nothing for it; a render target drawing its own list inside Draw finds the outer
     // items already copied back.
+    //
+    // Between the key and the depth comes the window stack: what no window holds first, then the windows
+    // from the first shown to the last, so that a box opened over another is drawn over it whatever depth
+    // each scene puts its window at.
     struct sKeyed {
         sDrawItem item;
         size_t order;
+        uint32_t layer;
     };
     thread_local std::vector<sKeyed> keyed;
+    thread_local std::vector<sWindowLayer> layers;
+    thread_local std::vector<uint32_t> rankOf;
     keyed.clear();
     keyed.reserve(list.size() - first);
-    for (size_t i = first; i < list.size(); ++i)
-        keyed.push_back(sKeyed{list[i], i});
+    layers.clear();
+    sWindowFinder finder;
+    const cGameObject* lastWindow = nullptr;
+    uint32_t lastLayer = 0;
+    for (size_t i = first; i < list.size(); ++i) {
+        const cGameObject* window = finder.Find(list[i].object);
+        if (window != lastWindow) {
+            lastWindow = window;
+            lastLayer = 0;
+            if (window) {
+                size_t at = 0;
+                while (at < layers.size() && layers[at].window != window)
+                    ++at;
+                if (at == layers.size()) {
+                    layers.emplace_back();
+                    layers.back().Read(window);
+                }
+                lastLayer = static_cast<uint32_t>(at + 1);
+            }
+        }
+        keyed.push_back(sKeyed{list[i], i, lastLayer});
+    }
+    if (!layers.empty()) {
+        for (size_t i = 0; i < layers.size(); ++i)
+            layers[i].rank = static_cast<uint32_t>(i + 1);
+        std::sort(layers.begin(), layers.end());
+        rankOf.assign(layers.size() + 1, 0);
+        for (size_t i = 0; i < layers.size(); ++i)
+            rankOf[layers[i].rank] = static_cast<uint32_t>(i + 1);
+        for (sKeyed& k : keyed)
+            k.layer = rankOf[k.layer];
+    }
     std::sort(keyed.begin(), keyed.end(), [](const sKeyed& a, const sKeyed& b) {
         if (a.item.object->sortKey != b.item.object->sortKey)
             return a.item.object->sortKey < b.item.object->sortKey;
+        if (a.layer != b.layer)
+            return a.layer < b.layer;
         const float za = DepthKey(a.item.object), zb = DepthKey(b.item.object);
         if (za != zb)
             return za > zb;
@@ -206,8 +299,18 @@ void cGameObjectManager::DrawList(cGameObject* rootObject, tDrawList& list, cCam
     cGraphics* graphics = cGraphics::Instance();
     cCamera* current = nullptr;
     bool lighting = graphics->IsLighting();
+    // Each window starts on a clear depth buffer: what the windows below wrote there, their transparent
+    // pixels included, must not hide it.
+    sWindowFinder drawFinder;
+    const cGameObject* drawnWindow = nullptr;
     for (size_t i = first; i < list.size(); ++i) {
         const sDrawItem item = list[i];
+        const cGameObject* window = drawFinder.Find(item.object);
+        if (window != drawnWindow) {
+            if (i != first)
+                cStencilBuffer::Clear();
+            drawnWindow = window;
+        }
         if (item.camera && item.camera != current) {
             item.camera->Apply();
             current = item.camera;

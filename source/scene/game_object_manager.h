@@ -38,6 +38,8 @@ public:
     // invokes the delegate with it. The only way a subtree built on another thread enters the tree.
     void PostAttach(cGameObject* object, cGameObject* parent, const tObjectHandler& delegate);
     void SetModal(cGameObject* object, bool on);
+    // The next stamp of a window being shown (never 0).
+    uint32_t TakeShowOrder() { return ++lastShowOrder; }
     // Collects the subtree of root, switches the used scene lights on, sorts and draws.
     void DrawList(cGameObject* rootObject, tDrawList& list, cCamera* camera);
 
@@ -82,6 +84,7 @@ public:
     tDrawList drawList;
     bool lightingAtFrameStart = false;
     uint32_t sceneThreadId = 0;
+    uint32_t lastShowOrder = 0;
 
 private:
     const cGameObject* FindInputModal() const;

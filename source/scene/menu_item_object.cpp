@@ -15,6 +15,11 @@ cMenuItemObject::cMenuItemObject(const std::string& name, cGameObject* parent)
 }
 
 void cMenuItemObject::OnCreate() {
+    // The entry's colour is its text's: its picture and highlight keep their own colours (a dark text
+    // colour darkened every player's picture). Its alpha still fades the whole entry.
+    const sColor colour = transform.colour;
+    textVisual->textColour = sColor(colour.r, colour.g, colour.b, 1.0f);
+    transform.SetColour(sColor(1.0f, 1.0f, 1.0f, colour.a));
     selection = node->FindChild("selection");
     ShowSelection();
 }

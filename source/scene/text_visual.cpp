@@ -163,7 +163,7 @@ void cTextVisual::Draw() {
     text->textBox[1] = 0;
     text->textBox[2] = FloatToInt32(m_box.max.x - m_box.min.x);
     text->textBox[3] = FloatToInt32(m_box.max.y - m_box.min.y);
-    text->DrawGlyphs(m_layout, owner->transform.worldColour);
+    text->DrawGlyphs(m_layout, cTransform::ColorMin(owner->transform.worldColour, textColour));
     m_layout.alignment = savedAlignment;
     for (int i = 0; i < 4; ++i)
         text->textBox[i] = savedBox[i];

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "source/bounding_box.h"
+#include "source/color.h"
 #include "source/directx/text_layout.h"
 #include "source/matrix.h"
 #include "source/scene/object_visual.h"
@@ -52,6 +53,9 @@ public:
     sTextLayout* GetTextLayout() override { return &m_layout; }
     const cMatrix& GetLocalMatrix() override { return m_boxMatrix; }
     const cBoundingBox& GetBounds() override { return m_box; }
+
+    // A colour for the text alone, on top of the owner's (which its children inherit too).
+    sColor textColour;
 
     const std::u16string& GetText() const { return m_text; }
     uint32_t GetAlignment() const { return m_alignment; }

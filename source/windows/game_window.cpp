@@ -130,6 +130,9 @@ void cGameWindow::ChangeState(int32_t newState) {
 }
 
 void cGameWindow::Show() {
+    // Over every window shown before, in the draw order.
+    if (cGameObjectManager::Exists())
+        showOrder = cGameObjectManager::Instance()->TakeShowOrder();
     PlayWindowSound(openSound);
     if (music)
         cSoundManager::Instance()->PlayMusic(music.Get());

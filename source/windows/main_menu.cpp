@@ -63,6 +63,7 @@ cGameMainMenu::cGameMainMenu(bool post)
     animations->SetAnimationLooped("working", true);
 
     optionsWindow = new cOptionsMenu("options");
+    optionsWindow->SetEventHandler("back_to_mmenu", MemberDelegate(this, &cGameMainMenu::OnOptionsBack));
     if (cResourceRef<cSceneResource>("profile_menu"))
         profileWindow = new cProfileMenu();
 
@@ -237,6 +238,11 @@ void cGameMainMenu::OnProfile(cGameObject*) {
 
 void cGameMainMenu::OnHighScore(cGameObject*) {
     FireEvent("on_high_score");
+}
+
+void cGameMainMenu::OnOptionsBack(cGameObject*) {
+    if (optionsWindow)
+        optionsWindow->Hide();
 }
 
 void cGameMainMenu::OnHelp(cGameObject*) {

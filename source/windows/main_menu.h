@@ -38,6 +38,8 @@ public:
 
     void OnStart(cGameObject* sender);
     void OnOptions(cGameObject* sender);
+    // The options' "Main menu" button: the player is at the main menu already, so it closes them.
+    void OnOptionsBack(cGameObject* sender);
     void OnProfile(cGameObject* sender);
     void OnHighScore(cGameObject* sender);
     void OnHelp(cGameObject* sender);

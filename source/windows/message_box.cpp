@@ -4,6 +4,7 @@
 
 #include "source/input_manager.h"
 #include "source/log.h"
+#include "source/scene/editbox_object.h"
 #include "source/scene/game_object_manager.h"
 #include "source/string_utils.h"
 
@@ -30,17 +31,15 @@ template <class T> void Forget(std::atomic<T*>& slot, T* box) {
     slot.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
 }
 
+// From the key presses, not the held keys: a quick press inside one slow frame still counts.
 bool EnterPressed() {
     const cInputManager* input = cInputManager::Peek();
-    if (!input)
-        return false;
-    const sInputState& combos = input->GetState(kSlotKeyCombos);
-    return combos.current[kComboEnter] != 0 && combos.previous[kComboEnter] == 0;
+    return input && (input->WasPressed(platform::kKeyReturn) || input->WasPressed(platform::kKeyNumpadEnter));
 }
 
 bool EscapePressed() {
     const cInputManager* input = cInputManager::Peek();
-    return input && input->IsKeyPressed(platform::kKeyEscape);
+    return input && input->WasPressed(platform::kKeyEscape);
 }
 
 // Everything up to and including the space goes from both ends.
@@ -159,6 +158,8 @@ bool cMessageBox::Ask(const std::u16string& title, const std::u16string& message
 void cMessageBox::HandleKeys() {
     if (EnterPressed())
         Answer(firstEvent);
+    else if (layout == kLayoutYesNo && EscapePressed())
+        Answer(secondEvent);
 }
 
 // ---- cEditBoxDialog ----
@@ -221,6 +222,9 @@ void cEditBoxDialog::OnEditChange(cGameObject* sender) {
 
 void cEditBoxDialog::HandleKeys() {
     if (EnterPressed()) {
+        // What was typed in the same frame as the Enter belongs to the answer.
+        if (cEditboxObject* field = dynamic_cast<cEditboxObject*>(node->FindChildByPath(kEditFieldPath)))
+            field->TakeKeyPresses();
         if (hasText)
             Answer(firstEvent);
     } else if (EscapePressed()) {

@@ -149,7 +149,7 @@ void cProfileMenu::OnRename(cGameObject* sender) {
         // Without a current player there is nobody to rename.
         if (!current)
             return;
-        ShowEditBox(Text("enter_title"), Text("enter_your_name"), WideToUtf8(current->GetName()),
+        ShowEditBox(Text("rename_title"), Text("enter_your_name"), WideToUtf8(current->GetName()),
                     MemberDelegate(this, &cProfileMenu::OnRename), tObjectHandler(), tObjectHandler());
         return;
     }
@@ -175,7 +175,7 @@ void cProfileMenu::OnRenameAgain(cGameObject*) {
     std::string typed;
     if (cEditBoxDialog* box = GetEditBoxDialog())
         box->GetText(typed);
-    ShowEditBox(Text("enter_title"), Text("enter_your_name"), typed, MemberDelegate(this, &cProfileMenu::OnRename),
+    ShowEditBox(Text("rename_title"), Text("enter_your_name"), typed, MemberDelegate(this, &cProfileMenu::OnRename),
                 tObjectHandler(), tObjectHandler());
 }
 

@@ -5,6 +5,7 @@
 // the test output folder; each must show more than a few colours and no pure magenta (a missing texture).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -102,6 +103,30 @@ protected:
     std::map<int, std::string> fonts;
 };
 
+// Whether two pixels differ by more than a level or two in a channel.
+bool Far(uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8)
+            return true;
+    return false;
+}
+
+// The pixels of a rectangle around the box's own centre (interface units, y up), half its size each way
+// scaled by `share`.
+std::vector<uint32_t> Inside(const std::vector<uint32_t>& pixels, const cBoundingBox& box, float share) {
+    const float centreX = (box.min.x + box.max.x) * 0.5f, centreY = (box.min.y + box.max.y) * 0.5f;
+    const float halfWidth = (box.max.x - box.min.x) * 0.5f * share;
+    const float halfHeight = (box.max.y - box.min.y) * 0.5f * share;
+    std::vector<uint32_t> out;
+    const int top = std::max(0, int(float(kHeight) - (centreY + halfHeight)));
+    const int bottom = std::min(int(kHeight), int(float(kHeight) - (centreY - halfHeight)));
+    const int left = std::max(0, int(centreX - halfWidth)), right = std::min(int(kWidth), int(centreX + halfWidth));
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            out.push_back(pixels[size_t(y) * kWidth + size_t(x)]);
+    return out;
+}
+
 TEST_F(ContentScenePixels, EveryScreenDrawsThroughTheScene) {
     for (const char* screen : kScreens) {
         SCOPED_TRACE(screen);
@@ -109,19 +134,19 @@ TEST_F(ContentScenePixels, EveryScreenDrawsThroughTheScene) {
         std::vector<uint32_t> pixels = Frame(screen);
         ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight);
         content_test::ExpectAScreen(pixels);
+        if (std::string(screen) == "profile_menu") {
+            // An entry's dark text colour is its text's: every player's picture keeps its bright colours.
+            cGameObject* logo = window->node->FindChildByPath("window_users/user_text_0/logo");
+            ASSERT_NE(logo, nullptr);
+            const std::vector<uint32_t> picture = Inside(pixels, logo->transform.GetWorldBounds(), 0.5f);
+            ASSERT_FALSE(picture.empty());
+            uint64_t brightest = 0;
+            for (uint32_t pixel : picture)
+                brightest += std::max({(pixel >> 16) & 0xFFu, (pixel >> 8) & 0xFFu, pixel & 0xFFu});
+            EXPECT_GT(brightest / picture.size(), 150u) << "the player's picture is darkened";
+        }
         delete window;
     }
-}
-
-// The pixels of a rectangle around the screen's centre, half a box's size each way scaled by `share`.
-std::vector<uint32_t> Centre(const std::vector<uint32_t>& pixels, const cBoundingBox& box, float share) {
-    const int halfWidth = int((box.max.x - box.min.x) * 0.5f * share);
-    const int halfHeight = int((box.max.y - box.min.y) * 0.5f * share);
-    std::vector<uint32_t> out;
-    for (int y = int(kHeight) / 2 - halfHeight; y < int(kHeight) / 2 + halfHeight; ++y)
-        for (int x = int(kWidth) / 2 - halfWidth; x < int(kWidth) / 2 + halfWidth; ++x)
-            out.push_back(pixels[size_t(y) * kWidth + size_t(x)]);
-    return out;
 }
 
 TEST_F(ContentScenePixels, ABoxOverAnotherHidesItAndShadesItToo) {
@@ -159,17 +184,11 @@ TEST_F(ContentScenePixels, ABoxOverAnotherHidesItAndShadesItToo) {
 
         // The panel is opaque: within it nothing of the box below may show (the panel's rim lets a trace
         // through, a level or two).
-        const std::vector<uint32_t> inside = Centre(stacked, box, 0.9f);
-        const std::vector<uint32_t> insideAlone = Centre(aboveAlone, box, 0.9f);
-        auto far = [](uint32_t a, uint32_t b) {
-            for (int shift = 0; shift < 24; shift += 8)
-                if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8)
-                    return true;
-            return false;
-        };
+        const std::vector<uint32_t> inside = Inside(stacked, box, 0.9f);
+        const std::vector<uint32_t> insideAlone = Inside(aboveAlone, box, 0.9f);
         size_t different = 0;
         for (size_t i = 0; i < inside.size(); ++i)
-            different += far(inside[i], insideAlone[i]);
+            different += Far(inside[i], insideAlone[i]);
         EXPECT_EQ(different, 0u) << "pixels of the box below show through";
 
         // Around the box what lies below is darker than alone.
@@ -186,6 +205,46 @@ TEST_F(ContentScenePixels, ABoxOverAnotherHidesItAndShadesItToo) {
         }
         EXPECT_LT(double(after), double(before) * 0.8) << "the upper box's shade darkens the one below";
         delete above;
+    }
+    delete menu;
+}
+
+TEST_F(ContentScenePixels, AWindowShownLaterIsDrawnOverEveryWindowShownBefore) {
+    // The menus' windows and boxes open in any order the player opens them, whatever depth each scene puts
+    // its window at: every pair in both orders over the main menu, the later one whole over the earlier.
+    const struct {
+        const char* scene;
+        const char* panel;
+    } windows[] = {{"profile_menu", "window_users"},      {"options", "window_options"},
+                   {"edit_box", "window_profile_small_q"}, {"mb_yn", "window_profile_small"},
+                   {"mb_ok", "window_profile_small"},      {"document_welcome", "back"}};
+    cGameWindow* menu = BringIn("mainmenu");
+    for (const auto& below : windows) {
+        for (const auto& above : windows) {
+            if (&below == &above)
+                continue;
+            const std::string name = std::string(above.scene) + "_after_" + below.scene;
+            SCOPED_TRACE(name);
+            cGameWindow* first = BringIn(below.scene);
+            cGameWindow* second = BringIn(above.scene);
+            const std::vector<uint32_t> stacked = Frame(name);
+            delete first;
+            const std::vector<uint32_t> alone = Frame(std::string(above.scene) + "_alone_over_menu");
+            cGameObject* panel = second->node->FindChild(above.panel);
+            ASSERT_NE(panel, nullptr);
+            const cBoundingBox box = panel->transform.GetWorldBounds();
+            ASSERT_GT(box.max.x - box.min.x, 100.0f);
+            const std::vector<uint32_t> inside = Inside(stacked, box, 0.9f);
+            const std::vector<uint32_t> insideAlone = Inside(alone, box, 0.9f);
+            ASSERT_EQ(inside.size(), insideAlone.size());
+            size_t different = 0;
+            for (size_t i = 0; i < inside.size(); ++i)
+                different += Far(inside[i], insideAlone[i]);
+            // A box's rim, antialiased, may let a trace through where two boxes' rims meet.
+            EXPECT_LE(different, inside.size() / 2000)
+                << "of " << inside.size() << " pixels of the later window, the earlier one hides some";
+            delete second;
+        }
     }
     delete menu;
 }

@@ -116,7 +116,6 @@ const std::vector<sSceneNeed> kScenes = {
     {"mainmenu",
      {{"text_parent/text_profile_welcome", "text"}, {"text_parent/text_profile_select", "button_text"},
       {"main_menu_back/start", "button"}, {"main_menu_back/options", "button"},
-      {"main_menu_back/high_score", "button"}, {"main_menu_back/help", "button"},
       {"main_menu_back/quit", "button"}, {"main_menu_back/credits", "button"}, {"logo", "icon_switcher"},
       {"name", "text"}},
      {"start", "game_start", "working", "appear"}},
@@ -176,7 +175,7 @@ const std::vector<sSceneNeed> kScenes = {
 };
 
 const Strings kTextKeys = {"warning_title",       "warning_message",     "game_title",           "exit_title",
-                           "quit_game",           "profile_welcome_0",   "profile_welcome_1",    "enter_title",
+                           "quit_game",           "profile_welcome_0",   "profile_welcome_1",    "enter_title", "rename_title",
                            "enter_your_name",     "name_conflict_title", "name_conflict_text",   "delete_profile_title",
                            "delete_profile_text_0", "delete_profile_text_1", "beta_test"};
 const Strings kSounds = {"button_click", "show_bubble", "track01menu", "goal_complete"};

@@ -634,6 +634,8 @@ TEST_F(MenuAcceptance, FirstStartOptionsProfilesConsoleAndStartOnTheBundledConte
     player.Then("waiting for the rename question", [edit] { return edit() != nullptr; });
     player.Do("seeing the current name offered", [] {
         EXPECT_EQ(TextOf(GetEditBoxDialog(), "window_profile_small_q/edit_box"), "tom");
+        EXPECT_EQ(TextOf(GetEditBoxDialog(), "window_profile_small_q/text_title"), "Rename player")
+            << "the question says what it is for";
     });
     typeName("a rename to a taken name", "mira");
     conflict("rename");

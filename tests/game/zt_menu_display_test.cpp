@@ -223,4 +223,66 @@ TEST(ZtMenu, APlayersFirstStartNamesTheProfileSetsTheMusicAndQuits) {
         EXPECT_EQ(line.find("): Error: "), std::string::npos) << line;
 }
 
+// The name of the current player in "profiles.data" of the settings folder, or empty.
+std::string CurrentPlayer(const std::string& settings) {
+    const std::string index = cTempFolder::ReadFile(settings + "/profiles.data");
+    size_t offset = 4;
+    uint32_t version = 0, count = 0;
+    std::string listed, current;
+    if (index.substr(0, 4) != "PRFL" || !ReadU32(index, offset, version) || !ReadU32(index, offset, count))
+        return std::string();
+    for (uint32_t i = 0; i < count; ++i)
+        if (!ReadWide(index, offset, listed))
+            return std::string();
+    return ReadWide(index, offset, current) ? current : std::string();
+}
+
+TEST(ZtMenu, ANameTypedFastOnSlowFramesArrivesWholeAndOnce) {
+    std::string unavailable;
+    const std::string display = test::BundledGameDisplay(unavailable);
+    if (display.empty())
+        GTEST_SKIP() << unavailable;
+
+    cTempFolder root;
+    const std::string settings = root / "data_home/Kestrow/zt";
+    test::cChildProcess zt;
+    // Ten frames a second, as on a loaded machine drawing in software.
+    zt.SetEnv("ZT_TRACE_FRAME_MS", "100");
+    std::string error;
+    const unsigned long window = test::StartBundledGame(zt, root, display, true, error);
+    ASSERT_NE(window, 0u) << error;
+    cTrace trace(zt);
+    cPlayer player(trace, display, window);
+    const std::string xdotool = "DISPLAY=" + display + " xdotool ";
+    std::istringstream size(test::Shell(xdotool + "getdisplaygeometry"));
+    int width = 0, height = 0;
+    size >> width >> height;
+    player.SetWindowSize(width, height);
+
+    // The logos are clicked away (or leave by themselves) until the name question stands.
+    ASSERT_TRUE(trace.Wait("screen: portal_logo working drawn")) << zt.Describe();
+    bool asked = false;
+    for (int attempt = 0; attempt < 60 && !asked; ++attempt) {
+        ASSERT_TRUE(player.Click(kQuietCorner)) << zt.Describe();
+        asked = trace.Came("screen: Edit Box working drawn", 3s);
+    }
+    ASSERT_TRUE(asked) << zt.Describe();
+    // The first letter through the player, who makes sure the window has the keyboard; the next nineteen
+    // at twenty keys a second, two of them with Shift, and the last held for 300 ms: shorter than the
+    // wait before a held key repeats.
+    const std::string name = "MarinaTesterRoberta";
+    ASSERT_TRUE(player.Type(name.substr(0, 1))) << zt.Describe();
+    test::Shell(xdotool + "type --delay 50 '" + name.substr(1) + "'");
+    test::Shell(xdotool + "keydown s sleep 0.3 keyup s");
+    const std::string typed = name + "s";
+    ASSERT_EQ(typed.size(), 20u);
+    test::Shell(xdotool + "sleep 0.5 key Return");
+    ASSERT_TRUE(trace.Wait("screen: Edit Box disappearing")) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: dialog_welcome working drawn")) << zt.Describe();
+    sScreenshot shot;
+    if (player.Grab(shot, error))
+        SaveScreenshot(shot, CurrentTestName() + "_welcome");
+    EXPECT_EQ(CurrentPlayer(settings), typed);
+}
+
 } // namespace

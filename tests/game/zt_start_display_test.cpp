@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -56,6 +57,24 @@ TEST(ZtStart, LogosLoadingAndMainMenuOnTheBundledContent) {
         EXPECT_GT(DifferentPixels(shot, previous), shot.rgb.size() / 100) << "differs from the stage before";
         previous = shot;
     }
+
+    // The menu music plays from the first logo on, though nobody gave the window the focus (no window
+    // manager here): what SDL's disk driver wrote holds sound, not only silence.
+    bool heard = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!heard && std::chrono::steady_clock::now() < deadline) {
+        const std::string samples = cTempFolder::ReadFile(root / "audio.raw");
+        size_t loud = 0;
+        for (size_t at = 0; at + 1 < samples.size(); at += 2) {
+            const int16_t sample = static_cast<int16_t>(static_cast<unsigned char>(samples[at]) |
+                                                        static_cast<unsigned char>(samples[at + 1]) << 8);
+            loud += sample > 1000 || sample < -1000;
+        }
+        heard = loud > 1000;
+        if (!heard)
+            usleep(200000);
+    }
+    EXPECT_TRUE(heard) << "the music is silent";
 
     // The player's close button at the main menu asks; yes (Enter) ends the program.
     ASSERT_TRUE(RequestClose(display, window, error)) << error;

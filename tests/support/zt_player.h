@@ -167,11 +167,20 @@ public:
         m_height = height;
     }
 
-    // The window pixel of a point of the interface screen.
+    // The window pixel of a point of the interface screen, which keeps its shape in the window (bars beside
+    // or above and below it where the window's shape differs).
     void ToPixel(const sPoint& point, int& x, int& y) const {
-        x = static_cast<int>(std::lround(point.x * static_cast<float>(m_width) / kScreenWidth));
-        y = static_cast<int>(
-            std::lround((kScreenHeight - point.y) * static_cast<float>(m_height) / kScreenHeight));
+        float width = static_cast<float>(m_width), height = static_cast<float>(m_height);
+        float left = 0.0f, top = 0.0f;
+        if (width * kScreenHeight > height * kScreenWidth) {
+            width = height * kScreenWidth / kScreenHeight;
+            left = (static_cast<float>(m_width) - width) / 2.0f;
+        } else {
+            height = width * kScreenHeight / kScreenWidth;
+            top = (static_cast<float>(m_height) - height) / 2.0f;
+        }
+        x = static_cast<int>(std::lround(left + point.x * width / kScreenWidth));
+        y = static_cast<int>(std::lround(top + (kScreenHeight - point.y) * height / kScreenHeight));
     }
 
     bool Click(const sPoint& point) {

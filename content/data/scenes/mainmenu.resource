@@ -22,22 +22,16 @@
       <add_motion name="working" first="10" last="20" length="1" loop="1"/>
       <add_motion name="game_start" first="20" last="30" length="0.5"/>
       <add_motion name="disappear" first="20" last="30" length="0.4"/>
-      <button name="start" model="button" local="1 0 0 0 1 0 0 0 1 0 160 -1">
+      <button name="start" model="button" local="1 0 0 0 1 0 0 0 1 0 97 -1">
         <text name="label" model="box_button" font_id="1" alignment="cc" text_id="menu_start" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
       </button>
-      <button name="options" model="button" local="1 0 0 0 1 0 0 0 1 0 97 -1">
+      <button name="options" model="button" local="1 0 0 0 1 0 0 0 1 0 34 -1">
         <text name="label" model="box_button" font_id="0" alignment="cc" text_id="menu_options" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
       </button>
-      <button name="high_score" model="button" local="1 0 0 0 1 0 0 0 1 0 34 -1">
-        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="menu_high_score" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
-      </button>
-      <button name="help" model="button" local="1 0 0 0 1 0 0 0 1 0 -29 -1">
-        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="menu_help" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
-      </button>
-      <button name="credits" model="button" local="1 0 0 0 1 0 0 0 1 0 -92 -1">
+      <button name="credits" model="button" local="1 0 0 0 1 0 0 0 1 0 -29 -1">
         <text name="label" model="box_button" font_id="0" alignment="cc" text_id="menu_credits" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
       </button>
-      <button name="quit" model="button" local="1 0 0 0 1 0 0 0 1 0 -155 -1">
+      <button name="quit" model="button" local="1 0 0 0 1 0 0 0 1 0 -92 -1">
         <text name="label" model="box_button" font_id="0" alignment="cc" text_id="menu_quit" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
       </button>
     </geometry>

@@ -53,7 +53,7 @@
       <text name="text_window" model="box_message" font_id="0" alignment="cc" color="1 0.17 0.23 0.29"
             local="1 0 0 0 1 0 0 0 1 0 130 -1"/>
       <geometry name="field" model="edit_field" local="1 0 0 0 1 0 0 0 1 0 50 -1"/>
-      <editbox name="edit_box" model="box_line" font_id="0" alignment="cc" max_length="16" sound="type_key"
+      <editbox name="edit_box" model="box_line" font_id="0" alignment="cc" max_length="20" sound="type_key"
                color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 50 -2"/>
       <checkbox name="male" model="checkbox" local="1 0 0 0 1 0 0 0 1 -170 -40 -1"/>
       <text name="male_label" model="box_label" font_id="0" alignment="lc" text_id="edit_male" color="1 0.17 0.23 0.29"

@@ -176,12 +176,13 @@ TEST_F(GraphicsTest, LetterboxViewport) {
         uint32_t width, height;
         bool letterboxed;
         uint32_t x, viewportWidth;
+        uint32_t y, viewportHeight;
     };
-    const sCase cases[] = {{1280, 800, true, 107, 1066},
-                           {1200, 800, true, 67, 1066},
-                           {800, 600, false, 0, 800},
-                           {1024, 768, false, 0, 1024},
-                           {1280, 1024, false, 0, 1280}};
+    // Bars on every display whose shape is not the picture's: beside it on wider ones (16:10, 3:2, 16:9),
+    // above and below on narrower ones (5:4).
+    const sCase cases[] = {{1280, 800, true, 107, 1066, 0, 800},  {1200, 800, true, 67, 1066, 0, 800},
+                           {1920, 1080, true, 240, 1440, 0, 1080}, {800, 600, false, 0, 800, 0, 600},
+                           {1024, 768, false, 0, 1024, 0, 768},    {1280, 1024, true, 0, 1280, 32, 960}};
     for (const sCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         TearDown();
@@ -191,7 +192,8 @@ TEST_F(GraphicsTest, LetterboxViewport) {
         EXPECT_EQ(graphics->IsLetterboxed(), c.letterboxed);
         EXPECT_EQ(cGraphics::s_viewport.x, c.x);
         EXPECT_EQ(cGraphics::s_viewport.width, c.viewportWidth);
-        EXPECT_EQ(cGraphics::s_viewport.height, c.height);
+        EXPECT_EQ(cGraphics::s_viewport.y, c.y);
+        EXPECT_EQ(cGraphics::s_viewport.height, c.viewportHeight);
 
         // The frame's clear blackens the whole buffer, bars included; drawing then uses the column.
         hl::ClearGpuRecords();
@@ -200,11 +202,13 @@ TEST_F(GraphicsTest, LetterboxViewport) {
         ASSERT_EQ(clear.call, hl::eGpuCall::Clear);
         EXPECT_EQ(clear.state.viewport, (sGpuViewport{0, 0, c.width, c.height, 0.0f, 1.0f}));
         EXPECT_EQ(cGraphics::s_device->GetState().viewport,
-                  (sGpuViewport{c.x, 0, c.viewportWidth, c.height, 0.0f, 1.0f}));
+                  (sGpuViewport{c.x, c.y, c.viewportWidth, c.viewportHeight, 0.0f, 1.0f}));
         graphics->EndFrame();
         cBoundingBox box = graphics->GetViewportBox();
         EXPECT_EQ(box.min.x, static_cast<float>(c.x));
         EXPECT_EQ(box.max.x, static_cast<float>(c.x + c.viewportWidth));
+        EXPECT_EQ(box.min.y, static_cast<float>(c.y));
+        EXPECT_EQ(box.max.y, static_cast<float>(c.y + c.viewportHeight));
     }
 }
 

@@ -176,59 +176,82 @@ protected:
     int enters = 0;
 };
 
-TEST_F(EditboxTest, AHeldKeyIsTakenAtOnceThenEachTimeTheQuarterSecondRunsOut) {
+TEST_F(EditboxTest, AHeldKeyIsTakenAtOnceThenRepeatsOnlyAfterTheRepeatWait) {
     box->properties.SetProperty("font_id", "3");
-    // Frames of 0.1 s: taken in frames 0, 3, 6 and 9 (the wait runs out below zero, not at it).
+    // Frames of 1/8 s: taken at once, again once the half second wait has run out below zero (frame 5),
+    // then each time the quarter second runs out (frame 8).
     hl::SetKey(platform::kKeyA, true);
     std::string taken;
     for (int frame = 0; frame < 10; ++frame) {
         const size_t before = box->GetText().size();
-        Frame(0.1f);
+        Frame(0.125f);
         taken += box->GetText().size() > before ? 'x' : '.';
     }
-    EXPECT_EQ(taken, "x..x..x..x");
-    EXPECT_EQ(box->GetText(), u"aaaa");
-    EXPECT_EQ(changes, 4);
-    // A frame without keys ends the wait: the next press is taken in its own frame.
+    EXPECT_EQ(taken, "x....x..x.");
+    EXPECT_EQ(box->GetText(), u"aaa");
+    EXPECT_EQ(changes, 3);
+    // A key held shorter than the wait types once, and a new press is never held back by the wait.
     Key(platform::kKeyA, false);
-    const float waitLeft = box->repeatTimer;
-    EXPECT_EQ(waitLeft, -0.01f) << "the wait was ended, then ran on by the frame";
-    Key(platform::kKeyB, true);
-    EXPECT_EQ(box->GetText(), u"aaaab");
+    Key(platform::kKeyB, true, 0.3f);
     Key(platform::kKeyB, false);
+    EXPECT_EQ(box->GetText(), u"aaab");
     // Shift and letters as the keyboard types them.
     hl::SetKey(platform::kKeyLeftShift, true);
     Tap(platform::kKeyC);
     hl::SetKey(platform::kKeyLeftShift, false);
-    EXPECT_EQ(box->properties.GetProperty("text"), "aaaab") << "the font has no capital C";
-    EXPECT_EQ(changes, 6) << "a refused character still counts as a change";
+    EXPECT_EQ(box->properties.GetProperty("text"), "aaab") << "the font has no capital C";
+    EXPECT_EQ(changes, 5) << "a refused character still counts as a change";
+}
+
+TEST_F(EditboxTest, KeysTypedBetweenTwoFramesArriveOnceAndInOrder) {
+    // A slow frame: several keys go down and up before the next one; none was held when it was read.
+    box->properties.SetProperty("text", "");
+    const int changed = changes;
+    for (uint8_t key : {platform::kKeyA, platform::kKeyB, platform::kKeyA, platform::kKeyC}) {
+        hl::SetKey(key, true);
+        hl::SetKey(key, false);
+    }
+    hl::SetKey(platform::kKeyLeftShift, true);
+    hl::SetKey(platform::kKeyD, true);
+    hl::SetKey(platform::kKeyD, false);
+    hl::SetKey(platform::kKeyLeftShift, false);
+    hl::SetKey(platform::kKeyBackspace, true);
+    hl::SetKey(platform::kKeyBackspace, false);
+    hl::SetKey(platform::kKeyE, true);
+    hl::SetKey(platform::kKeyE, false);
+    Frame(0.5f);
+    EXPECT_EQ(box->GetText(), u"abace") << "Shift+D typed D, which Backspace took back";
+    EXPECT_EQ(changes, changed + 7);
+    // Nothing is typed again by the frames after.
+    Frame(0.5f);
+    Frame(0.5f);
+    EXPECT_EQ(box->GetText(), u"abace");
 }
 
 TEST_F(EditboxTest, BackspaceRemovesOneUnitAndRepeatsWhileHeldButNeverBelowEmpty) {
-    box->properties.SetProperty("text", "abc");
+    box->properties.SetProperty("text", "abcd");
     ASSERT_EQ(changes, 1) << "setting the text is a change";
     hl::SetKey(platform::kKeyBackspace, true);
-    Frame(0.2f); // taken at once; 0.05 s of the wait left after the frame
+    Frame(0.25f); // taken at once; a quarter second of the wait left after the frame
+    EXPECT_EQ(box->GetText(), u"abc");
+    Frame(0.25f);
+    EXPECT_EQ(box->GetText(), u"abc");
+    Frame(0.125f); // the wait is at zero: not yet
+    EXPECT_EQ(box->GetText(), u"abc");
+    Frame(0.125f); // below zero: again
     EXPECT_EQ(box->GetText(), u"ab");
-    Frame(0.1f); // still waiting; below zero after the frame
-    EXPECT_EQ(box->GetText(), u"ab");
-    Frame(0.1f);
-    EXPECT_EQ(box->GetText(), u"a");
-    Frame(0.1f);
-    EXPECT_EQ(box->GetText(), u"a");
-    // Held Backspace types nothing of its own (it gives a control character) and blocks other keys.
+    // Another key pressed while Backspace is held types, and it is the one held now.
     Key(platform::kKeyD, true);
-    EXPECT_EQ(box->GetText(), u"a");
+    EXPECT_EQ(box->GetText(), u"abd");
     Key(platform::kKeyD, false);
     hl::SetKey(platform::kKeyBackspace, false);
-    Frame(0.01f);
-    EXPECT_EQ(box->repeatTimer, -0.01f) << "released: the wait ends";
+    Frame(1.0f);
+    EXPECT_EQ(box->GetText(), u"abd") << "released: nothing repeats";
     const int changed = changes;
-    Tap(platform::kKeyBackspace);
+    for (int i = 0; i < 4; ++i)
+        Tap(platform::kKeyBackspace);
     EXPECT_EQ(box->GetText(), u"");
-    Tap(platform::kKeyBackspace);
-    EXPECT_EQ(box->GetText(), u"");
-    EXPECT_EQ(changes, changed + 1) << "Backspace on an empty text changes nothing and fires nothing";
+    EXPECT_EQ(changes, changed + 3) << "Backspace on an empty text changes nothing and fires nothing";
 }
 
 TEST_F(EditboxTest, EnterFiresOnlyItsEventAndTheTextKeepsNoLineBreak) {

@@ -100,7 +100,9 @@ TEST_F(MainMenuTest, TheButtonsAreFoundOnTheBackPanelAndInTheInnermostTextParent
     Click(menu, "main_menu_back/options");
     EXPECT_TRUE(menu->optionsWindow->IsUp());
     EXPECT_EQ(manager->GetCamera()->GetChildren().back(), menu->optionsWindow) << "moved over its siblings";
-    menu->optionsWindow->Hide();
+    // Their "Main menu" button, at the main menu, closes them.
+    menu->optionsWindow->FireEvent("back_to_mmenu");
+    EXPECT_FALSE(menu->optionsWindow->IsUp());
     Click(menu, "text_parent/text_parent/text_profile_select");
     EXPECT_TRUE(menu->profileWindow->IsUp());
     EXPECT_EQ(manager->GetCamera()->GetChildren().back(), menu->profileWindow);
