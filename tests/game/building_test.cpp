@@ -1,0 +1,413 @@
+// Buildings on a running level on the headless engine: their footprint and area tests, ownership and the
+// offers of outside owners, the worker jobs (construction, selling, demolition, cancel) with workers sent
+// through the dispatch, and the level's frame: the game-time gate, play time, the script timer and the
+// research bonuses of a run.
+#include "game/map_object.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/building_manager.h"
+#include "game/game.h"
+#include "game/game_level.h"
+#include "game/level_event.h"
+#include "source/random.h"
+#include "source/scene/object_handles.h"
+#include "source/windows/game_panel.h"
+#include "source/windows/global_panel.h"
+#include "source/windows/in_game_options.h"
+#include "source/windows/level_map.h"
+#include "source/windows/main_menu.h"
+#include "source/windows/research_lab.h"
+#include "source/windows/results_window.h"
+#include "tests/game/game_fixtures.h"
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+void Mark(cScriptCallback& call) {
+    std::string what;
+    g_calls.push_back(call.GetString(1, what));
+}
+
+const char kIsleScript[] = R"(
+function Initialize() end
+function OnTimer(t) mark(string.format('OnTimer %.2f', t)) end
+function OnBuildComplete(b) mark('OnBuildComplete') end
+function OnSellComplete(b) mark('OnSellComplete') end
+function OnDemolishComplete(b) mark('OnDemolishComplete') end
+function OnForSale(b) mark('OnForSale') end
+)";
+
+// Workers arrive at once when asked, up to what the test allows.
+int g_workersFree = 0;
+void Dispatch(int32_t needed, cBuilding* building) {
+    while (building->workersArrived < needed && g_workersFree > 0) {
+        ++building->workersArrived;
+        --g_workersFree;
+    }
+}
+
+class BuildingTest : public game_fixtures::cGameTest {
+protected:
+    void SetUp() override {
+        cGameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        g_calls.clear();
+        g_workersFree = 0;
+        cBuilding::Workers().dispatch = &Dispatch;
+        cScriptServer::Instance()->RegisterFunction("mark", MakeStaticScriptDelegate(&Mark));
+        RegisterLevelEventTypes();
+        content.DeclareScene("isle", "<object name=\"sea\"/><geometry name=\"field\"/>");
+        content.DeclareScene("buildings",
+                             "<geometry name=\"hut\"><object name=\"parent\">"
+                             "<object name=\"sales\"><object name=\"buy\"/></object></object>"
+                             "<object name=\"cost\"/><object name=\"builds\"/></geometry>");
+        content.AddXml("building_config",
+                       "<building_config>"
+                       "<building name=\"hut\" size=\"1, 1\" building_time=\"10\" worker=\"3\" materials=\"9\""
+                       " demolish_time=\"2\" demolish_worker=\"0\" upgrade_cost_0=\"1000\"/>"
+                       "<building name=\"shed\" size=\"2, 1\" building_time=\"4\" upgrade_cost_0=\"999\"/>"
+                       "</building_config>");
+        Write("isle.lua", kIsleScript);
+    }
+    void TearDown() override {
+        cBuilding::Workers() = sWorkerDispatch();
+        game.reset();
+        cGameTest::TearDown();
+    }
+
+    cGameLevel* Begin() {
+        Mount();
+        game.reset(new cGame(false));
+        cGameObject* camera = manager->GetCamera();
+        panel = new cGamePanel();
+        game->gamePanel = panel;
+        game->globalPanel = new cGlobalPanel("global_panel", camera);
+        game->resultsWindow = new cResultsWindow("level_complete", camera);
+        game->researchLab = new cResearchLab("research_lab", camera);
+        cLevelMap* map = new cLevelMap("map", camera);
+        game->levelMap = map;
+        game->mainMenu = new cMainMenuScreen();
+        cLevelScript::Instance()->SetLevelMap(map);
+        state = Player();
+        Step();
+        map->Show();
+        for (int i = 0; i < 3; ++i)
+            Step();
+        cGameObject button("isle", nullptr);
+        game->OnLevelRun(&button);
+        cGameLevel* level = game->level;
+        if (!level)
+            return nullptr;
+        for (int i = 0; i < 8 && level->GetState() != cGameWindow::kWorking; ++i)
+            Step();
+        panel->goals.CloseWindow();
+        panel->frozen = false;
+        return level;
+    }
+    bool Step(float dt = 0.25f) { return game->Update(dt); }
+    cBuilding* Make(cGameLevel* level, const std::string& type) {
+        return dynamic_cast<cBuilding*>(cBuildingManager::Instance()->CreateBuilding(level, type));
+    }
+
+    std::unique_ptr<cGame> game;
+    cGamePanel* panel = nullptr;
+    cGameState* state = nullptr;
+};
+
+TEST_F(BuildingTest, GameTimeRunsOnlyWhileNothingHoldsTheLevel) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    struct sCase {
+        const char* what;
+        bool paused, frozen, stopped, options, goals;
+        float expected;
+    } cases[] = {
+        {"free", false, false, false, false, false, 0.5f}, {"paused", true, false, false, false, false, 0.0f},
+        {"frozen", false, true, false, false, false, 0.0f}, {"stopped", false, false, true, false, false, 0.0f},
+        {"options", false, false, false, true, false, 0.0f}, {"goals", false, false, false, false, true, 0.0f},
+    };
+    for (const sCase& c : cases) {
+        level->paused = c.paused;
+        panel->frozen = c.frozen;
+        panel->stopped = c.stopped;
+        panel->inGameOptions->properties.visible = c.options;
+        panel->goals.windowOpen = c.goals;
+        EXPECT_EQ(level->GetGameStep(0.5f), c.expected) << c.what;
+        EXPECT_EQ(cGameLevel::PanelBusy(), c.expected == 0.0f && !c.paused) << c.what;
+    }
+}
+
+TEST_F(BuildingTest, FrozenFramesKeepPlayTimeAndTheTimerPassesTheTimeSinceItsLastCall) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    level->Reinitialize();
+    EXPECT_TRUE(panel->frozen);
+    g_calls.clear();
+    for (int i = 0; i < 100; ++i)
+        Step(0.25f);
+    EXPECT_EQ(state->levelTime, 0.0f);
+    EXPECT_EQ(level->levelClock, 14.0f);
+    EXPECT_TRUE(g_calls.empty());
+
+    // As "setFreeze"(false) does.
+    panel->frozen = false;
+    level->scriptTimer = -1.0f;
+    for (int i = 0; i < 8; ++i)
+        Step(0.25f);
+    EXPECT_EQ(state->levelTime, 2.0f);
+    EXPECT_EQ(level->levelClock, 16.0f);
+    // The first call passes 2.0 plus the game time since the start, then one each second.
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"OnTimer 2.25", "OnTimer 1.25"}));
+}
+
+TEST_F(BuildingTest, TheMedalBonusIsGivenOncePerRunHoweverOftenTheRunStarts) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    state->technologies["dop_3"] = true;
+    state->technologies["dop_1"] = true;
+    panel->goals.goldTime = 100.0f;
+    panel->goals.silverTime = 200.0f;
+    panel->goals.bronzeTime = 300.0f;
+    level->Start();
+    level->Start();
+    EXPECT_EQ(panel->goals.goldTime, 130.0f);
+    EXPECT_EQ(panel->goals.silverTime, 230.0f);
+    EXPECT_EQ(panel->goals.bronzeTime, 330.0f);
+    EXPECT_EQ(state->money, 5000);
+    level->OnRestart(nullptr);
+    EXPECT_EQ(panel->goals.goldTime, 130.0f);
+    EXPECT_EQ(state->money, 5000);
+    // Limits set anew between runs get the bonus on top.
+    panel->goals.goldTime = 50.0f;
+    level->Reinitialize();
+    EXPECT_EQ(panel->goals.goldTime, 80.0f);
+}
+
+TEST_F(BuildingTest, OffersArePricedBetweenTheCostsAndNeverBelowZero) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    cBuilding* hut = Make(level, "hut");
+    ASSERT_NE(hut, nullptr);
+    struct sCase {
+        int32_t min, max, seedDraw;
+    } cases[] = {{1000, 1000, -1}, {1000, 1001, -1}, {150, 10000, 1234}, {50, 100, 49}, {-500, -100, -1},
+                 {-500, 120, -1}};
+    for (const sCase& c : cases) {
+        hut->minCost = c.min;
+        hut->maxCost = c.max;
+        RandomSeedWith(7);
+        int expected = 0;
+        const int low = c.min < 0 ? 0 : c.min;
+        const int high = c.max < 0 ? 0 : c.max;
+        if (high > low) {
+            RandomSeedWith(7);
+            expected = low + Random() % (high - low);
+            if (expected > 100)
+                expected -= expected % 100;
+        } else {
+            expected = low;
+        }
+        RandomSeedWith(7);
+        hut->SetPlayerOwn(false);
+        hut->PutForSale(20.0f);
+        EXPECT_EQ(hut->offerPrice, expected) << c.min << ".." << c.max;
+        EXPECT_GE(hut->offerPrice, 0);
+        if (c.max > c.min && c.min >= 0) {
+            EXPECT_LT(hut->offerPrice, c.max);
+        }
+    }
+}
+
+TEST_F(BuildingTest, AnOfferRunsItsTwentySecondsAndEndsBelowZero) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    cBuilding* hut = Make(level, "hut");
+    ASSERT_NE(hut, nullptr);
+    ASSERT_NE(hut->offerSign, nullptr);
+    hut->SetPlayerOwn(false);
+    EXPECT_TRUE(hut->IsAvailable());
+    hut->minCost = hut->maxCost = 700;
+    hut->PutForSale(20.0f);
+    EXPECT_FALSE(hut->IsAvailable());
+    EXPECT_EQ(g_calls.back(), "OnForSale");
+    for (int i = 0; i < 80; ++i)
+        Step(0.25f);
+    EXPECT_TRUE(hut->offerSign->properties.visible) << "exactly 20 s is not over yet";
+    EXPECT_FALSE(hut->offerExpired);
+    // Not bought without the money.
+    state->money = 699;
+    EXPECT_FALSE(hut->Buy());
+    Step(0.25f);
+    EXPECT_FALSE(hut->offerSign->properties.visible);
+    EXPECT_TRUE(hut->offerExpired);
+    EXPECT_LT(hut->offerTime, 0.0f);
+    // An ended offer cannot be taken.
+    state->money = 5000;
+    EXPECT_FALSE(hut->Buy());
+    EXPECT_FALSE(hut->owned);
+
+    hut->PutForSale(20.0f);
+    EXPECT_TRUE(hut->Buy());
+    EXPECT_TRUE(hut->owned);
+    EXPECT_EQ(state->money, 4300);
+    EXPECT_FALSE(hut->Buy()) << "bought once";
+}
+
+TEST_F(BuildingTest, ConstructionWaitsForItsWorkersThenRunsItsScaledTime) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    state->technologies["str_3"] = true;
+    level->Reinitialize();
+    panel->frozen = false;
+    EXPECT_EQ(level->buildFactor, 0.75f);
+    state->materials = 20;
+    cBuilding* hut = Make(level, "hut");
+    ASSERT_NE(hut, nullptr);
+    hut->PrepareBuild();
+    hut->PrepareBuild(); // a second start keeps one job-list entry
+    EXPECT_EQ(std::count(level->jobList.begin(), level->jobList.end(), hut), 1);
+    EXPECT_EQ(state->materials, 2) << "taken at placement, twice here";
+    EXPECT_EQ(hut->workersNeeded, 3);
+    g_workersFree = 2;
+    for (int i = 0; i < 20; ++i)
+        Step(0.25f);
+    EXPECT_FALSE(hut->progressRunning);
+    EXPECT_EQ(hut->state, cBuilding::kBuilding);
+    g_workersFree = 1;
+    Step(0.25f);
+    EXPECT_TRUE(hut->progressRunning);
+    EXPECT_TRUE(level->jobList.empty());
+    // Nothing advances while the panel is busy.
+    panel->frozen = true;
+    for (int i = 0; i < 40; ++i)
+        Step(0.25f);
+    EXPECT_EQ(hut->state, cBuilding::kBuilding);
+    panel->frozen = false;
+    for (int i = 0; i < 30; ++i)
+        Step(0.25f);
+    EXPECT_EQ(hut->state, cBuilding::kBuilding) << "7.5 s is not over yet";
+    Step(0.25f);
+    EXPECT_EQ(hut->state, cBuilding::kWorking);
+    EXPECT_EQ(hut->progress, nullptr);
+    EXPECT_EQ(g_calls.back(), "OnBuildComplete");
+}
+
+TEST_F(BuildingTest, SellingPaysTheCostAndPricesTheNextOfferAtTenPercentMore) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    struct sCase {
+        const char* type;
+        int32_t paid, next;
+        int steps;
+    } cases[] = {{"hut", 1000, 1100, 41}, {"shed", 999, 1098, 17}};
+    for (const sCase& c : cases) {
+        cBuilding* building = Make(level, c.type);
+        ASSERT_NE(building, nullptr);
+        state->money = 0;
+        building->StartSelling();
+        EXPECT_EQ(building->pendingCommand, "cancel_sell");
+        Step(0.25f);
+        EXPECT_TRUE(building->progressRunning) << c.type;
+        // Selling takes the unscaled building time, without workers.
+        EXPECT_EQ(building->progressLeft, building->type->buildTime) << c.type;
+        for (int i = 0; i < c.steps; ++i)
+            Step(0.25f);
+        EXPECT_EQ(building->state, cBuilding::kWorking) << c.type;
+        EXPECT_FALSE(building->owned);
+        EXPECT_EQ(state->money, c.paid);
+        EXPECT_EQ(building->minCost, c.next);
+        EXPECT_EQ(building->maxCost, c.next);
+        EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "OnSellComplete"), g_calls.end());
+        g_calls.clear();
+    }
+}
+
+TEST_F(BuildingTest, DemolitionGivesBackFourFifthsOfTheMaterialsAndACancelNothing) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    cBuilding* hut = Make(level, "hut");
+    ASSERT_NE(hut, nullptr);
+    state->materials = 0;
+    state->money = 0;
+    hut->StartDemolish();
+    Step(0.25f);
+    hut->CancelJob();
+    EXPECT_EQ(hut->state, cBuilding::kWorking);
+    EXPECT_TRUE(hut->owned);
+    EXPECT_TRUE(hut->pendingCommand.empty());
+    for (int i = 0; i < 20; ++i)
+        Step(0.25f);
+    EXPECT_EQ(state->materials, 0);
+
+    hut->StartSelling();
+    Step(0.25f);
+    hut->CancelJob();
+    for (int i = 0; i < 60; ++i)
+        Step(0.25f);
+    EXPECT_EQ(state->money, 0);
+    EXPECT_TRUE(hut->owned);
+
+    const int32_t handle = GetObjectHandle(hut);
+    hut->StartDemolish();
+    for (int i = 0; i < 20 && FindObjectByHandle(handle); ++i)
+        Step(0.25f);
+    EXPECT_EQ(FindObjectByHandle(handle), nullptr);
+    EXPECT_EQ(state->materials, 7);
+    EXPECT_EQ(g_calls.back(), "OnDemolishComplete");
+}
+
+TEST_F(BuildingTest, ADemolishAnswerForAGoneOrDemolishingBuildingDoesNothing) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    cBuilding* hut = Make(level, "hut");
+    ASSERT_NE(hut, nullptr);
+    const int32_t handle = GetObjectHandle(hut);
+    hut->StartDemolish();
+    cBuilding::AnswerDemolish(handle);
+    EXPECT_EQ(std::count(level->jobList.begin(), level->jobList.end(), hut), 1);
+    for (int i = 0; i < 20 && FindObjectByHandle(handle); ++i)
+        Step(0.25f);
+    ASSERT_EQ(FindObjectByHandle(handle), nullptr);
+    state->materials = 0;
+    cBuilding::AnswerDemolish(handle);
+    Step(0.25f);
+    EXPECT_EQ(state->materials, 0);
+}
+
+TEST_F(BuildingTest, AnObjectWithoutWidthKeepsItsCellsAndAreasOverlapOnlyPastTheirEdges) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    cMapObject flat("flat", level);
+    flat.footprint = sCellRect{0, 0, 1, 1};
+    flat.transform.localBounds = cBoundingBox();
+    flat.FitToCells();
+    EXPECT_EQ(flat.footprint, (sCellRect{0, 0, 1, 1}));
+
+    struct sCase {
+        float childMinX;
+        bool overlaps;
+    } cases[] = {{6.0f, true}, {5.9f, true}, {6.1f, false}};
+    for (const sCase& c : cases) {
+        cMapObject object("probe", level);
+        object.groundBox.min = cVector3d(0.0f, 0.0f, 0.0f);
+        object.groundBox.max = cVector3d(10.0f, 10.0f, 1.0f);
+        cGameObject area("area", level);
+        cGameObject* child = new cGameObject("c", &area);
+        child->transform.localBounds.min = cVector3d(c.childMinX, 0.0f, 0.0f);
+        child->transform.localBounds.max = cVector3d(c.childMinX + 10.0f, 10.0f, 1.0f);
+        EXPECT_EQ(object.OverlapsArea(&area), c.overlaps) << c.childMinX;
+    }
+    cGameObject empty("empty", level);
+    cMapObject lone("lone", level);
+    EXPECT_FALSE(lone.OverlapsArea(&empty));
+}
+
+} // namespace
