@@ -582,6 +582,14 @@ void cGameLevel::UpdateStartSequence(float rawDt) {
     }
 }
 
+bool cGameLevel::RandomEventsOpen() const {
+    const cGamePanel* panel = Panel();
+    // While a medal can still be won, random trouble waits for the script's start time.
+    if (panel && panel->goals.GetMedalRank() != 0)
+        return startRandomAt > 0.0f && levelClock > startRandomAt;
+    return true;
+}
+
 void cGameLevel::Update(float rawDt) {
     if (deletePending) {
         cGameWindow::Update(rawDt);
@@ -614,6 +622,16 @@ void cGameLevel::Update(float rawDt) {
     if (deletePending)
         return;
     levelClock += dt;
+    // Timed events in time order: the first that is not due holds the rest back.
+    while (!pendingTimedEvents.empty() && pendingTimedEvents.front()->Advance(levelClock))
+        pendingTimedEvents.erase(pendingTimedEvents.begin());
+    if (RandomEventsOpen()) {
+        for (cLevelEvent* event : periodicEvents)
+            event->Advance(dt);
+        // The drowning itself starts with the rescue; its check keeps its beat.
+        if (drownCheck <= drownTimer)
+            drownTimer = 0.0f;
+    }
     scriptTimer -= dt;
     if (scriptTimer < 0.0f && GetState() == kWorking && script) {
         CallScriptWith("OnTimer", 1.0f - scriptTimer);

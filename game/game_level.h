@@ -73,6 +73,9 @@ public:
     float GetGameStep(float dt) const;
     // The panel is frozen or stopped, or the options, goals or effect window shows: jobs stand still.
     static bool PanelBusy();
+    // Periodic events and the drowning check run: always once no medal can be won, else only after the
+    // script's "start_random_at" time on the level clock.
+    bool RandomEventsOpen() const;
 
     // Handlers bound on the panel, its options and the goals.
     void OnBuildMode(cGameObject* sender);

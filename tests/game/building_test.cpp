@@ -17,6 +17,7 @@
 #include "game/level_event.h"
 #include "source/random.h"
 #include "source/scene/object_handles.h"
+#include "source/string_utils.h"
 #include "source/windows/game_panel.h"
 #include "source/windows/global_panel.h"
 #include "source/windows/in_game_options.h"
@@ -166,6 +167,70 @@ TEST_F(BuildingTest, FrozenFramesKeepPlayTimeAndTheTimerPassesTheTimeSinceItsLas
     EXPECT_EQ(level->levelClock, 16.0f);
     // The first call passes 2.0 plus the game time since the start, then one each second.
     EXPECT_EQ(g_calls, (std::vector<std::string>{"OnTimer 2.25", "OnTimer 1.25"}));
+}
+
+// An event that counts the times it fired.
+class cCountingEvent : public cLevelEvent {
+public:
+    const char* GetTypeName() const override { return "counting"; }
+    bool Test(const std::string& /*target*/) override { return true; }
+    void Execute(const std::string& target) override { fired.push_back(target); }
+    std::vector<std::string> fired;
+};
+
+TEST_F(BuildingTest, RandomTroubleWaitsForItsStartTimeWhileAMedalCanBeWon) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    DeleteAllPointers(level->periodicEvents);
+    struct sCase {
+        float startAt, clock, played, bronze;
+        bool open;
+    } cases[] = {
+        {-1.0f, 100.0f, 10.0f, 60.0f, false}, // a medal is reachable and nothing set a start
+        {5.0f, 5.0f, 10.0f, 60.0f, false},    // not strictly after
+        {5.0f, 5.0001f, 10.0f, 60.0f, true},
+        {-1.0f, 0.0f, 61.0f, 60.0f, true},    // no medal left: always
+    };
+    for (const sCase& c : cases) {
+        level->startRandomAt = c.startAt;
+        level->levelClock = c.clock;
+        state->levelTime = c.played;
+        panel->goals.goldTime = panel->goals.silverTime = panel->goals.bronzeTime = c.bronze;
+        EXPECT_EQ(level->RandomEventsOpen(), c.open) << c.startAt << " " << c.clock << " " << c.played;
+    }
+
+    // Periodic events step with game time while the gate is open.
+    cCountingEvent* periodic = new cCountingEvent();
+    periodic->repeating = true;
+    periodic->period = 1.0f;
+    periodic->targets = {"a", "b"};
+    level->periodicEvents.push_back(periodic);
+    // Timed events in the wrong order: the later one waits for the first.
+    cCountingEvent* late = new cCountingEvent();
+    late->time = 10.0f;
+    late->targets = {"late"};
+    cCountingEvent* early = new cCountingEvent();
+    early->time = 5.0f;
+    early->targets = {"early"};
+    level->timedEvents = {late, early};
+    level->pendingTimedEvents = level->timedEvents;
+    level->startRandomAt = 0.5f;
+    level->levelClock = 0.0f;
+    state->levelTime = 0.0f;
+    panel->goals.goldTime = panel->goals.silverTime = panel->goals.bronzeTime = 1000.0f;
+    for (int i = 0; i < 36; ++i) // 9 s
+        Step(0.25f);
+    EXPECT_TRUE(early->fired.empty());
+    EXPECT_EQ(level->pendingTimedEvents.size(), 2u);
+    // Open from 0.75 s on the clock: 8.25 s gathered fire 8 times, the first target each time.
+    EXPECT_EQ(periodic->fired.size(), 8u);
+    EXPECT_EQ(periodic->fired[0], "a");
+    for (int i = 0; i < 4; ++i)
+        Step(0.25f);
+    EXPECT_EQ(late->fired, (std::vector<std::string>{"late"}));
+    EXPECT_EQ(early->fired, (std::vector<std::string>{"early"}));
+    EXPECT_TRUE(level->pendingTimedEvents.empty());
+    EXPECT_EQ(level->timedEvents.size(), 2u) << "kept for the next run";
 }
 
 TEST_F(BuildingTest, TheMedalBonusIsGivenOncePerRunHoweverOftenTheRunStarts) {
