@@ -43,6 +43,7 @@ function OnBuildComplete(b) mark('OnBuildComplete') end
 function OnSellComplete(b) mark('OnSellComplete') end
 function OnDemolishComplete(b) mark('OnDemolishComplete') end
 function OnForSale(b) mark('OnForSale') end
+function on_game_started() mark('on_game_started') end
 )";
 
 // Workers arrive at once when asked, up to what the test allows.
@@ -231,6 +232,50 @@ TEST_F(BuildingTest, RandomTroubleWaitsForItsStartTimeWhileAMedalCanBeWon) {
     EXPECT_EQ(early->fired, (std::vector<std::string>{"early"}));
     EXPECT_TRUE(level->pendingTimedEvents.empty());
     EXPECT_EQ(level->timedEvents.size(), 2u) << "kept for the next run";
+}
+
+// A building with a construction button, whose "fall" lasts as long as the test says.
+class cFallingBuilding : public cBuilding {
+public:
+    cFallingBuilding(const std::string& name, cGameObject* level, int32_t button)
+        : cBuilding(name, level), button(button) {}
+    int32_t GetButtonIndex() const override { return button; }
+    int32_t button;
+};
+
+TEST_F(BuildingTest, OwnedBuildingsFallInByButtonThenTheGameStarts) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    // Without a field the grid takes no objects: the fall list is filled by hand, in grid order.
+    cFallingBuilding* second = new cFallingBuilding("b", level, 2);
+    cFallingBuilding* first = new cFallingBuilding("a", level, 1);
+    cFallingBuilding* alsoFirst = new cFallingBuilding("c", level, 1);
+    level->Reinitialize();
+    level->fallList = {second, first, alsoFirst};
+    std::stable_sort(level->fallList.begin(), level->fallList.end(), [](cMapObject* a, cMapObject* b) {
+        return static_cast<cBuilding*>(a)->GetButtonIndex() < static_cast<cBuilding*>(b)->GetButtonIndex();
+    });
+    g_calls.clear();
+    for (int i = 0; i < 4; ++i)
+        Step(0.1f);
+    EXPECT_EQ(level->fallList.size(), 3u) << "not before the start is allowed";
+    level->startAllowed = true;
+    Step(0.1f);
+    ASSERT_EQ(level->fallList.size(), 2u);
+    EXPECT_EQ(level->fallList[0], alsoFirst) << "equal buttons keep their order";
+    Step(0.1f);
+    Step(0.1f);
+    EXPECT_EQ(level->fallList.size(), 2u) << "0.3 s apart";
+    Step(0.1f);
+    Step(0.1f);
+    EXPECT_EQ(level->fallList.size(), 1u);
+    for (int i = 0; i < 8; ++i)
+        Step(0.1f);
+    EXPECT_TRUE(level->fallList.empty());
+    EXPECT_TRUE(level->started);
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "on_game_started"), 1);
+    // The panel is still frozen: the clock keeps 14.0.
+    EXPECT_EQ(level->levelClock, 14.0f);
 }
 
 TEST_F(BuildingTest, TheMedalBonusIsGivenOncePerRunHoweverOftenTheRunStarts) {
