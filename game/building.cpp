@@ -12,6 +12,7 @@
 #include "source/dsound/sound_player.h"
 #include "source/log.h"
 #include "source/random.h"
+#include "source/scene/button_object.h"
 #include "source/scene/object_handles.h"
 #include "source/text_manager.h"
 #include "source/windows/game_panel.h"
@@ -126,6 +127,38 @@ void cBuilding::BindChildren() {
     if (glow)
         glow->SetVisible(false);
     SetPlayerOwn(true);
+}
+
+void cBuilding::PreInput() {
+    hovered = false;
+    if (!IsAnyMessageBoxUp())
+        hovered = !demolished && HitTestVisual(GetLocalPickRay());
+    if (glow)
+        glow->SetVisible(false);
+}
+
+bool cBuilding::HandleInput() {
+    if (glow)
+        glow->SetVisible(hovered);
+    if (IsAnyMessageBoxUp())
+        return false;
+    const bool clicked = hovered && cClickableObject::GetLeftButton().pressed;
+    if (state == kWorking && !progress && !(offerExpired && owned)) {
+        if (!clicked)
+            return false;
+        if (owned && clickSound && !IsBroken())
+            cSoundPlayer::Instance()->Play(clickSound.Get(), false, false);
+        Select();
+        if (owned) {
+            ShowOwnedActions();
+        } else {
+            ShowRange();
+            UpdateBuyButton();
+        }
+    } else if (!pendingCommand.empty() && !demolished && clicked) {
+        Select();
+    }
+    return false;
 }
 
 void cBuilding::SetOwnProperty(bool& own) {

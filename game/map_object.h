@@ -92,6 +92,12 @@ public:
 
     void OnCreate() override;
     void Update(float dt) override;
+    // The hover test of the frame: the pick ray meets the building, no message box shows and it is not
+    // being demolished.
+    void PreInput() override;
+    // A click on a working building without a job selects it; on a building with a cancellable job too.
+    // Never takes the input.
+    bool HandleInput() override;
 
     // Standard children found, footprint fitted, owned by the player.
     virtual void BindChildren();

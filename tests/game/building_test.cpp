@@ -26,6 +26,7 @@
 #include "source/windows/research_lab.h"
 #include "source/windows/results_window.h"
 #include "tests/game/game_fixtures.h"
+#include "tests/support/scripted_input.h"
 
 namespace {
 
@@ -232,6 +233,42 @@ TEST_F(BuildingTest, RandomTroubleWaitsForItsStartTimeWhileAMedalCanBeWon) {
     EXPECT_EQ(early->fired, (std::vector<std::string>{"early"}));
     EXPECT_TRUE(level->pendingTimedEvents.empty());
     EXPECT_EQ(level->timedEvents.size(), 2u) << "kept for the next run";
+}
+
+TEST_F(BuildingTest, AClickSelectsAWorkingBuildingOrOneWhoseJobCanBeCancelled) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    test::cScriptedInput input;
+    ASSERT_TRUE(input.ok);
+    input.Button(0, true);
+    struct sCase {
+        const char* what;
+        void (*prepare)(cBuilding*);
+        bool selected;
+    } cases[] = {
+        {"working", [](cBuilding*) {}, true},
+        {"selling", [](cBuilding* b) { b->StartSelling(); }, true},
+        {"building", [](cBuilding* b) { b->PrepareBuild(); }, false},
+        {"owned after an ended offer", [](cBuilding* b) { b->offerExpired = true; }, false},
+        {"not owned", [](cBuilding* b) { b->SetPlayerOwn(false); }, true},
+        {"not hovered", [](cBuilding* b) { b->hovered = false; }, false},
+    };
+    for (const sCase& c : cases) {
+        cBuilding::ClearSelection();
+        cBuilding* hut = Make(level, "hut");
+        ASSERT_NE(hut, nullptr);
+        hut->hovered = true;
+        c.prepare(hut);
+        EXPECT_FALSE(hut->HandleInput()) << "never takes the input";
+        EXPECT_EQ(cBuilding::GetSelected() == hut, c.selected) << c.what;
+        hut->CancelJob();
+    }
+    // A building that dies is no longer the selected one.
+    cBuilding* hut = Make(level, "hut");
+    hut->Select();
+    delete hut;
+    EXPECT_EQ(cBuilding::GetSelected(), nullptr);
+    input.Button(0, false);
 }
 
 // A building with a construction button, whose "fall" lasts as long as the test says.
