@@ -253,6 +253,8 @@ cGameLevel::~cGameLevel() {
 }
 
 void cGameLevel::UnbindHandlers() {
+    if (cGame* game = cGame::GetCurrent())
+        Unbind(game->resultsWindow.load(std::memory_order_acquire), "on_close", this);
     cGamePanel* panel = Panel();
     if (!panel)
         return;
@@ -262,8 +264,6 @@ void cGameLevel::UnbindHandlers() {
     Unbind(panel->inGameOptions, "on_map", this);
     if (BoundTo(panel->goals.closedCallback, this))
         panel->goals.closedCallback.Release();
-    if (cGame* game = cGame::GetCurrent())
-        Unbind(game->resultsWindow.load(std::memory_order_acquire), "on_close", this);
 }
 
 bool cGameLevel::OwnsPanel() const {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -258,10 +259,15 @@ TEST_F(ContentWindows, ScreensBetweenAndInLevelsComeInWaitAndGo) {
         ASSERT_TRUE(scene);
         cGameWindow* window = screen.make();
         manager->Update(kFrame);
-        // The game panel adds its pause window to what its scene builds.
+        // The game panel adds its pause window to what its scene builds, a level its arrival point,
+        // helicopter, rescue display and drowning figures.
+        const std::set<std::string> added =
+            dynamic_cast<cGameLevel*>(window)
+                ? std::set<std::string>{"wait", "helicopter", "income", "tourist"}
+                : std::set<std::string>{"in_game_options"};
         size_t built = 0;
         for (cGameObject* child : window->GetChildren())
-            built += child->name != "in_game_options";
+            built += added.count(child->name) == 0;
         EXPECT_EQ(built, scene->GetRoot()->children.size());
         window->Show();
         ComesInWaitsAndGoes(window);
