@@ -12,30 +12,19 @@
 #include <vector>
 
 #include "game/building_manager.h"
-#include "game/game.h"
 #include "game/game_level.h"
 #include "game/level_event.h"
 #include "source/random.h"
 #include "source/scene/object_handles.h"
 #include "source/string_utils.h"
 #include "source/windows/game_panel.h"
-#include "source/windows/global_panel.h"
 #include "source/windows/in_game_options.h"
-#include "source/windows/level_map.h"
-#include "source/windows/main_menu.h"
-#include "source/windows/research_lab.h"
-#include "source/windows/results_window.h"
-#include "tests/game/game_fixtures.h"
+#include "tests/game/level_fixtures.h"
 #include "tests/support/scripted_input.h"
 
 namespace {
 
-std::vector<std::string> g_calls;
-
-void Mark(cScriptCallback& call) {
-    std::string what;
-    g_calls.push_back(call.GetString(1, what));
-}
+std::vector<std::string>& g_calls = game_fixtures::Marks();
 
 const char kIsleScript[] = R"(
 function Initialize() end
@@ -56,17 +45,14 @@ void Dispatch(int32_t needed, cBuilding* building) {
     }
 }
 
-class BuildingTest : public game_fixtures::cGameTest {
+class BuildingTest : public game_fixtures::cLevelTest {
 protected:
     void SetUp() override {
-        cGameTest::SetUp();
+        cLevelTest::SetUp();
         if (HasFatalFailure())
             return;
-        g_calls.clear();
         g_workersFree = 0;
         cBuilding::Workers().dispatch = &Dispatch;
-        cScriptServer::Instance()->RegisterFunction("mark", MakeStaticScriptDelegate(&Mark));
-        RegisterLevelEventTypes();
         content.DeclareScene("isle", "<object name=\"sea\"/><geometry name=\"field\"/>");
         content.DeclareScene("buildings",
                              "<geometry name=\"hut\"><object name=\"parent\">"
@@ -82,47 +68,20 @@ protected:
     }
     void TearDown() override {
         cBuilding::Workers() = sWorkerDispatch();
-        game.reset();
-        cGameTest::TearDown();
+        cLevelTest::TearDown();
     }
 
+    // The level of "isle" running, its goals closed and the panel not frozen.
     cGameLevel* Begin() {
-        Mount();
-        game.reset(new cGame(false));
-        cGameObject* camera = manager->GetCamera();
-        panel = new cGamePanel();
-        game->gamePanel = panel;
-        game->globalPanel = new cGlobalPanel("global_panel", camera);
-        game->resultsWindow = new cResultsWindow("level_complete", camera);
-        game->researchLab = new cResearchLab("research_lab", camera);
-        cLevelMap* map = new cLevelMap("map", camera);
-        game->levelMap = map;
-        game->mainMenu = new cMainMenuScreen();
-        cLevelScript::Instance()->SetLevelMap(map);
-        state = Player();
-        Step();
-        map->Show();
-        for (int i = 0; i < 3; ++i)
-            Step();
-        cGameObject button("isle", nullptr);
-        game->OnLevelRun(&button);
-        cGameLevel* level = game->level;
-        if (!level)
-            return nullptr;
-        for (int i = 0; i < 8 && level->GetState() != cGameWindow::kWorking; ++i)
-            Step();
-        panel->goals.CloseWindow();
-        panel->frozen = false;
+        Start();
+        cGameLevel* level = RunFromMap("isle");
+        if (level)
+            Play(level);
         return level;
     }
-    bool Step(float dt = 0.25f) { return game->Update(dt); }
     cBuilding* Make(cGameLevel* level, const std::string& type) {
         return dynamic_cast<cBuilding*>(cBuildingManager::Instance()->CreateBuilding(level, type));
     }
-
-    std::unique_ptr<cGame> game;
-    cGamePanel* panel = nullptr;
-    cGameState* state = nullptr;
 };
 
 TEST_F(BuildingTest, GameTimeRunsOnlyWhileNothingHoldsTheLevel) {
