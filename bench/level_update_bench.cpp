@@ -10,25 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/field_scene.h"
 #include "bench/ratio_reporter.h"
 #include "game/building_manager.h"
 #include "game/cell_grid.h"
 #include "game/game_level.h"
 #include "game/level_script.h"
 #include "game/map_object.h"
-#include "platform/headless.h"
-#include "platform/headless_gpu.h"
-#include "platform/platform.h"
-#include "source/directx/graphics.h"
-#include "source/directx/model.h"
-#include "source/resource/resource_manager.h"
-#include "source/scene/game_object_manager.h"
 #include "source/scene/geometry_object.h"
 #include "source/script/script_server.h"
 #include "source/windows/game_window.h"
-#include "sources/win32/application.h"
-#include "sources/win32/memory_stream.h"
-#include "tests/support/model_writer.h"
 
 namespace {
 
@@ -43,28 +34,10 @@ struct sSetup {
     cGameWindow* plain = nullptr;
 
     sSetup() {
-        platform::SetBackendForTests(platform::eBackend::Headless);
-        platform::headless::Reset();
-        platform::headless::ResetGpu();
-        sStartupInfo info;
-        if (!cWin32Application::Create()->CreateAppWindow(info, "zt", "bench"))
+        if (!StartFieldScene(400.0f, 300.0f))
             return;
-        cGraphics* graphics = cGraphics::Create();
-        if (!graphics->CreateDevice(graphics->GetRequestedMode()))
-            return;
-        cGameObjectManager::Create();
         cScriptServer::Create();
         cLevelScript::Create();
-        RegisterResourceType<cModelResource>("model", {"model"});
-        sTestModel field = TestQuadModel();
-        field.boxMin[0] = -400, field.boxMin[1] = -300, field.boxMax[0] = 400, field.boxMax[1] = 300;
-        const std::string bytes = WriteTestModel(field);
-        auto* stream = new cMemoryStream();
-        stream->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        stream->Seek(0, kStreamBegin);
-        cResourceManager::Instance()
-            ->CreateResource("model", "field", cResourceFile(cSharedPtr<cStream>(stream), ""))
-            ->Register();
         cBuilding::Workers().dispatch = &NoWorkers;
 
         level = new cGameLevel("bench_isle", sLevelDesc());
