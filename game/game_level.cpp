@@ -545,7 +545,9 @@ void cGameLevel::UpdateAmbient(float rawDt) {
         currentAmbient >= 0 && currentAmbient < static_cast<int32_t>(ambientSounds.size())
             ? &ambientSounds[static_cast<size_t>(currentAmbient)]
             : nullptr;
-    const bool ended = current && !current->asMusic && (!current->sound || !player->IsPlaying(current->sound.Get()));
+    // A record whose sound is missing waits for its timer rather than drawing again every frame.
+    const bool ended =
+        current && !current->asMusic && current->sound && !player->IsPlaying(current->sound.Get());
     if (!(ambientTimer < 0.0f || !current || ended) || ambientSounds.empty())
         return;
     currentAmbient = RandomIndex(static_cast<int>(ambientSounds.size()));

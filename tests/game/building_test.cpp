@@ -107,6 +107,30 @@ TEST_F(BuildingTest, GameTimeRunsOnlyWhileNothingHoldsTheLevel) {
     }
 }
 
+TEST_F(BuildingTest, TheAmbientSoundIsKeptByIndexAndARunStartsWithoutOne) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->drownProbability, 0.0f);
+    cGameLevel::sAmbientSound waves, birds;
+    waves.duration = 3.0f;
+    birds.duration = 5.0f;
+    level->ambientSounds = {waves, birds};
+    level->currentAmbient = -1;
+    RandomSeedWith(11);
+    const int expected = RandomIndex(2);
+    RandomSeedWith(11);
+    Step(0.25f);
+    ASSERT_EQ(level->currentAmbient, expected);
+    EXPECT_EQ(level->ambientTimer, expected == 0 ? 3.0f : 5.0f);
+    // More sounds later do not move the current one.
+    level->ambientSounds.push_back(waves);
+    EXPECT_EQ(level->currentAmbient, expected);
+    level->Reinitialize();
+    EXPECT_EQ(level->currentAmbient, -1);
+    Step(0.25f);
+    EXPECT_EQ(level->currentAmbient, -1) << "nothing to play";
+}
+
 TEST_F(BuildingTest, FrozenFramesKeepPlayTimeAndTheTimerPassesTheTimeSinceItsLastCall) {
     cGameLevel* level = Begin();
     ASSERT_NE(level, nullptr);
