@@ -18,21 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/field_scene.h"
 #include "bench/ratio_reporter.h"
 #include "game/building_manager.h"
 #include "game/cell_grid.h"
-#include "platform/headless.h"
-#include "platform/headless_gpu.h"
-#include "platform/platform.h"
-#include "source/directx/graphics.h"
-#include "source/directx/model.h"
 #include "source/directx/vertex_buffer.h"
-#include "source/resource/resource_manager.h"
-#include "source/scene/game_object_manager.h"
 #include "source/scene/geometry_object.h"
-#include "sources/win32/application.h"
-#include "sources/win32/memory_stream.h"
-#include "tests/support/model_writer.h"
 
 namespace {
 
@@ -70,26 +61,8 @@ struct sSetup {
     cBuildingType landType;
 
     sSetup() {
-        platform::SetBackendForTests(platform::eBackend::Headless);
-        platform::headless::Reset();
-        platform::headless::ResetGpu();
-        sStartupInfo info;
-        if (!cWin32Application::Create()->CreateAppWindow(info, "zt", "bench"))
+        if (!StartFieldScene(640.0f, 640.0f))
             return;
-        cGraphics* graphics = cGraphics::Create();
-        if (!graphics->CreateDevice(graphics->GetRequestedMode()))
-            return;
-        cGameObjectManager::Create();
-        RegisterResourceType<cModelResource>("model", {"model"});
-        sTestModel field = TestQuadModel();
-        field.boxMin[0] = -640, field.boxMin[1] = -640, field.boxMax[0] = 640, field.boxMax[1] = 640;
-        const std::string bytes = WriteTestModel(field);
-        auto* stream = new cMemoryStream();
-        stream->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        stream->Seek(0, kStreamBegin);
-        cResourceManager::Instance()
-            ->CreateResource("model", "field", cResourceFile(cSharedPtr<cStream>(stream), ""))
-            ->Register();
 
         level = new cGameObject("level", nullptr);
         auto* object = new cGeometryObject("field", level);

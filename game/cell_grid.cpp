@@ -391,7 +391,7 @@ void cCellGrid::DemolishAt(int32_t index) {
         cMapObject* object = objects[cell->objectIndex];
         cBuilding* building = dynamic_cast<cBuilding*>(object);
         if (building && object->name != "hq")
-            building->AskDemolish();
+            cBuilding::AskDemolish(building);
     }
     SetBuildMode(IsOverlayVisible());
 }

@@ -14,6 +14,7 @@
 #include "source/dsound/sound_player.h"
 #include "source/log.h"
 #include "source/profile_manager.h"
+#include "source/random.h"
 #include "source/scene/object_handles.h"
 #include "source/script/script_interface.h"
 #include "source/string_utils.h"
@@ -327,6 +328,30 @@ void cGameLevel::PlaySfx(const std::string& effect) {
         cSoundPlayer::Instance()->Play(sound.Get(), false, false);
 }
 
+void cGameLevel::StopSfx(const std::string& effect) {
+    auto found = soundEffects.find(effect);
+    if (found != soundEffects.end() && found->second)
+        cSoundPlayer::Instance()->Stop(found->second.Get());
+}
+
+void cGameLevel::CallScriptWith(const std::string& function, int32_t value) {
+    if (!script)
+        return;
+    if (cScriptInterface* scriptInterface = script->GetInterface()) {
+        scriptInterface->AddIntArg(value);
+        scriptInterface->Call(function);
+    }
+}
+
+void cGameLevel::CallScriptWith(const std::string& function, float value) {
+    if (!script)
+        return;
+    if (cScriptInterface* scriptInterface = script->GetInterface()) {
+        scriptInterface->AddFloatArg(value);
+        scriptInterface->Call(function);
+    }
+}
+
 void cGameLevel::CallScript(const std::string& function) {
     if (!script)
         return;
@@ -419,6 +444,7 @@ void cGameLevel::Reinitialize() {
     levelClock = 14.0f;
     ambientSounds.clear();
     currentAmbient = -1;
+    cBuilding::ClearSelection();
     jobList.clear();
     cGameState* state = cGameState::GetCurrent();
     if (state)
@@ -426,44 +452,205 @@ void cGameLevel::Reinitialize() {
     grid.Load(this, nullptr);
     if (panel)
         panel->hud.needRefresh = true;
+    // A second start of the same run must not add the bonus again: take back what the last run added, unless
+    // something set the limits since.
+    if (panel && medalBonusGiven && panel->goals.goldTime == medalLimitsGiven[0] &&
+        panel->goals.silverTime == medalLimitsGiven[1] && panel->goals.bronzeTime == medalLimitsGiven[2]) {
+        panel->goals.goldTime -= 30.0f;
+        panel->goals.silverTime -= 30.0f;
+        panel->goals.bronzeTime -= 30.0f;
+    }
+    medalBonusGiven = false;
     CallScript("Initialize");
+    if (panel && state) {
+        panel->people = std::max(0, state->initialPeople);
+    }
     pendingTimedEvents = timedEvents;
     repairFactor = Learned(state, "str_1") ? 0.75f : 1.0f;
     upgradeFactor = Learned(state, "str_2") ? 0.75f : 1.0f;
     buildFactor = Learned(state, "str_3") ? 0.75f : 1.0f;
     figureCount =
         Learned(state, "tour_3") ? 4 : (Learned(state, "tour_2") ? 3 : (Learned(state, "tour_1") ? 2 : 1));
+    if (Learned(state, "dop_1") && state) {
+        if (panel)
+            panel->hud.ShowFloatingText(5000, true);
+        else
+            state->money = state->money > INT32_MAX - 5000 ? INT32_MAX : state->money + 5000;
+    }
+    if (Learned(state, "dop_2") && panel)
+        panel->people = std::max(0, panel->people + 2);
+    if (Learned(state, "dop_3") && panel) {
+        panel->goals.goldTime += 30.0f;
+        panel->goals.silverTime += 30.0f;
+        panel->goals.bronzeTime += 30.0f;
+        medalLimitsGiven[0] = panel->goals.goldTime;
+        medalLimitsGiven[1] = panel->goals.silverTime;
+        medalLimitsGiven[2] = panel->goals.bronzeTime;
+        medalBonusGiven = true;
+    }
     startAllowed = false;
     started = false;
     fallList.clear();
+    for (cMapObject* object : grid.GetObjects()) {
+        cBuilding* building = dynamic_cast<cBuilding*>(object);
+        if (!building || !building->owned || building->GetButtonIndex() == 0)
+            continue;
+        fallList.push_back(object);
+        object->motions->PlayMotion("fall");
+        object->motions->StopMotion("fall");
+        object->animations->PlayAnimation("fall");
+        object->animations->StopAnimations();
+    }
     fallTimer = 0.0f;
+    std::stable_sort(fallList.begin(), fallList.end(), [](cMapObject* a, cMapObject* b) {
+        return static_cast<cBuilding*>(a)->GetButtonIndex() < static_cast<cBuilding*>(b)->GetButtonIndex();
+    });
     initialTouristsRequest = true;
 }
 
 float cGameLevel::GetGameStep(float dt) const {
-    const cGamePanel* panel = Panel();
-    if (paused || (panel && (panel->frozen || panel->stopped)))
-        return 0.0f;
-    if (panel && panel->inGameOptions && panel->inGameOptions->properties.visible)
-        return 0.0f;
-    if (panel && panel->goals.windowOpen)
-        return 0.0f;
-    const cGameWindow* effect = EffectWindow();
-    if (effect && effect->properties.visible)
-        return 0.0f;
-    return dt;
+    return paused || PanelBusy() ? 0.0f : dt;
 }
 
-void cGameLevel::Update(float dt) {
-    cGameWindow::Update(dt);
-    if (complete || deletePending)
+bool cGameLevel::PanelBusy() {
+    const cGamePanel* panel = Panel();
+    if (panel && (panel->frozen || panel->stopped))
+        return true;
+    if (panel && panel->inGameOptions && panel->inGameOptions->properties.visible)
+        return true;
+    if (panel && panel->goals.windowOpen)
+        return true;
+    const cGameWindow* effect = EffectWindow();
+    return effect && effect->properties.visible;
+}
+
+namespace {
+
+// A clip "fall" still plays in the object or one of its visible descendants.
+bool FallPlays(cGameObject* object) {
+    if (object->animations->IsAnimationPlaying("fall") || object->motions->IsNamedMotionPlaying("fall"))
+        return true;
+    for (cGameObject* child : object->GetChildren())
+        if (child && child->properties.visible && FallPlays(child))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void cGameLevel::UpdateAmbient(float rawDt) {
+    ambientTimer -= rawDt;
+    cSoundPlayer* player = cSoundPlayer::Instance();
+    const sAmbientSound* current =
+        currentAmbient >= 0 && currentAmbient < static_cast<int32_t>(ambientSounds.size())
+            ? &ambientSounds[static_cast<size_t>(currentAmbient)]
+            : nullptr;
+    // A record whose sound is missing waits for its timer rather than drawing again every frame.
+    const bool ended =
+        current && !current->asMusic && current->sound && !player->IsPlaying(current->sound.Get());
+    if (!(ambientTimer < 0.0f || !current || ended) || ambientSounds.empty())
         return;
-    const float step = GetGameStep(dt);
-    if (step <= 0.0f)
+    currentAmbient = RandomIndex(static_cast<int>(ambientSounds.size()));
+    const sAmbientSound& chosen = ambientSounds[static_cast<size_t>(currentAmbient)];
+    ambientTimer = chosen.duration;
+    if (!chosen.sound)
         return;
-    if (cGameState* state = cGameState::GetCurrent())
-        state->levelTime += step;
-    levelClock += step;
+    if (chosen.asMusic)
+        cSoundManager::Instance()->PlayMusic(chosen.sound.Get());
+    else
+        player->Play(chosen.sound.Get(), false, false);
+}
+
+void cGameLevel::UpdateStartSequence(float rawDt) {
+    if (started || !startAllowed)
+        return;
+    fallTimer -= rawDt;
+    if (fallList.empty()) {
+        if (FallPlays(this))
+            return;
+        CallScript("on_game_started");
+        started = true;
+        const cGamePanel* panel = Panel();
+        if (!panel || !panel->frozen)
+            levelClock = 0.0f;
+        return;
+    }
+    if (fallTimer < 0.0f) {
+        fallTimer = 0.3f;
+        cMapObject* next = fallList.front();
+        fallList.erase(fallList.begin());
+        next->animations->PlayAnimation("fall");
+        next->motions->PlayMotion("fall");
+    }
+}
+
+bool cGameLevel::RandomEventsOpen() const {
+    const cGamePanel* panel = Panel();
+    // While a medal can still be won, random trouble waits for the script's start time.
+    if (panel && panel->goals.GetMedalRank() != 0)
+        return startRandomAt > 0.0f && levelClock > startRandomAt;
+    return true;
+}
+
+void cGameLevel::Update(float rawDt) {
+    if (deletePending) {
+        cGameWindow::Update(rawDt);
+        return;
+    }
+    UpdateAmbient(rawDt);
+    const float dt = GetGameStep(rawDt);
+    // Passers-by walk in with the walkers; their clock keeps its beat meanwhile.
+    passerTimer -= rawDt;
+    if (passerTimer < 0.0f)
+        passerTimer = 2.0f;
+    UpdateStartSequence(rawDt);
+    if (complete) {
+        cGameWindow::Update(rawDt);
+        return;
+    }
+    cGameState* state = cGameState::GetCurrent();
+    if (state)
+        state->levelTime += dt;
+    drownTimer += dt;
+    if (drownCheck <= drownTimer)
+        for (sCell& cell : grid.cells)
+            cell.safe = false;
+    cGamePanel* panel = OwnsPanel() ? Panel() : nullptr;
+    if (panel)
+        panel->income = 0;
+    const bool optionsVisible = panel && panel->inGameOptions && panel->inGameOptions->properties.visible;
+    if (!optionsVisible)
+        cGameWindow::Update(rawDt);
+    if (deletePending)
+        return;
+    levelClock += dt;
+    // Timed events in time order: the first that is not due holds the rest back.
+    while (!pendingTimedEvents.empty() && pendingTimedEvents.front()->Advance(levelClock))
+        pendingTimedEvents.erase(pendingTimedEvents.begin());
+    if (RandomEventsOpen()) {
+        for (cLevelEvent* event : periodicEvents)
+            event->Advance(dt);
+        // The drowning itself starts with the rescue; its check keeps its beat.
+        if (drownCheck <= drownTimer)
+            drownTimer = 0.0f;
+    }
+    scriptTimer -= dt;
+    if (scriptTimer < 0.0f && GetState() == kWorking && script) {
+        CallScriptWith("OnTimer", 1.0f - scriptTimer);
+        scriptTimer = 1.0f;
+    }
+    // A step may end a job or delete a building: walk a copy, and drop only what is still listed.
+    std::vector<cBuilding*> stepping = jobList;
+    for (cBuilding* building : stepping) {
+        auto found = std::find(jobList.begin(), jobList.end(), building);
+        if (found == jobList.end())
+            continue;
+        if (building->BuildStep()) {
+            found = std::find(jobList.begin(), jobList.end(), building);
+            if (found != jobList.end())
+                jobList.erase(found);
+        }
+    }
 }
 
 void cGameLevel::Hide() {

@@ -71,6 +71,11 @@ public:
     // The frame's game time step: 0 while the panel is frozen or stopped, the script pauses the level, or the
     // options, goals or effect window show.
     float GetGameStep(float dt) const;
+    // The panel is frozen or stopped, or the options, goals or effect window shows: jobs stand still.
+    static bool PanelBusy();
+    // Periodic events and the drowning check run: always once no medal can be won, else only after the
+    // script's "start_random_at" time on the level clock.
+    bool RandomEventsOpen() const;
 
     // Handlers bound on the panel, its options and the goals.
     void OnBuildMode(cGameObject* sender);
@@ -93,10 +98,14 @@ public:
 
     // Plays the sound of the effect name once; an unknown name plays nothing.
     void PlaySfx(const std::string& effect);
+    void StopSfx(const std::string& effect);
     // Takes the object off the grid and out of the job list.
     void RemoveObject(cMapObject* object);
     // Calls the script's global function without arguments; nothing without a script.
     void CallScript(const std::string& function);
+    // The same with one integer argument (an object's handle, a time).
+    void CallScriptWith(const std::string& function, int32_t value);
+    void CallScriptWith(const std::string& function, float value);
     // The grid's "OnBuild": the script hears the new object's handle.
     void OnGridBuild(cGameObject* object);
 
@@ -155,8 +164,13 @@ public:
     float scriptTimer = -1.0f;
     float randomEventCheck = 10.0f;
     float startRandomAt = -1.0f;
+    // The medal limits as the research bonus left them, so that the next start takes the bonus back first.
+    float medalLimitsGiven[3] = {0.0f, 0.0f, 0.0f};
+    bool medalBonusGiven = false;
 
 private:
+    void UpdateAmbient(float rawDt);
+    void UpdateStartSequence(float rawDt);
     void BindProperties();
     void RegisterFunctions();
     void FillSoundEffects();

@@ -11,6 +11,24 @@ cEventRegistry& g_registry = cEventRegistry::Instance();
 
 } // namespace
 
+bool cLevelEvent::Advance(float t) {
+    if (repeating) {
+        accumulator += t;
+        if (!(period <= accumulator))
+            return false;
+        accumulator = 0.0f;
+    } else if (!(t >= time)) {
+        return false;
+    }
+    for (const std::string& target : targets) {
+        if (Test(target)) {
+            Execute(target);
+            break;
+        }
+    }
+    return true;
+}
+
 cEventRegistry& cEventRegistry::Instance() {
     // Never destroyed: exit-time destructors of other objects may still look events up.
     static cEventRegistry* registry = new cEventRegistry();

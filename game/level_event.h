@@ -12,6 +12,14 @@ public:
     virtual ~cLevelEvent() = default;
     virtual const char* GetTypeName() const = 0;
 
+    // A repeating event gathers the step and fires once its period is reached (the overshoot is dropped); a
+    // one-shot event fires once t, the level clock, reaches its time. Firing executes the first target that
+    // passes the test. True when it fired, whether or not a target passed.
+    bool Advance(float t);
+    // What each type checks and does with one target; the types' own rules come with the level's events.
+    virtual bool Test(const std::string& /*target*/) { return false; }
+    virtual void Execute(const std::string& /*target*/) {}
+
     // The event's name in the level ("drown", "refill", "break", "sale", or a timed event's).
     std::string name;
     // A timed event's time on the level clock, seconds.

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "game/building_manager.h"
+#include "game/game_level.h"
+#include "source/windows/game_panel.h"
 
 cMapObject::cMapObject(const std::string& name, cGameObject* parent) : cGeometryObject(name, parent) {
     type = cBuildingManager::Instance()->FindType(name);
@@ -62,4 +64,85 @@ void cMapObject::FitToCells() {
     footprint.y1 = ny;
 }
 
-cBuilding::cBuilding(const std::string& name, cGameObject* level) : cMapObject(name, level), level(level) {}
+
+bool cMapObject::OverlapsArea(cGameObject* area) {
+    if (!area)
+        return false;
+    UpdateTransformsFrom(this);
+    const float ox = transform.world.m[3][0];
+    const float oy = transform.world.m[3][1];
+    const float minX = groundBox.min.x + ox + 2.0f, maxX = groundBox.max.x + ox - 2.0f;
+    const float minY = groundBox.min.y + oy + 2.0f, maxY = groundBox.max.y + oy - 2.0f;
+    for (cGameObject* child : area->GetChildren()) {
+        if (!child)
+            continue;
+        UpdateTransformsFrom(child);
+        const cBoundingBox& box = child->transform.localBounds;
+        const float cx = child->transform.world.m[3][0];
+        const float cy = child->transform.world.m[3][1];
+        if (box.max.x + cx - 2.0f >= minX && box.max.y + cy - 2.0f >= minY && box.min.x + cx + 2.0f <= maxX &&
+            box.min.y + cy + 2.0f <= maxY)
+            return true;
+    }
+    return false;
+}
+
+void cMapObject::Update(float dt) {
+    cGameObject::Update(dt);
+    if (!progress)
+        return;
+    const bool busy = cGameLevel::PanelBusy();
+    if (busy != paused) {
+        paused = busy;
+        if (paused) {
+            progress->animations->StopAnimations();
+            progress->motions->StopMotions();
+        } else {
+            progress->animations->ResumeAnimations();
+            progress->motions->ResumeMotions();
+        }
+    }
+    if (!progressRunning || paused)
+        return;
+    progressLeft -= dt;
+    if (progressLeft >= 0.0f || progress->animations->IsAnyAnimationPlaying() || progress->motions->IsMotionPlaying())
+        return;
+    progress->DeleteLater();
+    progress = nullptr;
+    progressRunning = false;
+    OnJobComplete();
+}
+
+void cMapObject::ShowBuildProgress(cSceneResource* bars, float time) {
+    HideBuildProgress();
+    progress = new cGameObject("progress", this);
+    if (bars && bars->GetRoot())
+        progress->CreateChildren(bars->GetRoot());
+    cVector3d at(0.0f, 0.0f, 0.0f);
+    if (cGameObject* anchor = node->FindChild("pb"))
+        at = cVector3d(anchor->transform.local.m[3][0], anchor->transform.local.m[3][1],
+                       anchor->transform.local.m[3][2]);
+    cMatrix placed;
+    placed.Translation(cVector3d(at.x, at.y, at.z - 20.0f));
+    progress->transform.SetLocal(placed);
+    progress->animations->SetAnimationSpeed("build", time);
+    progress->motions->SetClipLength("build", time);
+    progressRunning = false;
+    progressLeft = time;
+    paused = false;
+}
+
+void cMapObject::StartBuildProgress() {
+    if (!progress)
+        return;
+    progress->animations->PlayAnimation("build");
+    progress->motions->PlayMotion("build");
+    progressRunning = true;
+}
+
+void cMapObject::HideBuildProgress() {
+    // Deleted at once: a new bar replaces it in the same frame.
+    delete progress;
+    progress = nullptr;
+    progressRunning = false;
+}

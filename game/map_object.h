@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "source/dsound/sound_resource.h"
 #include "source/scene/geometry_object.h"
+#include "source/scene/scene_resource.h"
 
 struct cBuildingType;
 
@@ -39,33 +41,141 @@ public:
     // of the process-wide cell box; the box is widened to those cells around the object's origin. A box or
     // a cell box without width or height keeps the footprint as it is.
     void FitToCells();
+    // The ground box in the world, shrunk by 2.0 on each side, overlaps one of the area's children (whose
+    // boxes are shrunk the same way); touching counts, heights do not.
+    bool OverlapsArea(cGameObject* area);
+    // The progress object's animations and motions hold while the panel is busy; once its run has ended
+    // and its time has passed, it goes and the job is complete.
+    void Update(float dt) override;
+
+    // The bar of a job: "progress" made from the bars scene over the anchor "pb", its clip "build" lasting
+    // the job's time. An earlier one is deleted at once.
+    void ShowBuildProgress(cSceneResource* bars, float time);
+    void StartBuildProgress();
+    virtual void HideBuildProgress();
+    // The job's progress run has ended.
+    virtual void OnJobComplete() {}
 
     const cBuildingType* type = nullptr;
     sCellRect footprint;
     // The local box fitted to whole cells.
     cBoundingBox groundBox;
+    cGameObject* progress = nullptr;
+    bool paused = false;
+    bool progressRunning = false;
+    // Game seconds the running job still lasts; the bar's clips end together with it.
+    float progressLeft = 0.0f;
 };
+
+// How workers reach a job until they walk there: the dispatch is asked every frame a job waits, and raises
+// the building's workersArrived as they come; the release takes them back when the job ends.
+struct sWorkerDispatch {
+    void (*dispatch)(int32_t needed, class cBuilding* building) = nullptr;
+    void (*release)(class cBuilding* building) = nullptr;
+};
+
+class cGameLevel;
 
 class cBuilding : public cMapObject {
 public:
     enum eState : int32_t { kBuilding = 0, kWorking = 1, kSelling = 3, kDemolishing = 4 };
 
     cBuilding(const std::string& name, cGameObject* level);
+    ~cBuilding() override;
 
+    // The selected building, null when none; cleared when it dies.
+    static cBuilding* GetSelected();
+    void Select();
+    static void ClearSelection();
+    // The workers' seam, shared by every building.
+    static sWorkerDispatch& Workers();
+
+    void OnCreate() override;
+    void Update(float dt) override;
+    // The hover test of the frame: the pick ray meets the building, no message box shows and it is not
+    // being demolished.
+    void PreInput() override;
+    // A click on a working building without a job selects it; on a building with a cancellable job too.
+    // Never takes the input.
+    bool HandleInput() override;
+
+    // Standard children found, footprint fitted, owned by the player.
+    virtual void BindChildren();
+    virtual void OnJobStarted() {}
+    virtual void OnDeselected() {}
+    virtual void OnSelected() {}
+    virtual void ShowOwnedActions() {}
+    virtual void RefreshActions() {}
+    // The player takes the offer: only while it is live and the money covers the price.
+    virtual bool Buy();
+    virtual void StartSelling();
+    virtual int32_t GetButtonIndex() const { return -1; }
+    virtual int32_t GetMaterials() const;
+    virtual int32_t GetCost() const;
+    virtual bool IsBroken() const { return false; }
+    // Not owned and not on offer now: a sale event may offer it.
+    virtual bool IsAvailable() const;
+    virtual bool CanDemolish() const { return true; }
+    virtual void SetPlayerOwn(bool own);
     // The range shown around an owned building while the player places something; nothing for a building
     // without one.
     virtual void ShowRange() {}
     virtual void HideRange() {}
+    virtual void OnDemolished() {}
+    // An outside owner offers the building for the duration, at a price drawn between the costs.
+    virtual void PutForSale(float duration);
     // The grid hands it the cell type of each cell it is placed over.
     virtual void AddCellType(const std::string& cellType) { cellTypes.push_back(cellType); }
-    // A placed building that the player paid for starts its construction.
-    virtual void PrepareBuild() { state = kBuilding; }
-    // The player asks to demolish it.
-    virtual void AskDemolish() {}
+    virtual bool MatchesCondition(const std::string& /*condition*/, int32_t /*value*/) { return true; }
 
+    // Jobs: the bar of the scene, the workers to wait for, the time.
+    void StartJob(cSceneResource* bars, int32_t workers, float time);
+    // One frame of a waiting job; true once its workers are there and its bar runs.
+    bool BuildStep();
+    void OnJobComplete() override;
+    // A placed building that the player paid for starts its construction.
+    virtual void PrepareBuild();
+    void StartDemolish();
+    void CancelJob();
+    // The demolish question for the building; the answer finds it again by handle.
+    static void AskDemolish(cBuilding* building);
+    // Answers the demolish question: the building of the handle, if it is still there and not being
+    // demolished, starts its demolition.
+    static void AnswerDemolish(int32_t handle);
+    // Shows or hides the child "income", its clips held at their start.
+    static void ShowIncomeSign(cBuilding* building, bool show);
+    void SetClickSound(std::string& name);
+
+    cGameLevel* Level() const;
+
+    std::string jobSound;
+    std::string pendingCommand;
     cGameObject* level;
-    int32_t state = kWorking;
+    cGameObject* glow = nullptr;
+    cGameObject* info = nullptr;
+    cGameObject* light = nullptr;
+    cGameObject* offerSign = nullptr;
+    cGameObject* buyButton = nullptr;
+    cGameObject* costLabel = nullptr;
+    cResourceRef<cSoundResource> clickSound;
+    float offerTime = 0.0f;
+    int32_t minCost = 1000;
+    int32_t maxCost = 10000;
+    int32_t offerPrice = 0;
     // Owned by the player (else by an outside owner, who may offer it for sale).
     bool owned = true;
+    bool demolished = false;
+    bool hovered = false;
+    int32_t workersNeeded = -1;
+    int32_t workersArrived = -1;
+    bool offerExpired = false;
+    int32_t state = kWorking;
     std::vector<std::string> cellTypes;
+
+private:
+    tObjectHandler m_buyHandler;
+    void OnBuyClicked(cGameObject* sender);
+    void SetOwnProperty(bool& own);
+    void UpdateBuyButton();
+    void CallScript(const char* function);
 };

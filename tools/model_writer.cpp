@@ -115,6 +115,9 @@ const sQuad kQuads[] = {
     CENTRED("bld_hq_2x2", 76, 76, "tex_bld_hq.png", 1, 1),
     CENTRED("bld_ground_1x1", 36, 36, "tex_bld_ground.png", 1, 1),
     CENTRED("bld_custom_1x1", 36, 36, "tex_bld_custom.png", 1, 1),
+    // A job's bar over its building: a frame, and a fill that grows to the right from its left end.
+    CENTRED("job_bar_frame", 40, 8, "tex_loading_frame.png", 1, 1),
+    {"job_bar_fill", 0, -3, 36, 3, "tex_loading_fill.png", 1, 1},
     // Areas of text objects: only their bounding box is read.
     CENTRED("box_title", 440, 36, "", 0, 0),
     CENTRED("box_message", 420, 110, "", 0, 0),
@@ -219,6 +222,10 @@ std::vector<sMotion> Motions() {
     // The loading bar's fill from its left end at (264, 150): nearly nothing at frame 0, whole at 100.
     std::vector<float> barStart = {264, 150, 0};
     motions.push_back({"bar_grow", {0, 100}, {barStart, barStart}, {{-0.98f, 0, 0}, {0, 0, 0}}, {}});
+    // A job's bar fill, its left end 18 units left of the bar's centre and just in front of the frame:
+    // nearly nothing at frame 0, whole at 100.
+    std::vector<float> jobBarStart = {-18, 0, -1};
+    motions.push_back({"job_bar", {0, 100}, {jobBarStart, jobBarStart}, {{-0.98f, 0, 0}, {0, 0, 0}}, {}});
     // The level map zooms into the screen's centre before a level starts: frames 0-10 grow it to nearly
     // twice its size.
     motions.push_back({"zoom", {0, 10}, {centre, centre}, {{0, 0, 0}, {0.8f, 0.8f, 0}}, {}});

@@ -282,6 +282,16 @@ void CloseMessageBoxes() {
             box->Hide();
 }
 
+bool IsAnyMessageBoxUp() {
+    const cDialogBox* boxes[] = {g_okBox.load(std::memory_order_acquire),
+                                 g_yesNoBox.load(std::memory_order_acquire),
+                                 g_editBox.load(std::memory_order_acquire)};
+    for (const cDialogBox* box : boxes)
+        if (box && box->properties.visible)
+            return true;
+    return false;
+}
+
 cMessageBox* GetMessageBoxOk() {
     return g_okBox.load(std::memory_order_acquire);
 }

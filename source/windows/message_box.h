@@ -112,6 +112,8 @@ void ShowEditBox(const std::u16string& title, const std::u16string& message, con
                  const tObjectHandler& onEdit);
 // Hides every box that is up.
 void CloseMessageBoxes();
+// One of the three boxes shows: the scene under it takes no clicks.
+bool IsAnyMessageBoxUp();
 
 // The boxes once published, else null.
 cMessageBox* GetMessageBoxOk();

@@ -449,8 +449,9 @@ TEST_F(BundledContent, LevelsHaveTheirFieldScriptAndSoundsAndEveryBuildingItsObj
         EXPECT_FALSE(GetXmlAttribute(type, "pad_type", "").empty());
         EXPECT_FALSE(cTextManager::Instance()->GetText(name).empty());
         EXPECT_FALSE(cTextManager::Instance()->GetText("building_desc\\" + name).empty());
-        if (name != "ground")
+        if (name != "ground") {
             EXPECT_NE(buildings->FindObject("buildings/" + name), nullptr);
+        }
     }
     EXPECT_NE(buildings->FindObject("buildings/ground_1"), nullptr) << "a ground plot";
     std::vector<std::string> named = {"hq", "ground"};
@@ -868,6 +869,46 @@ TEST_F(BundledContent, ShadesLieBehindEverythingElseOfTheirScreen) {
                 visit(child, cMatrix::Identity(), entry.first + "/" + child.name);
     }
     EXPECT_GT(shaded, 0u);
+}
+
+// A job's bar grows with the clip "build" under every bar scene the jobs use; a sale shows its money under
+// "income/money"; every building carries the clips its jobs play and the anchor its bar stands over; the
+// demolish question has its texts.
+TEST_F(BundledContent, JobsHaveTheirBarsEffectsClipsAndTexts) {
+    auto hasClip = [](const sObjectDesc& object, const std::string& clip) {
+        for (const sMotionClip& each : object.clips)
+            if (each.name == clip)
+                return true;
+        return false;
+    };
+    for (const char* name : {"building_bars", "demolishing_bars", "upgrading_bars", "repairing_bars", "sell_bars"}) {
+        cSceneResource* bars = FindResource<cSceneResource>(name);
+        ASSERT_NE(bars, nullptr) << name;
+        const sObjectDesc* fill = bars->FindObject(std::string(name) + "/fill");
+        ASSERT_NE(fill, nullptr) << name;
+        EXPECT_TRUE(hasClip(*fill, "build")) << name;
+        ReleaseResource(bars);
+    }
+    cSceneResource* sale = FindResource<cSceneResource>("sale_sfx");
+    ASSERT_NE(sale, nullptr);
+    EXPECT_NE(sale->FindObject("sale_sfx/income/money"), nullptr);
+    ReleaseResource(sale);
+    for (const char* name : {"buy_house_sfx", "no_road"}) {
+        cSceneResource* scene = FindResource<cSceneResource>(name);
+        EXPECT_NE(scene, nullptr) << name;
+        ReleaseResource(scene);
+    }
+    cSceneResource* buildings = FindResource<cSceneResource>("buildings");
+    ASSERT_NE(buildings, nullptr);
+    for (const sObjectDesc& building : buildings->GetRoot()->children) {
+        SCOPED_TRACE(building.name);
+        for (const char* clip : {"fall", "build_prepare", "build_process", "done", "buy", "demolish_process"})
+            EXPECT_TRUE(hasClip(building, clip)) << clip;
+        EXPECT_NE(buildings->FindObject("buildings/" + building.name + "/pb"), nullptr);
+    }
+    ReleaseResource(buildings);
+    for (const char* text : {"demolish_title", "demolish_ask"})
+        EXPECT_FALSE(cTextManager::Instance()->GetText(text).empty()) << text;
 }
 
 } // namespace

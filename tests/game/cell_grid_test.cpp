@@ -350,11 +350,14 @@ TEST_F(CellGridTest, RoadsLieOnFreeLandAndTakeTheirShapeFromTheirNeighbours) {
 
 int g_demolishAsked = 0;
 
-// A building kind that counts the demolition requests it gets.
+// A building kind that counts the demolition questions asked about it (each asks whether it may go).
 class cCountingBuilding : public cBuilding {
 public:
     using cBuilding::cBuilding;
-    void AskDemolish() override { ++g_demolishAsked; }
+    bool CanDemolish() const override {
+        ++g_demolishAsked;
+        return false;
+    }
     static cMapObject* Make(const std::string& name, cGameObject* level) {
         return new cCountingBuilding(name, level);
     }

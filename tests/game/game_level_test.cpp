@@ -20,16 +20,11 @@
 #include "source/windows/main_menu.h"
 #include "source/windows/research_lab.h"
 #include "source/windows/results_window.h"
-#include "tests/game/game_fixtures.h"
+#include "tests/game/level_fixtures.h"
 
 namespace {
 
-std::vector<std::string> g_calls;
-
-void Mark(cScriptCallback& call) {
-    std::string what;
-    g_calls.push_back(call.GetString(1, what));
-}
+std::vector<std::string>& g_calls = game_fixtures::Marks();
 
 // Logs every callback of the level script; "OnLoading" sets the level's money through its property.
 const char kIsleScript[] = R"(
@@ -40,15 +35,12 @@ function OnLevelComplete() mark('OnLevelComplete') end
 function OnBuild(handle) mark('OnBuild') end
 )";
 
-class GameLevelTest : public game_fixtures::cGameTest {
+class GameLevelTest : public game_fixtures::cLevelTest {
 protected:
     void SetUp() override {
-        cGameTest::SetUp();
+        cLevelTest::SetUp();
         if (HasFatalFailure())
             return;
-        g_calls.clear();
-        cScriptServer::Instance()->RegisterFunction("mark", MakeStaticScriptDelegate(&Mark));
-        RegisterLevelEventTypes();
         content.DeclareScene("isle", "<object name=\"sea\"/><geometry name=\"field\"/>");
         content.DeclareScene("reef", "<object name=\"coral\"/>");
         content.AddXml("building_config",
@@ -61,59 +53,17 @@ protected:
         MakeSound("level_complete");
         MakeSound("financial_operation");
     }
-    void TearDown() override {
-        game.reset();
-        cGameTest::TearDown();
-    }
 
     void Start() {
-        Mount();
-        game.reset(new cGame(false));
-        cGameObject* camera = manager->GetCamera();
-        panel = new cGamePanel();
-        game->gamePanel = panel;
-        game->globalPanel = new cGlobalPanel("global_panel", camera);
-        results = new cResultsWindow("level_complete", camera);
-        game->resultsWindow = results;
-        game->researchLab = new cResearchLab("research_lab", camera);
-        map = new cLevelMap("map", camera);
-        game->levelMap = map;
-        game->mainMenu = new cMainMenuScreen();
-        cLevelScript::Instance()->SetLevelMap(map);
+        cLevelTest::Start();
         map->levelDescs["isle"].medalResearch[1] = 1;
         map->levelDescs["isle"].medalResearch[2] = 10;
         map->levelDescs["isle"].medalResearch[4] = 100;
-        state = Player();
-        Step();
-        map->Show();
-        for (int i = 0; i < 3; ++i)
-            Step();
-        // Game time runs only once the player has acted: these tests act at once.
-    }
-    bool Step(float dt = 0.25f) { return game->Update(dt); }
-    // The level map's location button is clicked.
-    cGameLevel* RunFromMap(const std::string& name) {
-        cGameObject button(name, nullptr);
-        game->OnLevelRun(&button);
-        return game->level;
-    }
-    // Frames until the level works and the player has closed its goals.
-    void Play(cGameLevel* level) {
-        for (int i = 0; i < 8 && level->GetState() != cGameWindow::kWorking; ++i)
-            Step();
-        panel->goals.CloseWindow();
-        panel->frozen = false;
     }
     bool Complete() {
         cScriptInterface* lua = Lua();
         return Run(lua, "level_complete()");
     }
-
-    std::unique_ptr<cGame> game;
-    cGamePanel* panel = nullptr;
-    cResultsWindow* results = nullptr;
-    cLevelMap* map = nullptr;
-    cGameState* state = nullptr;
 };
 
 TEST_F(GameLevelTest, ALocationButtonStartsTheLevelWithItsSceneGridPropertiesEffectsAndScript) {

@@ -1,0 +1,44 @@
+#pragma once
+// What the level benchmarks share: the headless application with its recording device and the scene's object
+// manager, and a level field's model of a given extent registered as the resource "field".
+
+#include <cstdint>
+#include <string>
+
+#include "platform/headless.h"
+#include "platform/headless_gpu.h"
+#include "platform/platform.h"
+#include "source/directx/graphics.h"
+#include "source/directx/graphics_resources.h"
+#include "source/directx/model.h"
+#include "source/resource/resource_manager.h"
+#include "source/scene/game_object_manager.h"
+#include "sources/win32/application.h"
+#include "sources/win32/memory_stream.h"
+#include "tests/support/model_writer.h"
+
+// False when the window or the device cannot be made.
+inline bool StartFieldScene(float halfWidth, float halfHeight) {
+    platform::SetBackendForTests(platform::eBackend::Headless);
+    platform::headless::Reset();
+    platform::headless::ResetGpu();
+    sStartupInfo info;
+    if (!cWin32Application::Create()->CreateAppWindow(info, "zt", "bench"))
+        return false;
+    cGraphics* graphics = cGraphics::Create();
+    if (!graphics->CreateDevice(graphics->GetRequestedMode()))
+        return false;
+    cGameObjectManager::Create();
+    RegisterResourceType<cModelResource>("model", {"model"});
+    sTestModel field = TestQuadModel();
+    field.boxMin[0] = -halfWidth, field.boxMin[1] = -halfHeight;
+    field.boxMax[0] = halfWidth, field.boxMax[1] = halfHeight;
+    const std::string bytes = WriteTestModel(field);
+    auto* stream = new cMemoryStream();
+    stream->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    stream->Seek(0, kStreamBegin);
+    cResourceManager::Instance()
+        ->CreateResource("model", "field", cResourceFile(cSharedPtr<cStream>(stream), ""))
+        ->Register();
+    return true;
+}

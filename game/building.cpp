@@ -1,0 +1,470 @@
+// The building base: ownership, selection, the sale offers of outside owners and the worker jobs
+// (construction, selling, demolition) with their completion.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "game/building_manager.h"
+#include "game/game_state.h"
+#include "game/game_level.h"
+#include "game/map_object.h"
+#include "source/dsound/sound_player.h"
+#include "source/log.h"
+#include "source/random.h"
+#include "source/scene/button_object.h"
+#include "source/scene/object_handles.h"
+#include "source/text_manager.h"
+#include "source/windows/game_panel.h"
+#include "source/windows/message_box.h"
+
+namespace {
+
+cBuilding* g_selected = nullptr;
+
+int32_t Saturate(int64_t value) {
+    if (value > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (value < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+void PlayClips(cGameObject* object, const std::string& clip) {
+    if (!object)
+        return;
+    object->motions->PlayMotion(clip);
+    object->animations->PlayAnimation(clip);
+}
+
+void RefreshMaterials(cGameState* state) {
+    if (cGamePanel* panel = cGameLevel::Panel()) {
+        panel->hud.SetMaterialsText(state ? state->materials : 0);
+        panel->hud.needRefresh = true;
+    }
+}
+
+void Unfreeze() {
+    if (cGamePanel* panel = cGameLevel::Panel())
+        panel->frozen = false;
+}
+
+} // namespace
+
+cBuilding::cBuilding(const std::string& name, cGameObject* level) : cMapObject(name, level), level(level) {
+    m_buyHandler = MemberDelegate(this, &cBuilding::OnBuyClicked);
+    properties.BindInt("min_cost", &minCost);
+    properties.BindInt("max_cost", &maxCost);
+    properties.BindBoolAccessor("player_own", cDelegateHolder<bool&>(),
+                                MemberDelegate(this, &cBuilding::SetOwnProperty));
+    properties.BindAccessor("click_snd", cDelegateHolder<std::string&>(),
+                            MemberDelegate(this, &cBuilding::SetClickSound));
+}
+
+cBuilding::~cBuilding() {
+    if (g_selected == this)
+        ClearSelection();
+    // A level still holding it in its job list would step freed memory.
+    if (cGameLevel* owner = Level()) {
+        auto found = std::find(owner->jobList.begin(), owner->jobList.end(), this);
+        if (found != owner->jobList.end())
+            owner->jobList.erase(found);
+    }
+}
+
+cGameLevel* cBuilding::Level() const {
+    return dynamic_cast<cGameLevel*>(level);
+}
+
+cBuilding* cBuilding::GetSelected() {
+    return g_selected;
+}
+
+sWorkerDispatch& cBuilding::Workers() {
+    static sWorkerDispatch workers;
+    return workers;
+}
+
+void cBuilding::Select() {
+    ClearSelection();
+    OnSelected();
+    if (light)
+        light->SetVisible(true);
+    g_selected = this;
+}
+
+void cBuilding::ClearSelection() {
+    cBuilding* selected = g_selected;
+    if (!selected)
+        return;
+    g_selected = nullptr;
+    if (selected->light)
+        selected->light->SetVisible(false);
+    selected->OnDeselected();
+}
+
+void cBuilding::OnCreate() {
+    BindChildren();
+}
+
+void cBuilding::BindChildren() {
+    FitToCells();
+    for (const char* name : {"builds", "lux", "light", "info", "cost"})
+        if (cGameObject* child = node->FindChild(name))
+            child->SetVisible(false);
+    light = node->FindChild("light");
+    info = node->FindChild("info");
+    costLabel = node->FindChild("cost");
+    offerSign = node->FindChildByPath("parent/sales");
+    if (offerSign) {
+        offerSign->SetVisible(false);
+        buyButton = offerSign->node->FindChild("buy");
+        // Without a "buy" child the offer can still be taken from the action page.
+        if (buyButton)
+            buyButton->SetEventHandler("on_click", m_buyHandler);
+    }
+    glow = node->FindChildByPath("parent/glow");
+    if (glow)
+        glow->SetVisible(false);
+    SetPlayerOwn(true);
+}
+
+void cBuilding::PreInput() {
+    hovered = false;
+    if (!IsAnyMessageBoxUp())
+        hovered = !demolished && HitTestVisual(GetLocalPickRay());
+    if (glow)
+        glow->SetVisible(false);
+}
+
+bool cBuilding::HandleInput() {
+    if (glow)
+        glow->SetVisible(hovered);
+    if (IsAnyMessageBoxUp())
+        return false;
+    const bool clicked = hovered && cClickableObject::GetLeftButton().pressed;
+    if (state == kWorking && !progress && !(offerExpired && owned)) {
+        if (!clicked)
+            return false;
+        if (owned && clickSound && !IsBroken())
+            cSoundPlayer::Instance()->Play(clickSound.Get(), false, false);
+        Select();
+        if (owned) {
+            ShowOwnedActions();
+        } else {
+            ShowRange();
+            UpdateBuyButton();
+        }
+    } else if (!pendingCommand.empty() && !demolished && clicked) {
+        Select();
+    }
+    return false;
+}
+
+void cBuilding::SetOwnProperty(bool& own) {
+    SetPlayerOwn(own);
+}
+
+void cBuilding::SetPlayerOwn(bool own) {
+    owned = own;
+    if (cGameObject* notOwned = node->FindChild("not_owned"))
+        notOwned->SetVisible(!own);
+    ShowIncomeSign(this, own);
+}
+
+void cBuilding::ShowIncomeSign(cBuilding* building, bool show) {
+    if (!building)
+        return;
+    cGameObject* income = building->node->FindChild("income");
+    if (!income || income->properties.visible == show)
+        return;
+    income->SetVisible(show);
+    income->animations->PlayAnimation("income");
+    income->motions->PlayMotion("income");
+    income->animations->StopAnimations();
+    income->motions->StopMotions();
+}
+
+void cBuilding::SetClickSound(std::string& name) {
+    clickSound.SetByName(name);
+}
+
+int32_t cBuilding::GetMaterials() const {
+    return type ? type->materials : 0;
+}
+
+int32_t cBuilding::GetCost() const {
+    return type ? type->upgradeCost[0] : 0;
+}
+
+bool cBuilding::IsAvailable() const {
+    return !owned && (!offerSign || !offerSign->properties.visible);
+}
+
+void cBuilding::CallScript(const char* function) {
+    if (cGameLevel* owner = Level())
+        owner->CallScriptWith(function, GetObjectHandle(this));
+}
+
+void cBuilding::PutForSale(float duration) {
+    // Costs below 0 would pay the player for buying.
+    const int32_t low = std::max<int32_t>(0, minCost);
+    const int32_t high = std::max<int32_t>(0, maxCost);
+    if (high <= low) {
+        offerPrice = low;
+    } else {
+        offerPrice = Saturate(int64_t{low} + RandomIndex(high - low));
+        if (offerPrice > 100)
+            offerPrice -= offerPrice % 100;
+    }
+    offerExpired = false;
+    if (offerSign)
+        offerSign->SetVisible(true);
+    if (costLabel) {
+        costLabel->SetVisible(true);
+        costLabel->properties.SetProperty("text", std::to_string(offerPrice));
+    }
+    offerTime = duration;
+    CallScript("OnForSale");
+}
+
+void cBuilding::UpdateBuyButton() {
+    if (!buyButton)
+        return;
+    const cGameState* game = cGameState::GetCurrent();
+    buyButton->properties.SetEnabled(game && offerPrice <= game->money);
+}
+
+void cBuilding::OnBuyClicked(cGameObject* /*sender*/) {
+    Buy();
+}
+
+bool cBuilding::Buy() {
+    cGameState* game = cGameState::GetCurrent();
+    // Only a live offer, and only what the player can pay.
+    if (owned || !offerSign || !offerSign->properties.visible || !game || offerPrice > game->money)
+        return false;
+    if (cGameLevel* owner = Level())
+        owner->PlaySfx("money");
+    SetPlayerOwn(true);
+    PlayClips(this, "buy");
+    if (costLabel)
+        costLabel->SetVisible(false);
+    offerSign->SetVisible(false);
+    if (cGamePanel* panel = cGameLevel::Panel())
+        panel->hud.ShowFloatingText(-offerPrice, false);
+    else
+        game->money = Saturate(int64_t{game->money} - offerPrice);
+    if (g_selected == this)
+        ClearSelection();
+    Unfreeze();
+    return true;
+}
+
+void cBuilding::Update(float dt) {
+    cMapObject::Update(dt);
+    if (demolished) {
+        if (animations->IsAnimationPlaying("demolish_process") || motions->IsNamedMotionPlaying("demolish_process"))
+            return;
+        CallScript("OnDemolishComplete");
+        SetVisible(false);
+        cGameState* game = cGameState::GetCurrent();
+        if (cGameLevel* owner = Level())
+            owner->RemoveObject(this);
+        if (game) {
+            game->materials = Saturate(int64_t{game->materials} + static_cast<int64_t>(0.8 * GetMaterials()));
+            RefreshMaterials(game);
+        }
+        demolished = false;
+        DeleteLater();
+        return;
+    }
+    const cGameLevel* stopping = cGameLevel::GetStoppingLevel();
+    if (stopping && stopping == Level())
+        return;
+    if (g_selected == this && progress && pendingCommand.empty())
+        ClearSelection();
+    if (offerSign && offerSign->properties.visible) {
+        UpdateBuyButton();
+        offerTime -= dt;
+        if (offerTime < 0.0f) {
+            offerExpired = true;
+            offerSign->SetVisible(false);
+            if (costLabel)
+                costLabel->SetVisible(false);
+            if (g_selected == this)
+                ClearSelection();
+        }
+    }
+}
+
+void cBuilding::StartJob(cSceneResource* bars, int32_t workers, float time) {
+    workersArrived = 0;
+    if (Workers().release)
+        Workers().release(this);
+    ShowBuildProgress(bars, time);
+    workersNeeded = std::max<int32_t>(0, workers);
+    workersArrived = 0;
+    if (cGameLevel* owner = Level()) {
+        // One entry per building, however many jobs it starts.
+        if (std::find(owner->jobList.begin(), owner->jobList.end(), this) == owner->jobList.end())
+            owner->jobList.push_back(this);
+    }
+    OnJobStarted();
+}
+
+bool cBuilding::BuildStep() {
+    if (workersNeeded > workersArrived) {
+        if (Workers().dispatch)
+            Workers().dispatch(workersNeeded, this);
+        if (workersNeeded > workersArrived)
+            return false;
+    }
+    if (cGameLevel* owner = Level())
+        if (!jobSound.empty())
+            owner->PlaySfx(jobSound);
+    if (state == kBuilding) {
+        motions->PlayMotion("build_process");
+        animations->PlayAnimation("build_process");
+    }
+    StartBuildProgress();
+    return true;
+}
+
+void cBuilding::OnJobComplete() {
+    pendingCommand.clear();
+    workersArrived = 0;
+    if (Workers().release)
+        Workers().release(this);
+    cGameLevel* owner = Level();
+    if (!jobSound.empty()) {
+        if (owner)
+            owner->StopSfx(jobSound);
+        jobSound.clear();
+    }
+    switch (state) {
+    case kBuilding:
+        if (cGameObject* builds = node->FindChild("builds"))
+            builds->SetVisible(false);
+        if (cGameObject* parent = node->FindChild("parent"))
+            parent->SetVisible(true);
+        PlayClips(this, "done");
+        CallScript("OnBuildComplete");
+        state = kWorking;
+        ShowIncomeSign(this, owned);
+        if (owner)
+            owner->PlaySfx("process_done");
+        break;
+    case kSelling: {
+        state = kWorking;
+        CallScript("OnSellComplete");
+        const int32_t cost = std::max<int32_t>(0, GetCost());
+        minCost = maxCost = Saturate(static_cast<int64_t>(static_cast<double>(cost) * 1.1));
+        SetPlayerOwn(false);
+        if (cGamePanel* panel = cGameLevel::Panel())
+            panel->hud.ShowFloatingText(cost, false);
+        else if (cGameState* game = cGameState::GetCurrent())
+            game->money = Saturate(int64_t{game->money} + cost);
+        PlayClips(this, "sale_sfx");
+        if (cGameObject* label = node->FindChildByPath("pb/sfx/income/money"))
+            label->properties.SetProperty("text", "+" + std::to_string(cost));
+        break;
+    }
+    case kDemolishing:
+        OnDemolished();
+        demolished = true;
+        PlayClips(this, "build_prepare");
+        PlayClips(this, "demolish_process");
+        if (owner)
+            owner->PlaySfx("demolish_process");
+        if (g_selected == this)
+            ClearSelection();
+        break;
+    default:
+        break;
+    }
+}
+
+void cBuilding::PrepareBuild() {
+    state = kBuilding;
+    cGameState* game = cGameState::GetCurrent();
+    if (game) {
+        game->materials = Saturate(int64_t{game->materials} - GetMaterials());
+        RefreshMaterials(game);
+    }
+    if (cGameObject* builds = node->FindChild("builds"))
+        builds->SetVisible(true);
+    if (cGameObject* parent = node->FindChild("parent"))
+        parent->SetVisible(false);
+    const cGameLevel* owner = Level();
+    const float factor = owner ? owner->buildFactor : 1.0f;
+    const float time = (type ? type->buildTime : 0.0f) * factor;
+    motions->SetClipLength("build_process", time);
+    animations->SetAnimationSpeed("build_process", time);
+    PlayClips(this, "build_prepare");
+    jobSound = "building_process";
+    ShowIncomeSign(this, false);
+    StartJob(cBuildingManager::Instance()->buildBars.Get(), type ? type->workers : 0, time);
+}
+
+void cBuilding::StartSelling() {
+    if (cGameLevel* owner = Level())
+        owner->PlaySfx("money");
+    state = kSelling;
+    StartJob(cBuildingManager::Instance()->sellBars.Get(), 0, type ? type->buildTime : 0.0f);
+    Unfreeze();
+    pendingCommand = "cancel_sell";
+}
+
+void cBuilding::StartDemolish() {
+    state = kDemolishing;
+    ShowIncomeSign(this, false);
+    StartJob(cBuildingManager::Instance()->demolishBars.Get(), type ? type->demolishWorkers : 0,
+             type ? type->demolishTime : 0.0f);
+    Unfreeze();
+    pendingCommand = "cancel_demolish";
+}
+
+void cBuilding::CancelJob() {
+    if (cGameLevel* owner = Level()) {
+        auto found = std::find(owner->jobList.begin(), owner->jobList.end(), this);
+        if (found != owner->jobList.end())
+            owner->jobList.erase(found);
+    }
+    HideBuildProgress();
+    state = kWorking;
+    OnJobComplete();
+    pendingCommand.clear();
+}
+
+namespace {
+
+// The Yes of the demolish question, holding the building's handle rather than its address.
+class cDemolishAnswer : public cDelegate<cGameObject*> {
+public:
+    explicit cDemolishAnswer(int32_t handle) : m_handle(handle) {}
+    const void* GetObject() const override { return nullptr; }
+    sMethodId GetMethod() const override { return sMethodId::Of(&cBuilding::AnswerDemolish); }
+    void Invoke(cGameObject* /*sender*/) override { cBuilding::AnswerDemolish(m_handle); }
+
+private:
+    int32_t m_handle;
+};
+
+} // namespace
+
+void cBuilding::AskDemolish(cBuilding* building) {
+    if (!building || !building->owned || !building->CanDemolish())
+        return;
+    cTextManager* texts = cTextManager::Instance();
+    ShowMessageBoxYesNo(texts->GetText("demolish_title"), texts->GetText("demolish_ask"),
+                        tObjectHandler(new cDemolishAnswer(GetObjectHandle(building))), tObjectHandler());
+    ClearSelection();
+}
+
+void cBuilding::AnswerDemolish(int32_t handle) {
+    cBuilding* building = dynamic_cast<cBuilding*>(FindObjectByHandle(handle));
+    if (!building || building->demolished || building->state == kDemolishing || building->deletePending)
+        return;
+    building->StartDemolish();
+}

@@ -1,0 +1,543 @@
+// Buildings on a running level on the headless engine: their footprint and area tests, ownership and the
+// offers of outside owners, the worker jobs (construction, selling, demolition, cancel) with workers sent
+// through the dispatch, and the level's frame: the game-time gate, play time, the script timer and the
+// research bonuses of a run.
+#include "game/map_object.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/building_manager.h"
+#include "game/game_level.h"
+#include "game/level_event.h"
+#include "source/random.h"
+#include "source/scene/object_handles.h"
+#include "source/string_utils.h"
+#include "source/windows/game_panel.h"
+#include "source/windows/in_game_options.h"
+#include "tests/game/level_fixtures.h"
+#include "tests/support/scripted_input.h"
+
+namespace {
+
+std::vector<std::string>& g_calls = game_fixtures::Marks();
+
+const char kIsleScript[] = R"(
+function Initialize() end
+function OnTimer(t) mark(string.format('OnTimer %.2f', t)) end
+function OnBuildComplete(b) mark('OnBuildComplete') end
+function OnSellComplete(b) mark('OnSellComplete') end
+function OnDemolishComplete(b) mark('OnDemolishComplete') end
+function OnForSale(b) mark('OnForSale') end
+function on_game_started() mark('on_game_started') end
+)";
+
+// Workers arrive at once when asked, up to what the test allows.
+int g_workersFree = 0;
+void Dispatch(int32_t needed, cBuilding* building) {
+    while (building->workersArrived < needed && g_workersFree > 0) {
+        ++building->workersArrived;
+        --g_workersFree;
+    }
+}
+
+class BuildingTest : public game_fixtures::cLevelTest {
+protected:
+    void SetUp() override {
+        cLevelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        g_workersFree = 0;
+        cBuilding::Workers().dispatch = &Dispatch;
+        content.DeclareScene("isle", "<object name=\"sea\"/><geometry name=\"field\"/>");
+        content.DeclareScene("buildings",
+                             "<geometry name=\"hut\"><object name=\"parent\">"
+                             "<object name=\"sales\"><object name=\"buy\"/></object></object>"
+                             "<object name=\"cost\"/><object name=\"builds\"/></geometry>");
+        content.AddXml("building_config",
+                       "<building_config>"
+                       "<building name=\"hut\" size=\"1, 1\" building_time=\"10\" worker=\"3\" materials=\"9\""
+                       " demolish_time=\"2\" demolish_worker=\"0\" upgrade_cost_0=\"1000\"/>"
+                       "<building name=\"shed\" size=\"2, 1\" building_time=\"4\" upgrade_cost_0=\"999\"/>"
+                       "</building_config>");
+        Write("isle.lua", kIsleScript);
+    }
+    void TearDown() override {
+        cBuilding::Workers() = sWorkerDispatch();
+        cLevelTest::TearDown();
+    }
+
+    // The level of "isle" running, its goals closed and the panel not frozen.
+    cGameLevel* Begin() {
+        Start();
+        cGameLevel* level = RunFromMap("isle");
+        if (level)
+            Play(level);
+        return level;
+    }
+    cBuilding* Make(cGameLevel* level, const std::string& type) {
+        return dynamic_cast<cBuilding*>(cBuildingManager::Instance()->CreateBuilding(level, type));
+    }
+};
+
+TEST_F(BuildingTest, GameTimeRunsOnlyWhileNothingHoldsTheLevel) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    struct sCase {
+        const char* what;
+        bool paused, frozen, stopped, options, goals;
+        float expected;
+    } cases[] = {
+        {"free", false, false, false, false, false, 0.5f}, {"paused", true, false, false, false, false, 0.0f},
+        {"frozen", false, true, false, false, false, 0.0f}, {"stopped", false, false, true, false, false, 0.0f},
+        {"options", false, false, false, true, false, 0.0f}, {"goals", false, false, false, false, true, 0.0f},
+    };
+    for (const sCase& c : cases) {
+        level->paused = c.paused;
+        panel->frozen = c.frozen;
+        panel->stopped = c.stopped;
+        panel->inGameOptions->properties.visible = c.options;
+        panel->goals.windowOpen = c.goals;
+        EXPECT_EQ(level->GetGameStep(0.5f), c.expected) << c.what;
+        EXPECT_EQ(cGameLevel::PanelBusy(), c.expected == 0.0f && !c.paused) << c.what;
+    }
+}
+
+TEST_F(BuildingTest, TheAmbientSoundIsKeptByIndexAndARunStartsWithoutOne) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->drownProbability, 0.0f);
+    cGameLevel::sAmbientSound waves, birds;
+    waves.duration = 3.0f;
+    birds.duration = 5.0f;
+    level->ambientSounds = {waves, birds};
+    level->currentAmbient = -1;
+    RandomSeedWith(11);
+    const int expected = RandomIndex(2);
+    RandomSeedWith(11);
+    Step(0.25f);
+    ASSERT_EQ(level->currentAmbient, expected);
+    EXPECT_EQ(level->ambientTimer, expected == 0 ? 3.0f : 5.0f);
+    // More sounds later do not move the current one.
+    level->ambientSounds.push_back(waves);
+    EXPECT_EQ(level->currentAmbient, expected);
+    level->Reinitialize();
+    EXPECT_EQ(level->currentAmbient, -1);
+    Step(0.25f);
+    EXPECT_EQ(level->currentAmbient, -1) << "nothing to play";
+}
+
+TEST_F(BuildingTest, FrozenFramesKeepPlayTimeAndTheTimerPassesTheTimeSinceItsLastCall) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    level->Reinitialize();
+    EXPECT_TRUE(panel->frozen);
+    g_calls.clear();
+    for (int i = 0; i < 100; ++i)
+        Step(0.25f);
+    EXPECT_EQ(state->levelTime, 0.0f);
+    EXPECT_EQ(level->levelClock, 14.0f);
+    EXPECT_TRUE(g_calls.empty());
+
+    // As "setFreeze"(false) does.
+    panel->frozen = false;
+    level->scriptTimer = -1.0f;
+    for (int i = 0; i < 8; ++i)
+        Step(0.25f);
+    EXPECT_EQ(state->levelTime, 2.0f);
+    EXPECT_EQ(level->levelClock, 16.0f);
+    // The first call passes 2.0 plus the game time since the start, then one each second.
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"OnTimer 2.25", "OnTimer 1.25"}));
+}
+
+// An event that counts the times it fired.
+class cCountingEvent : public cLevelEvent {
+public:
+    const char* GetTypeName() const override { return "counting"; }
+    bool Test(const std::string& /*target*/) override { return true; }
+    void Execute(const std::string& target) override { fired.push_back(target); }
+    std::vector<std::string> fired;
+};
+
+TEST_F(BuildingTest, RandomTroubleWaitsForItsStartTimeWhileAMedalCanBeWon) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    DeleteAllPointers(level->periodicEvents);
+    struct sCase {
+        float startAt, clock, played, bronze;
+        bool open;
+    } cases[] = {
+        {-1.0f, 100.0f, 10.0f, 60.0f, false}, // a medal is reachable and nothing set a start
+        {5.0f, 5.0f, 10.0f, 60.0f, false},    // not strictly after
+        {5.0f, 5.0001f, 10.0f, 60.0f, true},
+        {-1.0f, 0.0f, 61.0f, 60.0f, true},    // no medal left: always
+    };
+    for (const sCase& c : cases) {
+        level->startRandomAt = c.startAt;
+        level->levelClock = c.clock;
+        state->levelTime = c.played;
+        panel->goals.goldTime = panel->goals.silverTime = panel->goals.bronzeTime = c.bronze;
+        EXPECT_EQ(level->RandomEventsOpen(), c.open) << c.startAt << " " << c.clock << " " << c.played;
+    }
+
+    // Periodic events step with game time while the gate is open.
+    cCountingEvent* periodic = new cCountingEvent();
+    periodic->repeating = true;
+    periodic->period = 1.0f;
+    periodic->targets = {"a", "b"};
+    level->periodicEvents.push_back(periodic);
+    // Timed events in the wrong order: the later one waits for the first.
+    cCountingEvent* late = new cCountingEvent();
+    late->time = 10.0f;
+    late->targets = {"late"};
+    cCountingEvent* early = new cCountingEvent();
+    early->time = 5.0f;
+    early->targets = {"early"};
+    level->timedEvents = {late, early};
+    level->pendingTimedEvents = level->timedEvents;
+    level->startRandomAt = 0.5f;
+    level->levelClock = 0.0f;
+    state->levelTime = 0.0f;
+    panel->goals.goldTime = panel->goals.silverTime = panel->goals.bronzeTime = 1000.0f;
+    for (int i = 0; i < 36; ++i) // 9 s
+        Step(0.25f);
+    EXPECT_TRUE(early->fired.empty());
+    EXPECT_EQ(level->pendingTimedEvents.size(), 2u);
+    // Open from 0.75 s on the clock: 8.25 s gathered fire 8 times, the first target each time.
+    EXPECT_EQ(periodic->fired.size(), 8u);
+    EXPECT_EQ(periodic->fired[0], "a");
+    for (int i = 0; i < 4; ++i)
+        Step(0.25f);
+    EXPECT_EQ(late->fired, (std::vector<std::string>{"late"}));
+    EXPECT_EQ(early->fired, (std::vector<std::string>{"early"}));
+    EXPECT_TRUE(level->pendingTimedEvents.empty());
+    EXPECT_EQ(level->timedEvents.size(), 2u) << "kept for the next run";
+}
+
+TEST_F(BuildingTest, AClickSelectsAWorkingBuildingOrOneWhoseJobCanBeCancelled) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    test::cScriptedInput input;
+    ASSERT_TRUE(input.ok);
+    input.Button(0, true);
+    struct sCase {
+        const char* what;
+        void (*prepare)(cBuilding*);
+        bool selected;
+    } cases[] = {
+        {"working", [](cBuilding*) {}, true},
+        {"selling", [](cBuilding* b) { b->StartSelling(); }, true},
+        {"building", [](cBuilding* b) { b->PrepareBuild(); }, false},
+        {"owned after an ended offer", [](cBuilding* b) { b->offerExpired = true; }, false},
+        {"not owned", [](cBuilding* b) { b->SetPlayerOwn(false); }, true},
+        {"not hovered", [](cBuilding* b) { b->hovered = false; }, false},
+    };
+    for (const sCase& c : cases) {
+        cBuilding::ClearSelection();
+        cBuilding* hut = Make(level, "hut");
+        ASSERT_NE(hut, nullptr);
+        hut->hovered = true;
+        c.prepare(hut);
+        EXPECT_FALSE(hut->HandleInput()) << "never takes the input";
+        EXPECT_EQ(cBuilding::GetSelected() == hut, c.selected) << c.what;
+        hut->CancelJob();
+    }
+    // A building that dies is no longer the selected one.
+    cBuilding* hut = Make(level, "hut");
+    hut->Select();
+    delete hut;
+    EXPECT_EQ(cBuilding::GetSelected(), nullptr);
+    input.Button(0, false);
+}
+
+// A building with a construction button, whose "fall" lasts as long as the test says.
+class cFallingBuilding : public cBuilding {
+public:
+    cFallingBuilding(const std::string& name, cGameObject* level, int32_t button)
+        : cBuilding(name, level), button(button) {}
+    int32_t GetButtonIndex() const override { return button; }
+    int32_t button;
+};
+
+TEST_F(BuildingTest, OwnedBuildingsFallInByButtonThenTheGameStarts) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    // Without a field the grid takes no objects: the fall list is filled by hand, in grid order.
+    cFallingBuilding* second = new cFallingBuilding("b", level, 2);
+    cFallingBuilding* first = new cFallingBuilding("a", level, 1);
+    cFallingBuilding* alsoFirst = new cFallingBuilding("c", level, 1);
+    level->Reinitialize();
+    level->fallList = {second, first, alsoFirst};
+    std::stable_sort(level->fallList.begin(), level->fallList.end(), [](cMapObject* a, cMapObject* b) {
+        return static_cast<cBuilding*>(a)->GetButtonIndex() < static_cast<cBuilding*>(b)->GetButtonIndex();
+    });
+    g_calls.clear();
+    for (int i = 0; i < 4; ++i)
+        Step(0.1f);
+    EXPECT_EQ(level->fallList.size(), 3u) << "not before the start is allowed";
+    level->startAllowed = true;
+    Step(0.1f);
+    ASSERT_EQ(level->fallList.size(), 2u);
+    EXPECT_EQ(level->fallList[0], alsoFirst) << "equal buttons keep their order";
+    Step(0.1f);
+    Step(0.1f);
+    EXPECT_EQ(level->fallList.size(), 2u) << "0.3 s apart";
+    Step(0.1f);
+    Step(0.1f);
+    EXPECT_EQ(level->fallList.size(), 1u);
+    for (int i = 0; i < 8; ++i)
+        Step(0.1f);
+    EXPECT_TRUE(level->fallList.empty());
+    EXPECT_TRUE(level->started);
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "on_game_started"), 1);
+    // The panel is still frozen: the clock keeps 14.0.
+    EXPECT_EQ(level->levelClock, 14.0f);
+}
+
+TEST_F(BuildingTest, TheMedalBonusIsGivenOncePerRunHoweverOftenTheRunStarts) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    state->technologies["dop_3"] = true;
+    state->technologies["dop_1"] = true;
+    panel->goals.goldTime = 100.0f;
+    panel->goals.silverTime = 200.0f;
+    panel->goals.bronzeTime = 300.0f;
+    level->Start();
+    level->Start();
+    EXPECT_EQ(panel->goals.goldTime, 130.0f);
+    EXPECT_EQ(panel->goals.silverTime, 230.0f);
+    EXPECT_EQ(panel->goals.bronzeTime, 330.0f);
+    EXPECT_EQ(state->money, 5000);
+    level->OnRestart(nullptr);
+    EXPECT_EQ(panel->goals.goldTime, 130.0f);
+    EXPECT_EQ(state->money, 5000);
+    // Limits set anew between runs get the bonus on top.
+    panel->goals.goldTime = 50.0f;
+    level->Reinitialize();
+    EXPECT_EQ(panel->goals.goldTime, 80.0f);
+}
+
+TEST_F(BuildingTest, OffersArePricedBetweenTheCostsAndNeverBelowZero) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    cBuilding* hut = Make(level, "hut");
+    ASSERT_NE(hut, nullptr);
+    struct sCase {
+        int32_t min, max, seedDraw;
+    } cases[] = {{1000, 1000, -1}, {1000, 1001, -1}, {150, 10000, 1234}, {50, 100, 49}, {-500, -100, -1},
+                 {-500, 120, -1}};
+    for (const sCase& c : cases) {
+        hut->minCost = c.min;
+        hut->maxCost = c.max;
+        RandomSeedWith(7);
+        int expected = 0;
+        const int low = c.min < 0 ? 0 : c.min;
+        const int high = c.max < 0 ? 0 : c.max;
+        if (high > low) {
+            RandomSeedWith(7);
+            expected = low + Random() % (high - low);
+            if (expected > 100)
+                expected -= expected % 100;
+        } else {
+            expected = low;
+        }
+        RandomSeedWith(7);
+        hut->SetPlayerOwn(false);
+        hut->PutForSale(20.0f);
+        EXPECT_EQ(hut->offerPrice, expected) << c.min << ".." << c.max;
+        EXPECT_GE(hut->offerPrice, 0);
+        if (c.max > c.min && c.min >= 0) {
+            EXPECT_LT(hut->offerPrice, c.max);
+        }
+    }
+}
+
+TEST_F(BuildingTest, AnOfferRunsItsTwentySecondsAndEndsBelowZero) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    cBuilding* hut = Make(level, "hut");
+    ASSERT_NE(hut, nullptr);
+    ASSERT_NE(hut->offerSign, nullptr);
+    hut->SetPlayerOwn(false);
+    EXPECT_TRUE(hut->IsAvailable());
+    hut->minCost = hut->maxCost = 700;
+    hut->PutForSale(20.0f);
+    EXPECT_FALSE(hut->IsAvailable());
+    EXPECT_EQ(g_calls.back(), "OnForSale");
+    for (int i = 0; i < 80; ++i)
+        Step(0.25f);
+    EXPECT_TRUE(hut->offerSign->properties.visible) << "exactly 20 s is not over yet";
+    EXPECT_FALSE(hut->offerExpired);
+    // Not bought without the money.
+    state->money = 699;
+    EXPECT_FALSE(hut->Buy());
+    Step(0.25f);
+    EXPECT_FALSE(hut->offerSign->properties.visible);
+    EXPECT_TRUE(hut->offerExpired);
+    EXPECT_LT(hut->offerTime, 0.0f);
+    // An ended offer cannot be taken.
+    state->money = 5000;
+    EXPECT_FALSE(hut->Buy());
+    EXPECT_FALSE(hut->owned);
+
+    hut->PutForSale(20.0f);
+    EXPECT_TRUE(hut->Buy());
+    EXPECT_TRUE(hut->owned);
+    EXPECT_EQ(state->money, 4300);
+    EXPECT_FALSE(hut->Buy()) << "bought once";
+}
+
+TEST_F(BuildingTest, ConstructionWaitsForItsWorkersThenRunsItsScaledTime) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    state->technologies["str_3"] = true;
+    level->Reinitialize();
+    panel->frozen = false;
+    EXPECT_EQ(level->buildFactor, 0.75f);
+    state->materials = 20;
+    cBuilding* hut = Make(level, "hut");
+    ASSERT_NE(hut, nullptr);
+    hut->PrepareBuild();
+    hut->PrepareBuild(); // a second start keeps one job-list entry
+    EXPECT_EQ(std::count(level->jobList.begin(), level->jobList.end(), hut), 1);
+    EXPECT_EQ(state->materials, 2) << "taken at placement, twice here";
+    EXPECT_EQ(hut->workersNeeded, 3);
+    g_workersFree = 2;
+    for (int i = 0; i < 20; ++i)
+        Step(0.25f);
+    EXPECT_FALSE(hut->progressRunning);
+    EXPECT_EQ(hut->state, cBuilding::kBuilding);
+    g_workersFree = 1;
+    Step(0.25f);
+    EXPECT_TRUE(hut->progressRunning);
+    EXPECT_TRUE(level->jobList.empty());
+    // Nothing advances while the panel is busy.
+    panel->frozen = true;
+    for (int i = 0; i < 40; ++i)
+        Step(0.25f);
+    EXPECT_EQ(hut->state, cBuilding::kBuilding);
+    panel->frozen = false;
+    for (int i = 0; i < 30; ++i)
+        Step(0.25f);
+    EXPECT_EQ(hut->state, cBuilding::kBuilding) << "7.5 s is not over yet";
+    Step(0.25f);
+    EXPECT_EQ(hut->state, cBuilding::kWorking);
+    EXPECT_EQ(hut->progress, nullptr);
+    EXPECT_EQ(g_calls.back(), "OnBuildComplete");
+}
+
+TEST_F(BuildingTest, SellingPaysTheCostAndPricesTheNextOfferAtTenPercentMore) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    struct sCase {
+        const char* type;
+        int32_t paid, next;
+        int steps;
+    } cases[] = {{"hut", 1000, 1100, 41}, {"shed", 999, 1098, 17}};
+    for (const sCase& c : cases) {
+        cBuilding* building = Make(level, c.type);
+        ASSERT_NE(building, nullptr);
+        state->money = 0;
+        building->StartSelling();
+        EXPECT_EQ(building->pendingCommand, "cancel_sell");
+        Step(0.25f);
+        EXPECT_TRUE(building->progressRunning) << c.type;
+        // Selling takes the unscaled building time, without workers.
+        EXPECT_EQ(building->progressLeft, building->type->buildTime) << c.type;
+        for (int i = 0; i < c.steps; ++i)
+            Step(0.25f);
+        EXPECT_EQ(building->state, cBuilding::kWorking) << c.type;
+        EXPECT_FALSE(building->owned);
+        EXPECT_EQ(state->money, c.paid);
+        EXPECT_EQ(building->minCost, c.next);
+        EXPECT_EQ(building->maxCost, c.next);
+        EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "OnSellComplete"), g_calls.end());
+        g_calls.clear();
+    }
+}
+
+TEST_F(BuildingTest, DemolitionGivesBackFourFifthsOfTheMaterialsAndACancelNothing) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    cBuilding* hut = Make(level, "hut");
+    ASSERT_NE(hut, nullptr);
+    state->materials = 0;
+    state->money = 0;
+    hut->StartDemolish();
+    Step(0.25f);
+    hut->CancelJob();
+    EXPECT_EQ(hut->state, cBuilding::kWorking);
+    EXPECT_TRUE(hut->owned);
+    EXPECT_TRUE(hut->pendingCommand.empty());
+    for (int i = 0; i < 20; ++i)
+        Step(0.25f);
+    EXPECT_EQ(state->materials, 0);
+
+    hut->StartSelling();
+    Step(0.25f);
+    hut->CancelJob();
+    for (int i = 0; i < 60; ++i)
+        Step(0.25f);
+    EXPECT_EQ(state->money, 0);
+    EXPECT_TRUE(hut->owned);
+
+    const int32_t handle = GetObjectHandle(hut);
+    hut->StartDemolish();
+    for (int i = 0; i < 20 && FindObjectByHandle(handle); ++i)
+        Step(0.25f);
+    EXPECT_EQ(FindObjectByHandle(handle), nullptr);
+    EXPECT_EQ(state->materials, 7);
+    EXPECT_EQ(g_calls.back(), "OnDemolishComplete");
+}
+
+TEST_F(BuildingTest, ADemolishAnswerForAGoneOrDemolishingBuildingDoesNothing) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    cBuilding* hut = Make(level, "hut");
+    ASSERT_NE(hut, nullptr);
+    const int32_t handle = GetObjectHandle(hut);
+    hut->StartDemolish();
+    cBuilding::AnswerDemolish(handle);
+    EXPECT_EQ(std::count(level->jobList.begin(), level->jobList.end(), hut), 1);
+    for (int i = 0; i < 20 && FindObjectByHandle(handle); ++i)
+        Step(0.25f);
+    ASSERT_EQ(FindObjectByHandle(handle), nullptr);
+    state->materials = 0;
+    cBuilding::AnswerDemolish(handle);
+    Step(0.25f);
+    EXPECT_EQ(state->materials, 0);
+}
+
+TEST_F(BuildingTest, AnObjectWithoutWidthKeepsItsCellsAndAreasOverlapOnlyPastTheirEdges) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    cMapObject flat("flat", level);
+    flat.footprint = sCellRect{0, 0, 1, 1};
+    flat.transform.localBounds = cBoundingBox();
+    flat.FitToCells();
+    EXPECT_EQ(flat.footprint, (sCellRect{0, 0, 1, 1}));
+
+    struct sCase {
+        float childMinX;
+        bool overlaps;
+    } cases[] = {{6.0f, true}, {5.9f, true}, {6.1f, false}};
+    for (const sCase& c : cases) {
+        cMapObject object("probe", level);
+        object.groundBox.min = cVector3d(0.0f, 0.0f, 0.0f);
+        object.groundBox.max = cVector3d(10.0f, 10.0f, 1.0f);
+        cGameObject area("area", level);
+        cGameObject* child = new cGameObject("c", &area);
+        child->transform.localBounds.min = cVector3d(c.childMinX, 0.0f, 0.0f);
+        child->transform.localBounds.max = cVector3d(c.childMinX + 10.0f, 10.0f, 1.0f);
+        EXPECT_EQ(object.OverlapsArea(&area), c.overlaps) << c.childMinX;
+    }
+    cGameObject empty("empty", level);
+    cMapObject lone("lone", level);
+    EXPECT_FALSE(lone.OverlapsArea(&empty));
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+#pragma once
+// What the level tests share: the game object with the screens the loading task builds, a player, the level
+// map showing, a level run from it as the map's location button does, and the script function "mark" that
+// logs what the level script is called with.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "game/game_level.h"
+#include "game/level_event.h"
+#include "source/windows/game_panel.h"
+#include "source/windows/global_panel.h"
+#include "source/windows/level_map.h"
+#include "source/windows/main_menu.h"
+#include "source/windows/research_lab.h"
+#include "source/windows/results_window.h"
+#include "tests/game/game_fixtures.h"
+
+namespace game_fixtures {
+
+// The texts passed to "mark", in order.
+inline std::vector<std::string>& Marks() {
+    static std::vector<std::string> marks;
+    return marks;
+}
+
+inline void Mark(cScriptCallback& call) {
+    std::string what;
+    Marks().push_back(call.GetString(1, what));
+}
+
+class cLevelTest : public cGameTest {
+protected:
+    void SetUp() override {
+        cGameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Marks().clear();
+        cScriptServer::Instance()->RegisterFunction("mark", MakeStaticScriptDelegate(&Mark));
+        RegisterLevelEventTypes();
+    }
+    void TearDown() override {
+        game.reset();
+        cGameTest::TearDown();
+    }
+
+    // The content mounted, the game with its screens, a player, and the level map shown.
+    void Start() {
+        Mount();
+        game.reset(new cGame(false));
+        cGameObject* camera = manager->GetCamera();
+        panel = new cGamePanel();
+        game->gamePanel = panel;
+        game->globalPanel = new cGlobalPanel("global_panel", camera);
+        results = new cResultsWindow("level_complete", camera);
+        game->resultsWindow = results;
+        game->researchLab = new cResearchLab("research_lab", camera);
+        map = new cLevelMap("map", camera);
+        game->levelMap = map;
+        game->mainMenu = new cMainMenuScreen();
+        cLevelScript::Instance()->SetLevelMap(map);
+        state = Player();
+        Step();
+        map->Show();
+        for (int i = 0; i < 3; ++i)
+            Step();
+    }
+    bool Step(float dt = 0.25f) { return game->Update(dt); }
+    // The level map's location button is clicked.
+    cGameLevel* RunFromMap(const std::string& name) {
+        cGameObject button(name, nullptr);
+        game->OnLevelRun(&button);
+        return game->level;
+    }
+    // Frames until the level works and the player has closed its goals. Game time runs only once the
+    // player has acted: these tests act at once.
+    void Play(cGameLevel* level) {
+        for (int i = 0; i < 8 && level->GetState() != cGameWindow::kWorking; ++i)
+            Step();
+        panel->goals.CloseWindow();
+        panel->frozen = false;
+    }
+
+    std::unique_ptr<cGame> game;
+    cGamePanel* panel = nullptr;
+    cResultsWindow* results = nullptr;
+    cLevelMap* map = nullptr;
+    cGameState* state = nullptr;
+};
+
+} // namespace game_fixtures
