@@ -424,8 +424,10 @@ void cGameLevel::Reinitialize() {
     if (state)
         state->ResetLevel();
     grid.Load(this, nullptr);
-    if (panel)
+    if (panel) {
         panel->hud.needRefresh = true;
+        panel->goals.SetMedalLimits();
+    }
     CallScript("Initialize");
     pendingTimedEvents = timedEvents;
     repairFactor = Learned(state, "str_1") ? 0.75f : 1.0f;
