@@ -589,6 +589,7 @@ void cGameLevel::LuaLevelComplete(cScriptCallback&) {
         cGame* game = cGame::GetCurrent();
         if (cResultsWindow* results = game ? game->resultsWindow.load(std::memory_order_acquire) : nullptr) {
             results->SetEventHandler("on_close", m_resultsHandler);
+            results->levelDesc = levelDesc;
             results->Show();
         }
     }
