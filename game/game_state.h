@@ -65,6 +65,7 @@ public:
     int wealth = 0;
     int locationTotal = 0; // not saved
     int income = 0;        // not saved
+    int people = 0;        // not saved: the level map's sum over the passed locations
     int panelCounter = 0;
     bool gender = true; // true = male
     int logo = 0;
