@@ -133,12 +133,6 @@ cLevelMap::~cLevelMap() = default;
 
 namespace {
 
-// A research counts once bought: no entry, or a true one.
-bool Researched(const cGameState& state, const std::string& name) {
-    auto found = state.technologies.find(name);
-    return found == state.technologies.end() || found->second;
-}
-
 std::string RouteName(int32_t island) {
     return "route_" + IntToString(island);
 }
@@ -206,7 +200,7 @@ bool cLevelMap::IsLevelReachable(const sLevelDesc& description) const {
         return false;
     if (description.level >= 0 && !LocationPassed(*state, description.level))
         return false;
-    return description.island == 0 || Researched(*state, RouteName(description.island));
+    return description.island == 0 || state->IsResearched(RouteName(description.island));
 }
 
 bool cLevelMap::IsLevelAvailable(const sLevelDesc& description) const {
@@ -214,14 +208,14 @@ bool cLevelMap::IsLevelAvailable(const sLevelDesc& description) const {
     if (!state)
         return false;
     for (const std::string& type : description.buildingTypes)
-        if (!Researched(*state, type))
+        if (!state->IsResearched(type))
             return false;
     if (description.level >= 0 && !LocationPassed(*state, description.level))
         return false;
     if (description.money > state->wealth || description.tourist > state->people ||
         description.income > state->income)
         return false;
-    return description.island == 0 || Researched(*state, RouteName(description.island));
+    return description.island == 0 || state->IsResearched(RouteName(description.island));
 }
 
 bool cLevelMap::IsRouteOpen(const cGameObject* location) const {
@@ -229,7 +223,7 @@ bool cLevelMap::IsRouteOpen(const cGameObject* location) const {
     auto found = location ? levelDescs.find(location->name) : levelDescs.end();
     if (!state || found == levelDescs.end())
         return false;
-    return found->second.island == 0 || Researched(*state, RouteName(found->second.island));
+    return found->second.island == 0 || state->IsResearched(RouteName(found->second.island));
 }
 
 cGameObject* cLevelMap::FindMapObject(const std::string& objectName) const {
@@ -342,7 +336,7 @@ void cLevelMap::Refresh() {
 
     const auto& researches = cBuildingManager::Instance()->researches;
     for (cGameObject* route : routes) {
-        const bool open = Researched(*state, route->name);
+        const bool open = state->IsResearched(route->name);
         route->SetVisible(open);
         cGameObject* buy = node->FindChild("buy_" + route->name);
         if (!buy)
@@ -353,7 +347,7 @@ void cLevelMap::Refresh() {
             continue;
         bool ready = research->second.moneyFast <= state->wealth;
         for (const std::string& required : research->second.buildings)
-            ready = ready && Researched(*state, required);
+            ready = ready && state->IsResearched(required);
         buy->properties.SetEnabled(ready);
     }
 }

@@ -25,11 +25,6 @@ cGameObject* Child(cGameObject* object, const char* name) {
     return object ? object->node->FindChild(name) : nullptr;
 }
 
-bool Researched(const cGameState& state, const std::string& name) {
-    auto found = state.technologies.find(name);
-    return found == state.technologies.end() || found->second;
-}
-
 // An entry that exists and is false: a research still to buy.
 bool Unbought(const cGameState& state, const std::string& name) {
     auto found = state.technologies.find(name);
@@ -93,7 +88,7 @@ void cResearchLab::Refresh() {
         ShowObject(avail, false);
         bool open = true;
         for (const std::string& required : research.buildings)
-            open = open && Researched(*state, required);
+            open = open && state->IsResearched(required);
         if (!open) {
             button->SetVisible(false);
             continue;
@@ -101,7 +96,7 @@ void cResearchLab::Refresh() {
         button->SetVisible(true);
         cGameObject* cost = Child(button, "cost");
         cGameObject* done = Child(button, "done");
-        if (Researched(*state, entry.first)) {
+        if (state->IsResearched(entry.first)) {
             button->properties.SetEnabled(false);
             ShowObject(cost, false);
             ShowObject(done, true);
