@@ -138,9 +138,9 @@ void cCellGrid::Load(cGameObject* owner, cGameObject* object) {
         }
     } else if (!level) {
         level = owner;
+        if (!object)
+            ZT_LOG(1, "The level has no field: its grid has no cells");
     }
-    if (!gridObject && !setUp)
-        ZT_LOG(1, "The level has no field: its grid has no cells");
     cells.resize(static_cast<size_t>(width) * height);
     for (sCell& cell : cells) {
         cell.available = true;

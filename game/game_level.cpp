@@ -252,6 +252,8 @@ cGameLevel::~cGameLevel() {
 }
 
 void cGameLevel::UnbindHandlers() {
+    if (cGame* game = cGame::GetCurrent())
+        Unbind(game->resultsWindow.load(std::memory_order_acquire), "on_close", this);
     cGamePanel* panel = Panel();
     if (!panel)
         return;
@@ -261,8 +263,6 @@ void cGameLevel::UnbindHandlers() {
     Unbind(panel->inGameOptions, "on_map", this);
     if (BoundTo(panel->goals.closedCallback, this))
         panel->goals.closedCallback.Release();
-    if (cGame* game = cGame::GetCurrent())
-        Unbind(game->resultsWindow.load(std::memory_order_acquire), "on_close", this);
 }
 
 bool cGameLevel::OwnsPanel() const {

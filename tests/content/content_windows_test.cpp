@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -276,7 +277,8 @@ TEST_F(ContentWindows, ScreensBetweenAndInLevelsComeInWaitAndGo) {
         cGameWindow* window = screen.make();
         manager->Update(kFrame);
         // Every object of the scene's root is built; a window may move some further down (the results
-        // window puts its figures on their lines) and add its own (the game panel's pause and goals windows).
+        // window puts its figures on their lines) and add its own (the game panel's pause and goals windows,
+        // a level its arrival point, helicopter and rescue display).
         for (const sObjectDesc& child : scene->GetRoot()->children) {
             std::function<bool(cGameObject*)> has = [&](cGameObject* object) {
                 for (cGameObject* below : object->GetChildren())
