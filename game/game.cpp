@@ -201,7 +201,9 @@ bool cGame::Update(float dt) {
         if (state->researchRunning) {
             state->researchTime += dt;
             const sResearchEntry* research = cBuildingManager::Instance()->FindResearch(state->researchName);
-            if (research && research->time <= state->researchTime) {
+            // A time that is not finite is never reached: such a research completes at once rather than
+            // holding the one research slot for ever.
+            if (research && (!std::isfinite(research->time) || research->time <= state->researchTime)) {
                 state->researchRunning = false;
                 state->technologies[state->researchName] = true;
                 if (map)

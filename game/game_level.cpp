@@ -461,6 +461,8 @@ void cGameLevel::Reinitialize() {
         panel->goals.bronzeTime -= 30.0f;
     }
     medalBonusGiven = false;
+    if (panel)
+        panel->goals.SetMedalLimits();
     CallScript("Initialize");
     if (panel && state) {
         panel->people = std::max(0, state->initialPeople);
@@ -774,6 +776,7 @@ void cGameLevel::LuaLevelComplete(cScriptCallback&) {
         cGame* game = cGame::GetCurrent();
         if (cResultsWindow* results = game ? game->resultsWindow.load(std::memory_order_acquire) : nullptr) {
             results->SetEventHandler("on_close", m_resultsHandler);
+            results->levelDesc = levelDesc;
             results->Show();
         }
     }

@@ -2,6 +2,7 @@
 
 #include "source/directx/graphics.h"
 #include "source/scene/object_factory.h"
+#include "source/scene/object_visual.h"
 
 const char kTouristMeterType[] = "touristmetr";
 const char kMaterialPageType[] = "material_page";
@@ -19,7 +20,80 @@ template <class T> cGameObject* CreateObject(const std::string& name, cGameObjec
 } // namespace
 
 cIconSwitcher::cIconSwitcher(const std::string& name, cGameObject* parent) : cGeometryObject(name, parent) {
-    properties.BindInt("logo", &logo);
+    properties.BindIntAccessor("logo", MemberDelegate(this, &cIconSwitcher::GetLogo),
+                               MemberDelegate(this, &cIconSwitcher::SetLogo));
+}
+
+void cIconSwitcher::OnCreate() {
+    cGeometryObject::OnCreate();
+    logos.clear();
+    node->FindNumberedChildren(logos, "logo_", 1);
+    if (cGameObject* prev = node->FindChild("prev"))
+        prev->SetEventHandler("on_click", MemberDelegate(this, &cIconSwitcher::Prev));
+    if (cGameObject* next = node->FindChild("next"))
+        next->SetEventHandler("on_click", MemberDelegate(this, &cIconSwitcher::Next));
+    // The scene may have written "logo" before the logos existed: show exactly that one now.
+    if (current < 0)
+        current = 0;
+    ShowCurrent();
+}
+
+void cIconSwitcher::Select(int index) {
+    if (index == current)
+        return;
+    current = index;
+    ShowCurrent();
+}
+
+void cIconSwitcher::ShowCurrent() {
+    for (size_t i = 0; i < logos.size(); ++i)
+        logos[i]->properties.visible = static_cast<int>(i) == current;
+}
+
+void cIconSwitcher::Prev(cGameObject*) {
+    const int index = current - 1;
+    Select(index < 0 ? static_cast<int>(logos.size()) - 1 : index);
+}
+
+void cIconSwitcher::Next(cGameObject*) {
+    if (logos.empty())
+        return;
+    Select((current + 1) % static_cast<int>(logos.size()));
+}
+
+void cIconSwitcher::GetLogo(int& value) {
+    value = current;
+}
+
+void cIconSwitcher::SetLogo(int& value) {
+    Select(value);
+}
+
+cLevelButton::cLevelButton(const std::string& name, cGameObject* parent) : cButtonObject(name, parent) {
+    properties.BindBoolAccessor("passed", cDelegateHolder<bool&>(),
+                                MemberDelegate(this, &cLevelButton::SetPassed));
+}
+
+void cLevelButton::SetPassed(bool& value) {
+    passed = value;
+    RefreshLook();
+}
+
+void cLevelButton::RefreshLook() {
+    float u = passed ? 0.75f : 0.0f;
+    float v = 0.0f;
+    if (!properties.enabled) {
+        u = 0.0f;
+        v = 0.5f;
+    } else if (pressed) {
+        u = 0.5f;
+        v = passed ? 0.5f : 0.0f;
+    } else if (hover) {
+        u = 0.25f;
+        v = passed ? 0.5f : 0.0f;
+    }
+    if (visual)
+        visual->SetTextureOffset(u, v);
 }
 
 void cIgnoreZ::Draw() {

@@ -4,6 +4,7 @@
 // depth the scene has. The pages and meters are models here; what they show arrives with the game screens.
 
 #include <string>
+#include <vector>
 
 #include "source/scene/button_object.h"
 #include "source/scene/geometry_object.h"
@@ -33,16 +34,21 @@ using cTouristMeter = cGameModelObject<kTouristMeterType>;
 using cMaterialPage = cGameModelObject<kMaterialPageType>;
 using cWorkerPage = cGameModelObject<kWorkerPageType>;
 
-// A location of the level map: a button that raises "on_mouse_down", "on_click" and "on_mouse_up" as the
-// built-in button does. Its "passed" flag is kept for the map's looks.
+// "level_button", a location of the level map: a button that raises "on_mouse_down", "on_click" and
+// "on_mouse_up" as the built-in button does, whose atlas also shows whether the location was passed
+// (the write-only property "passed").
 class cLevelButton : public cButtonObject {
 public:
-    cLevelButton(const std::string& name, cGameObject* parent) : cButtonObject(name, parent) {
-        properties.BindBool("passed", &passed);
-    }
+    cLevelButton(const std::string& name, cGameObject* parent);
     std::string GetTypeName() const override { return kLevelButtonType; }
+    // The atlas cell of the first state that holds: disabled, pressed, hovered, normal.
+    void RefreshLook() override;
+    void UpdateLook() { RefreshLook(); }
 
     bool passed = false;
+
+private:
+    void SetPassed(bool& value);
 };
 
 // The building and construction pages: geometry objects whose own flag is set by their creator.
@@ -58,13 +64,26 @@ public:
     bool pageFlag = true;
 };
 
-// The picture switcher of the profile screens: its integer property "logo" is the picture number.
+// "icon_switcher": shows one of its children "logo_1", "logo_2", ... at a time; its children "prev" and
+// "next" step through them. The property "logo" is the shown position from 0.
 class cIconSwitcher : public cGeometryObject {
 public:
     cIconSwitcher(const std::string& name, cGameObject* parent);
     std::string GetTypeName() const override { return "icon_switcher"; }
+    // Finds the logos and buttons, then shows exactly the selected logo (the first when none was chosen).
+    void OnCreate() override;
 
-    int logo = 0;
+    void Select(int index);
+    void Prev(cGameObject* sender = nullptr);
+    void Next(cGameObject* sender = nullptr);
+
+    std::vector<cGameObject*> logos;
+    int current = -1;
+
+private:
+    void ShowCurrent();
+    void GetLogo(int& value);
+    void SetLogo(int& value);
 };
 
 // "ignore_z": draws its own model with depth testing off and puts the depth state back afterwards; its

@@ -156,6 +156,11 @@ void cGameState::ResetAll() {
     ResetLevel();
 }
 
+bool cGameState::IsResearched(const std::string& name) const {
+    auto found = technologies.find(name);
+    return found == technologies.end() || found->second;
+}
+
 void cGameState::ResetLevel() {
     levelTime = 0;
     money = 0;

@@ -45,6 +45,8 @@ public:
     void ResetAll();
     // The state at the start of a level: keeps wealth, research and locations.
     void ResetLevel();
+    // A research counts as learned when the technology map has no entry for it or a true one.
+    bool IsResearched(const std::string& name) const;
 
     // The current profile's record, null when no profile is current.
     static cGameState* GetCurrent();
@@ -65,6 +67,7 @@ public:
     int wealth = 0;
     int locationTotal = 0; // not saved
     int income = 0;        // not saved
+    int people = 0;        // not saved: the level map's sum over the passed locations
     int panelCounter = 0;
     bool gender = true; // true = male
     int logo = 0;

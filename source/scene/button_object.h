@@ -55,7 +55,8 @@ public:
     void OnEnableChanged() override { RefreshLook(); }
     std::string GetTypeName() const override { return "button"; }
 
-    void RefreshLook();
+    // Shows the look of the current state; kinds of button with another atlas replace it.
+    virtual void RefreshLook();
 
     static cGameObject* Create(const std::string& name, cGameObject* parent) {
         return new cButtonObject(name, parent);

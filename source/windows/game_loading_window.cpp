@@ -144,6 +144,8 @@ void cGameLoadingWindow::BuildResearchLab() {
 void cGameLoadingWindow::BuildLevelMap() {
     cLevelMap* map = new cLevelMap("map", nullptr);
     map->SetEventHandler("on_level_run", MemberDelegate(game, &cGame::OnLevelRun));
+    if (cResearchLab* lab = game->researchLab.load(std::memory_order_acquire))
+        map->SetEventHandler("on_buy_route", MemberDelegate(lab, &cResearchLab::BuyRoute));
     map->BindEvent("zoom_parent/zoom_parent_scale/bonus/buy_house", "on_click",
                    MemberDelegate(game, &cGame::OnBuyHouse));
     map->BindEvent("zoom_parent/zoom_parent_scale/bonus/try_house", "on_click",

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "source/dsound/sound_resource.h"
 #include "source/windows/game_window.h"
 #include "source/windows/level_map.h"
 
 class cHoverHint;
+class cGamePanel;
 class cInGameOptions;
 struct sTask;
 
@@ -34,28 +36,75 @@ public:
     std::string floatingFont;
 };
 
-// The level's goals: the tasks of the current game state that the level script sets and advances.
+// Minutes and seconds, two digits each ("01:15"), made visible; 3600 s or more hides the object. A negative
+// or undefined time reads 00:00. A null object is left alone.
+void SetTimeText(cGameObject* object, float seconds);
+
+// One displayed row of tasks, on the panel or in the goals window; null where the row has no such child.
+struct sTaskRow {
+    cGameObject* root = nullptr;
+    cGameObject* back = nullptr;
+    cGameObject* doneBack = nullptr;
+    cGameObject* doneCheck = nullptr;
+    cGameObject* need = nullptr;
+    cGameObject* longNeed = nullptr;
+    cGameObject* current = nullptr;
+    cGameObject* longCurrent = nullptr;
+    cGameObject* slash = nullptr;
+    cGameObject* longSlash = nullptr;
+    cGameObject* text = nullptr;
+    cGameObject* stars[3] = {nullptr, nullptr, nullptr};
+    // Every other child of the bound object: one of them shows, by the task's icon name.
+    std::vector<cGameObject*> icons;
+};
+
+// The level's goals: the tasks of the current game state that the level script sets and advances, shown
+// in the panel's rows "goal_1".."goal_3" and in the goals window "goals" (scene "window_goals"). A stored
+// task keeps its icon in "text", its stars in "kind" and its text id in "description".
 class cGoals {
 public:
     cGoals();
 
-    // Enters or updates the task: text, need, kind and description replaced; done and the current value
+    // Builds the panel rows and the goals window under the panel. Once, from the panel's constructor.
+    void Init(cGamePanel* owner);
+    // Enters or updates the task: icon, need, stars and text id replaced; done and the current value
     // kept (zero for a new task). Nothing without a current game state.
-    void SetTask(const std::string& name, const std::string& text, int32_t need, int32_t kind,
-                 const std::string& description);
+    void SetTask(const std::string& name, const std::string& icon, int32_t need, int32_t stars,
+                 const std::string& textId);
     // A task not done yet takes the value and is done once the value reaches its need, both read as
     // unsigned 32-bit numbers (so -1 completes any task); "goal_complete" plays when it becomes done.
     void ModifyTask(const std::string& name, int32_t value);
     // Every task of the current game state is done (no tasks count as done); otherwise the forced flag.
     bool AllDone() const;
+    // Resets the display for a level and fills the medal times and money rewards of the goals window.
+    void SetMedalLimits();
 
     // The medal the play time of the current game state earns now against the limits: 1 gold, 2 silver,
     // 3 bronze, 0 none. Whole seconds are compared.
     int32_t GetMedalRank() const;
-    // Opens the goals; the callback is called once when they close (CloseWindow).
+    // Fills the research-point rewards and shows the goals window (the panel's "goals" button).
+    void ShowWindow(cGameObject* sender);
+    // Opens the goals at a level's start; the callback is called once when they close.
     void ShowWindow(const tObjectHandler& onClosed);
-    // The goals close: the callback given last is called once and forgotten.
+    // The goals close now: the window hides and the callback given last is called once and forgotten.
     void CloseWindow();
+    // Per frame from the panel: notices the goals window closing.
+    void Update(float dt);
+    // Shows or hides "window_goal/blank" of the goals window.
+    void ShowBlank(bool on);
+
+    void AddPanelRow(cGameObject* rowObject);
+    void BindRow(sTaskRow& row, cGameObject* root);
+    void FillTaskRow(sTaskRow& row, const sTask& task);
+
+    cGamePanel* panel = nullptr;
+    std::vector<cGameObject*> panelRowObjects;
+    std::vector<sTaskRow> panelRows;
+    std::vector<sTaskRow> windowRows;
+    // The tasks touched in this level, in first-touch order; the position is the row index.
+    std::vector<std::string> displayedTasks;
+    // The goals window; null until Init.
+    cModalWindow* window = nullptr;
 
     // Set by the debug keys; makes AllDone true.
     bool forcedDone = false;
@@ -66,6 +115,12 @@ public:
     bool windowOpen = false;
     tObjectHandler closedCallback;
     cResourceRef<cSoundResource> completeSound;
+
+private:
+    // "window_goal/ok": the goals window hides; Update notices it has gone.
+    void OnOk(cGameObject* sender);
+    // Fills the rows of the task's index, appending it to the displayed tasks when new.
+    void Display(const std::string& name, const sTask& task);
 };
 
 class cGamePanel : public cGameWindow {
@@ -79,6 +134,8 @@ public:
     static cGamePanel* GetCurrent();
     // Leaves a placement mode; the panel has none yet.
     void CancelPlacement() {}
+    // The window's update, then the goals'.
+    void Update(float dt) override;
 
     sLevelDesc levelDesc;
     // The pause window "in_game_options", a child of the panel.

@@ -1,25 +1,66 @@
 #include "source/windows/level_map.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+#include "game/building_manager.h"
 #include "game/game.h"
 #include "game/quest_manager.h"
+#include "game/game_state.h"
+#include "game/level_script.h"
 #include "source/scene/scene_resource.h"
+#include "source/script/script_server.h"
 #include "source/string_utils.h"
 #include "source/xml.h"
+
+namespace {
+const char kZoomContainer[] = "zoom_parent/zoom_parent_scale";
+} // namespace
 
 cLevelMap::cLevelMap(const std::string& name, cGameObject* parent) : cGameWindow(name, parent, false) {
     cResourceRef<cSceneResource> scene("map");
     CreateChildren(scene ? scene->GetRoot() : nullptr);
-    if (cGameObject* holder = node->FindChildByPath("zoom_parent/zoom_parent_scale"))
+    RegisterScriptFunctions();
+    if (!scene)
+        return;
+    cGameObject* holder = node->FindChildByPath(kZoomContainer);
+    if (holder) {
         holder->node->FindNumberedChildren(locations, "location", 1);
+        holder->node->FindNumberedChildren(routes, "route_", 1);
+        if (cGameObject* bonus = holder->node->FindChild("bonus"))
+            bonusObjects = bonus->GetChildren();
+    }
+    shadow = node->FindChild("shadow");
+    for (cGameObject* route : routes)
+        if (cGameObject* buy = node->FindChild("buy_" + route->name))
+            buy->SetEventHandler("on_click", MemberDelegate(this, &cLevelMap::OnBuyRoute));
     for (cGameObject* location : locations) {
         location->SetEventHandler("on_click", MemberDelegate(this, &cLevelMap::OnLocationClick));
+        for (const char* part : {"cup", "level_sfx"}) {
+            cGameObject* child = new cGameObject(part == std::string("cup") ? "cups" : "sfx", location);
+            cResourceRef<cSceneResource> partScene(part);
+            if (partScene)
+                child->CreateChildren(partScene->GetRoot());
+        }
+        if (cGameObject* sfx = location->node->FindChild("sfx")) {
+            sfx->motions->PlayMotion("level_sfx");
+            sfx->animations->PlayAnimation("level_sfx");
+            sfx->SetVisible(false);
+        }
         LoadLevelsDesc(location->name);
     }
 }
 
 void cLevelMap::Show() {
-    properties.SetEnabled(true);
+    motions->PlayMotion("start");
+    animations->PlayAnimation("start");
+    if (cGameState* state = cGameState::GetCurrent())
+        for (const auto& research : cBuildingManager::Instance()->researches)
+            state->technologies.emplace(research.first, false);
+    Refresh();
     cGameWindow::Show();
+    properties.SetEnabled(true);
 }
 
 void cLevelMap::OnLocationClick(cGameObject* location) {
@@ -43,11 +84,8 @@ bool cLevelMap::UpdateDisappear(float dt) {
             if (candidate->name == selectedLocation)
                 location = candidate;
         selectedLocation.clear();
-        auto handler = events.find("on_level_run");
-        if (location && handler != events.end() && !handler->second.IsNull()) {
-            tObjectHandler run = handler->second;
-            run->Invoke(location);
-        }
+        if (location)
+            FireEventFrom("on_level_run", location);
     }
     if (effect && effect->IsUp())
         effect->Hide();
@@ -80,10 +118,10 @@ void cLevelMap::LoadLevelsDesc(const std::string& location) {
         return availability ? StringToInt(GetXmlAttribute(availability, attribute, IntToString(fallback)))
                             : fallback;
     };
-    description.island = read("island", -1);
-    description.money = read("money", -1);
+    description.island = read("island", 0);
+    description.money = read("money", 0);
     description.tourist = read("tourist", 0);
-    description.income = read("income", -1);
+    description.income = read("income", 0);
     description.level = read("level", -1);
     description.quest = read("quest", -1);
     description.buildingTypes.clear();
@@ -94,7 +132,226 @@ void cLevelMap::LoadLevelsDesc(const std::string& location) {
 
 cLevelMap::~cLevelMap() = default;
 
-void cLevelMap::Refresh() {}
+namespace {
+
+std::string RouteName(int32_t island) {
+    return "route_" + IntToString(island);
+}
+
+bool LocationPassed(cGameState& state, int32_t level) {
+    return state.locations["location" + IntToString(level)].best > 0;
+}
+
+cLevelMap* ScriptMap() {
+    cLevelScript* script = cLevelScript::Peek();
+    return script ? script->GetLevelMap() : nullptr;
+}
+
+void LuaRunLevel(cScriptCallback& call) {
+    std::string name;
+    call.GetString(1, name);
+    cLevelMap* map = ScriptMap();
+    cGameObject* location = map ? map->FindMapObject(name) : nullptr;
+    if (location)
+        map->FireEventFrom("on_level_run", location);
+}
+
+void LuaApplyBonus(cScriptCallback& call) {
+    std::string name;
+    call.GetString(1, name);
+    if (cLevelMap* map = ScriptMap())
+        map->ApplyBonus(name);
+}
+
+void LuaRemoveBonus(cScriptCallback& call) {
+    std::string name;
+    call.GetString(1, name);
+    if (cLevelMap* map = ScriptMap())
+        map->RemoveBonus(name);
+}
+
+void ShowObject(cGameObject* object, bool on) {
+    if (object)
+        object->SetVisible(on);
+}
+
+} // namespace
+
+void cLevelMap::RegisterScriptFunctions() {
+    // Through the map the level scripts know: a map deleted later leaves no dangling function behind.
+    cScriptServer* server = cScriptServer::Peek();
+    if (!server)
+        return;
+    server->RegisterFunction("run_level", MakeStaticScriptDelegate(&LuaRunLevel));
+    server->RegisterFunction("apply_bonus", MakeStaticScriptDelegate(&LuaApplyBonus));
+    server->RegisterFunction("remove_bonus", MakeStaticScriptDelegate(&LuaRemoveBonus));
+}
+
+void cLevelMap::FireEventFrom(const std::string& eventName, cGameObject* sender) {
+    auto handler = events.find(eventName);
+    if (handler == events.end() || handler->second.IsNull())
+        return;
+    tObjectHandler run = handler->second;
+    run->Invoke(sender);
+}
+
+bool cLevelMap::IsLevelReachable(const sLevelDesc& description) const {
+    cGameState* state = cGameState::GetCurrent();
+    if (!state)
+        return false;
+    if (description.level >= 0 && !LocationPassed(*state, description.level))
+        return false;
+    return description.island == 0 || state->IsResearched(RouteName(description.island));
+}
+
+bool cLevelMap::IsLevelAvailable(const sLevelDesc& description) const {
+    cGameState* state = cGameState::GetCurrent();
+    if (!state)
+        return false;
+    for (const std::string& type : description.buildingTypes)
+        if (!state->IsResearched(type))
+            return false;
+    if (description.level >= 0 && !LocationPassed(*state, description.level))
+        return false;
+    if (description.money > state->wealth || description.tourist > state->people ||
+        description.income > state->income)
+        return false;
+    return description.island == 0 || state->IsResearched(RouteName(description.island));
+}
+
+bool cLevelMap::IsRouteOpen(const cGameObject* location) const {
+    const cGameState* state = cGameState::GetCurrent();
+    auto found = location ? levelDescs.find(location->name) : levelDescs.end();
+    if (!state || found == levelDescs.end())
+        return false;
+    return found->second.island == 0 || state->IsResearched(RouteName(found->second.island));
+}
+
+cGameObject* cLevelMap::FindMapObject(const std::string& objectName) const {
+    if (cGameObject* holder = node->FindChildByPath(kZoomContainer))
+        if (cGameObject* found = holder->node->FindChild(objectName))
+            return found;
+    return node->FindChild(objectName);
+}
+
+void cLevelMap::OnBuyRoute(cGameObject* button) {
+    if (!button || button->name.size() <= 4)
+        return;
+    cGameObject* route = FindMapObject(button->name.substr(4));
+    if (!route)
+        return;
+    FireEventFrom("on_buy_route", route);
+    Refresh();
+}
+
+void cLevelMap::ApplyBonus(const std::string& bonus) {
+    cGameState* state = cGameState::GetCurrent();
+    if (!state)
+        return;
+    std::vector<std::string>& bonuses = state->appliedBonuses;
+    if (std::find(bonuses.begin(), bonuses.end(), bonus) != bonuses.end())
+        return;
+    bonuses.push_back(bonus);
+    Refresh();
+}
+
+void cLevelMap::RemoveBonus(const std::string& bonus) {
+    cGameState* state = cGameState::GetCurrent();
+    if (!state)
+        return;
+    std::vector<std::string>& bonuses = state->appliedBonuses;
+    auto found = std::find(bonuses.begin(), bonuses.end(), bonus);
+    if (found == bonuses.end())
+        return;
+    bonuses.erase(found);
+    Refresh();
+}
+
+void cLevelMap::Refresh() {
+    cGameState* state = cGameState::GetCurrent();
+    if (!state)
+        return;
+    // Summed into the game state location by location, in name order, so a later location's needs see the
+    // earlier ones' sums. Held to the int range: the rewards come from content files.
+    state->income = 0;
+    state->people = 0;
+    auto add = [](int32_t& total, int64_t amount) {
+        total = static_cast<int32_t>(std::clamp<int64_t>(total + amount, INT32_MIN, INT32_MAX));
+    };
+
+    for (cGameObject* bonus : bonusObjects) {
+        const bool applied = std::find(state->appliedBonuses.begin(), state->appliedBonuses.end(),
+                                       bonus->name) != state->appliedBonuses.end();
+        if (applied) {
+            if (!bonus->properties.visible)
+                bonus->SetVisible(true);
+        } else if (bonus->properties.visible) {
+            if (!properties.visibleInTree) {
+                bonus->SetVisible(false);
+            } else {
+                if (!bonus->motions->IsNamedMotionPlaying("hide"))
+                    bonus->motions->PlayMotion("hide");
+                if (!bonus->animations->IsAnimationPlaying("hide"))
+                    bonus->animations->PlayAnimation("hide");
+                if (!bonus->motions->IsNamedMotionPlaying("hide") &&
+                    !bonus->animations->IsAnimationPlaying("hide"))
+                    bonus->SetVisible(false);
+            }
+        }
+    }
+
+    cGameObject* holder = node->FindChildByPath(kZoomContainer);
+    for (const auto& entry : levelDescs) {
+        const sLevelDesc& description = entry.second;
+        cGameObject* location = holder ? holder->node->FindChild(entry.first) : nullptr;
+        const bool available = IsLevelAvailable(description);
+        const bool reachable = IsLevelReachable(description);
+        if (location)
+            location->properties.SetEnabled(available);
+        if (cGameObject* area = shadow ? shadow->node->FindChild(entry.first) : nullptr) {
+            area->SetVisible(reachable);
+            area->properties.SetEnabled(!available);
+        }
+        const sLocationResult& record = state->locations[entry.first];
+        // A damaged profile may hold any number: only 0..4 index the rewards and cups.
+        const int best = std::clamp(record.best, 0, 4);
+        add(state->income, description.medalMoney[best]);
+        add(state->people, record.value);
+        if (!location)
+            continue;
+        if (cGameObject* cups = location->node->FindChild("cups")) {
+            const char* names[] = {"passed", "bronze", "silver", "gold"};
+            for (int i = 0; i < 4; ++i)
+                ShowObject(cups->node->FindChild(names[i]), i == best - 1);
+        }
+        ShowObject(location->node->FindChild("sfx"), reachable && best == 0);
+        location->properties.SetProperty("passed", best > 0 ? "true" : "false");
+        if (cGameObject* route = location->node->FindChild("route")) {
+            route->SetVisible(reachable);
+            if (reachable) {
+                ShowObject(route->node->FindChild("available"), best == 0);
+                ShowObject(route->node->FindChild("complete"), best > 0);
+            }
+        }
+    }
+
+    const auto& researches = cBuildingManager::Instance()->researches;
+    for (cGameObject* route : routes) {
+        const bool open = state->IsResearched(route->name);
+        route->SetVisible(open);
+        cGameObject* buy = node->FindChild("buy_" + route->name);
+        if (!buy)
+            continue;
+        buy->SetVisible(!open);
+        auto research = researches.find(route->name);
+        if (open || research == researches.end())
+            continue;
+        bool ready = research->second.moneyFast <= state->wealth;
+        for (const std::string& required : research->second.buildings)
+            ready = ready && state->IsResearched(required);
+        buy->properties.SetEnabled(ready);
+    }
+}
 
 bool cLevelMap::HandleInput() {
     return cGameWindow::HandleInput() || cQuestManager::IsStoryInputLocked();

@@ -35,15 +35,30 @@ public:
     cLevelMap(const std::string& name, cGameObject* parent);
     ~cLevelMap() override;
 
-    // Recomputes what the map shows from the current game state.
+    // Recomputes the game state's income and people from the best results, and the looks of the bonuses,
+    // locations (enabled, shadow, cups, "sfx", "passed", "route") and routes with their buy buttons.
     virtual void Refresh();
     // Keeps the map's input while the story holds the player's (cQuestManager::IsStoryInputLocked).
     bool HandleInput() override;
+    // Every offered building type researched, the location before passed, the wealth, people and income
+    // reached (equal is enough) and the island's route researched.
+    bool IsLevelAvailable(const sLevelDesc& description) const;
+    // The location before passed and the island's route researched.
+    bool IsLevelReachable(const sLevelDesc& description) const;
+    // The location's island is the home island or its route is researched; false without a description.
+    bool IsRouteOpen(const cGameObject* location) const;
+    // The zoom container's child of that name (where the locations and routes sit), else the map's own.
+    cGameObject* FindMapObject(const std::string& objectName) const;
+    // A route's buy button: "on_buy_route" with the route, then a refresh.
+    void OnBuyRoute(cGameObject* button);
+    // Adds or removes a bonus of the game state and refreshes; nothing when there is nothing to change.
+    void ApplyBonus(const std::string& bonus);
+    void RemoveBonus(const std::string& bonus);
     // The record of that level name; a name without one gets a default record, entered and returned.
     sLevelDesc& GetLevelDesc(const std::string& levelName) { return levelDescs[levelName]; }
     // The base, then on entering the disappearing state the game's transition effect is shown.
     void ChangeState(int32_t newState) override;
-    // Enabled again (a location click disables it), then the base.
+    // Every research gets a technology entry (false when new), the map refreshes, shows and is enabled.
     void Show() override;
     // Waits while the transition effect appears; once gone, a clicked location raises "on_level_run" with
     // the location as sender and the effect hides.
@@ -58,10 +73,19 @@ public:
 
     // "zoom_parent/zoom_parent_scale/location1", "location2", ... until a number is missing.
     std::vector<cGameObject*> locations;
+    // "zoom_parent/zoom_parent_scale/route_1", "route_2", ... until a number is missing.
+    std::vector<cGameObject*> routes;
+    cGameObject* shadow = nullptr;
     // The location to run once the map has gone; empty when none.
     std::string selectedLocation;
 
     // Objects whose look follows the applied bonuses (the global panel's "line/bonus" children).
     std::vector<cGameObject*> bonusObjects;
     std::map<std::string, sLevelDesc> levelDescs;
+
+    // Raises the event with that sender when a handler is bound.
+    void FireEventFrom(const std::string& eventName, cGameObject* sender);
+
+private:
+    static void RegisterScriptFunctions();
 };

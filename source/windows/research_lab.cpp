@@ -1,10 +1,241 @@
 #include "source/windows/research_lab.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "game/building_manager.h"
+#include "game/game.h"
+#include "game/game_state.h"
 #include "source/scene/scene_resource.h"
+#include "source/string_utils.h"
+#include "source/windows/game_panel.h"
+#include "source/windows/global_panel.h"
+#include "source/windows/level_map.h"
+
+namespace {
+
+void ShowObject(cGameObject* object, bool on) {
+    if (object)
+        object->SetVisible(on);
+}
+
+cGameObject* Child(cGameObject* object, const char* name) {
+    return object ? object->node->FindChild(name) : nullptr;
+}
+
+// An entry that exists and is false: a research still to buy.
+bool Unbought(const cGameState& state, const std::string& name) {
+    auto found = state.technologies.find(name);
+    return found != state.technologies.end() && !found->second;
+}
+
+int32_t Subtract(int32_t points, int32_t price) {
+    return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(points) - price,
+                                                    std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
 
 cResearchLab::cResearchLab(const std::string& name, cGameObject* parent) : cModalWindow(name, parent, false) {
     cResourceRef<cSceneResource> scene("research_lab");
     CreateChildren(scene ? scene->GetRoot() : nullptr);
+    for (const char* info : {"raiting_info", "hotel_info", "bonus_info", "income_info"})
+        ShowObject(node->FindChild(info), false);
+    back = node->FindChild("back");
+    if (back)
+        for (cGameObject* button : back->GetChildren())
+            button->SetEventHandler("on_click", MemberDelegate(this, &cResearchLab::OnResearchBuy));
+    buyButton = node->FindChild("buy");
+    if (buyButton)
+        buyButton->SetEventHandler("on_click", MemberDelegate(this, &cResearchLab::OnFastBuy));
+    cMatrix local;
+    local.Translation(cVector3d(0.0f, 0.0f, -700.0f));
+    transform.SetLocal(local);
+    BindEvent("back/back", "on_click", MemberDelegate(this, &cResearchLab::OnClose));
+    if (cGameObject* all = node->FindChild("pictures"))
+        pictures = all->GetChildren();
+    leftLabel = Child(back, "left");
+    timeLabel = Child(back, "time");
+    pointsText = Child(back, "rp");
+    nameLabel = Child(back, "name");
+    progress = Child(back, "research_progress");
 }
 
 cResearchLab::~cResearchLab() = default;
+
+void cResearchLab::Refresh() {
+    const cGameState* state = cGameState::GetCurrent();
+    if (!state)
+        return;
+    if (state->researchPoints != cachedPoints) {
+        cachedPoints = state->researchPoints;
+        if (pointsText)
+            pointsText->properties.SetProperty("text", IntToString(cachedPoints));
+    }
+    if (!back)
+        return;
+    for (const auto& entry : cBuildingManager::Instance()->researches) {
+        cGameObject* button = back->node->FindChild(entry.first);
+        if (!button)
+            continue;
+        const sResearchEntry& research = entry.second;
+        cGameObject* noStars = Child(button, "no_stars");
+        cGameObject* avail = Child(button, "avail");
+        ShowObject(noStars, false);
+        ShowObject(avail, false);
+        bool open = true;
+        for (const std::string& required : research.buildings)
+            open = open && state->IsResearched(required);
+        if (!open) {
+            button->SetVisible(false);
+            continue;
+        }
+        button->SetVisible(true);
+        cGameObject* cost = Child(button, "cost");
+        cGameObject* done = Child(button, "done");
+        if (state->IsResearched(entry.first)) {
+            button->properties.SetEnabled(false);
+            ShowObject(cost, false);
+            ShowObject(done, true);
+            continue;
+        }
+        ShowObject(cost, true);
+        if (cost)
+            cost->properties.SetProperty("text", IntToString(research.moneyTime));
+        ShowObject(done, false);
+        const bool enough = research.moneyTime <= state->researchPoints;
+        if (!state->researchRunning) {
+            ShowObject(avail, enough);
+            ShowObject(noStars, !enough);
+            button->properties.SetEnabled(enough);
+        } else {
+            // Meanwhile only instant researches can be bought.
+            const bool enabled = research.time <= 0.0f && enough;
+            button->properties.SetEnabled(enabled);
+            ShowObject(avail, enough && enabled);
+            ShowObject(noStars, !enough);
+        }
+    }
+}
+
+void cResearchLab::OnResearchBuy(cGameObject* button) {
+    cGameState* state = cGameState::GetCurrent();
+    const sResearchEntry* research =
+        button ? cBuildingManager::Instance()->FindResearch(button->name) : nullptr;
+    if (!state || !research || !Unbought(*state, button->name))
+        return;
+    state->researchPoints = Subtract(state->researchPoints, research->moneyTime);
+    if (research->time > 0.0f) {
+        state->researchName = button->name;
+        state->researchTime = 0.0f;
+        state->researchRunning = true;
+        runningShown = true;
+    } else {
+        state->technologies[button->name] = true;
+    }
+    button->motions->PlayMotion("research_buy");
+    button->animations->PlayAnimation("research_buy");
+    Refresh();
+}
+
+void cResearchLab::OnFastBuy(cGameObject*) {
+    cGameState* state = cGameState::GetCurrent();
+    if (!state || !Unbought(*state, state->researchName))
+        return;
+    const sResearchEntry* research = cBuildingManager::Instance()->FindResearch(state->researchName);
+    if (!research)
+        return;
+    state->researchPoints = Subtract(state->researchPoints, research->moneyFast);
+    state->researchRunning = false;
+    state->technologies[state->researchName] = true;
+    Refresh();
+}
+
+void cResearchLab::BuyRoute(cGameObject* route) {
+    cGameState* state = cGameState::GetCurrent();
+    const sResearchEntry* research =
+        route ? cBuildingManager::Instance()->FindResearch(route->name) : nullptr;
+    if (!state || !research || !Unbought(*state, route->name))
+        return;
+    state->researchPoints = Subtract(state->researchPoints, research->moneyFast);
+    state->researchName = route->name;
+    // The game's research clock completes it at its next update.
+    state->researchTime = research->time;
+    state->researchRunning = true;
+    runningShown = true;
+    Refresh();
+}
+
+void cResearchLab::OnClose(cGameObject*) {
+    Hide();
+    cGame* game = cGame::GetCurrent();
+    if (!game)
+        return;
+    if (cLevelMap* map = game->levelMap.load(std::memory_order_acquire))
+        map->Show();
+    if (cGlobalPanel* global = game->globalPanel.load(std::memory_order_acquire))
+        global->SetVisible(true);
+}
+
+void cResearchLab::Show() {
+    cModalWindow::Show();
+    Refresh();
+    ShowObject(progress, false);
+    ShowObject(buyButton, false);
+    ShowObject(leftLabel, false);
+    animations->PlayAnimation("income");
+    animations->StopAnimations();
+    animations->SetAnimationPosition(0.0f);
+    for (cGameObject* picture : pictures)
+        picture->SetVisible(false);
+    animations->PlayAnimation("main");
+    motions->PlayMotion("main");
+}
+
+void cResearchLab::Update(float dt) {
+    cModalWindow::Update(dt);
+    const cGameState* state = cGameState::GetCurrent();
+    if (!state)
+        return;
+    if (state->researchPoints != cachedPoints)
+        Refresh();
+    if (state->researchRunning) {
+        ShowObject(progress, true);
+        if (buyButton && !buyButton->properties.visible)
+            buyButton->SetVisible(true);
+        for (cGameObject* picture : pictures)
+            picture->SetVisible(picture->name == state->researchName);
+        if (state->researchName != shownResearch) {
+            shownResearch = state->researchName;
+            if (nameLabel)
+                nameLabel->properties.SetProperty("text_id", shownResearch);
+        }
+        runningShown = true;
+        ShowObject(leftLabel, true);
+        if (const sResearchEntry* research =
+                cBuildingManager::Instance()->FindResearch(state->researchName)) {
+            if (buyButton)
+                buyButton->properties.SetEnabled(research->moneyFast <= state->researchPoints);
+            SetTimeText(timeLabel, research->time - state->researchTime);
+            const float share = research->time > 0.0f ? state->researchTime / research->time : 1.0f;
+            animations->SetNamedAnimationPosition("income", std::clamp(share, 0.0f, 1.0f));
+        }
+    } else if (runningShown) {
+        ShowObject(progress, false);
+        for (cGameObject* picture : pictures)
+            picture->SetVisible(false);
+        ShowObject(buyButton, false);
+        ShowObject(leftLabel, false);
+        if (timeLabel)
+            timeLabel->properties.SetProperty("text", "");
+        if (nameLabel)
+            nameLabel->properties.SetProperty("text", "");
+        shownResearch.clear();
+        animations->SetNamedAnimationPosition("income", 0.0f);
+        runningShown = false;
+        Refresh();
+    }
+}

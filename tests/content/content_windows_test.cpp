@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "game/game_level.h"
 #include "platform/headless_audio.h"
 #include "source/scene/camera_object.h"
 #include "source/scene/scene_resource.h"
-#include "game/game_level.h"
 #include "source/windows/credits_window.h"
 #include "source/windows/game_panel.h"
 #include "source/windows/global_panel.h"
@@ -68,7 +68,8 @@ protected:
                 return float(frame) * kFrame;
             manager->Update(kFrame);
         }
-        ADD_FAILURE() << window->name << " never reached state " << state << ", stuck in " << window->GetState();
+        ADD_FAILURE() << window->name << " never reached state " << state << ", stuck in "
+                      << window->GetState();
         return -1.0f;
     }
     // Runs frames until the window has gone out of sight: closed, or hidden already.
@@ -140,14 +141,15 @@ TEST_F(ContentWindows, MessageBoxesComeInShowTheirTextsWorkUntilAnsweredAndGo) {
          "window_profile_small", "ok", nullptr},
         {"yes/no",
          [] {
-             ShowMessageBoxYesNo(u"Title", u"Message", StaticDelegate(&HeardFirst), StaticDelegate(&HeardSecond));
+             ShowMessageBoxYesNo(u"Title", u"Message", StaticDelegate(&HeardFirst),
+                                 StaticDelegate(&HeardSecond));
              return GetMessageBoxYesNo();
          },
          "window_profile_small", "yes", "no"},
         {"edit",
          [] {
-             ShowEditBox(u"Title", u"Message", "Ann", StaticDelegate(&HeardFirst), StaticDelegate(&HeardSecond),
-                         StaticDelegate(&HeardEdit));
+             ShowEditBox(u"Title", u"Message", "Ann", StaticDelegate(&HeardFirst),
+                         StaticDelegate(&HeardSecond), StaticDelegate(&HeardEdit));
              return GetEditBoxDialog();
          },
          "window_profile_small_q", "ok", "cancel"},
@@ -240,11 +242,26 @@ TEST_F(ContentWindows, ScreensBetweenAndInLevelsComeInWaitAndGo) {
         std::function<cGameWindow*()> make;
     };
     const std::vector<sScreen> screens = {
-        {"global_panel", [this] { return new cGlobalPanel("global_panel", manager->GetCamera()); }},
-        {"map", [this] { return new cLevelMap("map", manager->GetCamera()); }},
-        {"research_lab", [this] { return new cResearchLab("research_lab", manager->GetCamera()); }},
-        {"level_done", [this] { return new cResultsWindow("level_complete", manager->GetCamera()); }},
-        {"interface", [] { return new cGamePanel(); }},
+        {"global_panel",
+         [this] {
+             return new cGlobalPanel("global_panel", manager->GetCamera());
+         }},
+        {"map",
+         [this] {
+             return new cLevelMap("map", manager->GetCamera());
+         }},
+        {"research_lab",
+         [this] {
+             return new cResearchLab("research_lab", manager->GetCamera());
+         }},
+        {"level_done",
+         [this] {
+             return new cResultsWindow("level_complete", manager->GetCamera());
+         }},
+        {"interface",
+         [] {
+             return new cGamePanel();
+         }},
         {"location1",
          [this] {
              // A level hangs below the camera only once the game posts it there.
@@ -259,16 +276,18 @@ TEST_F(ContentWindows, ScreensBetweenAndInLevelsComeInWaitAndGo) {
         ASSERT_TRUE(scene);
         cGameWindow* window = screen.make();
         manager->Update(kFrame);
-        // The game panel adds its pause window to what its scene builds, a level its arrival point,
-        // helicopter, rescue display and drowning figures.
-        const std::set<std::string> added =
-            dynamic_cast<cGameLevel*>(window)
-                ? std::set<std::string>{"wait", "helicopter", "income", "tourist"}
-                : std::set<std::string>{"in_game_options"};
-        size_t built = 0;
-        for (cGameObject* child : window->GetChildren())
-            built += added.count(child->name) == 0;
-        EXPECT_EQ(built, scene->GetRoot()->children.size());
+        // Every object of the scene's root is built; a window may move some further down (the results
+        // window puts its figures on their lines) and add its own (the game panel's pause and goals windows,
+        // a level its arrival point, helicopter and rescue display).
+        for (const sObjectDesc& child : scene->GetRoot()->children) {
+            std::function<bool(cGameObject*)> has = [&](cGameObject* object) {
+                for (cGameObject* below : object->GetChildren())
+                    if (below->name == child.name || has(below))
+                        return true;
+                return false;
+            };
+            EXPECT_TRUE(has(window)) << child.name;
+        }
         window->Show();
         ComesInWaitsAndGoes(window);
         delete window;

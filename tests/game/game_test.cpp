@@ -194,11 +194,11 @@ TEST_F(GameTest, ConfigurationEntersItsFontsUnderTheirIds) {
         int32_t id;
         cFontResource* font;
     } cases[] = {
-        {2, fonts[0]->Get()},  {39, fonts[1]->Get()}, {40, fonts[1]->Get()},
-        {0, fonts[0]->Get()},  // no id reads as 0
-        {5, nullptr},          // the font does not exist
-        {7, nullptr},          // not a "font" element
-        {8, nullptr},          // not in the "fonts" group
+        {2, fonts[0]->Get()},  {39, fonts[1]->Get()},
+        {40, fonts[1]->Get()}, {0, fonts[0]->Get()}, // no id reads as 0
+        {5, nullptr},                                // the font does not exist
+        {7, nullptr},                                // not a "font" element
+        {8, nullptr},                                // not in the "fonts" group
     };
     for (const auto& entry : cases)
         EXPECT_EQ(text->FindFont(entry.id), entry.font) << entry.id;
@@ -218,9 +218,9 @@ TEST_F(GameTest, ConfigurationDeclaresItsCursorsWithTheirHotspots) {
           "</cursors><texts><cursor name=\"elsewhere\" model=\"arrow\"/></texts></config>");
     cRecordingCursors cursors;
     std::string log = Logged([&] { MakeGame(); });
-    const std::map<std::string, std::string> models = {
-        {"cursor", "arrow"}, {"road", "paver"},  {"demolish", "hammer"},
-        {"spaced", "arrow"}, {"short", "arrow"}, {"far", "arrow"}};
+    const std::map<std::string, std::string> models = {{"cursor", "arrow"},    {"road", "paver"},
+                                                       {"demolish", "hammer"}, {"spaced", "arrow"},
+                                                       {"short", "arrow"},     {"far", "arrow"}};
     EXPECT_EQ(cursors.models, models);
     // Without an offset, or with one that is not three finite numbers, the default hotspot stays.
     const std::map<std::string, std::vector<float>> hotspots = {{"cursor", {12.5f, -3.0f, 7.0f}},
@@ -362,12 +362,25 @@ TEST_F(GameTest, AResearchCompletesOnceItsTimeIsReached) {
     Step(0.25f);
     EXPECT_EQ(map->refreshes, 1);
 
+    // A time that is not finite is never reached: such a research completes at once.
+    for (float never : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        cBuildingManager::Instance()->researches["route_1"].time = never;
+        state->technologies["route_1"] = false;
+        state->researchRunning = true;
+        state->researchName = "route_1";
+        state->researchTime = never;
+        Step(0.25f);
+        EXPECT_FALSE(state->researchRunning) << never;
+        EXPECT_TRUE(state->technologies.at("route_1")) << never;
+    }
+    EXPECT_EQ(map->refreshes, 3);
+
     // A research the catalogue does not know runs on without end.
     state->researchRunning = true;
     state->researchName = "unknown";
     Step(100.0f);
     EXPECT_TRUE(state->researchRunning);
-    EXPECT_EQ(map->refreshes, 1);
+    EXPECT_EQ(map->refreshes, 3);
 }
 
 TEST_F(GameTest, TheLabRefreshesTheMapOnceItHasClosed) {
