@@ -552,6 +552,8 @@ void Buildings() {
     ground.RoundRect(4, 4, 60, 60, 4, kSand, content::Mix(kSand, Rgb(0x8A5A2B), 0.2f));
     ground.RoundFrame(4, 4, 60, 60, 4, 2, Rgb(0x8A5A2B));
     Save("data/textures/tex_bld_ground.png", ground);
+}
+
 // The things the tide leaves on a beach: a scallop shell, a starfish and a bottle with a message.
 void Shell(cCanvas& c, float cx, float cy, float size) {
     const float s = size / 64.0f;
