@@ -736,8 +736,9 @@ TEST_F(BundledContent, QuestScriptsNameWhatTheContentHas) {
             const std::string& name = call[0];
             auto argument = [&call](size_t index) { return index < call.size() ? call[index] : std::string(); };
             SCOPED_TRACE(name + "(" + argument(1) + ", " + argument(2) + ")");
-            if (name == "add_dialog_form" || name == "add_scene" || name == "show_ispy" || name == "show_game")
+            if (name == "add_dialog_form" || name == "add_scene" || name == "show_ispy" || name == "show_game") {
                 EXPECT_NE(Scene(argument(1)), nullptr) << "no scene";
+            }
             if (name == "show_ispy" || name == "show_game") {
                 EXPECT_TRUE(own(argument(2))) << "no callback";
                 miniGames.insert(name + " " + argument(1));
@@ -746,14 +747,16 @@ TEST_F(BundledContent, QuestScriptsNameWhatTheContentHas) {
                 EXPECT_NE(Scene(argument(2)), nullptr) << "no bubble";
                 EXPECT_FALSE(cTextManager::Instance()->GetText(argument(3)).empty()) << "no text";
             }
-            if (name == "show_form")
+            if (name == "show_form") {
                 EXPECT_TRUE(markers.count(argument(2))) << "no marker on the map";
+            }
             if (name == "check_click") {
                 EXPECT_TRUE(markers.count(argument(1))) << "no marker on the map";
                 EXPECT_TRUE(own(argument(2))) << "no callback";
             }
-            if (name == "quest_add")
+            if (name == "quest_add") {
                 EXPECT_NE(std::find(quests.begin(), quests.end(), argument(1)), quests.end()) << "unknown quest";
+            }
         }
         lua_close(state);
         EXPECT_GT(count, 0);
