@@ -273,8 +273,10 @@ TEST_F(GameLevelTest, AScriptStartingALevelWhenResultsCloseKeepsTheNewLevel) {
     cGameLevel* reef = game->level;
     ASSERT_NE(reef, isle);
     EXPECT_EQ(reef->name, "reef");
-    EXPECT_TRUE(reef->IsUp()) << "the stop hides the level that sent it, not the new one";
     EXPECT_EQ(isle->GetState(), cGameWindow::kDisappearing);
+    // The new level shows once the next scene update has attached it.
+    Step();
+    EXPECT_TRUE(reef->IsUp()) << "the stop hides the level that sent it, not the new one";
     EXPECT_EQ(cGameLevel::GetCurrent(), reef);
 }
 
