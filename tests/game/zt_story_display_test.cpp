@@ -3,8 +3,9 @@
 // 1024 x 768 window, worked only through xdotool's pointer and keys. A new player is named and welcomed and
 // starts the game; on the level map Ada asks for the shells, and a click on the shell on Palm Cove's beach
 // opens the hidden-object game, played to its end by clicking the three things in the picture. Ada's thanks
-// hand on to Tom, whose boat opens the card game, played to its end by turning the pairs. Every step is
-// photographed (PNG pictures in the test output folder), and the log holds no error.
+// hand on to Tom, whose boat opens the card game, played to its end by turning the pairs. With the story's
+// first errands done the player clicks the map's first location: the map goes and the level screen comes with
+// its island. Every step is photographed (PNG pictures in the test output folder), and the log holds no error.
 //
 // Where to click comes from the scene files: an object's place on the interface screen, which the window
 // shows one to one.
@@ -42,6 +43,7 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
         {"mainmenu", "mainmenu/main_menu_back/start"},
         {"between", "map/story_shell"},
         {"between", "map/story_boat"},
+        {"between", "map/zoom_parent/zoom_parent_scale/location1"},
         {"minigames", "ispy_beach/back/shell"},
         {"minigames", "ispy_beach/back/star"},
         {"minigames", "ispy_beach/back/bottle"},
@@ -127,6 +129,19 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
     ASSERT_TRUE(trace.Wait("screen: cards_shells closed")) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: bubble_tom working drawn")) << zt.Describe();
     photograph("tom_thanks");
+
+    // The first location: the map goes and the level screen shows the island (a click may first close Tom's
+    // bubble).
+    ASSERT_TRUE(clickUntil(at["map/zoom_parent/zoom_parent_scale/location1"], "screen: map disappearing"))
+        << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: location1 working drawn")) << zt.Describe();
+    photograph("level_screen");
+    // The island fills the level screen: its middle shows the island's land, not the map's sea chart.
+    const sScreenshot& island = photograph.previous;
+    ASSERT_GT(island.width, 0);
+    const uint32_t middle =
+        island.rgb[size_t(island.height / 2) * size_t(island.width) + size_t(island.width / 2)];
+    EXPECT_GT(int(middle >> 8 & 0xFF), int(middle & 0xFF)) << "green land in the middle of the island";
 
     // The player's close button asks; yes (Enter) ends the program.
     ASSERT_TRUE(RequestClose(display, window, error)) << error;
