@@ -174,6 +174,12 @@ TEST_F(ScriptedBuildingTest, AScriptedJobEndsWithItsCallbackAndFaultyJobsCannotH
         Step(0.25f);
     EXPECT_EQ(statue->progress, nullptr);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"done true"}));
+    // The callback stays: a completed sale ends in state 1 and calls it again.
+    statue->StartSelling();
+    for (int i = 0; i < 40 && statue->state != cBuilding::kWorking; ++i)
+        Step(0.25f);
+    EXPECT_EQ(statue->state, cBuilding::kWorking);
+    EXPECT_EQ(Count("done true"), 2);
 
     // More workers than the level has are held to its total; a time without end ends at once.
     g_calls.clear();
