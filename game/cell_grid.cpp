@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/building_manager.h"
+#include "game/scripted_building.h"
 #include "platform/gpu.h"
 #include "source/directx/vertex_buffer.h"
 #include "source/log.h"
@@ -356,8 +357,7 @@ cMapObject* cCellGrid::PlaceScriptedBuilding(int32_t index, const std::string& n
                index, width, height);
         return nullptr;
     }
-    cMapObject* object = new cBuilding(name, level);
-    object->OnCreate();
+    cMapObject* object = new cScriptedBuilding(name, level);
     const float baseZ = gridObject ? gridObject->transform.world.m[3][2] : 0.0f;
     if (!Position(object, index, baseZ - 5.0f)) {
         Discard(object);

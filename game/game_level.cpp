@@ -10,6 +10,7 @@
 #include "game/level_script.h"
 #include "game/map_object.h"
 #include "game/quest_manager.h"
+#include "game/scripted_building.h"
 #include "source/dsound/sound_manager.h"
 #include "source/dsound/sound_player.h"
 #include "source/log.h"
@@ -58,8 +59,8 @@ struct sLevelFunction {
 // The level's script functions in their order; those still null arrive with the level's script functions
 // (the script gets nothing back from them meanwhile).
 const sLevelFunction kFunctions[] = {
-    {"build_custom", nullptr},
-    {"custom_command", nullptr},
+    {"build_custom", &cGameLevel::LuaBuildCustom},
+    {"custom_command", &cGameLevel::LuaCustomCommand},
     {"building_count", nullptr},
     {"upgrade", nullptr},
     {"get_loc_var", &cGameLevel::LuaGetLocVar},
@@ -808,6 +809,24 @@ void cGameLevel::LuaStopLevel(cScriptCallback& call) {
             figure->motions->ResumeMotion("build");
         }
     }
+}
+
+void cGameLevel::LuaBuildCustom(cScriptCallback& call) {
+    int32_t index = 0;
+    std::string name;
+    call.GetInt(1, index);
+    call.GetString(2, name);
+    if (cMapObject* placed = grid.PlaceScriptedBuilding(index, name))
+        call.ReturnInt(GetObjectHandle(placed));
+}
+
+void cGameLevel::LuaCustomCommand(cScriptCallback& call) {
+    int32_t handle = 0;
+    std::string command;
+    call.GetInt(1, handle);
+    call.GetString(2, command);
+    if (cScriptedBuilding* building = cScriptedBuilding::FindByHandle(handle))
+        building->RunMethod(command, call);
 }
 
 void cGameLevel::LuaGetLocVar(cScriptCallback& call) {

@@ -88,6 +88,8 @@ public:
     // Script functions.
     void LuaLevelComplete(cScriptCallback& call);
     void LuaStopLevel(cScriptCallback& call);
+    void LuaBuildCustom(cScriptCallback& call);
+    void LuaCustomCommand(cScriptCallback& call);
     void LuaGetLocVar(cScriptCallback& call);
     void LuaSetLocVar(cScriptCallback& call);
     void LuaStartRandomAt(cScriptCallback& call);

@@ -17,9 +17,11 @@
 #include <vector>
 
 #include "game/building_manager.h"
+#include "game/scripted_building.h"
 #include "platform/headless_gpu.h"
 #include "source/directx/vertex_buffer.h"
 #include "source/random.h"
+#include "source/scene/object_handles.h"
 #include "source/scene/object_visual.h"
 #include "tests/game/game_fixtures.h"
 #include "tests/source/directx/model_fixtures.h"
@@ -299,6 +301,10 @@ TEST_F(CellGridTest, AScriptedBuildingPlacedWhileOnBuildRunsGetsItsOwnIndex) {
     EXPECT_EQ(g.cells[0].objectIndex, 1);
     EXPECT_EQ(g.FindObjectAtCell(0), house);
     EXPECT_FLOAT_EQ(script.placed->transform.world.m[3][2], -5.0f);
+    cScriptedBuilding* scripted = dynamic_cast<cScriptedBuilding*>(script.placed);
+    ASSERT_NE(scripted, nullptr);
+    EXPECT_EQ(scripted->state, cBuilding::kWorking);
+    EXPECT_EQ(cScriptedBuilding::FindByHandle(GetObjectHandle(scripted)), scripted);
 }
 
 TEST_F(CellGridTest, IndicesAndFootprintsOutsideTheGridAreRefused) {
