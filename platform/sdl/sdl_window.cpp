@@ -1,4 +1,7 @@
+#include <SDL_syswm.h>
+
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,6 +35,73 @@ void NotifyObservers(const SDL_Event& event) {
         entry.observer(event, entry.context);
 }
 
+// Without a window manager another client may destroy our window outright. Nothing asks first, and every
+// later request on it fails: Xlib's default answer to such an error ends the process on the spot, with no
+// log end and nothing saved. The X windows we made are known here; an error about one of them, or its
+// destruction by someone else, marks the window lost, and the next pump ends the run as a quit does.
+std::mutex g_xWindowMutex;
+std::vector<unsigned long> g_xWindows;
+std::atomic<bool> g_windowLost{false};
+XErrorHandler g_previousXErrorHandler = nullptr;
+
+bool IsOurXWindow(unsigned long id) {
+    std::lock_guard<std::mutex> lock(g_xWindowMutex);
+    return std::find(g_xWindows.begin(), g_xWindows.end(), id) != g_xWindows.end();
+}
+
+void ForgetXWindow(unsigned long id) {
+    std::lock_guard<std::mutex> lock(g_xWindowMutex);
+    g_xWindows.erase(std::remove(g_xWindows.begin(), g_xWindows.end(), id), g_xWindows.end());
+}
+
+// The lost window stays in the list: the drawing still in flight and our own destroy of it fail the same way.
+int OnXError(Display* display, XErrorEvent* error) {
+    if ((error->error_code == BadWindow || error->error_code == BadDrawable) && IsOurXWindow(error->resourceid)) {
+        g_windowLost = true;
+        return 0;
+    }
+    return g_previousXErrorHandler ? g_previousXErrorHandler(display, error) : 0;
+}
+
+// The X window under an SDL window, 0 off X.
+unsigned long XWindowOf(SDL_Window* native) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!native || !SDL_GetWindowWMInfo(native, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return info.info.x11.window;
+}
+
+void NoteXWindow(SDL_Window* native) {
+    const unsigned long id = XWindowOf(native);
+    if (!id)
+        return;
+    std::lock_guard<std::mutex> lock(g_xWindowMutex);
+    if (!g_previousXErrorHandler)
+        g_previousXErrorHandler = XSetErrorHandler(OnXError);
+    g_xWindows.push_back(id);
+}
+
+void ForgetXWindowOf(SDL_Window* native) {
+    if (const unsigned long id = XWindowOf(native))
+        ForgetXWindow(id);
+}
+
+void NoteXEvent(const SDL_SysWMmsg& message) {
+    if (message.subsystem == SDL_SYSWM_X11 && message.msg.x11.event.type == DestroyNotify &&
+        IsOurXWindow(message.msg.x11.event.xdestroywindow.window))
+        g_windowLost = true;
+}
+
+bool TakeWindowLoss() {
+    static std::atomic<bool> reported{false};
+    return g_windowLost && !reported.exchange(true);
+}
+
+bool WindowLost() {
+    return g_windowLost;
+}
+
 } // namespace
 
 bool EnsureVideo() {
@@ -43,8 +113,11 @@ bool EnsureVideo() {
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
         ok = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-        if (ok)
+        if (ok) {
             SDL_DisableScreenSaver();
+            // For the news of a window destroyed by someone else.
+            SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        }
     }
     return ok;
 }
@@ -103,6 +176,7 @@ public:
         window->procedure = found->second;
         window->parent = parent;
         window->native = native;
+        sdl::NoteXWindow(native);
         WindowHandle handle = window.get();
         m_windows.push_back(std::move(window));
         if (!parent) {
@@ -113,8 +187,12 @@ public:
     }
 
     void DestroyWindow(WindowHandle window) override {
-        if (SDL_Window* native = sdl::GetNativeWindow(window))
+        if (SDL_Window* native = sdl::GetNativeWindow(window)) {
+            // Our own destroy is no loss; a window already lost keeps its id known, its destroy fails.
+            if (!sdl::WindowLost())
+                sdl::ForgetXWindowOf(native);
             SDL_DestroyWindow(native);
+        }
         window->native = nullptr;
         window->destroyed = true;
     }
@@ -231,6 +309,9 @@ public:
         }
         if (!any && waitMs > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(waitMs)))
             Translate(event);
+        // The window is gone: the run ends and saves as on any way out.
+        if (sdl::TakeWindowLoss())
+            QueueMessage(sMessage{nullptr, eMsg::Quit, 0, 0});
         return true;
     }
 
@@ -243,6 +324,9 @@ private:
             // any way out. Only the player's close button goes through the game's close handler, which may
             // ask first.
             QueueMessage(sMessage{nullptr, eMsg::Quit, 0, 0});
+            return;
+        case SDL_SYSWMEVENT:
+            sdl::NoteXEvent(*event.syswm.msg);
             return;
         case SDL_WINDOWEVENT:
             // The input side follows focus, the pointer's presence and the client size.

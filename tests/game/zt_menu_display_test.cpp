@@ -6,7 +6,8 @@
 // their minus and plus buttons and are closed; the main menu's quit button and the Yes/No box's yes end the
 // program with 0. Every step is photographed (PNG pictures in the test output folder) and each picture is
 // drawn. Afterwards the settings file holds the chosen music volume and every other setting at its default,
-// and "profiles.data" names the typed player as the current one.
+// and "profiles.data" names the typed player as the current one. Escape on the quit question answers no, and
+// the options' "Main menu" button closes them when the main menu opened them.
 //
 // Where to click comes from the screens' own scene files: an object's place on the 1024 x 768 interface
 // screen, scaled to the window, which a first start shows full screen.
@@ -283,6 +284,66 @@ TEST(ZtMenu, ANameTypedFastOnSlowFramesArrivesWholeAndOnce) {
     if (player.Grab(shot, error))
         SaveScreenshot(shot, CurrentTestName() + "_welcome");
     EXPECT_EQ(CurrentPlayer(settings), typed);
+}
+
+TEST(ZtMenu, EscapeAnswersTheQuitQuestionNoAndTheOptionsMainMenuButtonClosesThem) {
+    std::string unavailable;
+    const std::string display = test::BundledGameDisplay(unavailable);
+    if (display.empty())
+        GTEST_SKIP() << unavailable;
+    const std::string scenes = std::string(std::getenv("ZT_SOURCE_DIR")) + "/content/data/scenes/";
+    const std::map<std::string, sTarget> targets = {
+        {"name ok", {"messages", "edit_box/window_profile_small_q/ok"}},
+        {"document ok", {"story", "document_welcome/back/ok"}},
+        {"options", {"mainmenu", "mainmenu/main_menu_back/options"}},
+        {"quit", {"mainmenu", "mainmenu/main_menu_back/quit"}},
+        {"options main menu", {"options", "options/window_options/to_main_menu"}},
+        {"yes", {"messages", "mb_yn/window_profile_small/yes"}},
+    };
+    std::map<std::string, sPoint> at;
+    std::string missing;
+    ASSERT_TRUE(ScreenPointsOf(scenes, targets, at, missing)) << missing;
+
+    cTempFolder root;
+    test::cChildProcess zt;
+    std::string error;
+    const unsigned long window = test::StartBundledGame(zt, root, display, false, error);
+    ASSERT_NE(window, 0u) << error;
+    cTrace trace(zt);
+    cPlayer player(trace, display, window);
+    const std::string xdotool = "DISPLAY=" + display + " xdotool ";
+
+    // To the main menu: the logos clicked away, a name, the welcome story and its document.
+    ASSERT_TRUE(trace.Wait("screen: portal_logo working drawn")) << zt.Describe();
+    ASSERT_TRUE(ClickUntil(player, trace, kQuietCorner, "screen: Edit Box working drawn", 60, 3s)) << zt.Describe();
+    ASSERT_TRUE(player.Type("Mira")) << zt.Describe();
+    ASSERT_TRUE(player.Click(at["name ok"])) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: dialog_welcome working drawn")) << zt.Describe();
+    ASSERT_TRUE(ClickUntil(player, trace, kQuietCorner, "screen: dialog_welcome disappearing", 40, 3s))
+        << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: document_welcome working drawn")) << zt.Describe();
+    ASSERT_TRUE(player.Click(at["document ok"])) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: document_welcome closed drawn")) << zt.Describe();
+
+    // Escape on the quit question says no: the box closes and the program runs on.
+    ASSERT_TRUE(player.Click(at["quit"])) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: Message Box (Yes/No ) working drawn")) << zt.Describe();
+    test::Shell(xdotool + "keydown Escape");
+    ASSERT_TRUE(trace.Wait("input: key 0x01 down")) << zt.Describe();
+    test::Shell(xdotool + "keyup Escape");
+    ASSERT_TRUE(trace.Wait("screen: Message Box (Yes/No ) closed drawn")) << zt.Describe();
+
+    // The options opened from the main menu close by their "Main menu" button.
+    ASSERT_TRUE(player.Click(at["options"])) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: Options Menu working drawn")) << zt.Describe();
+    ASSERT_TRUE(player.Click(at["options main menu"])) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: Options Menu closed drawn")) << zt.Describe();
+
+    // The main menu still works: quit and yes end the program.
+    ASSERT_TRUE(player.Click(at["quit"])) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: Message Box (Yes/No ) working drawn")) << zt.Describe();
+    ASSERT_TRUE(player.Click(at["yes"])) << zt.Describe();
+    EXPECT_EQ(zt.WaitExit(), 0) << zt.Describe();
 }
 
 } // namespace

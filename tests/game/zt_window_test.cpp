@@ -1,11 +1,13 @@
 // labels: display
 // The real program on an X display opens its window through the graphics device and shows a black
-// 1024 x 768 client area; a screenshot proves it (left as a PNG picture in the test output folder).
+// 1024 x 768 client area; a screenshot proves it (left as a PNG picture in the test output folder). A window
+// destroyed under it by another client ends the run the normal way.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/support/child_process.h"
 #include "tests/support/screenshot.h"
@@ -47,6 +49,32 @@ TEST(ZtWindow, ShowsABlack1024By768ClientArea) {
     EXPECT_TRUE(black) << "the client area is not all black";
     EXPECT_EQ(zt.Stop(), 0) << zt.Describe();
     SaveScreenshot(shot, CurrentTestName());
+}
+
+// Without a window manager nothing asks the program to close: another client may destroy its window outright.
+// The window's loss ends the run as a quit does: exit code 0, the log's closing line, the settings written.
+TEST(ZtWindow, AWindowDestroyedUnderTheGameEndsTheRunNormally) {
+    std::string unavailable;
+    const std::string display = test::BundledGameDisplay(unavailable);
+    if (display.empty())
+        GTEST_SKIP() << unavailable;
+
+    cTempFolder root;
+    const std::string settings = root / "data_home/Kestrow/zt/zt.xml";
+    test::cChildProcess zt;
+    std::string error;
+    const unsigned long window = test::StartBundledGame(zt, root, display, false, error);
+    ASSERT_NE(window, 0u) << error;
+    ASSERT_TRUE(zt.WaitFor([&] { return zt.Output().find("screen: portal_logo working drawn") != std::string::npos; }))
+        << zt.Describe();
+    ASSERT_EQ(unlink(settings.c_str()), 0) << "the settings are written again on the way out";
+
+    test::Shell("DISPLAY=" + display + " xdotool windowclose " + std::to_string(window));
+    EXPECT_EQ(zt.WaitExit(), 0) << zt.Describe();
+    const std::string log = cTempFolder::ReadFile(root / "work/zt_0.txt");
+    EXPECT_NE(log.find(" Log end: "), std::string::npos) << log;
+    EXPECT_NE(cTempFolder::ReadFile(settings).find("video.window"), std::string::npos) << "no settings saved";
+    EXPECT_EQ(zt.Output().find("X Error"), std::string::npos) << zt.Output();
 }
 
 } // namespace
