@@ -185,7 +185,17 @@ bool SameDraws() {
             return false;
         }
     }
-    std::printf("main menu frame: %zu draws\n", plain.size());
+    // The idle animations at work: draws whose place or colour changed over a third of a second (the loops last whole seconds).
+    const std::vector<sGpuRecord> before = g_menu.draws;
+    for (int frame = 0; frame < 10; ++frame)
+        g_menu.MenuFrame();
+    g_menu.KeepDraws();
+    size_t changed = 0;
+    for (size_t i = 0; i < before.size() && i < g_menu.draws.size(); ++i)
+        changed += std::memcmp(&before[i].state.world, &g_menu.draws[i].state.world, sizeof(sGpuMatrix)) != 0 ||
+                   before[i].state.render[kRsTextureFactor] != g_menu.draws[i].state.render[kRsTextureFactor] ||
+                   before[i].state.textures[0] != g_menu.draws[i].state.textures[0];
+    std::printf("main menu frame: %zu draws, %zu of them changed over a third of a second\n", before.size(), changed);
     return true;
 }
 
