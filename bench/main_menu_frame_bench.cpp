@@ -1,9 +1,10 @@
-// One whole frame of the main menu at rest, on the bundled content and the headless platform: the menu built
-// as the game builds it (with its options and player windows), its appear animation run to the end, then
-// each frame the scene's update (the menu's looping "working" animation and the logo's switching) and its
-// draw. Against a plain loop that issues the same frame's recorded draws straight to the device: per draw
-// its world, textures, texture factor, blending, program, buffers and layout, then the draw. The two sides' draw records are
-// compared before timing. The device records and draws nothing, so the times are the processor's.
+// One whole frame of the main menu at rest, on the bundled content and the headless platform: the game's menu
+// window made from the scene "mainmenu" (with its options and player windows), its appear animation run to
+// the end, then each frame the scene's update (the title's pulse and the button panel's clip, both looping)
+// and its draw. Against a plain loop that issues the same frame's recorded draws straight to the device: per
+// draw its world, textures, texture factor, blending, program, buffers and layout, then the draw. The two
+// sides' draw records are compared before timing. The device records and draws nothing, so the times are the
+// processor's.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -128,9 +129,10 @@ struct sMenu {
             for (eRenderState state : kPlainStates)
                 d.SetRenderState(state, s.render[state]);
             if (draw.call == headless::eGpuCall::DrawIndexed)
-                d.DrawIndexedTriangles(static_cast<int32_t>(draw.args[0]), static_cast<uint32_t>(draw.args[1]),
-                                       static_cast<uint32_t>(draw.args[2]), static_cast<uint32_t>(draw.args[3]),
-                                       static_cast<uint32_t>(draw.args[4]));
+                d.DrawIndexedTriangles(
+                    static_cast<int32_t>(draw.args[0]), static_cast<uint32_t>(draw.args[1]),
+                    static_cast<uint32_t>(draw.args[2]), static_cast<uint32_t>(draw.args[3]),
+                    static_cast<uint32_t>(draw.args[4]));
             else
                 d.DrawTriangles(static_cast<uint32_t>(draw.args[0]), static_cast<uint32_t>(draw.args[1]));
         }
@@ -178,24 +180,27 @@ bool SameDraws() {
         if (!sameStates || a.call != b.call || std::memcmp(a.args, b.args, sizeof a.args) != 0 ||
             std::memcmp(&a.state.world, &b.state.world, sizeof a.state.world) != 0 ||
             a.state.textures[0] != b.state.textures[0] || a.state.textures[1] != b.state.textures[1] ||
-            a.state.program != b.state.program ||
-            a.state.vertexBuffer != b.state.vertexBuffer || a.state.stride != b.state.stride ||
-            a.state.indexBuffer != b.state.indexBuffer || a.state.layout != b.state.layout) {
+            a.state.program != b.state.program || a.state.vertexBuffer != b.state.vertexBuffer ||
+            a.state.stride != b.state.stride || a.state.indexBuffer != b.state.indexBuffer ||
+            a.state.layout != b.state.layout) {
             std::fprintf(stderr, "draw %zu of the plain loop differs from the menu's\n", i);
             return false;
         }
     }
-    // The idle animations at work: draws whose place or colour changed over a third of a second (the loops last whole seconds).
+    // The idle animations at work: draws whose place or colour changed over a third of a second (the loops
+    // last whole seconds).
     const std::vector<sGpuRecord> before = g_menu.draws;
     for (int frame = 0; frame < 10; ++frame)
         g_menu.MenuFrame();
     g_menu.KeepDraws();
     size_t changed = 0;
     for (size_t i = 0; i < before.size() && i < g_menu.draws.size(); ++i)
-        changed += std::memcmp(&before[i].state.world, &g_menu.draws[i].state.world, sizeof(sGpuMatrix)) != 0 ||
-                   before[i].state.render[kRsTextureFactor] != g_menu.draws[i].state.render[kRsTextureFactor] ||
-                   before[i].state.textures[0] != g_menu.draws[i].state.textures[0];
-    std::printf("main menu frame: %zu draws, %zu of them changed over a third of a second\n", before.size(), changed);
+        changed +=
+            std::memcmp(&before[i].state.world, &g_menu.draws[i].state.world, sizeof(sGpuMatrix)) != 0 ||
+            before[i].state.render[kRsTextureFactor] != g_menu.draws[i].state.render[kRsTextureFactor] ||
+            before[i].state.textures[0] != g_menu.draws[i].state.textures[0];
+    std::printf("main menu frame: %zu draws, %zu of them changed over a third of a second\n", before.size(),
+                changed);
     return true;
 }
 
@@ -210,7 +215,11 @@ void BM_PlainDraws(benchmark::State& state) {
 }
 
 #define MENU_BENCHMARK(name)                                                                                 \
-    BENCHMARK(name)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.2)->Repetitions(5)->DisplayAggregatesOnly(true)
+    BENCHMARK(name)                                                                                          \
+        ->Unit(benchmark::kMicrosecond)                                                                      \
+        ->MinWarmUpTime(0.2)                                                                                 \
+        ->Repetitions(5)                                                                                     \
+        ->DisplayAggregatesOnly(true)
 MENU_BENCHMARK(BM_MainMenuFrame);
 MENU_BENCHMARK(BM_PlainDraws);
 
@@ -224,7 +233,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int result = RunInterleaved(argc, argv, [](const cRatioReporter& reporter) {
-        reporter.PrintRatio("BM_MainMenuFrame", "BM_PlainDraws", "main menu at rest, one frame / plain loop, same draws");
+        reporter.PrintRatio("BM_MainMenuFrame", "BM_PlainDraws",
+                            "main menu at rest, one frame / plain loop, same draws");
     });
     g_menu.Stop();
     return result;
