@@ -41,7 +41,7 @@ const eRenderState kPlainStates[] = {kRsTextureFactor, kRsAlphaBlendEnable, kRsS
 struct sMenu {
     cGraphics* graphics = nullptr;
     cGameObjectManager* manager = nullptr;
-    cGameMainMenu* menu = nullptr;
+    cMainMenuScreen* menu = nullptr;
     cXmlResource* config = nullptr;
     // The draws of the last menu frame, replayed by the plain loop.
     std::vector<sGpuRecord> draws;
@@ -81,7 +81,7 @@ struct sMenu {
         eye.LookAt(cVector3d(0.0f, 0.0f, 0.0f));
         camera.SetTransform(eye);
 
-        menu = new cGameMainMenu();
+        menu = new cMainMenuScreen();
         // A known player: the first show's question for a name is left out.
         menu->firstShow = false;
         menu->Show();
