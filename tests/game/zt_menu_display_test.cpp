@@ -314,16 +314,7 @@ TEST(ZtMenu, EscapeAnswersTheQuitQuestionNoAndTheOptionsMainMenuButtonClosesThem
     const std::string xdotool = "DISPLAY=" + display + " xdotool ";
 
     // To the main menu: the logos clicked away, a name, the welcome story and its document.
-    ASSERT_TRUE(trace.Wait("screen: portal_logo working drawn")) << zt.Describe();
-    ASSERT_TRUE(ClickUntil(player, trace, kQuietCorner, "screen: Edit Box working drawn", 60, 3s)) << zt.Describe();
-    ASSERT_TRUE(player.Type("Mira")) << zt.Describe();
-    ASSERT_TRUE(player.Click(at["name ok"])) << zt.Describe();
-    ASSERT_TRUE(trace.Wait("screen: dialog_welcome working drawn")) << zt.Describe();
-    ASSERT_TRUE(ClickUntil(player, trace, kQuietCorner, "screen: dialog_welcome disappearing", 40, 3s))
-        << zt.Describe();
-    ASSERT_TRUE(trace.Wait("screen: document_welcome working drawn")) << zt.Describe();
-    ASSERT_TRUE(player.Click(at["document ok"])) << zt.Describe();
-    ASSERT_TRUE(trace.Wait("screen: document_welcome closed drawn")) << zt.Describe();
+    ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Mira", at["name ok"], at["document ok"])) << zt.Describe();
 
     // Escape on the quit question says no: the box closes and the program runs on.
     ASSERT_TRUE(player.Click(at["quit"])) << zt.Describe();

@@ -76,18 +76,9 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
         return ClickUntil(player, trace, point, line, 40, 3s);
     };
 
-    // The logos, clicked away until the name question is up (on a loaded machine they may also leave by
-    // themselves, within a frame).
-    ASSERT_TRUE(trace.Wait("screen: portal_logo working drawn")) << zt.Describe();
-    ASSERT_TRUE(clickUntil(kQuietCorner, "screen: Edit Box working drawn")) << zt.Describe();
-    ASSERT_TRUE(trace.Wait("screen: Edit Box working drawn")) << zt.Describe();
-    ASSERT_TRUE(player.Type("Nia")) << zt.Describe();
-    ASSERT_TRUE(player.Click(at["edit_box/window_profile_small_q/ok"])) << zt.Describe();
-    ASSERT_TRUE(trace.Wait("screen: dialog_welcome working drawn")) << zt.Describe();
-    ASSERT_TRUE(clickUntil(kQuietCorner, "screen: dialog_welcome disappearing")) << zt.Describe();
-    ASSERT_TRUE(trace.Wait("screen: document_welcome working drawn")) << zt.Describe();
-    ASSERT_TRUE(player.Click(at["document_welcome/back/ok"])) << zt.Describe();
-    ASSERT_TRUE(trace.Wait("screen: document_welcome closed drawn")) << zt.Describe();
+    ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Nia", at["edit_box/window_profile_small_q/ok"],
+                                     at["document_welcome/back/ok"]))
+        << zt.Describe();
     photograph("main_menu");
 
     // Start: the level map, where Ada asks for the shells and the beach glows.

@@ -279,6 +279,19 @@ inline bool ClickUntil(cPlayer& player, cTrace& trace, const sPoint& point, cons
     return false;
 }
 
+// A new player's way from a first start in a window to the main menu: the logos clicked away until the name
+// question stands (on a loaded machine a logo may also leave by itself), the name typed and confirmed, the
+// welcome story clicked through and its document closed. False at the first step that does not come.
+inline bool FirstStartToMainMenu(cPlayer& player, cTrace& trace, const std::string& name, const sPoint& nameOk,
+                                 const sPoint& documentOk) {
+    return trace.Wait("screen: portal_logo working drawn") &&
+           ClickUntil(player, trace, kQuietCorner, "screen: Edit Box working drawn", 60, 3s) &&
+           player.Type(name) && player.Click(nameOk) && trace.Wait("screen: dialog_welcome working drawn") &&
+           ClickUntil(player, trace, kQuietCorner, "screen: dialog_welcome disappearing", 40, 3s) &&
+           trace.Wait("screen: document_welcome working drawn") && player.Click(documentOk) &&
+           trace.Wait("screen: document_welcome closed drawn");
+}
+
 // Photographs each step once it is drawn and differs from the step before (a frame or two may pass before
 // the change shows), keeps the picture in the test output folder and checks that it is drawn.
 class cPhotographer {
