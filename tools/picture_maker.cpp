@@ -305,7 +305,10 @@ void Portraits() {
         c.RoundRect(2, 2, 126, 126, 16, p.back, Mix(p.back, kWhite, 0.5f));
         if (p.longHair)
             c.RoundRect(34, 30, 94, 96, 26, p.hair, p.hair);
-        c.RoundRect(24, 92, 104, 140, 30, p.shirt, p.shirt);
+        // The shoulders end flat at the frame's edge: below it they would show past the rounded picture.
+        c.Shape(24, 92, 104, 126, [](float px, float py) {
+            return std::max(cCanvas::RoundRectDistance(px, py, 24, 92, 104, 140, 30), py - 126);
+        }, [&p](float, float) { return p.shirt; });
         c.Circle(64, 58, 28, p.skin, p.skin);
         c.Shape(36, 26, 92, 54, [](float px, float py) {
             float dx = (px - 64) / 29, dy = (py - 52) / 24;
