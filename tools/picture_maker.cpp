@@ -162,8 +162,9 @@ void Panels() {
     cCanvas page(256, 256);
     page.RoundRect(3, 5, 255, 255, 6, Rgb(0, 0.3f), Rgb(0, 0.3f));
     page.RoundRect(1, 1, 252, 251, 6, Rgb(0xFFFDF5), Rgb(0xF6EBD0));
-    for (int y = 48; y < 240; y += 16)
-        page.RoundRect(16, float(y), 236, float(y + 1), 0, Rgb(0x9CC3DA, 0.6f), Rgb(0x9CC3DA, 0.6f));
+    // One rule under the title only: the letter's text is laid out by its font, not on the page's lines, so
+    // ruled lines across the body would strike through it.
+    page.RoundRect(16, 48, 236, 49, 0, Rgb(0x9CC3DA, 0.6f), Rgb(0x9CC3DA, 0.6f));
     page.RoundFrame(1, 1, 252, 251, 6, 2, Rgb(0x8A6D3B));
     Save("data/textures/tex_document_page.png", page);
 
@@ -304,7 +305,10 @@ void Portraits() {
         c.RoundRect(2, 2, 126, 126, 16, p.back, Mix(p.back, kWhite, 0.5f));
         if (p.longHair)
             c.RoundRect(34, 30, 94, 96, 26, p.hair, p.hair);
-        c.RoundRect(24, 92, 104, 140, 30, p.shirt, p.shirt);
+        // The shoulders end flat at the frame's edge: below it they would show past the rounded picture.
+        c.Shape(24, 92, 104, 126, [](float px, float py) {
+            return std::max(cCanvas::RoundRectDistance(px, py, 24, 92, 104, 140, 30), py - 126);
+        }, [&p](float, float) { return p.shirt; });
         c.Circle(64, 58, 28, p.skin, p.skin);
         c.Shape(36, 26, 92, 54, [](float px, float py) {
             float dx = (px - 64) / 29, dy = (py - 52) / 24;
