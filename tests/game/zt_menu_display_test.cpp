@@ -129,9 +129,15 @@ TEST(ZtMenu, APlayersFirstStartNamesTheProfileSetsTheMusicAndQuits) {
             EXPECT_EQ(previous.height, height);
             player.SetWindowSize(previous.width, previous.height);
         }
-        EXPECT_TRUE(ClickUntil(player, trace, kQuietCorner, std::string("screen: ") + logo + " disappearing", 20, 5s))
-            << "the logo did not leave\n"
-            << zt.Describe();
+        // A logo leaves through disappearing to closed; on slow frames both can pass within one frame, and then
+        // only the closed state shows.
+        bool left = false;
+        for (int attempt = 0; attempt < 20 && !left; ++attempt) {
+            ASSERT_TRUE(player.Click(kQuietCorner)) << zt.Describe();
+            left = trace.Came(std::string("screen: ") + logo + " disappearing", 5s) ||
+                   trace.Came(std::string("screen: ") + logo + " closed", 0s);
+        }
+        EXPECT_TRUE(left) << "the logo did not leave\n" << zt.Describe();
     }
 
     // The loading ends; with no player yet the main menu asks for a name.
