@@ -924,6 +924,14 @@ struct sEventRecord {
 } // namespace
 
 bool cGameLevel::LoadXml(const std::string& name) {
+    cResourceRef<cXmlResource> document(name);
+    if (!document)
+        ZT_LOG(1, "No level document \"%s\": the level has no timed events and no offered types", name.c_str());
+    LoadDocument(document ? &document->GetRoot() : nullptr);
+    return static_cast<bool>(document);
+}
+
+void cGameLevel::LoadDocument(const cXmlNode* root) {
     // The replaced events may still be firing (a script called from one loads the document).
     if (firingTimedEvents)
         retiredTimedEvents.insert(retiredTimedEvents.end(), timedEvents.begin(), timedEvents.end());
@@ -935,35 +943,29 @@ bool cGameLevel::LoadXml(const std::string& name) {
     if (catalogue)
         catalogue->available.clear();
 
-    cResourceRef<cXmlResource> document(name);
-    if (document) {
-        const cXmlNode& root = document->GetRoot();
-        for (const cXmlNode* child = root.GetFirstChild(); child; child = child->GetNext()) {
-            if (child->name == "settings") {
-                for (const cXmlNode* attribute = child->GetFirstAttribute(); attribute;
-                     attribute = attribute->GetNext())
-                    properties.SetProperty(attribute->name, attribute->value);
-            } else if (child->name == "available_building_types") {
-                for (const cXmlNode* entry = child->GetFirstChild(); entry; entry = entry->GetNext()) {
-                    if (entry->name == "building" && catalogue)
-                        catalogue->MakeTypeAvailable(GetXmlAttribute(entry, "name", ""));
-                }
-            } else if (child->name == "buildings") {
-                for (const cXmlNode* entry = child->GetFirstChild(); entry; entry = entry->GetNext()) {
-                    if (entry->name == "building")
-                        LoadBuilding(*entry);
-                }
-            } else if (child->name == "cells") {
-                for (const cXmlNode* entry = child->GetFirstChild(); entry; entry = entry->GetNext()) {
-                    if (entry->name == "cell")
-                        LoadCell(*entry);
-                }
-            } else if (child->name == "events") {
-                LoadEvents(*child);
+    for (const cXmlNode* child = root ? root->GetFirstChild() : nullptr; child; child = child->GetNext()) {
+        if (child->name == "settings") {
+            for (const cXmlNode* attribute = child->GetFirstAttribute(); attribute;
+                 attribute = attribute->GetNext())
+                properties.SetProperty(attribute->name, attribute->value);
+        } else if (child->name == "available_building_types") {
+            for (const cXmlNode* entry = child->GetFirstChild(); entry; entry = entry->GetNext()) {
+                if (entry->name == "building" && catalogue)
+                    catalogue->MakeTypeAvailable(GetXmlAttribute(entry, "name", ""));
             }
+        } else if (child->name == "buildings") {
+            for (const cXmlNode* entry = child->GetFirstChild(); entry; entry = entry->GetNext()) {
+                if (entry->name == "building")
+                    LoadBuilding(*entry);
+            }
+        } else if (child->name == "cells") {
+            for (const cXmlNode* entry = child->GetFirstChild(); entry; entry = entry->GetNext()) {
+                if (entry->name == "cell")
+                    LoadCell(*entry);
+            }
+        } else if (child->name == "events") {
+            LoadEvents(*child);
         }
-    } else {
-        ZT_LOG(1, "No level document \"%s\": the level has no timed events and no offered types", name.c_str());
     }
     // A load during the run goes on with the new events still ahead of the clock (the start takes them all):
     // one that is due already would fire at once, and if its script loads the document again, for ever.
@@ -982,7 +984,6 @@ bool cGameLevel::LoadXml(const std::string& name) {
     grid.ChooseRoadShapes();
     if (grid.IsOverlayVisible())
         grid.UpdateCellUV();
-    return static_cast<bool>(document);
 }
 
 void cGameLevel::LoadBuilding(const cXmlNode& element) {

@@ -117,6 +117,8 @@ public:
     // events (which replace the level's). False when there is no such document; the rest of the load (HUD,
     // road shapes, overlay) still runs.
     bool LoadXml(const std::string& name);
+    // The same from a document's root; null reads nothing but still replaces the events and offered types.
+    void LoadDocument(const cXmlNode* root);
     void LoadBuilding(const cXmlNode& element);
     void LoadCell(const cXmlNode& element);
     void LoadEvents(const cXmlNode& element);
