@@ -80,25 +80,13 @@ int cReloadEvent::s_fired = 0;
 
 cLevelEvent* MakeReload() { return new cReloadEvent(); }
 
-sTestModel FieldModel() {
-    sTestModel m = TestQuadModel();
-    m.boxMin[0] = -400.0f;
-    m.boxMin[1] = -300.0f;
-    m.boxMax[0] = 400.0f;
-    m.boxMax[1] = 300.0f;
-    m.vertices = TestVertices(
-        {{-400, -300, 0, 0, 1}, {-400, 300, 0, 0, 0}, {400, 300, 0, 1, 0}, {400, -300, 0, 1, 1}});
-    m.subsets[0].textures = {};
-    return m;
-}
-
 class LevelDocumentTest : public game_fixtures::cLevelTest {
 protected:
     void SetUp() override {
         cLevelTest::SetUp();
         if (HasFatalFailure())
             return;
-        resources.AddModel("field", FieldModel());
+        resources.AddModel("field", model_fixtures::FieldModel(400.0f, 300.0f));
         content.DeclareScene("isle",
                              "<object name=\"sea\"/><geometry name=\"field\" model=\"field\" width=\"8\" height=\"6\"/>");
         content.AddXml("building_config", "<building_config>"
@@ -115,13 +103,6 @@ protected:
     void TearDown() override {
         cLevelTest::TearDown();
         resources.Clear();
-    }
-    cGameLevel* Begin() {
-        Start();
-        cGameLevel* level = RunFromMap("isle");
-        if (level)
-            Play(level);
-        return level;
     }
 
     model_fixtures::cTestResources resources;
