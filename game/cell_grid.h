@@ -83,6 +83,8 @@ public:
     cMapObject* OnBuild(int32_t index, const std::string& typeName, bool loading);
     // The script's building of that name at the index, without construction, event or cell types.
     cMapObject* PlaceScriptedBuilding(int32_t index, const std::string& name);
+    // Every road piece chooses its shape again from its neighbours.
+    void ChooseRoadShapes();
     // A road piece on a usable, free land cell; nothing elsewhere.
     void PlaceRoad(int32_t index);
     // Asks the building on the cell to be demolished ("hq" never is).
@@ -159,7 +161,6 @@ private:
     bool Position(cMapObject* object, int32_t index, float z);
     // Appends the object: its cells take its index now.
     void Append(cMapObject* object);
-    void ChooseRoadShapes();
     void DeleteObjects();
     // Least costs from every cell holding the source value into the open cells (kOpen), all at once.
     void FillDistances(std::vector<int32_t>& list, int32_t sourceValue) const;

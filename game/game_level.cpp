@@ -1,7 +1,11 @@
 #include "game/game_level.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "game/building_manager.h"
 #include "game/game.h"
@@ -16,6 +20,7 @@
 #include "source/log.h"
 #include "source/profile_manager.h"
 #include "source/random.h"
+#include "source/resource/xml_resource.h"
 #include "source/scene/object_handles.h"
 #include "source/script/script_interface.h"
 #include "source/string_utils.h"
@@ -65,7 +70,7 @@ const sLevelFunction kFunctions[] = {
     {"upgrade", nullptr},
     {"get_loc_var", &cGameLevel::LuaGetLocVar},
     {"set_loc_var", &cGameLevel::LuaSetLocVar},
-    {"load_xml", nullptr},
+    {"load_xml", &cGameLevel::LuaLoadXml},
     {"set_building_param", nullptr},
     {"level_complete", &cGameLevel::LuaLevelComplete},
     {"stop_level", &cGameLevel::LuaStopLevel},
@@ -241,6 +246,7 @@ cGameLevel::~cGameLevel() {
     if (g_currentLevel == this)
         g_currentLevel = nullptr;
     DeleteAllPointers(timedEvents);
+    DeleteAllPointers(retiredTimedEvents);
     pendingTimedEvents.clear();
     DeleteAllPointers(periodicEvents);
     if (g_stoppingLevel == this)
@@ -451,6 +457,9 @@ void cGameLevel::Reinitialize() {
     if (state)
         state->ResetLevel();
     grid.Load(this, nullptr);
+    // The work places lie on the grid's cells: they go with its reset, and the level document the script
+    // loads next brings them back.
+    workPlaces.clear();
     if (panel)
         panel->hud.needRefresh = true;
     // A second start of the same run must not add the bonus again: take back what the last run added, unless
@@ -628,8 +637,20 @@ void cGameLevel::Update(float rawDt) {
         return;
     levelClock += dt;
     // Timed events in time order: the first that is not due holds the rest back.
-    while (!pendingTimedEvents.empty() && pendingTimedEvents.front()->Advance(levelClock))
-        pendingTimedEvents.erase(pendingTimedEvents.begin());
+    // An event's script may load a level document, which replaces the timed events under this walk: the
+    // replaced ones live on until it is over, and the walk goes on with the new list.
+    firingTimedEvents = true;
+    while (!pendingTimedEvents.empty()) {
+        cLevelEvent* event = pendingTimedEvents.front();
+        const bool fired = event->Advance(levelClock);
+        if (!pendingTimedEvents.empty() && pendingTimedEvents.front() == event) {
+            if (!fired)
+                break;
+            pendingTimedEvents.erase(pendingTimedEvents.begin());
+        }
+    }
+    firingTimedEvents = false;
+    DeleteAllPointers(retiredTimedEvents);
     if (RandomEventsOpen()) {
         for (cLevelEvent* event : periodicEvents)
             event->Advance(dt);
@@ -867,4 +888,198 @@ void cGameLevel::RemoveObject(cMapObject* object) {
     auto found = std::find(jobList.begin(), jobList.end(), object);
     if (found != jobList.end())
         jobList.erase(found);
+}
+
+void cGameLevel::LuaLoadXml(cScriptCallback& call) {
+    std::string name;
+    call.GetString(1, name);
+    LoadXml(name);
+}
+
+namespace {
+
+// The text as a whole number the way the level document means it: malformed text reads 0, and a value
+// beyond the int range is held at its end.
+int32_t ReadIndex(const std::string& text) {
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str())
+        return 0;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    return static_cast<int32_t>(value);
+}
+
+struct sEventRecord {
+    float time = 0.0f;
+    float duration = 0.0f;
+    std::string type;
+    std::string target;
+    bool merged = false;
+};
+
+} // namespace
+
+bool cGameLevel::LoadXml(const std::string& name) {
+    cResourceRef<cXmlResource> document(name);
+    if (!document)
+        ZT_LOG(1, "No level document \"%s\": the level has no timed events and no offered types", name.c_str());
+    LoadDocument(document ? &document->GetRoot() : nullptr);
+    return static_cast<bool>(document);
+}
+
+void cGameLevel::LoadDocument(const cXmlNode* root) {
+    // The replaced events may still be firing (a script called from one loads the document).
+    if (firingTimedEvents)
+        retiredTimedEvents.insert(retiredTimedEvents.end(), timedEvents.begin(), timedEvents.end());
+    else
+        DeleteAllPointers(timedEvents);
+    timedEvents.clear();
+    pendingTimedEvents.clear();
+    cBuildingManager* catalogue = cBuildingManager::Instance();
+    if (catalogue)
+        catalogue->available.clear();
+
+    for (const cXmlNode* child = root ? root->GetFirstChild() : nullptr; child; child = child->GetNext()) {
+        if (child->name == "settings") {
+            for (const cXmlNode* attribute = child->GetFirstAttribute(); attribute;
+                 attribute = attribute->GetNext())
+                properties.SetProperty(attribute->name, attribute->value);
+        } else if (child->name == "available_building_types") {
+            for (const cXmlNode* entry = child->GetFirstChild(); entry; entry = entry->GetNext()) {
+                if (entry->name == "building" && catalogue)
+                    catalogue->MakeTypeAvailable(GetXmlAttribute(entry, "name", ""));
+            }
+        } else if (child->name == "buildings") {
+            for (const cXmlNode* entry = child->GetFirstChild(); entry; entry = entry->GetNext()) {
+                if (entry->name == "building")
+                    LoadBuilding(*entry);
+            }
+        } else if (child->name == "cells") {
+            for (const cXmlNode* entry = child->GetFirstChild(); entry; entry = entry->GetNext()) {
+                if (entry->name == "cell")
+                    LoadCell(*entry);
+            }
+        } else if (child->name == "events") {
+            LoadEvents(*child);
+        }
+    }
+    // A load during the run goes on with the new events still ahead of the clock (the start takes them all):
+    // one that is due already would fire at once, and if its script loads the document again, for ever.
+    for (cLevelEvent* event : timedEvents) {
+        if (event->time > levelClock)
+            pendingTimedEvents.push_back(event);
+    }
+
+    cGamePanel* panel = OwnsPanel() ? Panel() : nullptr;
+    cGameState* state = cGameState::GetCurrent();
+    if (panel) {
+        panel->hud.SetMaterialsText(state ? state->materials : 0);
+        panel->hud.SetWorkersText(state ? state->workers : 0, 0);
+        panel->hud.needRefresh = true;
+    }
+    grid.ChooseRoadShapes();
+    if (grid.IsOverlayVisible())
+        grid.UpdateCellUV();
+}
+
+void cGameLevel::LoadBuilding(const cXmlNode& element) {
+    const int32_t index = ReadIndex(GetXmlAttribute(&element, "index", "0"));
+    const std::string type = GetXmlAttribute(&element, "type", "");
+    // The grid refuses, with a log line, a footprint that reaches outside it.
+    cMapObject* placed = grid.OnBuild(index, type, true);
+    if (!placed)
+        return;
+    for (const cXmlNode* attribute = element.GetFirstAttribute(); attribute; attribute = attribute->GetNext()) {
+        if (attribute->name == "player_own") {
+            if (cBuilding* building = dynamic_cast<cBuilding*>(placed))
+                building->SetPlayerOwn(attribute->value == "True");
+        } else if (attribute->name == "cost") {
+            placed->properties.SetProperty("min_cost", attribute->value);
+            placed->properties.SetProperty("max_cost", attribute->value);
+        } else if (attribute->name == "upgrade") {
+            placed->properties.SetProperty("upgrade", attribute->value);
+        }
+    }
+}
+
+void cGameLevel::LoadCell(const cXmlNode& element) {
+    std::map<std::string, std::string> values;
+    std::string cellType;
+    const cBuildingManager* catalogue = cBuildingManager::Instance();
+    for (const cXmlNode* attribute = element.GetFirstAttribute(); attribute; attribute = attribute->GetNext()) {
+        values[attribute->name] = attribute->value;
+        if (catalogue && catalogue->cellValues.count(attribute->name) && attribute->value == "True")
+            cellType = attribute->name;
+    }
+    const auto flag = [&values](const char* key) {
+        const auto found = values.find(key);
+        return found != values.end() && found->second == "True";
+    };
+    const auto indexText = values.find("index");
+    const int32_t index = indexText == values.end() ? 0 : ReadIndex(indexText->second);
+    if (index < 0)
+        return;
+    if (!grid.IsInside(index)) {
+        ZT_LOG(1, "The level document's cell %d lies outside the grid of %d cells: ignored", index,
+               static_cast<int32_t>(grid.cells.size()));
+        return;
+    }
+    sCell& cell = grid.cells[static_cast<size_t>(index)];
+    cell.available = !flag("unavailable");
+    if (!cellType.empty()) {
+        cell.cellType = cellType;
+        if (cBuilding* building = dynamic_cast<cBuilding*>(grid.FindObjectAtCell(index)))
+            building->AddCellType(cellType);
+    }
+    cell.water = flag("water") ? 1 : 0;
+    if (flag("road"))
+        grid.PlaceRoad(index);
+    if (flag("work")) {
+        const int32_t width = grid.GetWidth();
+        const int32_t column = index % width, row = index / width;
+        workPlaces.push_back(sCellRect{column, row, column + 1, row + 1});
+    }
+}
+
+void cGameLevel::LoadEvents(const cXmlNode& element) {
+    std::vector<sEventRecord> records;
+    for (const cXmlNode* child = element.GetFirstChild(); child; child = child->GetNext()) {
+        sEventRecord record;
+        record.time = GetXmlAttributeFloat(child, "time", 0.0f);
+        record.duration = GetXmlAttributeFloat(child, "duration", 0.0f);
+        record.type = GetXmlAttribute(child, "type", "");
+        record.target = GetXmlAttribute(child, "target", "");
+        // A time that is no number cannot be ordered, and the clock never reaches it.
+        if (!std::isfinite(record.time)) {
+            ZT_LOG(1, "The level document's \"%s\" event has no usable time \"%s\": skipped", record.type.c_str(),
+                   GetXmlAttribute(child, "time", "").c_str());
+            continue;
+        }
+        records.push_back(std::move(record));
+    }
+    std::sort(records.begin(), records.end(),
+              [](const sEventRecord& a, const sEventRecord& b) { return a.time < b.time; });
+    for (size_t i = 0; i < records.size(); ++i) {
+        sEventRecord& record = records[i];
+        if (record.merged)
+            continue;
+        cLevelEvent* event = cEventRegistry::Instance().Create(record.type);
+        if (!event)
+            continue;
+        event->name = "event";
+        event->time = record.time;
+        event->duration = record.duration;
+        event->targets.push_back(record.target);
+        for (size_t j = i + 1; j < records.size() && records[j].time == record.time; ++j) {
+            if (!records[j].merged && records[j].type == record.type) {
+                event->targets.push_back(records[j].target);
+                records[j].merged = true;
+            }
+        }
+        timedEvents.push_back(event);
+    }
 }

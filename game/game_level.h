@@ -25,6 +25,7 @@ class cBuilding;
 class cGamePanel;
 class cLevelEvent;
 class cMapObject;
+class cXmlNode;
 
 class cGameLevel : public cGameWindow {
 public:
@@ -89,6 +90,7 @@ public:
     void LuaLevelComplete(cScriptCallback& call);
     void LuaStopLevel(cScriptCallback& call);
     void LuaBuildCustom(cScriptCallback& call);
+    void LuaLoadXml(cScriptCallback& call);
     void LuaCustomCommand(cScriptCallback& call);
     void LuaGetLocVar(cScriptCallback& call);
     void LuaSetLocVar(cScriptCallback& call);
@@ -111,6 +113,16 @@ public:
     // The grid's "OnBuild": the script hears the new object's handle.
     void OnGridBuild(cGameObject* object);
 
+    // Reads the level document of that name: settings, offered types, starting buildings, cells and timed
+    // events (which replace the level's). False when there is no such document; the rest of the load (HUD,
+    // road shapes, overlay) still runs.
+    bool LoadXml(const std::string& name);
+    // The same from a document's root; null reads nothing but still replaces the events and offered types.
+    void LoadDocument(const cXmlNode* root);
+    void LoadBuilding(const cXmlNode& element);
+    void LoadCell(const cXmlNode& element);
+    void LoadEvents(const cXmlNode& element);
+
     // The game panel, when there is one.
     static cGamePanel* Panel();
 
@@ -129,6 +141,9 @@ public:
     sLevelDesc levelDesc;
     std::vector<cLevelEvent*> timedEvents; // owned
     std::vector<cLevelEvent*> pendingTimedEvents;
+    // Timed events a load replaced while the timed events were firing: deleted once the walk is over.
+    std::vector<cLevelEvent*> retiredTimedEvents; // owned
+    bool firingTimedEvents = false;
     std::vector<cLevelEvent*> periodicEvents; // owned
     std::vector<sCellRect> workPlaces;
     std::vector<cMapObject*> fallList;

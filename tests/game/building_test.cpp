@@ -71,14 +71,6 @@ protected:
         cLevelTest::TearDown();
     }
 
-    // The level of "isle" running, its goals closed and the panel not frozen.
-    cGameLevel* Begin() {
-        Start();
-        cGameLevel* level = RunFromMap("isle");
-        if (level)
-            Play(level);
-        return level;
-    }
     cBuilding* Make(cGameLevel* level, const std::string& type) {
         return dynamic_cast<cBuilding*>(cBuildingManager::Instance()->CreateBuilding(level, type));
     }

@@ -30,29 +30,14 @@ namespace {
 
 namespace hl = platform::headless;
 
-// A flat model of the given box, one quad.
-sTestModel FieldModel(float halfWidth, float halfHeight) {
-    sTestModel m = TestQuadModel();
-    m.boxMin[0] = -halfWidth;
-    m.boxMin[1] = -halfHeight;
-    m.boxMax[0] = halfWidth;
-    m.boxMax[1] = halfHeight;
-    m.vertices = TestVertices({{-halfWidth, -halfHeight, 0, 0, 1},
-                               {-halfWidth, halfHeight, 0, 0, 0},
-                               {halfWidth, halfHeight, 0, 1, 0},
-                               {halfWidth, -halfHeight, 0, 1, 1}});
-    m.subsets[0].textures = {};
-    return m;
-}
-
 class CellGridTest : public game_fixtures::cGameTest {
 protected:
     void SetUp() override {
         cGameTest::SetUp();
         if (HasFatalFailure())
             return;
-        resources.AddModel("field", FieldModel(400.0f, 300.0f));
-        resources.AddModel("flat", FieldModel(400.0f, 0.0f));
+        resources.AddModel("field", model_fixtures::FieldModel(400.0f, 300.0f));
+        resources.AddModel("flat", model_fixtures::FieldModel(400.0f, 0.0f));
         content.AddXml("building_config", "<building_config>"
                                           "<building name=\"house\" size=\"2, 2\" pad_type=\"land\"/>"
                                           "<building name=\"kiosk\" size=\"1, 1\" pad_type=\"land\"/>"

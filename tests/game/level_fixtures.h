@@ -74,6 +74,15 @@ protected:
         game->OnLevelRun(&button);
         return game->level;
     }
+    // The level of that location running, its goals closed and the panel not frozen; null when it did not
+    // start.
+    cGameLevel* Begin(const std::string& name = "isle") {
+        Start();
+        cGameLevel* level = RunFromMap(name);
+        if (level)
+            Play(level);
+        return level;
+    }
     // Frames until the level works and the player has closed its goals. Game time runs only once the
     // player has acted: these tests act at once.
     void Play(cGameLevel* level) {

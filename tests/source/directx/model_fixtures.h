@@ -144,6 +144,21 @@ inline sTestModel TriangleModel(const std::vector<cVector3d>& points, const std:
     return m;
 }
 
+// A flat quad model spanning the box, as a level's field is: one quad, no textures.
+inline sTestModel FieldModel(float halfWidth, float halfHeight) {
+    sTestModel m = TestQuadModel();
+    m.boxMin[0] = -halfWidth;
+    m.boxMin[1] = -halfHeight;
+    m.boxMax[0] = halfWidth;
+    m.boxMax[1] = halfHeight;
+    m.vertices = TestVertices({{-halfWidth, -halfHeight, 0, 0, 1},
+                               {-halfWidth, halfHeight, 0, 0, 0},
+                               {halfWidth, halfHeight, 0, 1, 0},
+                               {halfWidth, -halfHeight, 0, 1, 1}});
+    m.subsets[0].textures = {};
+    return m;
+}
+
 // The unit quad whose morph animation "grow" doubles it over one second (looped) and "shrink" halves it
 // (once), moving the texture coordinates along; a colour track and a track for a texture set the vertices
 // lack are in it too. Vertices: position, colour 0xFF336699, texture pair (24 bytes).

@@ -1,0 +1,67 @@
+// The level document: any document loads into a level on an 8 x 6 grid without a crash, touches no cell
+// outside the grid, and leaves timed events with finite times in time order, each with a target.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/drawn_scene_setup.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/xml_tree.h"
+#include "game/building_manager.h"
+#include "game/game_level.h"
+#include "game/level_event.h"
+#include "game/map_object.h"
+#include "source/scene/geometry_object.h"
+#include "source/xml.h"
+
+namespace {
+
+const char kCatalogue[] = "<building_config><building name=\"hut\" size=\"1, 1\" pad_type=\"land\"/>"
+                          "<building name=\"shed\" size=\"2, 3\"/><cell_type_values>"
+                          "<cell_type_value cell_type=\"sand\" value=\"150\"/></cell_type_values></building_config>";
+
+cGameLevel* MakeLevel() {
+    fuzz::EnsureDrawnScene();
+    RegisterLevelEventTypes();
+    cXmlDocument catalogue;
+    fuzz::Check(fuzz::Parse(catalogue, reinterpret_cast<const uint8_t*>(kCatalogue), sizeof(kCatalogue) - 1),
+                "the catalogue parses");
+    cBuildingManager::Instance()->LoadConfig(catalogue.GetRoot());
+    cGameLevel* level = new cGameLevel("fuzz_level", sLevelDesc());
+    cGeometryObject* field = new cGeometryObject("field", level);
+    field->properties.SetProperty("width", "8");
+    field->properties.SetProperty("height", "6");
+    field->SetModel("quad");
+    level->grid.Load(level, field);
+    fuzz::Check(level->grid.cells.size() == 48u, "the grid has its cells");
+    return level;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static cGameLevel* level = MakeLevel();
+    cXmlDocument document;
+    if (!fuzz::Parse(document, data, size))
+        return 0;
+    // Every input starts on an empty grid, as a restart does.
+    level->grid.Load(level, nullptr);
+    level->workPlaces.clear();
+    level->LoadDocument(&document.GetRoot());
+    level->LoadDocument(&document.GetRoot());
+
+    fuzz::Check(level->grid.cells.size() == 48u, "the grid keeps its size");
+    for (const sCellRect& place : level->workPlaces)
+        fuzz::Check(place.x0 >= 0 && place.x0 < 8 && place.y0 >= 0 && place.y0 < 6 && place.x1 == place.x0 + 1 &&
+                        place.y1 == place.y0 + 1,
+                    "a work place is a cell of the grid");
+    for (size_t i = 0; i < level->timedEvents.size(); ++i) {
+        const cLevelEvent* event = level->timedEvents[i];
+        fuzz::Check(std::isfinite(event->time), "an event's time is a number");
+        fuzz::Check(!event->targets.empty(), "an event has a target");
+        fuzz::Check(i == 0 || level->timedEvents[i - 1]->time <= event->time, "events are in time order");
+    }
+    fuzz::Check(level->pendingTimedEvents.size() <= level->timedEvents.size(), "pending events are the level's");
+    return 0;
+}

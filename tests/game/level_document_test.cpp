@@ -1,0 +1,223 @@
+// The level document: what a load gives the level, and loads that replace the one before.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/building_manager.h"
+#include "game/game_level.h"
+#include "game/level_event.h"
+#include "game/map_object.h"
+#include "tests/game/level_fixtures.h"
+#include "tests/source/directx/model_fixtures.h"
+
+namespace {
+
+// The level script loads its document at every start, as the bundled levels do.
+const char kIsleScript[] = R"(
+function OnLoading() end
+function Initialize() load_xml('isle_data') end
+)";
+
+// Out of order times, two types at 30 (one with two records), a time that is no number and a type that is
+// none of the registry's.
+const char kDocument[] = R"(<level>
+<settings gold_time="120" none_money="5"/>
+<available_building_types><building name="hut"/><other name="shed"/></available_building_types>
+<buildings>
+  <building index="9" type="hut" player_own="true" cost="500"/>
+  <building index="47" type="shed"/>
+  <building index="-3" type="hut"/>
+</buildings>
+<cells>
+  <cell index="2" water="True" road="True"/>
+  <cell index="3" road="True"/>
+  <cell index="4" work="True" sand="True"/>
+  <cell index="9" sand="True"/>
+  <cell index="5" unavailable="True"/>
+  <cell index="48" water="True"/>
+  <cell index="99999999999" water="True"/>
+  <cell water="True" index="-1"/>
+</cells>
+<events>
+  <e time="30" type="breakdown" target="hotel" duration="5"/>
+  <e time="10" type="sale_by_type" target="kiosk"/>
+  <e time="nan" type="breakdown" target="lost"/>
+  <e time="30" type="building_sale" target="pier"/>
+  <e time="inf" type="breakdown" target="never"/>
+  <e time="30" type="breakdown" target="bar"/>
+  <e time="20" type="storm" target="x"/>
+  <e time="20" type="drown_tourist" target="1"/>
+</events>
+</level>)";
+
+// The events of a document as "time type targets..." texts, in their order.
+std::vector<std::string> Describe(const std::vector<cLevelEvent*>& events) {
+    std::vector<std::string> texts;
+    for (const cLevelEvent* event : events) {
+        std::string text = std::to_string(static_cast<int>(event->time)) + " " + event->GetTypeName();
+        for (const std::string& target : event->targets)
+            text += " " + target;
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// An event that loads the level document named by its target when it fires, as a script called from an
+// event may.
+class cReloadEvent : public cLevelEvent {
+public:
+    const char* GetTypeName() const override { return "reload"; }
+    bool Test(const std::string& /*target*/) override { return true; }
+    void Execute(const std::string& target) override {
+        ++s_fired;
+        cGameLevel::GetCurrent()->LoadXml(target);
+    }
+    static int s_fired;
+};
+int cReloadEvent::s_fired = 0;
+
+cLevelEvent* MakeReload() { return new cReloadEvent(); }
+
+class LevelDocumentTest : public game_fixtures::cLevelTest {
+protected:
+    void SetUp() override {
+        cLevelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        resources.AddModel("field", model_fixtures::FieldModel(400.0f, 300.0f));
+        content.DeclareScene("isle",
+                             "<object name=\"sea\"/><geometry name=\"field\" model=\"field\" width=\"8\" height=\"6\"/>");
+        content.AddXml("building_config", "<building_config>"
+                                          "<building name=\"hut\" size=\"1, 1\" pad_type=\"land\"/>"
+                                          "<building name=\"shed\" size=\"2, 1\" pad_type=\"land\"/>"
+                                          "<cell_type_values><cell_type_value cell_type=\"sand\" value=\"150\"/>"
+                                          "</cell_type_values>"
+                                          "</building_config>");
+        content.AddXml("isle_data", kDocument);
+        Write("isle.lua", kIsleScript);
+        cEventRegistry::Instance().Register("reload", &MakeReload);
+        cReloadEvent::s_fired = 0;
+    }
+    void TearDown() override {
+        cLevelTest::TearDown();
+        resources.Clear();
+    }
+
+    model_fixtures::cTestResources resources;
+};
+
+TEST_F(LevelDocumentTest, ALoadSetsPropertiesTypesBuildingsCellsAndMergedEventsInTimeOrder) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->grid.cells.size(), 48u);
+
+    cBuildingManager* catalogue = cBuildingManager::Instance();
+    EXPECT_TRUE(catalogue->IsAvailable("hut"));
+    EXPECT_FALSE(catalogue->IsAvailable("shed")) << "only \"building\" children offer a type";
+
+    // The hut stands; the shed would reach past the last cell and a negative index names none.
+    ASSERT_EQ(level->grid.GetObjects().size(), 1u);
+    auto* hut = dynamic_cast<cBuilding*>(level->grid.GetObjects()[0]);
+    ASSERT_NE(hut, nullptr);
+    EXPECT_EQ(level->grid.FindObjectAtCell(9), hut);
+    EXPECT_FALSE(hut->owned) << "\"true\" is not \"True\"";
+    EXPECT_EQ(hut->minCost, 500);
+    EXPECT_EQ(hut->maxCost, 500);
+    // The cell's type reaches the building (once more from the kept cell type when it was placed again).
+    ASSERT_FALSE(hut->cellTypes.empty());
+    EXPECT_EQ(hut->cellTypes.back(), "sand");
+
+    const struct {
+        int32_t index;
+        bool available;
+        int32_t water;
+        int32_t occupant;
+        const char* cellType;
+    } cells[] = {
+        {2, true, 1, sCell::kFree, ""}, // water and road give water without a road
+        {3, true, 0, sCell::kRoad, ""},  {4, true, 0, sCell::kFree, "sand"}, {5, false, 0, sCell::kFree, ""},
+        {47, true, 0, sCell::kFree, ""}, {0, true, 0, sCell::kFree, ""},
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.index);
+        const sCell& cell = level->grid.cells[static_cast<size_t>(c.index)];
+        EXPECT_EQ(cell.available, c.available);
+        EXPECT_EQ(cell.water, c.water);
+        EXPECT_EQ(cell.occupant, c.occupant);
+        EXPECT_EQ(cell.cellType, c.cellType);
+    }
+    EXPECT_EQ(level->grid.GetRoads().size(), 1u);
+    ASSERT_EQ(level->workPlaces.size(), 1u);
+    EXPECT_EQ(level->workPlaces[0].x0, 4);
+    EXPECT_EQ(level->workPlaces[0].y0, 0);
+    EXPECT_EQ(level->workPlaces[0].x1, 5);
+    EXPECT_EQ(level->workPlaces[0].y1, 1);
+
+    // One event per (time, type) in time order; the two at 30 may come either way round. The NaN and
+    // infinite times and the unknown type make none.
+    std::vector<std::string> events = Describe(level->timedEvents);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0], "10 sale_by_type kiosk");
+    EXPECT_EQ(events[1], "20 drown_tourist 1");
+    std::sort(events.begin() + 2, events.end());
+    EXPECT_EQ(events[2], "30 breakdown hotel bar");
+    EXPECT_EQ(events[3], "30 building_sale pier");
+    EXPECT_FLOAT_EQ(level->timedEvents[2]->duration + level->timedEvents[3]->duration, 5.0f);
+    EXPECT_EQ(level->timedEvents[0]->name, "event");
+    EXPECT_FALSE(level->timedEvents[0]->repeating);
+}
+
+TEST_F(LevelDocumentTest, ASecondLoadReplacesEventsAndTypesAndARestartStartsTheWorkPlacesAgain) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    content.AddXml("second", "<level><settings money=\"750\"/><available_building_types><building name=\"shed\"/>"
+                             "</available_building_types><cells><cell index=\"3\" road=\"True\" work=\"True\"/>"
+                             "</cells><events><e time=\"50\" type=\"breakdown\" target=\"hut\"/></events></level>");
+    ASSERT_TRUE(level->LoadXml("second"));
+    EXPECT_EQ(state->money, 750);
+    EXPECT_EQ(Describe(level->timedEvents), (std::vector<std::string>{"50 breakdown hut"}));
+    EXPECT_FALSE(cBuildingManager::Instance()->IsAvailable("hut"));
+    EXPECT_TRUE(cBuildingManager::Instance()->IsAvailable("shed"));
+    EXPECT_EQ(level->workPlaces.size(), 2u) << "a second document in one run adds its own";
+    EXPECT_EQ(level->grid.GetRoads().size(), 1u) << "a road already laid stays single";
+
+    // The first document again places its hut a second time over the first.
+    ASSERT_TRUE(level->LoadXml("isle_data"));
+    EXPECT_EQ(level->grid.GetObjects().size(), 2u);
+    EXPECT_EQ(level->timedEvents.size(), 4u);
+
+    // A restart resets the grid and the script loads its document again: one work place, not more.
+    level->Reinitialize();
+    EXPECT_EQ(level->workPlaces.size(), 1u);
+    EXPECT_EQ(level->grid.GetObjects().size(), 1u);
+
+    // A missing document leaves no events and no offered types.
+    EXPECT_FALSE(level->LoadXml("no_such_document"));
+    EXPECT_TRUE(level->timedEvents.empty());
+    EXPECT_TRUE(level->pendingTimedEvents.empty());
+    EXPECT_TRUE(cBuildingManager::Instance()->available.empty());
+}
+
+TEST_F(LevelDocumentTest, AnEventThatLoadsADocumentOutlivesTheLoadAndTheWalkGoesOnWithTheNewEvents) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    // The reloading event sits at the front of the walk; the new document's own event lies ahead.
+    content.AddXml("reloading", "<level><events><e time=\"0\" type=\"reload\" target=\"later\"/>"
+                                "<e time=\"0\" type=\"breakdown\" target=\"hut\"/></events></level>");
+    content.AddXml("later", "<level><events><e time=\"100000\" type=\"breakdown\" target=\"shed\"/>"
+                            "<e time=\"0\" type=\"reload\" target=\"later\"/></events></level>");
+    ASSERT_TRUE(level->LoadXml("reloading"));
+    level->pendingTimedEvents = level->timedEvents;
+    for (int i = 0; i < 4; ++i)
+        Step();
+    // It fired once: the new document's reload was due already and is not walked again.
+    EXPECT_EQ(cReloadEvent::s_fired, 1);
+    EXPECT_TRUE(level->retiredTimedEvents.empty());
+    ASSERT_EQ(level->pendingTimedEvents.size(), 1u);
+    EXPECT_EQ(level->pendingTimedEvents[0]->targets, (std::vector<std::string>{"shed"}));
+    EXPECT_EQ(level->timedEvents.size(), 2u);
+}
+
+} // namespace
