@@ -54,12 +54,6 @@ TEST_F(EmitterDataTest, ReadKeepsFileOrderAndNumbersSlotsAndAlternatives) {
     EXPECT_EQ(negative->duration, 0.0f);
 }
 
-std::string Lists(const std::vector<sTrackSpec>& a, const std::vector<sTrackSpec>& b) {
-    cByteBuilder bytes;
-    Emitter(bytes, a, b);
-    return bytes.Bytes();
-}
-
 TEST_F(EmitterDataTest, DamagedListsFailTheReadWithALogLine) {
     struct {
         const char* what;
