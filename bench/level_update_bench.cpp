@@ -27,8 +27,6 @@ constexpr int32_t kWidth = 40;
 constexpr int32_t kHeight = 30;
 constexpr int kBuildings = 300;
 
-void NoWorkers(int32_t, cBuilding*) {}
-
 struct sSetup {
     cGameLevel* level = nullptr;
     cGameWindow* plain = nullptr;
@@ -38,7 +36,6 @@ struct sSetup {
             return;
         cScriptServer::Create();
         cLevelScript::Create();
-        cBuilding::Workers().dispatch = &NoWorkers;
 
         level = new cGameLevel("bench_isle", sLevelDesc());
         auto* object = new cGeometryObject("field", level);

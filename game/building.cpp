@@ -80,11 +80,6 @@ cBuilding* cBuilding::GetSelected() {
     return g_selected;
 }
 
-sWorkerDispatch& cBuilding::Workers() {
-    static sWorkerDispatch workers;
-    return workers;
-}
-
 void cBuilding::Select() {
     ClearSelection();
     OnSelected();
@@ -252,7 +247,7 @@ bool cBuilding::Buy() {
         costLabel->SetVisible(false);
     offerSign->SetVisible(false);
     if (cGamePanel* panel = cGameLevel::Panel())
-        panel->hud.ShowFloatingText(-offerPrice, false);
+        panel->hud.AddMoney(-offerPrice, false);
     else
         game->money = Saturate(int64_t{game->money} - offerPrice);
     if (g_selected == this)
@@ -300,8 +295,8 @@ void cBuilding::Update(float dt) {
 
 void cBuilding::StartJob(cSceneResource* bars, int32_t workers, float time) {
     workersArrived = 0;
-    if (Workers().release)
-        Workers().release(this);
+    if (cGamePanel* panel = cGameLevel::Panel())
+        panel->hud.ReleaseWorker(this);
     ShowBuildProgress(bars, time);
     workersNeeded = std::max<int32_t>(0, workers);
     workersArrived = 0;
@@ -315,8 +310,8 @@ void cBuilding::StartJob(cSceneResource* bars, int32_t workers, float time) {
 
 bool cBuilding::BuildStep() {
     if (workersNeeded > workersArrived) {
-        if (Workers().dispatch)
-            Workers().dispatch(workersNeeded, this);
+        if (cGamePanel* panel = cGameLevel::Panel())
+            panel->hud.DispatchWorkers(workersNeeded, this);
         if (workersNeeded > workersArrived)
             return false;
     }
@@ -334,8 +329,8 @@ bool cBuilding::BuildStep() {
 void cBuilding::OnJobComplete() {
     pendingCommand.clear();
     workersArrived = 0;
-    if (Workers().release)
-        Workers().release(this);
+    if (cGamePanel* panel = cGameLevel::Panel())
+        panel->hud.ReleaseWorker(this);
     cGameLevel* owner = Level();
     if (!jobSound.empty()) {
         if (owner)
@@ -362,7 +357,7 @@ void cBuilding::OnJobComplete() {
         minCost = maxCost = Saturate(static_cast<int64_t>(static_cast<double>(cost) * 1.1));
         SetPlayerOwn(false);
         if (cGamePanel* panel = cGameLevel::Panel())
-            panel->hud.ShowFloatingText(cost, false);
+            panel->hud.AddMoney(cost, false);
         else if (cGameState* game = cGameState::GetCurrent())
             game->money = Saturate(int64_t{game->money} + cost);
         PlayClips(this, "sale_sfx");

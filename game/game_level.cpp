@@ -485,7 +485,7 @@ void cGameLevel::Reinitialize() {
         Learned(state, "tour_3") ? 4 : (Learned(state, "tour_2") ? 3 : (Learned(state, "tour_1") ? 2 : 1));
     if (Learned(state, "dop_1") && state) {
         if (panel)
-            panel->hud.ShowFloatingText(5000, true);
+            panel->hud.AddMoney(5000, true);
         else
             state->money = state->money > INT32_MAX - 5000 ? INT32_MAX : state->money + 5000;
     }
@@ -521,19 +521,12 @@ void cGameLevel::Reinitialize() {
 }
 
 float cGameLevel::GetGameStep(float dt) const {
-    return paused || PanelBusy() ? 0.0f : dt;
-}
-
-bool cGameLevel::PanelBusy() {
     const cGamePanel* panel = Panel();
-    if (panel && (panel->frozen || panel->stopped))
-        return true;
-    if (panel && panel->inGameOptions && panel->inGameOptions->properties.visible)
-        return true;
-    if (panel && panel->goals.windowOpen)
-        return true;
-    const cGameWindow* effect = EffectWindow();
-    return effect && effect->properties.visible;
+    if (paused || (panel && panel->IsBusy()))
+        return 0.0f;
+    // Without a panel the full-screen effect alone holds the level.
+    const cGameWindow* effect = panel ? nullptr : EffectWindow();
+    return effect && effect->properties.visible ? 0.0f : dt;
 }
 
 namespace {
@@ -629,7 +622,7 @@ void cGameLevel::Update(float rawDt) {
             cell.safe = false;
     cGamePanel* panel = OwnsPanel() ? Panel() : nullptr;
     if (panel)
-        panel->income = 0;
+        panel->hud.incomePerCycle = 0;
     const bool optionsVisible = panel && panel->inGameOptions && panel->inGameOptions->properties.visible;
     if (!optionsVisible)
         cGameWindow::Update(rawDt);
@@ -785,7 +778,7 @@ void cGameLevel::LuaLevelComplete(cScriptCallback&) {
             sLocationResult& best = state->locations[name];
             if (best.best < result) {
                 best.best = result;
-                best.value = panel ? panel->tourists : 0;
+                best.value = panel ? panel->hud.tourists : 0;
             }
             // Held to the int range: the points come from the level description.
             const int64_t points =
@@ -819,7 +812,7 @@ void cGameLevel::LuaStopLevel(cScriptCallback& call) {
     call.GetBool(1, on);
     paused = on;
     if (cGamePanel* panel = Panel())
-        panel->stopped = on;
+        panel->SetStopped(on);
     cGameObject* figure = currentFigure >= 0 && currentFigure < 4 ? figures[currentFigure] : nullptr;
     if (figure && figure->properties.visible) {
         if (on) {

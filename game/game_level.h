@@ -72,8 +72,6 @@ public:
     // The frame's game time step: 0 while the panel is frozen or stopped, the script pauses the level, or the
     // options, goals or effect window show.
     float GetGameStep(float dt) const;
-    // The panel is frozen or stopped, or the options, goals or effect window shows: jobs stand still.
-    static bool PanelBusy();
     // Periodic events and the drowning check run: always once no medal can be won, else only after the
     // script's "start_random_at" time on the level clock.
     bool RandomEventsOpen() const;

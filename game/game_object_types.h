@@ -8,6 +8,7 @@
 
 #include "source/scene/button_object.h"
 #include "source/scene/geometry_object.h"
+#include "source/windows/panel_page.h"
 
 class cObjectFactory;
 
@@ -17,9 +18,9 @@ class cObjectFactory;
 void RegisterGameObjectTypes(cObjectFactory& factory);
 
 // A model-drawn object of the game screens that answers its own type name.
-template <const char* kTypeName> class cGameModelObject : public cGeometryObject {
+template <const char* kTypeName, class tBase = cGeometryObject> class cGameModelObject : public tBase {
 public:
-    using cGeometryObject::cGeometryObject;
+    using tBase::tBase;
     std::string GetTypeName() const override { return kTypeName; }
 };
 
@@ -31,8 +32,8 @@ extern const char kBuildingPageType[];
 extern const char kConstructionPageType[];
 
 using cTouristMeter = cGameModelObject<kTouristMeterType>;
-using cMaterialPage = cGameModelObject<kMaterialPageType>;
-using cWorkerPage = cGameModelObject<kWorkerPageType>;
+using cMaterialPage = cGameModelObject<kMaterialPageType, cPanelPage>;
+using cWorkerPage = cGameModelObject<kWorkerPageType, cPanelPage>;
 
 // "level_button", a location of the level map: a button that raises "on_mouse_down", "on_click" and
 // "on_mouse_up" as the built-in button does, whose atlas also shows whether the location was passed
@@ -51,17 +52,15 @@ private:
     void SetPassed(bool& value);
 };
 
-// The building and construction pages: geometry objects whose own flag is set by their creator.
-class cBuildingPage : public cGameModelObject<kBuildingPageType> {
+// The building and construction pages: panel pages with content from their creation.
+class cBuildingPage : public cGameModelObject<kBuildingPageType, cPanelPage> {
 public:
     cBuildingPage(const std::string& name, cGameObject* parent) : cGameModelObject(name, parent) {}
-    bool pageFlag = true;
 };
 
-class cConstructionPage : public cGameModelObject<kConstructionPageType> {
+class cConstructionPage : public cGameModelObject<kConstructionPageType, cPanelPage> {
 public:
     cConstructionPage(const std::string& name, cGameObject* parent) : cGameModelObject(name, parent) {}
-    bool pageFlag = true;
 };
 
 // "icon_switcher": shows one of its children "logo_1", "logo_2", ... at a time; its children "prev" and

@@ -101,7 +101,7 @@ void cLevelScript::AddParam(cScriptCallback& call) {
     cGameHud* hud = Hud();
     if (name == "money") {
         if (hud)
-            hud->ShowFloatingText(value, false);
+            hud->AddMoney(value, false);
         else
             state->money = AddHeld(state->money, value);
     } else if (name == "workers") {
@@ -136,9 +136,9 @@ void cLevelScript::GetParam(cScriptCallback& call) {
     else if (name == "wealth")
         value = state ? state->wealth : 0;
     else if (name == "income")
-        value = panel ? panel->income : 0;
+        value = panel ? panel->hud.incomePerCycle : 0;
     else if (name == "cur_tourist")
-        value = panel ? panel->tourists : 0;
+        value = panel ? panel->hud.tourists : 0;
     else if (name == "max_tourist")
         for (const cHotel* hotel : cHotel::GetInstances())
             if (hotel->TakesGuests())

@@ -91,7 +91,8 @@ void cMapObject::Update(float dt) {
     cGameObject::Update(dt);
     if (!progress)
         return;
-    const bool busy = cGameLevel::PanelBusy();
+    const cGamePanel* panel = cGameLevel::Panel();
+    const bool busy = panel && panel->IsBusy();
     if (busy != paused) {
         paused = busy;
         if (paused) {

@@ -67,13 +67,6 @@ public:
     float progressLeft = 0.0f;
 };
 
-// How workers reach a job until they walk there: the dispatch is asked every frame a job waits, and raises
-// the building's workersArrived as they come; the release takes them back when the job ends.
-struct sWorkerDispatch {
-    void (*dispatch)(int32_t needed, class cBuilding* building) = nullptr;
-    void (*release)(class cBuilding* building) = nullptr;
-};
-
 class cGameLevel;
 
 class cBuilding : public cMapObject {
@@ -87,8 +80,6 @@ public:
     static cBuilding* GetSelected();
     void Select();
     static void ClearSelection();
-    // The workers' seam, shared by every building.
-    static sWorkerDispatch& Workers();
 
     void OnCreate() override;
     void Update(float dt) override;

@@ -6,53 +6,32 @@
 #include <cstdint>
 #include <limits>
 
+#include <cstdio>
+
+#include "game/building_manager.h"
+#include "game/game.h"
+#include "game/game_level.h"
 #include "game/game_state.h"
+#include "game/map_object.h"
+#include "game/quest_manager.h"
 #include "source/dsound/sound_player.h"
+#include "source/input_manager.h"
+#include "source/log.h"
 #include "source/math_utils.h"
+#include "source/scene/game_object_manager.h"
+#include "source/scene/object_handles.h"
 #include "source/scene/scene_resource.h"
+#include "source/script/script_server.h"
 #include "source/string_utils.h"
+#include "source/windows/hint_popup.h"
 #include "source/windows/in_game_options.h"
+#include "source/windows/panel_page.h"
 
 namespace {
 
 std::atomic<cGamePanel*> g_gamePanel{nullptr};
 
-
 } // namespace
-
-void cGameHud::ShowFloatingText(int32_t amount, bool quiet) {
-    if (amount != 0 && !quiet) {
-        floatingText = amount > 0 ? "+" + IntToString(amount) : IntToString(amount);
-        floatingFont = amount > 0 ? "39" : "40";
-    }
-    if (cGameState* state = cGameState::GetCurrent())
-        state->money = AddHeld(state->money, amount);
-    needRefresh = true;
-}
-
-void cGameHud::SetWorkersText(int32_t, int32_t) {}
-
-void cGameHud::SetMaterialsText(int32_t) {}
-
-void SetTimeText(cGameObject* object, float seconds) {
-    if (!object)
-        return;
-    if (seconds >= 3600.0f) {
-        object->SetVisible(false);
-        object->properties.justShown = false;
-        return;
-    }
-    // Checked before the conversion: a negative or undefined time would make a negative or unbounded int.
-    if (!(seconds > 0.0f))
-        seconds = 0.0f;
-    object->SetVisible(true);
-    const int minutes = static_cast<int>(seconds / 60.0f);
-    const int rest = static_cast<int>(seconds - static_cast<float>(minutes) * 60.0f);
-    auto two = [](int value) {
-        return value < 10 ? "0" + IntToString(value) : IntToString(value);
-    };
-    object->properties.SetProperty("text", two(minutes) + ":" + two(rest));
-}
 
 namespace {
 
@@ -304,14 +283,88 @@ void cGoals::ShowBlank(bool on) {
     Show(Child(window, "window_goal/blank"), on);
 }
 
+// ---- The panel ----
+
+namespace {
+
+bool RightButtonPressed() {
+    const cInputManager* input = cInputManager::Peek();
+    if (!input)
+        return false;
+    const sInputState& mouse = input->GetState(kSlotMouse);
+    return mouse.current[1] != 0 && mouse.previous[1] == 0;
+}
+
+cPanelPage* AsPage(cGameObject* object) {
+    return dynamic_cast<cPanelPage*>(object);
+}
+
+// Shows or hides the object the way the panel does: showing a hidden one marks it just shown.
+void ShowPanelObject(cGameObject* object, bool on) {
+    if (!object || object->properties.visible == on)
+        return;
+    object->SetVisible(on);
+    if (!on)
+        object->properties.justShown = false;
+}
+
+// "a r g b" as floats; a text that does not hold four numbers leaves the colour as it was.
+bool ReadColour(const std::string& text, sColor& colour) {
+    float a = 0.0f, r = 0.0f, g = 0.0f, b = 0.0f;
+    if (std::sscanf(text.c_str(), "%f %f %f %f", &a, &r, &g, &b) != 4) {
+        ZT_LOG(1, "setupColor: \"%s\" is not four numbers (alpha, red, green, blue): the colour stays",
+               text.c_str());
+        return false;
+    }
+    colour = sColor(r, g, b, a);
+    return true;
+}
+
+cGameWindow* EffectWindow() {
+    cGame* game = cGame::GetCurrent();
+    return game ? game->effectWindow : nullptr;
+}
+
+} // namespace
+
+cGamePanel::sPlacementHooks& cGamePanel::PlacementHooks() {
+    static sPlacementHooks hooks;
+    return hooks;
+}
+
 cGamePanel::cGamePanel() : cGameWindow("game_panel", nullptr, false) {
     keepWorking = true;
     cResourceRef<cSceneResource> scene("interface");
     CreateChildren(scene ? scene->GetRoot() : nullptr);
     inGameOptions = new cInGameOptions("in_game_options", this);
+    line = node->FindChild("line");
+    hoverHint = new cHoverHint("hint_manager", this);
+    hoverHint->delay = 0.1f;
+    node->FindNumberedChildren(pages, "page_", 0);
+    node->FindNumberedChildren(pageButtons, "button_", 0);
+    node->FindNumberedChildren(backs, "back_", 0);
+    for (cGameObject* button : pageButtons) {
+        clickSounds.emplace_back();
+        const std::string sound = button->properties.GetProperty("click_snd");
+        if (!sound.empty())
+            clickSounds.back().SetByName(sound);
+        button->SetEventHandler("on_click", MemberDelegate(this, &cGamePanel::OnPageButton));
+    }
+    hud.Build(this);
     goals.Init(this);
+    BindEvent("remove", "on_click", MemberDelegate(this, &cGamePanel::OnRemove));
+    BindEvent("menu", "on_click", MemberDelegate(this, &cGamePanel::OnMenu));
+    cScriptServer* server = cScriptServer::Instance();
+    // Static: a script may call them after the panel is gone, and they then find no panel.
+    server->RegisterFunction("panel_hide", MakeStaticScriptDelegate(&cGamePanel::LuaPanelHide));
+    server->RegisterFunction("setupColor", MakeStaticScriptDelegate(&cGamePanel::LuaSetupColor));
+    server->RegisterFunction("setFreeze", MakeStaticScriptDelegate(&cGamePanel::LuaSetFreeze));
+    server->RegisterFunction("hide_awards", MakeStaticScriptDelegate(&cGamePanel::LuaHideAwards));
     PostAttachToCamera();
     g_gamePanel.store(this, std::memory_order_release);
+    stopped = false;
+    frozen = false;
+    currentPage = 0;
 }
 
 cGamePanel::~cGamePanel() {
@@ -319,11 +372,239 @@ cGamePanel::~cGamePanel() {
     g_gamePanel.compare_exchange_strong(self, nullptr);
 }
 
-void cGamePanel::Update(float dt) {
-    cGameWindow::Update(dt);
-    goals.Update(dt);
-}
-
 cGamePanel* cGamePanel::GetCurrent() {
     return g_gamePanel.load(std::memory_order_acquire);
+}
+
+void cGamePanel::SelectPage(int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= pages.size()) {
+        ZT_LOG(1, "The game panel has no page %d (it has %d): the page stays", index,
+               static_cast<int32_t>(pages.size()));
+        return;
+    }
+    currentPage = index;
+    for (cGameObject* page : pages)
+        ShowPanelObject(page, false);
+    cGameObject* page = pages[static_cast<size_t>(index)];
+    ShowPanelObject(page, true);
+    if (AsPage(page))
+        page->Update(-1.0f);
+    RefreshPageButtons();
+}
+
+void cGamePanel::RefreshPageButtons() {
+    for (cGameObject* page : pages)
+        if (cPanelPage* panelPage = AsPage(page))
+            panelPage->Refresh();
+    for (size_t i = 0; i < pageButtons.size(); ++i) {
+        const cPanelPage* page = i < pages.size() ? AsPage(pages[i]) : nullptr;
+        // A button without a page has nothing to open; a plain object as a page always has content.
+        const bool content = i < pages.size() && (!page || page->hasContent);
+        ShowPanelObject(pageButtons[i], content);
+        if (i < backs.size())
+            ShowPanelObject(backs[i], content);
+    }
+}
+
+void cGamePanel::ResetForLevel() {
+    cBuilding::ClearSelection();
+    hud.Reset();
+    goals.SetMedalLimits();
+    cBuilding::ClearSelection();
+    for (cGameObject* page : pages)
+        if (cPanelPage* panelPage = AsPage(page))
+            panelPage->ResetForLevel();
+}
+
+int32_t cGamePanel::CheckBuildAvailability(const cGameObject* button) const {
+    const cBuildingManager* catalogue = cBuildingManager::Peek();
+    if (!button || !catalogue)
+        return 2;
+    auto offered = catalogue->available.find(button->name);
+    const cBuildingType* type = catalogue->FindType(button->name);
+    if (offered == catalogue->available.end() || !offered->second || !type)
+        return 2;
+    const cGameState* state = cGameState::GetCurrent();
+    const int32_t materials = state ? state->materials : 0;
+    const int32_t workers = state ? state->workers : 0;
+    if (type->materials > materials || type->workers > workers)
+        return 1;
+    return 0;
+}
+
+cBoundingBox cGamePanel::GetWorldBounds() const {
+    cBoundingBox box = lineBounds;
+    if (line && !box.IsEmpty())
+        box.Transform(line->transform.world);
+    return box;
+}
+
+void cGamePanel::SetStopped(bool on) {
+    motions->StopMotion("income_done");
+    animations->StopAnimation("income_done");
+    stopped = on;
+}
+
+bool cGamePanel::IsBusy() const {
+    if (frozen || stopped)
+        return true;
+    if (inGameOptions && inGameOptions->properties.visible)
+        return true;
+    if (goals.windowOpen || (goals.window && goals.window->IsUp()))
+        return true;
+    const cGameWindow* effect = EffectWindow();
+    return effect && effect->properties.visible;
+}
+
+bool cGamePanel::IsHiddenByScript(const cGameObject* object) const {
+    for (int32_t handle : hiddenByScript)
+        if (object && FindObjectByHandle(handle) == object)
+            return true;
+    return false;
+}
+
+void cGamePanel::CancelPlacement() {
+    if (PlacementHooks().cancel)
+        PlacementHooks().cancel(this);
+}
+
+bool cGamePanel::HandleInput() {
+    if (cQuestManager::IsStoryInputLocked())
+        return true;
+    if (LeftButtonPressed()) {
+        for (size_t i = 0; i < pageButtons.size(); ++i) {
+            cGameObject* button = pageButtons[i];
+            if (!button->properties.visible || !button->HitTestVisual(button->GetLocalPickRay()))
+                continue;
+            if (i < clickSounds.size() && clickSounds[i])
+                cSoundPlayer::Instance()->Play(clickSounds[i].Get(), false, false);
+            SelectPage(static_cast<int32_t>(i));
+        }
+    } else if (RightButtonPressed() && PlacementHooks().active && PlacementHooks().active(this)) {
+        CancelPlacement();
+    }
+    return state != kWorking;
+}
+
+void cGamePanel::OnPageButton(cGameObject* sender) {
+    auto found = std::find(pageButtons.begin(), pageButtons.end(), sender);
+    if (found == pageButtons.end())
+        return;
+    cBuilding::ClearSelection();
+    SelectPage(static_cast<int32_t>(found - pageButtons.begin()));
+}
+
+void cGamePanel::OnRemove(cGameObject*) {
+    cBuilding::ClearSelection();
+    if (PlacementHooks().toggleDemolish)
+        PlacementHooks().toggleDemolish(this);
+}
+
+void cGamePanel::OnMenu(cGameObject*) {
+    if (inGameOptions)
+        inGameOptions->Show();
+}
+
+void cGamePanel::KeepOverLevel() {
+    const cGameLevel* level = cGameLevel::GetCurrent();
+    if (level && level->showOrder > showOrder && cGameObjectManager::Exists())
+        showOrder = cGameObjectManager::Instance()->TakeShowOrder();
+}
+
+void cGamePanel::Update(float dt) {
+    float step = dt;
+    if (IsBusy() && state == kWorking) {
+        // What the player works with while the level waits keeps its real time.
+        if (inGameOptions && inGameOptions->properties.visible)
+            inGameOptions->Update(dt);
+        goals.Update(dt);
+        if (goals.window && goals.window->properties.visible)
+            goals.window->Update(dt);
+        if (hoverHint)
+            hoverHint->Update(dt);
+        for (cGameObject* row : goals.panelRowObjects)
+            row->Update(dt);
+        step = 0.0f;
+    }
+    cGameWindow::Update(step);
+    if (step == dt)
+        goals.Update(dt);
+    hud.Update();
+    if (hud.needRefresh) {
+        if (currentPage >= 0 && static_cast<size_t>(currentPage) < pages.size() &&
+            AsPage(pages[static_cast<size_t>(currentPage)]))
+            pages[static_cast<size_t>(currentPage)]->Update(-1.0f);
+        RefreshPageButtons();
+        hud.needRefresh = false;
+    }
+    for (size_t index : {size_t{4}, size_t{5}})
+        if (index < pages.size() && !pages[index]->properties.visible)
+            pages[index]->Update(step);
+    if (IsUp())
+        KeepOverLevel();
+}
+
+void cGamePanel::Show() {
+    motions->PlayMotion("start");
+    animations->PlayAnimation("start");
+    cGameWindow::Show();
+    hud.StartIncomeCycle();
+    SelectPage(0);
+    if (PlacementHooks().clear)
+        PlacementHooks().clear(this);
+    cBuilding::ClearSelection();
+    ResetForLevel();
+    RefreshPageButtons();
+    if (cGameObject* bound = node->FindChild("line_bound"))
+        lineBounds = bound->transform.GetWorldBounds();
+    goals.ShowBlank(false);
+}
+
+void cGamePanel::Hide() {
+    cGameWindow::Hide();
+    for (int32_t handle : hiddenByScript)
+        if (cGameObject* object = FindObjectByHandle(handle))
+            ShowPanelObject(object, true);
+    hiddenByScript.clear();
+}
+
+void cGamePanel::LuaPanelHide(cScriptCallback& call) {
+    cGamePanel* panel = GetCurrent();
+    if (!panel)
+        return;
+    const int count = call.GetArgCount();
+    for (int i = 1; i <= count; ++i) {
+        std::string path;
+        call.GetString(i, path);
+        cGameObject* object = panel->node->FindChildByPath(path);
+        if (!object)
+            continue;
+        object->SetVisible(false);
+        object->properties.justShown = false;
+        panel->hiddenByScript.push_back(GetObjectHandle(object));
+    }
+}
+
+void cGamePanel::LuaSetupColor(cScriptCallback& call) {
+    cGamePanel* panel = GetCurrent();
+    if (!panel)
+        return;
+    sColor* colours[3] = {&panel->firstColour, &panel->warningColour, &panel->normalColour};
+    for (int i = 0; i < 3; ++i) {
+        std::string text;
+        call.GetString(i + 1, text);
+        ReadColour(text, *colours[i]);
+    }
+}
+
+void cGamePanel::LuaSetFreeze(cScriptCallback& call) {
+    bool on = false;
+    call.GetBool(1, on);
+    if (cGamePanel* panel = GetCurrent())
+        panel->frozen = on;
+}
+
+void cGamePanel::LuaHideAwards(cScriptCallback&) {
+    if (cGamePanel* panel = GetCurrent())
+        panel->goals.ShowBlank(true);
 }

@@ -1,44 +1,26 @@
 #pragma once
-// The in-level game panel as far as the game frame and the level scripts reach it: the window
-// "game_panel" built from the scene "interface", its copy of the running level's description, its
-// counters, and its HUD and goals parts with the operations the level scripts call. The pages, popups and
-// the drawn counters of the panel arrive with the game screens.
+// The in-level game panel: the window "game_panel" built from the scene "interface" that frames a running
+// level with its pages ("page_N", opened by the page buttons "button_N" beside the counter plates
+// "back_N"), the counters of the HUD, the level's goals and the in-game options. There is one panel; the
+// level, its buildings and scripts reach it globally. Its flags hold the level: frozen until the player's
+// first action, stopped while a script holds the level.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "source/bounding_box.h"
+#include "source/color.h"
 #include "source/dsound/sound_resource.h"
+#include "source/windows/game_hud.h"
 #include "source/windows/game_window.h"
 #include "source/windows/level_map.h"
 
 class cHoverHint;
 class cGamePanel;
 class cInGameOptions;
+class cScriptCallback;
 struct sTask;
-
-// The panel's counters part.
-class cGameHud {
-public:
-    // Adds the amount to the current game state's money (held to the int range) and sets the refresh
-    // flag; a non-zero amount that is not quiet also shows as floating text.
-    void ShowFloatingText(int32_t amount, bool quiet);
-    void SetWorkersText(int32_t workers, int32_t busyWorkers);
-    void SetMaterialsText(int32_t materials);
-
-    // The counters are to be drawn again.
-    bool needRefresh = false;
-    // The object that plays its animation "income" at the end of each income cycle beside the HUD's own
-    // (the running level); null when none.
-    cGameObject* extraIncomeObject = nullptr;
-    // What the floating text showed last ("+100" or "-100") and its font id, "39" or "40".
-    std::string floatingText;
-    std::string floatingFont;
-};
-
-// Minutes and seconds, two digits each ("01:15"), made visible; 3600 s or more hides the object. A negative
-// or undefined time reads 00:00. A null object is left alone.
-void SetTimeText(cGameObject* object, float seconds);
 
 // One displayed row of tasks, on the panel or in the goals window; null where the row has no such child.
 struct sTaskRow {
@@ -132,22 +114,92 @@ public:
 
     // The one panel, null while none exists.
     static cGamePanel* GetCurrent();
-    // Leaves a placement mode; the panel has none yet.
-    void CancelPlacement() {}
-    // The window's update, then the goals'.
+
+    // Blocks its subtree while the story holds the player's input. A fresh left press on a visible page
+    // button selects its page in every window state; a fresh right press cancels a placement mode. Outside
+    // the working state the children get no input.
+    bool HandleInput() override;
+    // While busy the subtree steps with 0 but for the options, the goals and the hints; then the HUD, the
+    // refresh it asked for, and the hidden material and worker pages.
     void Update(float dt) override;
+    // Plays "start", shows, starts the income cycle, page 0, no placement or selection, resets for the
+    // level and takes the line's bounds.
+    void Show() override;
+    // Also shows again what "panel_hide" hid.
+    void Hide() override;
+
+    // The page becomes the current and only visible page and refreshes at once; a page number the panel
+    // does not have is refused with a log line.
+    void SelectPage(int32_t index);
+    // Every page refreshes; page button and plate N show exactly while page N has content.
+    void RefreshPageButtons();
+    void ResetForLevel();
+    // 0 the button's building type can be built now, 1 offered here but short of materials or workers,
+    // 2 not offered in this level.
+    int32_t CheckBuildAvailability(const cGameObject* button) const;
+    // The box of "line_bound" as "line" stands now.
+    cBoundingBox GetWorldBounds() const;
+    // Holds the clip "income_done" where it is, then stores the flag.
+    void SetStopped(bool on);
+    // Frozen, stopped, or the options, goals or full-screen effect window shows.
+    bool IsBusy() const;
+    // The object was hidden by "panel_hide" and not shown again since.
+    bool IsHiddenByScript(const cGameObject* object) const;
+    // Leaves a placement mode (through the placement seam).
+    void CancelPlacement();
+
+    // Lua "panel_hide" (paths...), "setupColor" (three "a r g b" texts), "setFreeze" (bool),
+    // "hide_awards" ().
+    static void LuaPanelHide(cScriptCallback& call);
+    static void LuaSetupColor(cScriptCallback& call);
+    static void LuaSetFreeze(cScriptCallback& call);
+    static void LuaHideAwards(cScriptCallback& call);
+
+    // ---- Placement seam: the placement control installs these; none is needed by the panel itself ----
+    struct sPlacementHooks {
+        // A build, road or demolish mode is on.
+        bool (*active)(cGamePanel* panel) = nullptr;
+        // Leaves the mode (right click, script "release_build").
+        void (*cancel)(cGamePanel* panel) = nullptr;
+        // "remove": toggles the demolish mode.
+        void (*toggleDemolish)(cGamePanel* panel) = nullptr;
+        // Show: no mode, no preview, no pushed button.
+        void (*clear)(cGamePanel* panel) = nullptr;
+    };
+    static sPlacementHooks& PlacementHooks();
 
     sLevelDesc levelDesc;
+    std::vector<cGameObject*> pages;
     // The pause window "in_game_options", a child of the panel.
     cInGameOptions* inGameOptions = nullptr;
-    // The hints shown over the panel's buttons; null while the panel has none.
-    cHoverHint* hoverHint = nullptr;
     cGameHud hud;
     cGoals goals;
-    int32_t income = 0;
-    int32_t tourists = 0; // tourists present
-    int32_t people = 0;   // never below 0
+    std::vector<cGameObject*> pageButtons;
+    // Handles of what "panel_hide" hid, in order (twice when hidden twice); a deleted one is skipped.
+    std::vector<int32_t> hiddenByScript;
+    // One per page button, null where its "click_snd" names no sound.
+    std::vector<cResourceRef<cSoundResource>> clickSounds;
+    std::vector<cGameObject*> backs;
+    cGameObject* line = nullptr;
+    // "setupColor": the first has no use; the other two colour the income counter with and without the
+    // warning.
+    sColor firstColour;
+    sColor warningColour;
+    sColor normalColour;
+    // The hints shown over the panel's buttons; null while the panel has none.
+    cHoverHint* hoverHint = nullptr;
+    cBoundingBox lineBounds;
+    int32_t currentPage = 0;
+    int32_t people = 0; // never below 0
     // A level waits for the player while frozen; stopped while its script holds it ("stop_level").
     bool frozen = false;
     bool stopped = false;
+
+private:
+    void OnPageButton(cGameObject* sender);
+    void OnRemove(cGameObject* sender);
+    void OnMenu(cGameObject* sender);
+    // The running level has been shown since the panel was: the panel takes a newer place in the draw
+    // order, over the island it frames.
+    void KeepOverLevel();
 };

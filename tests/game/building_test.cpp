@@ -36,23 +36,12 @@ function OnForSale(b) mark('OnForSale') end
 function on_game_started() mark('on_game_started') end
 )";
 
-// Workers arrive at once when asked, up to what the test allows.
-int g_workersFree = 0;
-void Dispatch(int32_t needed, cBuilding* building) {
-    while (building->workersArrived < needed && g_workersFree > 0) {
-        ++building->workersArrived;
-        --g_workersFree;
-    }
-}
-
 class BuildingTest : public game_fixtures::cLevelTest {
 protected:
     void SetUp() override {
         cLevelTest::SetUp();
         if (HasFatalFailure())
             return;
-        g_workersFree = 0;
-        cBuilding::Workers().dispatch = &Dispatch;
         content.DeclareScene("isle", "<object name=\"sea\"/><geometry name=\"field\"/>");
         content.DeclareScene("buildings",
                              "<geometry name=\"hut\"><object name=\"parent\">"
@@ -66,11 +55,6 @@ protected:
                        "</building_config>");
         Write("isle.lua", kIsleScript);
     }
-    void TearDown() override {
-        cBuilding::Workers() = sWorkerDispatch();
-        cLevelTest::TearDown();
-    }
-
     cBuilding* Make(cGameLevel* level, const std::string& type) {
         return dynamic_cast<cBuilding*>(cBuildingManager::Instance()->CreateBuilding(level, type));
     }
@@ -95,7 +79,7 @@ TEST_F(BuildingTest, GameTimeRunsOnlyWhileNothingHoldsTheLevel) {
         panel->inGameOptions->properties.visible = c.options;
         panel->goals.windowOpen = c.goals;
         EXPECT_EQ(level->GetGameStep(0.5f), c.expected) << c.what;
-        EXPECT_EQ(cGameLevel::PanelBusy(), c.expected == 0.0f && !c.paused) << c.what;
+        EXPECT_EQ(panel->IsBusy(), c.expected == 0.0f && !c.paused) << c.what;
     }
 }
 
@@ -398,14 +382,22 @@ TEST_F(BuildingTest, ConstructionWaitsForItsWorkersThenRunsItsScaledTime) {
     EXPECT_EQ(std::count(level->jobList.begin(), level->jobList.end(), hut), 1);
     EXPECT_EQ(state->materials, 2) << "taken at placement, twice here";
     EXPECT_EQ(hut->workersNeeded, 3);
-    g_workersFree = 2;
+    panel->hud.AddWorkers(2);
     for (int i = 0; i < 20; ++i)
         Step(0.25f);
-    EXPECT_FALSE(hut->progressRunning);
+    EXPECT_FALSE(hut->progressRunning) << "two workers cannot start a job for three";
     EXPECT_EQ(hut->state, cBuilding::kBuilding);
-    g_workersFree = 1;
-    Step(0.25f);
+    EXPECT_EQ(state->busyWorkers, 0);
+    panel->hud.AddWorkers(1);
+    // The three start 0.25 s apart; the job waits for the last.
+    int steps = 0;
+    while (!hut->progressRunning && steps < 20) {
+        Step(0.25f);
+        ++steps;
+    }
     EXPECT_TRUE(hut->progressRunning);
+    EXPECT_GE(steps, 3);
+    EXPECT_EQ(state->busyWorkers, 3);
     EXPECT_TRUE(level->jobList.empty());
     // Nothing advances while the panel is busy.
     panel->frozen = true;
@@ -419,7 +411,9 @@ TEST_F(BuildingTest, ConstructionWaitsForItsWorkersThenRunsItsScaledTime) {
     Step(0.25f);
     EXPECT_EQ(hut->state, cBuilding::kWorking);
     EXPECT_EQ(hut->progress, nullptr);
-    EXPECT_EQ(g_calls.back(), "OnBuildComplete");
+    // The script's timer may beat in the same frame.
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "OnBuildComplete"), 1);
+    EXPECT_EQ(state->busyWorkers, 0) << "the finished job lets its workers go";
 }
 
 TEST_F(BuildingTest, SellingPaysTheCostAndPricesTheNextOfferAtTenPercentMore) {

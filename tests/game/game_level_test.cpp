@@ -168,7 +168,7 @@ TEST_F(GameLevelTest, CompletionCountsOncePerRunAndTheBestResultOnlyRises) {
     panel->goals.goldTime = 100.0f;
     panel->goals.silverTime = 200.0f;
     panel->goals.bronzeTime = 300.0f;
-    panel->tourists = 12;
+    panel->hud.tourists = 12;
     state->levelTime = 250.0f; // bronze
     ASSERT_TRUE(Complete());
     EXPECT_EQ(state->locations["isle"].best, 2);

@@ -46,8 +46,8 @@ TEST_F(LevelScriptTest, CountersAddAndReadThroughTheGameStateAndThePanel) {
     cGameState* state = Player();
     ASSERT_NE(state, nullptr);
     cGamePanel* panel = Panel();
-    panel->income = 35;
-    panel->tourists = 12;
+    panel->hud.incomePerCycle = 35;
+    panel->hud.tourists = 12;
     state->busyWorkers = 2;
 
     const struct {
@@ -68,20 +68,23 @@ TEST_F(LevelScriptTest, CountersAddAndReadThroughTheGameStateAndThePanel) {
     EXPECT_EQ(state->workers, 7);
     EXPECT_EQ(state->materials, -3);
     EXPECT_EQ(state->wealth, 1000);
-    EXPECT_EQ(panel->income, 35);
+    EXPECT_EQ(panel->hud.incomePerCycle, 35);
     EXPECT_EQ(Eval("get_param()"), "0");
 }
 
 TEST_F(LevelScriptTest, MoneyShowsAsFloatingTextAndCountersAskForARefresh) {
     cGameState* state = Player();
+    content.DeclareScene("interface", "<text name=\"small_money\"/>");
     cGamePanel* panel = Panel();
+    cGameObject* floating = panel->node->FindChild("small_money");
+    ASSERT_NE(floating, nullptr);
     ASSERT_TRUE(Run("add_param('money', 100)"));
-    EXPECT_EQ(panel->hud.floatingText, "+100");
-    EXPECT_EQ(panel->hud.floatingFont, "39");
+    EXPECT_EQ(floating->properties.GetProperty("text"), "+100");
+    EXPECT_EQ(floating->properties.GetProperty("font_id"), "39");
     EXPECT_TRUE(panel->hud.needRefresh);
     ASSERT_TRUE(Run("add_param('money', -40)"));
-    EXPECT_EQ(panel->hud.floatingText, "-40");
-    EXPECT_EQ(panel->hud.floatingFont, "40");
+    EXPECT_EQ(floating->properties.GetProperty("text"), "-40");
+    EXPECT_EQ(floating->properties.GetProperty("font_id"), "40");
     EXPECT_EQ(state->money, 60);
 
     for (const char* counter : {"workers", "materials"}) {

@@ -1,0 +1,503 @@
+#include "source/windows/game_hud.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "game/cell_grid.h"
+#include "game/game_level.h"
+#include "game/game_state.h"
+#include "game/hotel.h"
+#include "game/map_object.h"
+#include "source/dsound/sound_player.h"
+#include "source/log.h"
+#include "source/math_utils.h"
+#include "source/scene/motion_player.h"
+#include "source/scene/object_handles.h"
+#include "source/scene/object_motions.h"
+#include "source/string_utils.h"
+#include "source/windows/game_panel.h"
+
+namespace {
+
+// ---- The stand-in worker ----
+
+class cStandInWorker : public cGameObject {
+public:
+    using cGameObject::cGameObject;
+
+    void Update(float dt) override {
+        cGameObject::Update(dt);
+        if (!job)
+            return;
+        startDelay -= dt;
+        if (startDelay < 0.0f && properties.visible) {
+            // Arrived: it waits inside the building until the job lets it go.
+            if (job->workersArrived < 0)
+                job->workersArrived = 0;
+            job->workersArrived += 1;
+            SetVisible(false);
+        }
+    }
+
+    cBuilding* job = nullptr;
+    float startDelay = 0.0f;
+    bool free = true;
+};
+
+cStandInWorker* AsStandIn(cGameObject* worker) {
+    return dynamic_cast<cStandInWorker*>(worker);
+}
+
+cGameObject* CreateStandIn(cGameObject* panel) {
+    cStandInWorker* worker = new cStandInWorker("worker", panel);
+    worker->SetVisible(false);
+    return worker;
+}
+
+bool StandInFree(cGameObject* worker) {
+    cStandInWorker* standIn = AsStandIn(worker);
+    return standIn && standIn->free;
+}
+
+cBuilding* StandInJob(cGameObject* worker) {
+    cStandInWorker* standIn = AsStandIn(worker);
+    return standIn ? standIn->job : nullptr;
+}
+
+void StandInSend(cGameObject* worker, cBuilding* building, float delay) {
+    cStandInWorker* standIn = AsStandIn(worker);
+    if (!standIn)
+        return;
+    standIn->SetVisible(true);
+    standIn->job = building;
+    standIn->startDelay = delay;
+    standIn->free = false;
+}
+
+void StandInFinish(cGameObject* worker) {
+    cStandInWorker* standIn = AsStandIn(worker);
+    if (!standIn)
+        return;
+    standIn->job = nullptr;
+    standIn->startDelay = 0.0f;
+    standIn->free = true;
+    standIn->SetVisible(false);
+}
+
+// ---- Clips ----
+
+void PlayClips(cGameObject* object, const std::string& clip) {
+    if (!object)
+        return;
+    object->motions->PlayMotion(clip);
+    object->animations->PlayAnimation(clip);
+}
+
+bool ClipPlays(const cGameObject* object, const std::string& clip) {
+    return object && (object->animations->IsAnimationPlaying(clip) || object->motions->IsNamedMotionPlaying(clip));
+}
+
+bool AnythingPlays(const cGameObject* object) {
+    return object && (object->animations->IsAnyAnimationPlaying() || object->motions->IsMotionPlaying());
+}
+
+// The object's current animation or current motion clip is that one.
+bool CurrentClipIs(const cGameObject* object, const std::string& clip) {
+    if (!object)
+        return false;
+    if (object->animations->GetAnimationName() == clip)
+        return true;
+    const cMotionPlayer* player = object->motions->player;
+    if (!player || !player->currentClip)
+        return false;
+    auto found = player->clips.find(clip);
+    return found != player->clips.end() && &found->second == player->currentClip;
+}
+
+void SetText(cGameObject* object, const std::string& text) {
+    if (object)
+        object->properties.SetProperty("text", text);
+}
+
+void ShowObject(cGameObject* object, bool on) {
+    if (object && object->properties.visible != on)
+        object->SetVisible(on);
+}
+
+cGameObject* Find(cGamePanel* panel, const char* path) {
+    cGameObject* found = panel->node->FindChildByPath(path);
+    if (!found)
+        ZT_LOG(2, "The game panel has no \"%s\": it is not shown", path);
+    return found;
+}
+
+} // namespace
+
+sWorkerKind StandInWorkerKind() {
+    sWorkerKind kind;
+    kind.create = &CreateStandIn;
+    kind.isFree = &StandInFree;
+    kind.jobOf = &StandInJob;
+    kind.sendToJob = &StandInSend;
+    kind.finishJob = &StandInFinish;
+    return kind;
+}
+
+sWorkerKind& WorkerKind() {
+    static sWorkerKind kind = StandInWorkerKind();
+    return kind;
+}
+
+cGameHud::cGameHud() : cycleSound("turn_complete") {}
+
+cGameHud::~cGameHud() = default;
+
+void cGameHud::Build(cGamePanel* owner) {
+    panel = owner;
+    if (!owner)
+        return;
+    floatingMoney = Find(owner, "small_money");
+    moneyCounter = Find(owner, "money_icon/money");
+    workerCounters[0] = Find(owner, "back_5/worker_icon/worker");
+    workerCounters[1] = Find(owner, "page_5/worker_big_icon/worker");
+    materialCounters[0] = Find(owner, "back_4/material_icon/material");
+    materialCounters[1] = Find(owner, "page_4/material_big_icon/material");
+    incomeProgress = Find(owner, "income_progress");
+    incomeCounter = Find(owner, "income");
+    touristCounters[0] = Find(owner, "back_0/tourist/tourist");
+    touristCounters[1] = Find(owner, "page_0/tourist_big_icon/tourist");
+    waitingCounters[0] = Find(owner, "back_1/bag_icon/bag");
+    waitingCounters[1] = Find(owner, "page_1/bag_big_icon/bag");
+    medalLines[0] = Find(owner, "line/gold");
+    medalLines[1] = Find(owner, "line/silver");
+    medalLines[2] = Find(owner, "line/bronze");
+    timeLines[0] = Find(owner, "line/cur_time");
+    timeLines[1] = Find(owner, "line/goal_time");
+    noMaterialNotes[0] = Find(owner, "back_4/no_material");
+    noMaterialNotes[1] = Find(owner, "page_4/no_material");
+    arrivalObjects[0] = Find(owner, "back_1/bag_animated");
+    arrivalObjects[1] = Find(owner, "page_1/bag_animated");
+    plusIndicator = Find(owner, "line/plus");
+    minusIndicator = Find(owner, "line/minus");
+    for (cGameObject* note : noMaterialNotes)
+        PlayClips(note, "no_material");
+}
+
+std::vector<cGameObject*> cGameHud::GetWorkers() const {
+    std::vector<cGameObject*> live;
+    for (int32_t handle : workers)
+        if (cGameObject* worker = FindObjectByHandle(handle))
+            if (!worker->deletePending)
+                live.push_back(worker);
+    return live;
+}
+
+void cGameHud::Reset() {
+    ShowObject(floatingMoney, false);
+    floatingState = 0;
+    tourists = 0;
+    rating = 0;
+    previousIncome = 0;
+    incomePerCycle = 0;
+    SetText(incomeCounter, "0");
+    SetText(moneyCounter, "0");
+    for (cGameObject* counter : materialCounters)
+        SetText(counter, "0");
+    SetWorkersText(0, 0);
+    if (incomeProgress)
+        incomeProgress->animations->SetAnimationPosition(0.0f);
+    HideIndicators();
+    if (incomeCounter && panel)
+        incomeCounter->transform.SetColour(panel->normalColour);
+}
+
+void cGameHud::RefreshCounters() {
+    warningShown = false;
+    previousIncome = 0;
+    pendingArrivals = 0;
+    const cGameState* state = cGameState::GetCurrent();
+    SetMoneyText(state ? state->money : 0);
+    SetWorkersText(state ? state->workers : 0, state ? state->busyWorkers : 0);
+    SetMaterialsText(state ? state->materials : 0);
+}
+
+void cGameHud::ShowFloating(int32_t delta) {
+    if (!floatingMoney)
+        return;
+    floatingMoney->SetVisible(true);
+    floatingMoney->properties.SetProperty("text", delta > 0 ? "+" + IntToString(delta) : IntToString(delta));
+    floatingMoney->properties.SetProperty("font_id", delta > 0 ? "39" : "40");
+    PlayClips(floatingMoney, "appear");
+    floatingState = 1;
+}
+
+void cGameHud::AddMoney(int32_t delta, bool silent) {
+    if (delta != 0 && !silent)
+        ShowFloating(delta);
+    cGameState* state = cGameState::GetCurrent();
+    if (state) {
+        state->money = AddHeld(state->money, delta);
+        SetMoneyText(state->money);
+    }
+    needRefresh = true;
+}
+
+void cGameHud::AddWorkers(int32_t delta) {
+    cGameState* state = cGameState::GetCurrent();
+    if (state) {
+        state->workers = std::max(0, AddHeld(state->workers, delta));
+        SetWorkersText(state->workers, state->busyWorkers);
+    }
+    needRefresh = true;
+}
+
+void cGameHud::SetMoneyText(int32_t value) {
+    SetText(moneyCounter, IntToString(value));
+}
+
+void cGameHud::SetMaterialsText(int32_t value) {
+    for (cGameObject* counter : materialCounters)
+        SetText(counter, IntToString(value));
+}
+
+void cGameHud::SetWorkersText(int32_t total, int32_t busy) {
+    total = std::max(0, total);
+    std::vector<cGameObject*> live = GetWorkers();
+    if (static_cast<size_t>(total) < live.size()) {
+        // Fewer workers than walk: all go and new ones are hired. A busy one gives its job back, so that a
+        // job still waiting for its workers asks again rather than counting one that will never come.
+        const sWorkerKind& kind = WorkerKind();
+        int32_t released = 0;
+        for (cGameObject* worker : live) {
+            cBuilding* job = kind.jobOf ? kind.jobOf(worker) : nullptr;
+            if (kind.isFree && !kind.isFree(worker)) {
+                ++released;
+                if (job && job->workersNeeded > job->workersArrived)
+                    job->workersArrived = 0;
+            }
+            worker->SetVisible(false);
+            worker->DeleteLater();
+        }
+        workers.clear();
+        live.clear();
+        if (cGameState* state = cGameState::GetCurrent())
+            if (released > 0)
+                state->busyWorkers = std::max(0, state->busyWorkers - released);
+        busy = std::max(0, busy - released);
+    }
+    const sWorkerKind& kind = WorkerKind();
+    while (panel && kind.create && live.size() < static_cast<size_t>(total)) {
+        cGameObject* worker = kind.create(panel);
+        if (!worker)
+            break;
+        live.push_back(worker);
+        workers.push_back(GetObjectHandle(worker));
+    }
+    const std::string text = IntToString(total - busy) + "/" + IntToString(total);
+    for (cGameObject* counter : workerCounters)
+        SetText(counter, text);
+}
+
+void cGameHud::SetIncomeText() {
+    SetText(incomeCounter, IntToString(incomePerCycle));
+}
+
+void cGameHud::SetWaitingText(int32_t count) {
+    for (cGameObject* counter : waitingCounters)
+        SetText(counter, IntToString(count));
+}
+
+void cGameHud::AddTourists(int32_t delta) {
+    if (delta > 0)
+        pendingArrivals = AddHeld(pendingArrivals, delta);
+    tourists = std::max(0, AddHeld(tourists, delta));
+}
+
+void cGameHud::AddRating(int32_t delta) {
+    rating = std::max(0, AddHeld(rating, delta));
+}
+
+bool cGameHud::ReleaseWorker(cBuilding* building) {
+    const sWorkerKind& kind = WorkerKind();
+    cGameState* state = cGameState::GetCurrent();
+    for (cGameObject* worker : GetWorkers()) {
+        if (!building || !kind.jobOf || kind.jobOf(worker) != building)
+            continue;
+        if (state)
+            state->busyWorkers = std::max(0, state->busyWorkers - 1);
+        if (kind.finishJob)
+            kind.finishJob(worker);
+    }
+    if (state)
+        SetWorkersText(state->workers, state->busyWorkers);
+    return true;
+}
+
+bool cGameHud::CanReach(cGameObject* worker, cBuilding* building) const {
+    if (!worker->properties.visible)
+        return true;
+    const cGameLevel* level = cGameLevel::GetWalkersLevel();
+    if (!level)
+        return false;
+    const cVector3d at(worker->transform.world.m[3][0], worker->transform.world.m[3][1], 0.0f);
+    int32_t column = 0, row = 0;
+    if (!level->grid.WorldToCell(at, column, row))
+        return false;
+    std::vector<cVector3d> route;
+    const std::vector<sCellRect> from{sCellRect{column, row, column + 1, row + 1}};
+    return level->grid.FindRoute(from, building->footprint, route) && !route.empty();
+}
+
+bool cGameHud::DispatchWorkers(int32_t count, cBuilding* building) {
+    if (!building)
+        return false;
+    const sWorkerKind& kind = WorkerKind();
+    const std::vector<cGameObject*> live = GetWorkers();
+    for (cGameObject* worker : live)
+        if (kind.jobOf && kind.jobOf(worker) == building)
+            return false;
+    std::vector<cGameObject*> candidates;
+    for (cGameObject* worker : live)
+        if (kind.isFree && kind.isFree(worker) && CanReach(worker, building))
+            candidates.push_back(worker);
+    if (count > static_cast<int64_t>(candidates.size()))
+        return false;
+    cGameState* state = cGameState::GetCurrent();
+    float delay = 0.0f;
+    for (int32_t i = 0; i < count; ++i) {
+        if (state)
+            state->busyWorkers = AddHeld(state->busyWorkers, 1);
+        if (kind.sendToJob)
+            kind.sendToJob(candidates[static_cast<size_t>(i)], building, delay);
+        delay += 0.25f;
+    }
+    if (state)
+        SetWorkersText(state->workers, state->busyWorkers);
+    return true;
+}
+
+void cGameHud::UpdateWarning() {
+    int64_t freePlaces = 0;
+    for (const cHotel* hotel : cHotel::GetInstances())
+        if (hotel->TakesGuests())
+            freePlaces += hotel->capacity;
+    bool on = freePlaces > int64_t{rating} - tourists;
+    if (const cGameLevel* level = cGameLevel::GetCurrent())
+        for (const cMapObject* object : level->grid.GetObjects())
+            if (const cBuilding* building = dynamic_cast<const cBuilding*>(object))
+                on = on || building->IsBroken();
+    if (on == warningShown)
+        return;
+    warningShown = on;
+    HideIndicators();
+    if (on)
+        PlayClips(minusIndicator, "minus_show");
+    if (incomeCounter && panel)
+        incomeCounter->transform.SetColour(on ? panel->warningColour : panel->normalColour);
+}
+
+void cGameHud::HideIndicators() {
+    if (CurrentClipIs(plusIndicator, "plus_show"))
+        PlayClips(plusIndicator, "plus_hide");
+    if (CurrentClipIs(minusIndicator, "minus_show"))
+        PlayClips(minusIndicator, "minus_hide");
+}
+
+void cGameHud::StartIncomeCycle() {
+    PlayClips(incomeProgress, "income");
+}
+
+void cGameHud::UpdateFloating() {
+    if (!floatingMoney)
+        return;
+    const char* const clips[] = {"", "appear", "working", "disappear"};
+    if (floatingState < 1 || floatingState > 3 || ClipPlays(floatingMoney, clips[floatingState]))
+        return;
+    if (floatingState == 3) {
+        floatingMoney->SetVisible(false);
+        floatingState = 0;
+        return;
+    }
+    floatingState += 1;
+    PlayClips(floatingMoney, clips[floatingState]);
+}
+
+void cGameHud::UpdateIncomeCycle() {
+    if (!incomeProgress || AnythingPlays(incomeProgress))
+        return;
+    // The cycle's length is the clip's: without it every frame would end a cycle and pay.
+    StartIncomeCycle();
+    if (!AnythingPlays(incomeProgress)) {
+        if (!missingClipLogged)
+            ZT_LOG(1, "\"income_progress\" has no clip \"income\" that plays: no income is paid");
+        missingClipLogged = true;
+        return;
+    }
+    AddMoney(incomePerCycle, false);
+    if (panel)
+        PlayClips(panel, "income_done");
+    PlayClips(extraIncomeObject, "income");
+    if (cycleSound)
+        cSoundPlayer::Instance()->Play(cycleSound.Get(), false, false);
+}
+
+void cGameHud::UpdateMedalLines() {
+    const int32_t medal = panel ? panel->goals.GetMedalRank() : 0;
+    for (int32_t i = 0; i < 3; ++i) {
+        cGameObject* line = medalLines[i];
+        if (!line)
+            continue;
+        const bool hidden = panel && panel->IsHiddenByScript(line);
+        ShowObject(line, medal == i + 1 && !hidden);
+    }
+    const cGameState* state = cGameState::GetCurrent();
+    SetTimeText(timeLines[0], state ? state->levelTime : 0.0f);
+    float goal = 3601.0f;
+    if (panel && medal == 1)
+        goal = panel->goals.goldTime;
+    else if (panel && medal == 2)
+        goal = panel->goals.silverTime;
+    else if (panel && medal == 3)
+        goal = panel->goals.bronzeTime;
+    SetTimeText(timeLines[1], goal);
+}
+
+void cGameHud::Update() {
+    if (pendingArrivals > 0 && arrivalObjects[0] && !AnythingPlays(arrivalObjects[0])) {
+        pendingArrivals -= 1;
+        for (cGameObject* arrival : arrivalObjects)
+            PlayClips(arrival, "tourist_in");
+    }
+    UpdateFloating();
+    ShowObject(incomeCounter, !(panel && panel->frozen));
+    const cGameState* state = cGameState::GetCurrent();
+    for (cGameObject* note : noMaterialNotes)
+        ShowObject(note, !state || state->materials <= 0);
+    if (previousIncome > 0 && previousIncome != incomePerCycle)
+        UpdateWarning();
+    previousIncome = incomePerCycle;
+    UpdateIncomeCycle();
+    UpdateMedalLines();
+    for (cGameObject* counter : touristCounters)
+        SetText(counter, IntToString(tourists));
+}
+
+void SetTimeText(cGameObject* object, float seconds) {
+    if (!object)
+        return;
+    if (seconds >= 3600.0f) {
+        object->SetVisible(false);
+        object->properties.justShown = false;
+        return;
+    }
+    // Checked before the conversion: a negative or undefined time would make a negative or unbounded int.
+    if (!(seconds > 0.0f))
+        seconds = 0.0f;
+    object->SetVisible(true);
+    const int minutes = static_cast<int>(seconds / 60.0f);
+    const int rest = static_cast<int>(seconds - static_cast<float>(minutes) * 60.0f);
+    auto two = [](int value) {
+        return value < 10 ? "0" + IntToString(value) : IntToString(value);
+    };
+    object->properties.SetProperty("text", two(minutes) + ":" + two(rest));
+}

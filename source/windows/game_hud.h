@@ -1,0 +1,130 @@
+#pragma once
+// The counters part of the game panel: money with a floating indicator of each change, materials, workers,
+// tourists and waiting tourists, the income counter and the income cycle that pays the income each time
+// the clip "income" of "income_progress" ends, the warning indicator, the medal lines and the time lines.
+// It also keeps one walking worker per hired worker and sends free workers to the jobs.
+//
+// The game state holds money, materials, total and busy workers and the play time; the HUD holds the
+// level's tourists, rating and income per cycle.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "source/dsound/sound_resource.h"
+
+class cBuilding;
+class cGameObject;
+class cGamePanel;
+
+// How the HUD makes and drives its walking workers. The walkers install their worker type here; the
+// stand-in that is installed until then walks nowhere: sent to a job, it shows, and once its start delay
+// has run out it counts as arrived (the job building's workersArrived + 1) and hides inside the building.
+struct sWorkerKind {
+    // A new hidden worker named "worker" below the panel.
+    cGameObject* (*create)(cGameObject* panel) = nullptr;
+    bool (*isFree)(cGameObject* worker) = nullptr;
+    cBuilding* (*jobOf)(cGameObject* worker) = nullptr;
+    void (*sendToJob)(cGameObject* worker, cBuilding* building, float delay) = nullptr;
+    void (*finishJob)(cGameObject* worker) = nullptr;
+};
+
+// The worker kind in use; the stand-in until something else is installed.
+sWorkerKind& WorkerKind();
+// The stand-in's operations, for putting it back.
+sWorkerKind StandInWorkerKind();
+
+class cGameHud {
+public:
+    cGameHud();
+    ~cGameHud();
+    cGameHud(const cGameHud&) = delete;
+    cGameHud& operator=(const cGameHud&) = delete;
+
+    // Finds the counters and indicators below the panel; once, from the panel's constructor.
+    void Build(cGamePanel* owner);
+    // Zero state for a level that starts or restarts; removes every worker.
+    void Reset();
+    // Clears the warning, the previous income and the pending arrivals; the money, worker and material
+    // counters from the game state.
+    void RefreshCounters();
+
+    // Money += delta (held to the int range) at once; a non-zero delta that is not silent starts the
+    // floating indicator anew with it ("+250" in font "39", "-80" in font "40").
+    void AddMoney(int32_t delta, bool silent);
+    // Total workers += delta; the worker counters and walking workers follow.
+    void AddWorkers(int32_t delta);
+    void SetMoneyText(int32_t value);
+    void SetMaterialsText(int32_t value);
+    // Makes the walking workers match the total (lowering it replaces them all), then shows free "/" total.
+    void SetWorkersText(int32_t total, int32_t busy);
+    void SetIncomeText();
+    void SetWaitingText(int32_t count);
+    // Positive deltas queue arrival clips; tourists never go below 0.
+    void AddTourists(int32_t delta);
+    void AddRating(int32_t delta);
+    // Every worker of the building's job: busy workers - 1 and the worker finishes its job.
+    bool ReleaseWorker(cBuilding* building);
+    // Sends count free workers that can reach the building to it, the first at once and each further one
+    // 0.25 s later. False, changing nothing, when a worker serves the building already or too few free
+    // workers can reach it.
+    bool DispatchWorkers(int32_t count, cBuilding* building);
+    void UpdateWarning();
+    void HideIndicators();
+    // The clip "income" starts on the income progress.
+    void StartIncomeCycle();
+    // The frame's step, after the panel's subtree.
+    void Update();
+
+    // The walking workers, live ones only, in hiring order.
+    std::vector<cGameObject*> GetWorkers() const;
+
+    cGameObject* floatingMoney = nullptr;
+    // 0 idle (hidden), 1 appearing, 2 working, 3 disappearing.
+    int32_t floatingState = 0;
+    cGamePanel* panel = nullptr;
+    cGameObject* moneyCounter = nullptr;
+    cGameObject* workerCounters[2] = {nullptr, nullptr};
+    cGameObject* materialCounters[2] = {nullptr, nullptr};
+    cGameObject* incomeProgress = nullptr;
+    cGameObject* incomeCounter = nullptr;
+    cGameObject* touristCounters[2] = {nullptr, nullptr};
+    cGameObject* waitingCounters[2] = {nullptr, nullptr};
+    // Gold, silver, bronze.
+    cGameObject* medalLines[3] = {nullptr, nullptr, nullptr};
+    // The play time and the time of the medal still to be had.
+    cGameObject* timeLines[2] = {nullptr, nullptr};
+    // The object that plays its clip "income" at the end of each income cycle beside the HUD's own (the
+    // running level); null when none.
+    cGameObject* extraIncomeObject = nullptr;
+    cGameObject* noMaterialNotes[2] = {nullptr, nullptr};
+    cGameObject* arrivalObjects[2] = {nullptr, nullptr};
+    cGameObject* plusIndicator = nullptr;
+    cGameObject* minusIndicator = nullptr;
+    cResourceRef<cSoundResource> cycleSound;
+    // Handles of the walking workers: one may be deleted by someone else meanwhile.
+    std::vector<int32_t> workers;
+    // Asks the panel to refresh the current page and the page buttons.
+    bool needRefresh = false;
+    bool warningShown = false;
+    int32_t incomePerCycle = 0;
+    int32_t previousIncome = 0;
+    int32_t pendingArrivals = 0;
+    int32_t tourists = 0;
+    int32_t rating = 0;
+    // A missing income clip is told once.
+    bool missingClipLogged = false;
+
+private:
+    void UpdateFloating();
+    void UpdateIncomeCycle();
+    void UpdateMedalLines();
+    void ShowFloating(int32_t delta);
+    // Whether a free worker can get to the building: a hidden one always, a visible one along a route of
+    // the walkers' level from its cell.
+    bool CanReach(cGameObject* worker, cBuilding* building) const;
+};
+
+// Minutes and seconds, two digits each ("01:15"), made visible; 3600 s or more hides the object. A negative
+// or undefined time reads 00:00. A null object is left alone.
+void SetTimeText(cGameObject* object, float seconds);
