@@ -386,7 +386,9 @@ void cGameLevel::Show() {
     levelClock = 14.0f;
     cGamePanel* panel = Panel();
     if (panel && OwnsPanel()) {
+        panel->hud.RefreshCounters();
         panel->hud.needRefresh = true;
+        panel->SelectPage(0);
         panel->properties.SetEnabled(true);
     }
     drownTimer = 0.0f;
@@ -448,6 +450,8 @@ void cGameLevel::Reinitialize() {
     paused = false;
     motions->PlayMotion("start");
     animations->PlayAnimation("start");
+    if (panel)
+        panel->SelectPage(0);
     levelClock = 14.0f;
     ambientSounds.clear();
     currentAmbient = -1;
@@ -457,6 +461,8 @@ void cGameLevel::Reinitialize() {
     if (state)
         state->ResetLevel();
     grid.Load(this, nullptr);
+    if (panel)
+        panel->ResetForLevel();
     // The work places lie on the grid's cells: they go with its reset, and the level document the script
     // loads next brings them back.
     workPlaces.clear();
@@ -970,6 +976,7 @@ void cGameLevel::LoadDocument(const cXmlNode* root) {
     cGamePanel* panel = OwnsPanel() ? Panel() : nullptr;
     cGameState* state = cGameState::GetCurrent();
     if (panel) {
+        panel->hud.SetMoneyText(state ? state->money : 0);
         panel->hud.SetMaterialsText(state ? state->materials : 0);
         panel->hud.SetWorkersText(state ? state->workers : 0, 0);
         panel->hud.needRefresh = true;

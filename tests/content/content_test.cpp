@@ -171,14 +171,16 @@ const std::vector<sSceneNeed> kScenes = {
       {"window_results/line_5", ""}, {"money", "text"}, {"bonus", "text"}, {"rp", "text"}, {"time", "text"},
       {"money_sum", "text"}, {"rp_sum", "text"}},
      {"start", "show_1", "show_2", "show_3", "show_4", "show_5", "show_all"}},
-    {"interface", InterfaceNeeds(), {"start", "income", "income_done", "appear"}},
+    {"interface", InterfaceNeeds(),
+     {"start", "income", "income_done", "appear", "working", "disappear", "plus_show", "plus_hide", "minus_show",
+      "minus_hide", "tourist_in", "no_material"}},
 };
 
 const Strings kTextKeys = {"warning_title",       "warning_message",     "game_title",           "exit_title",
                            "quit_game",           "profile_welcome_0",   "profile_welcome_1",    "enter_title", "rename_title",
                            "enter_your_name",     "name_conflict_title", "name_conflict_text",   "delete_profile_title",
                            "delete_profile_text_0", "delete_profile_text_1", "beta_test"};
-const Strings kSounds = {"button_click", "show_bubble", "track01menu", "goal_complete"};
+const Strings kSounds = {"button_click", "show_bubble", "track01menu", "goal_complete", "turn_complete"};
 const Strings kMainFunctions = {"main", "on_start", "OnBuyHouse", "OnTryHouse"};
 const std::vector<int> kFontIds = {0, 29, 31, 39, 40};
 const Strings kDialogCommands = {"animation", "sound", "wait", "wait_click", "music"};

@@ -15,8 +15,15 @@
       <geometry name="cur_icon" model="icon_time" local="1 0 0 0 1 0 0 0 1 -120 0 -1"/>
       <text name="cur_time" model="box_counter" font_id="0" alignment="lc" text="00:00" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 -40 0 -1"/>
       <text name="goal_time" model="box_counter" font_id="2" alignment="lc" text="00:00" color="1 1 0.88 0.54" local="1 0 0 0 1 0 0 0 1 60 0 -1"/>
-      <geometry name="plus" model="glow" visible="0" local="1 0 0 0 1 0 0 0 1 140 0 0"/>
-      <geometry name="minus" model="icon_time" visible="0" color="1 1 0.45 0.35" local="1 0 0 0 1 0 0 0 1 140 0 -1"/>
+      <!-- The warning indicators rest see-through; their clips fade them in and out. -->
+      <geometry name="plus" model="glow" motion="fade" color="0 1 1 1" local="1 0 0 0 1 0 0 0 1 140 0 0">
+        <add_motion name="plus_show" first="0" last="10" length="0.4"/>
+        <add_motion name="plus_hide" first="20" last="30" length="0.4"/>
+      </geometry>
+      <geometry name="minus" model="icon_time" motion="fade" color="0 1 0.45 0.35" local="1 0 0 0 1 0 0 0 1 140 0 -1">
+        <add_motion name="minus_show" first="0" last="10" length="0.4"/>
+        <add_motion name="minus_hide" first="20" last="30" length="0.4"/>
+      </geometry>
     </geometry>
     <geometry name="line_bound" model="box_line"/>
     <button name="button_0" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 48 104 2">
@@ -46,7 +53,9 @@
       <geometry name="bag_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 12 -1">
         <text name="bag" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -26 -1"/>
       </geometry>
-      <geometry name="bag_animated" model="glow" visible="0" local="1 0 0 0 1 0 0 0 1 0 12 -1"/>
+      <geometry name="bag_animated" model="glow" motion="fade" color="0 1 1 1" local="1 0 0 0 1 0 0 0 1 0 12 -1">
+        <add_motion name="tourist_in" first="0" last="30" length="0.8"/>
+      </geometry>
     </object>
     <object name="back_2" local="1 0 0 0 1 0 0 0 1 168 44 2"/>
     <object name="back_3" local="1 0 0 0 1 0 0 0 1 228 44 2"/>
@@ -54,7 +63,9 @@
       <geometry name="material_icon" model="icon_research" local="1 0 0 0 1 0 0 0 1 0 12 -1">
         <text name="material" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -26 -1"/>
       </geometry>
-      <text name="no_material" model="box_counter" font_id="2" alignment="cc" text_id="no_material" visible="0" color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
+      <text name="no_material" model="box_counter" font_id="2" alignment="cc" text_id="no_material" visible="0" motion="pulse" color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 0 -44 -1">
+        <add_motion name="no_material" first="0" last="20" length="1.2" loop="1"/>
+      </text>
     </object>
     <object name="back_5" local="1 0 0 0 1 0 0 0 1 348 44 2">
       <geometry name="worker_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 12 -1">
@@ -100,7 +111,9 @@
       <geometry name="bag_big_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 240 10 -1">
         <text name="bag" model="box_counter" font_id="0" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -34 -1"/>
       </geometry>
-      <geometry name="bag_animated" model="glow" visible="0" local="1 0 0 0 1 0 0 0 1 240 10 0"/>
+      <geometry name="bag_animated" model="glow" motion="fade" color="0 1 1 1" local="1 0 0 0 1 0 0 0 1 240 10 0">
+        <add_motion name="tourist_in" first="0" last="30" length="0.8"/>
+      </geometry>
     </building_page>
     <building_page name="page_2" visible="0" local="1 0 0 0 1 0 0 0 1 720 80 2">
       <button name="income_button_0" model="button_square" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
@@ -137,7 +150,9 @@
       <geometry name="material_big_icon" model="icon_research" local="1 0 0 0 1 0 0 0 1 240 10 -1">
         <text name="material" model="box_counter" font_id="0" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -34 -1"/>
       </geometry>
-      <text name="no_material" model="box_name" font_id="2" alignment="cc" text_id="no_material" visible="0" color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 -60 0 -1"/>
+      <text name="no_material" model="box_name" font_id="2" alignment="cc" text_id="no_material" visible="0" motion="pulse" color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 -60 0 -1">
+        <add_motion name="no_material" first="0" last="20" length="1.2" loop="1"/>
+      </text>
     </material_page>
     <worker_page name="page_5" visible="0" local="1 0 0 0 1 0 0 0 1 720 80 2">
       <geometry name="worker_big_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 240 10 -1">
@@ -156,8 +171,11 @@
       <add_motion name="income" first="0" last="20" length="20"/>
     </geometry>
     <text name="income" model="box_counter" font_id="2" alignment="lc" text="0" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 982 694 -1"/>
-    <text name="small_money" model="box_counter" font_id="39" alignment="lc" text="" motion="fade" color="0 1 1 1" local="1 0 0 0 1 0 0 0 1 982 654 -2">
-      <add_motion name="appear" first="0" last="30" length="0.9"/>
+    <!-- Each change of money floats in, stays a moment and fades. -->
+    <text name="small_money" model="box_counter" font_id="39" alignment="lc" text="" visible="0" motion="fade" color="0 1 1 1" local="1 0 0 0 1 0 0 0 1 982 654 -2">
+      <add_motion name="appear" first="0" last="10" length="0.3"/>
+      <add_motion name="working" first="10" last="20" length="1.2"/>
+      <add_motion name="disappear" first="20" last="30" length="0.5"/>
     </text>
     <button name="remove" model="button_square" local="1 0 0 0 1 0 0 0 1 418 104 2">
       <geometry name="icon" model="cup_passed" color="1 1 0.5 0.4" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
