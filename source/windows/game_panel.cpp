@@ -252,9 +252,15 @@ void cGoals::ShowWindow(cGameObject*) {
 }
 
 void cGoals::ShowWindow(const tObjectHandler& onClosed) {
-    ShowWindow(static_cast<cGameObject*>(nullptr));
     closedCallback = onClosed;
     windowOpen = true;
+    if (!window || !window->node->FindChildByPath("window_goal/ok")) {
+        // Nothing could close it: the level would wait for ever behind an empty modal window.
+        ZT_LOG(1, "The goals window has no \"window_goal/ok\": the goals close at once");
+        CloseWindow();
+        return;
+    }
+    ShowWindow(static_cast<cGameObject*>(nullptr));
 }
 
 void cGoals::CloseWindow() {

@@ -212,3 +212,29 @@ TEST_F(GamePanelTest, WhatCanBeBuiltDependsOnTheOfferMaterialsAndAllWorkers) {
 }
 
 } // namespace
+
+namespace {
+
+struct sClosedCount {
+    void Closed(cGameObject*) { ++count; }
+    int count = 0;
+};
+
+class GamePanelGoalsTest : public panel_fixtures::cPanelTest {};
+
+// Without its scene the goals window has no button to close it: a level opening its goals would wait behind
+// an empty modal window that takes every click.
+TEST_F(GamePanelGoalsTest, GoalsWithoutTheirWindowCloseAtOnceAndLeaveThePanelItsInput) {
+    cGamePanel* panel = MakePanel(panel_fixtures::InterfaceScene());
+    Steps(4, 0.25f);
+    sClosedCount closed;
+    const std::string log = Logged([&] { panel->goals.ShowWindow(MemberDelegate(&closed, &sClosedCount::Closed)); });
+    EXPECT_NE(log.find("goals close at once"), std::string::npos) << log;
+    EXPECT_EQ(closed.count, 1);
+    EXPECT_FALSE(panel->goals.windowOpen);
+    EXPECT_FALSE(panel->IsBusy());
+    ClickAt(300, 100);
+    EXPECT_EQ(VisiblePages(panel), "2");
+}
+
+} // namespace

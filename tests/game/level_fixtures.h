@@ -51,6 +51,8 @@ protected:
         Mount();
         game.reset(new cGame(false));
         cGameObject* camera = manager->GetCamera();
+        // The goals window waits for its ok, as the game's does.
+        content.DeclareScene("window_goals", "<object name=\"window_goal\"><button name=\"ok\"/></object>");
         panel = new cGamePanel();
         game->gamePanel = panel;
         game->globalPanel = new cGlobalPanel("global_panel", camera);

@@ -5,7 +5,8 @@
 // opens the hidden-object game, played to its end by clicking the three things in the picture. Ada's thanks
 // hand on to Tom, whose boat opens the card game, played to its end by turning the pairs. With the story's
 // first errands done the player clicks the map's first location: the map goes and the level screen comes with
-// its island. Every step is photographed (PNG pictures in the test output folder), and the log holds no error.
+// its island and its game panel, whose pages open by clicks on their buttons. Every step is photographed (PNG
+// pictures in the test output folder), and the log holds no error.
 //
 // Where to click comes from the scene files: an object's place on the interface screen, which the window
 // shows one to one.
@@ -44,6 +45,10 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
         {"between", "map/story_shell"},
         {"between", "map/story_boat"},
         {"between", "map/zoom_parent/zoom_parent_scale/location1"},
+        {"levels", "interface/button_0"},
+        {"levels", "interface/button_2"},
+        {"levels", "interface/page_0/hotel_button_0"},
+        {"levels", "interface/money_icon/money"},
         {"minigames", "ispy_beach/back/shell"},
         {"minigames", "ispy_beach/back/star"},
         {"minigames", "ispy_beach/back/bottle"},
@@ -133,6 +138,29 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
     const uint32_t middle =
         island.rgb[size_t(island.height / 2) * size_t(island.width) + size_t(island.width / 2)];
     EXPECT_GT(int(middle >> 8 & 0xFF), int(middle & 0xFF)) << "green land in the middle of the island";
+
+    // The game panel frames the island: the money counter shows what the level's script gave, and the
+    // pages change with clicks on their buttons (page 2's building buttons look unlike page 0's).
+    const auto pixelAt = [](const sScreenshot& shot, const sPoint& point) {
+        const int x = int(point.x), y = int(kScreenHeight - point.y);
+        return shot.rgb[size_t(y) * size_t(shot.width) + size_t(x)];
+    };
+    int counterText = 0;
+    const sPoint counter = at["interface/money_icon/money"];
+    for (int dx = -80; dx < 40; ++dx)
+        for (int dy = -8; dy <= 8; ++dy) {
+            const uint32_t pixel = pixelAt(island, sPoint{counter.x + float(dx), counter.y + float(dy)});
+            counterText += (pixel >> 16 & 0xFF) > 200 && (pixel >> 8 & 0xFF) > 200 && (pixel & 0xFF) > 200;
+        }
+    EXPECT_GT(counterText, 20) << "the money counter's figures";
+    const sPoint firstBuilding = at["interface/page_0/hotel_button_0"];
+    const uint32_t hotelButton = pixelAt(island, firstBuilding);
+    ASSERT_TRUE(player.Click(at["interface/button_2"])) << zt.Describe();
+    photograph("level_page_2");
+    EXPECT_NE(pixelAt(photograph.previous, firstBuilding), hotelButton) << "page 2 is shown";
+    ASSERT_TRUE(player.Click(at["interface/button_0"])) << zt.Describe();
+    photograph("level_page_0");
+    EXPECT_EQ(pixelAt(photograph.previous, firstBuilding), hotelButton) << "page 0 is back";
 
     // The player's close button asks; yes (Enter) ends the program.
     ASSERT_TRUE(RequestClose(display, window, error)) << error;

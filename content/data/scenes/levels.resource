@@ -5,8 +5,10 @@
      runs along the top. -->
 <scenes>
   <resource name="interface" type="scene_resource">
+    <!-- The bar fades in while the panel appears: once the panel works, a waiting level holds its clips. -->
     <geometry name="bar" model="hud_bar" motion="fade" local="1 0 0 0 1 0 0 0 1 512 75 5">
       <add_motion name="start" first="0" last="10" length="0.3"/>
+      <add_motion name="appear" first="0" last="10" length="0.3"/>
     </geometry>
     <geometry name="line" model="box_line" local="1 0 0 0 1 0 0 0 1 200 734 0">
       <geometry name="gold" model="cup_gold" local="1 0 0 0 1 0 0 0 1 -160 0 -1"/>
