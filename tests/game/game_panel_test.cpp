@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "game/game_level.h"
 #include "tests/game/panel_fixtures.h"
 
 namespace {
@@ -211,9 +213,6 @@ TEST_F(GamePanelTest, WhatCanBeBuiltDependsOnTheOfferMaterialsAndAllWorkers) {
     EXPECT_EQ(panel->CheckBuildAvailability(&hut), 2) << "a level that offers nothing";
 }
 
-} // namespace
-
-namespace {
 
 struct sClosedCount {
     void Closed(cGameObject*) { ++count; }
@@ -235,6 +234,23 @@ TEST_F(GamePanelGoalsTest, GoalsWithoutTheirWindowCloseAtOnceAndLeaveThePanelIts
     EXPECT_FALSE(panel->IsBusy());
     ClickAt(300, 100);
     EXPECT_EQ(VisiblePages(panel), "2");
+}
+
+
+// The level is shown after the panel that frames it (it is attached later): the panel must still be drawn
+// over the island, whose sea covers the whole screen.
+TEST_F(GamePanelTest, ThePanelTakesAPlaceInTheDrawOrderOverTheLevelShownAfterIt) {
+    cGamePanel* panel = MakePanel(panel_fixtures::InterfaceScene());
+    content.DeclareScene("isle", "<object name=\"sea\"/>");
+    std::unique_ptr<cGameLevel> level(new cGameLevel("isle", sLevelDesc()));
+    level->showOrder = manager->TakeShowOrder();
+    ASSERT_GT(level->showOrder, panel->showOrder);
+    Step(0.0f);
+    EXPECT_GT(panel->showOrder, level->showOrder);
+    const uint32_t kept = panel->showOrder;
+    Step(0.0f);
+    EXPECT_EQ(panel->showOrder, kept) << "taken once, not every frame";
+    level.reset();
 }
 
 } // namespace
