@@ -156,29 +156,36 @@ void cGameHud::Build(cGamePanel* owner) {
     panel = owner;
     if (!owner)
         return;
-    floatingMoney = Find(owner, "small_money");
-    moneyCounter = Find(owner, "money_icon/money");
-    workerCounters[0] = Find(owner, "back_5/worker_icon/worker");
-    workerCounters[1] = Find(owner, "page_5/worker_big_icon/worker");
-    materialCounters[0] = Find(owner, "back_4/material_icon/material");
-    materialCounters[1] = Find(owner, "page_4/material_big_icon/material");
-    incomeProgress = Find(owner, "income_progress");
-    incomeCounter = Find(owner, "income");
-    touristCounters[0] = Find(owner, "back_0/tourist/tourist");
-    touristCounters[1] = Find(owner, "page_0/tourist_big_icon/tourist");
-    waitingCounters[0] = Find(owner, "back_1/bag_icon/bag");
-    waitingCounters[1] = Find(owner, "page_1/bag_big_icon/bag");
-    medalLines[0] = Find(owner, "line/gold");
-    medalLines[1] = Find(owner, "line/silver");
-    medalLines[2] = Find(owner, "line/bronze");
-    timeLines[0] = Find(owner, "line/cur_time");
-    timeLines[1] = Find(owner, "line/goal_time");
-    noMaterialNotes[0] = Find(owner, "back_4/no_material");
-    noMaterialNotes[1] = Find(owner, "page_4/no_material");
-    arrivalObjects[0] = Find(owner, "back_1/bag_animated");
-    arrivalObjects[1] = Find(owner, "page_1/bag_animated");
-    plusIndicator = Find(owner, "line/plus");
-    minusIndicator = Find(owner, "line/minus");
+    const struct {
+        const char* path;
+        cGameObject** field;
+    } objects[] = {
+        {"small_money", &floatingMoney},
+        {"money_icon/money", &moneyCounter},
+        {"back_5/worker_icon/worker", &workerCounters[0]},
+        {"page_5/worker_big_icon/worker", &workerCounters[1]},
+        {"back_4/material_icon/material", &materialCounters[0]},
+        {"page_4/material_big_icon/material", &materialCounters[1]},
+        {"income_progress", &incomeProgress},
+        {"income", &incomeCounter},
+        {"back_0/tourist/tourist", &touristCounters[0]},
+        {"page_0/tourist_big_icon/tourist", &touristCounters[1]},
+        {"back_1/bag_icon/bag", &waitingCounters[0]},
+        {"page_1/bag_big_icon/bag", &waitingCounters[1]},
+        {"line/gold", &medalLines[0]},
+        {"line/silver", &medalLines[1]},
+        {"line/bronze", &medalLines[2]},
+        {"line/cur_time", &timeLines[0]},
+        {"line/goal_time", &timeLines[1]},
+        {"back_4/no_material", &noMaterialNotes[0]},
+        {"page_4/no_material", &noMaterialNotes[1]},
+        {"back_1/bag_animated", &arrivalObjects[0]},
+        {"page_1/bag_animated", &arrivalObjects[1]},
+        {"line/plus", &plusIndicator},
+        {"line/minus", &minusIndicator},
+    };
+    for (const auto& object : objects)
+        *object.field = Find(owner, object.path);
     for (cGameObject* note : noMaterialNotes)
         PlayClips(note, "no_material");
 }
