@@ -511,6 +511,36 @@ TEST_F(EarningBuildingsBareTest, MissingChildrenAreSkippedWithOneLogLine) {
     EXPECT_EQ(log.find("lacks"), std::string::npos) << "no info object: nothing to log per level";
 }
 
+TEST_F(EarningBuildingsTest, RangesAndHotelsMovedSinceTheScenesPassAreTestedWhereTheyAreNow) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    cIncomeBuilding* shop = MakeIncome(level);
+    ASSERT_NE(shop, nullptr);
+    cGameObject* box = new cGameObject("box", shop->ranges[0]);
+    box->transform.localBounds = cBoundingBox(cVector3d(-60, -60, 0), cVector3d(60, 60, 0));
+    cMapObject hotel("hotel", level);
+    hotel.groundBox = cBoundingBox(cVector3d(-40, -40, 0), cVector3d(40, 40, 0));
+    const auto at = [](float x, float y) { return cMatrix().Translation(cVector3d(x, y, 0.0f)); };
+    const struct {
+        const char* what;
+        cGameObject* moved;
+        float x, y;
+        bool overlaps;
+    } moves[] = {
+        {"both at the origin", &hotel, 0, 0, true},
+        {"the building moved away", shop, 500, 0, false},
+        {"the hotel followed it", &hotel, 560, 90, true},
+        {"the level moved both", level, -300, 40, true},
+        {"the range moved off", shop->ranges[0], 0, 300, false},
+        {"the box moved back", box, 0, -290, true},
+    };
+    for (const auto& m : moves) {
+        Step(); // the scene's pass: every world matrix current
+        m.moved->transform.SetLocal(at(m.x, m.y));
+        EXPECT_EQ(hotel.OverlapsArea(shop->ranges[0]), m.overlaps) << m.what;
+    }
+}
+
 TEST(IncomeFigures, CurrentOrZeroAgainstTheFullIncomeAndTheLevelSigns) {
     const struct {
         int32_t current, full;
