@@ -1,9 +1,8 @@
 #include "source/windows/info_panel.h"
 
-#include <limits>
-
 #include "game/building_manager.h"
 #include "game/game_state.h"
+#include "game/profit_building.h"
 #include "source/log.h"
 #include "source/matrix.h"
 #include "source/scene/scene_resource.h"
@@ -12,14 +11,6 @@
 namespace {
 
 const char kButtonPopupScene[] = "button_popup";
-
-int32_t HeldToInt32(int64_t value) {
-    if (value > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (value < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
 
 // A need against what there is: the note shows and the figure turns "31" when it is not met.
 void ShowNeed(cGameObject* note, cGameObject* figure, int32_t need, int32_t have) {
@@ -133,7 +124,7 @@ int32_t cHotelInfoPanel::Places() const {
 int32_t cHotelInfoPanel::FullIncome() const {
     if (!type)
         return 0;
-    return HeldToInt32(int64_t{Places()} * type->GetInt("income_0", 0));
+    return HoldToInt32(int64_t{Places()} * type->GetInt("income_0", 0));
 }
 
 void cHotelInfoPanel::FillDetail() {

@@ -37,13 +37,8 @@ function on_game_started() mark('on_game_started') end
 )";
 
 // Workers arrive at once when asked, up to what the test allows.
-int g_workersFree = 0;
-void Dispatch(int32_t needed, cBuilding* building) {
-    while (building->workersArrived < needed && g_workersFree > 0) {
-        ++building->workersArrived;
-        --g_workersFree;
-    }
-}
+int& g_workersFree = game_fixtures::WorkersFree();
+void Dispatch(int32_t needed, cBuilding* building) { game_fixtures::DispatchFreeWorkers(needed, building); }
 
 class BuildingTest : public game_fixtures::cLevelTest {
 protected:

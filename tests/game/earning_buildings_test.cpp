@@ -33,13 +33,8 @@ function OnUpgradeComplete(b) mark('OnUpgradeComplete') end
 )";
 
 // Workers arrive at once when asked, up to what the test allows.
-int g_workersFree = 0;
-void Dispatch(int32_t needed, cBuilding* building) {
-    while (building->workersArrived < needed && g_workersFree > 0) {
-        ++building->workersArrived;
-        --g_workersFree;
-    }
-}
+int& g_workersFree = game_fixtures::WorkersFree();
+void Dispatch(int32_t needed, cBuilding* building) { game_fixtures::DispatchFreeWorkers(needed, building); }
 
 // Stand-in hotels: the guests each keeps in an area, counted when the income building asks about it.
 struct sGuests {

@@ -135,12 +135,7 @@ TEST(EarningDisplay, AnIncomeBuildingOnLocationOneBreaksAndIsRepairedByClicks) {
         int32_t* box = cGraphicsText::Instance()->textBox;
         for (int i = 0; i < 4; ++i)
             box[i] = static_cast<int32_t>(screen[i]);
-        cCamera& camera = cGameObjectManager::Instance()->GetCamera()->camera;
-        camera.SetOrtho(0.0f, 0.0f, 1024.0f, 768.0f, 1.0f, 2000.0f);
-        cMatrix eye;
-        eye.Translation(cVector3d(0.0f, 0.0f, -1800.0f));
-        eye.LookAt(cVector3d(0.0f, 0.0f, 0.0f));
-        camera.SetTransform(eye);
+        SetUpSceneCamera();
 
         // The screens the loading task builds, a player, and the map.
         cGame* game = run.game.get();

@@ -10,6 +10,7 @@
 #include "game/game.h"
 #include "game/game_level.h"
 #include "game/level_event.h"
+#include "game/map_object.h"
 #include "source/windows/game_panel.h"
 #include "source/windows/global_panel.h"
 #include "source/windows/level_map.h"
@@ -24,6 +25,18 @@ namespace game_fixtures {
 inline std::vector<std::string>& Marks() {
     static std::vector<std::string> marks;
     return marks;
+}
+
+// Workers arrive at once when a job asks, up to what the test allows.
+inline int& WorkersFree() {
+    static int free = 0;
+    return free;
+}
+inline void DispatchFreeWorkers(int32_t needed, cBuilding* building) {
+    while (building->workersArrived < needed && WorkersFree() > 0) {
+        ++building->workersArrived;
+        --WorkersFree();
+    }
 }
 
 inline void Mark(cScriptCallback& call) {
