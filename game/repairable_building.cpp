@@ -173,8 +173,11 @@ void cRepairableBuilding::StartRepair() {
 }
 
 void cRepairableBuilding::OnJobComplete() {
+    // A sale or demolition called off ends its job here too (back in state 1 with its cancel command still
+    // pending): that is no repair, and must not mend the building for free.
+    const bool calledOff = state == kWorking && !pendingCommand.empty();
     cProfitBuilding::OnJobComplete();
-    if (!broken)
+    if (!broken || calledOff)
         return;
     ShowIncomeSign(this, owned);
     broken = false;

@@ -322,6 +322,14 @@ TEST_F(EarningBuildingsTest, TheRepairIsOfferedByTotalWorkersAndTheSignPlaysItsP
     ASSERT_NE(shop->progress, nullptr) << "all workers busy: it starts and waits";
     Step();
     EXPECT_FALSE(shop->progressRunning);
+    // A sale called off is no repair.
+    cIncomeBuilding* sold = MakeIncome(level);
+    ASSERT_NE(sold, nullptr);
+    sold->Break();
+    sold->StartSelling();
+    sold->CancelJob();
+    EXPECT_TRUE(sold->broken);
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "OnRepairComplete"), 0);
     // The end of a job of a building that is not broken leaves the timer alone.
     shop->broken = false;
     shop->protectionTimer = 7.0f;
