@@ -56,6 +56,9 @@ void cIncomeBuilding::Update(float dt) {
         incomeSignShown = show;
         ShowIncomeSign(this, show);
     }
+    // The action page and an open window follow the building every frame while it is selected.
+    if (GetSelected() == this && owned && !progress)
+        RefreshActions();
 }
 
 int32_t cIncomeBuilding::GetFullIncome() const {

@@ -452,6 +452,8 @@ TEST_F(EarningBuildingsTest, TheActionPageOffersTheUpgradeByLevelCeilingAndNeeds
     EXPECT_TRUE(buttons["sell"].visible) << "offered while demolishing is not allowed";
     Give(3, 2);
     Click(shop);
+    Step();
+    EXPECT_TRUE(buttons["upgrade"].enabled) << "refreshed every frame while selected";
     ASSERT_FALSE(bound.IsNull());
     bound->Invoke(nullptr);
     EXPECT_TRUE(shop->upgrading) << "the bound button starts the upgrade";
