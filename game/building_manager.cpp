@@ -3,7 +3,9 @@
 #include <cctype>
 #include <climits>
 
+#include "game/game_object_types.h"
 #include "game/game_state.h"
+#include "game/ground_plot.h"
 #include "game/map_object.h"
 #include "source/log.h"
 #include "source/scene/game_object.h"
@@ -152,6 +154,7 @@ cBuildingManager::cBuildingManager() {
     LoadConfig();
     // The building kinds register their creators here as they join the game; a name without one makes a
     // plain building.
+    RegisterEarningBuildings(factory);
 }
 
 bool cBuildingManager::LoadConfig() {
@@ -267,7 +270,7 @@ cMapObject* cBuildingManager::CreateBuilding(cGameObject* level, const std::stri
     cMapObject* made = nullptr;
     // Every ground plot is one type, "ground", whatever its description.
     if (typeName.compare(0, 7, "ground_") == 0)
-        made = new cBuilding("ground", level);
+        made = new cGroundPlot("ground", level);
     if (!made)
         made = factory.Create(typeName, level);
     if (!made)

@@ -1,5 +1,7 @@
 #include "game/game_object_types.h"
 
+#include "game/building_manager.h"
+#include "game/income_building.h"
 #include "source/directx/graphics.h"
 #include "source/scene/object_factory.h"
 #include "source/scene/object_visual.h"
@@ -113,4 +115,20 @@ void RegisterGameObjectTypes(cObjectFactory& factory) {
     factory.Register("level_button", &CreateObject<cLevelButton>);
     factory.Register("icon_switcher", &CreateObject<cIconSwitcher>);
     factory.Register("ignore_z", &CreateObject<cIgnoreZ>);
+}
+
+// ---- Earning buildings ----
+
+namespace {
+
+cMapObject* CreateIncomeBuilding(const std::string& typeName, cGameObject* level) {
+    return new cIncomeBuilding(typeName, level);
+}
+
+} // namespace
+
+void RegisterEarningBuildings(cBuildingFactory& factory) {
+    for (const char* name : {"income_button_0", "income_button_1", "income_button_2", "income_button_3",
+                             "income_button_4", "income_button_5"})
+        factory.Register(name, &CreateIncomeBuilding);
 }

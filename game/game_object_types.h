@@ -10,6 +10,7 @@
 #include "source/scene/geometry_object.h"
 #include "source/windows/panel_page.h"
 
+class cBuildingFactory;
 class cObjectFactory;
 
 // Registers, in this order: "touristmetr", "building_page", "material_page", "worker_page",
@@ -93,3 +94,8 @@ public:
     std::string GetTypeName() const override { return "ignore_z"; }
     void Draw() override;
 };
+
+// ---- Earning buildings ----
+// Registers the income buildings "income_button_0".."income_button_5" with the building catalogue's
+// factory; ground plots ("ground_...") are made by the catalogue itself.
+void RegisterEarningBuildings(cBuildingFactory& factory);

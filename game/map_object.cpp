@@ -65,10 +65,27 @@ void cMapObject::FitToCells() {
 }
 
 
+namespace {
+
+// Brings the object's world matrix up to date: the scene's pass keeps every world matrix once a frame, so
+// only a change since then (a local matrix set on the object or an ancestor) is recomputed, from the highest
+// changed ancestor down. Income buildings ask every hotel in every frame: the usual case costs a walk up.
+void RefreshWorld(cGameObject* object) {
+    cGameObject* stale = nullptr;
+    for (cGameObject* at = object; at; at = at->GetParent())
+        if (at->transform.worldDirty)
+            stale = at;
+    if (stale)
+        cGameObject::UpdateTransformsFrom(stale);
+}
+
+} // namespace
+
 bool cMapObject::OverlapsArea(cGameObject* area) {
     if (!area)
         return false;
-    UpdateTransformsFrom(this);
+    RefreshWorld(this);
+    RefreshWorld(area);
     const float ox = transform.world.m[3][0];
     const float oy = transform.world.m[3][1];
     const float minX = groundBox.min.x + ox + 2.0f, maxX = groundBox.max.x + ox - 2.0f;
@@ -76,7 +93,10 @@ bool cMapObject::OverlapsArea(cGameObject* area) {
     for (cGameObject* child : area->GetChildren()) {
         if (!child)
             continue;
-        UpdateTransformsFrom(child);
+        if (child->transform.worldDirty) {
+            bool force = true;
+            child->transform.UpdateWorld(force);
+        }
         const cBoundingBox& box = child->transform.localBounds;
         const float cx = child->transform.world.m[3][0];
         const float cy = child->transform.world.m[3][1];

@@ -180,15 +180,6 @@ private:
 
 
 // The scene camera: the 1024 x 768 interface screen seen from 1800 units in front of the origin.
-void SetUpSceneCamera() {
-    cCamera& camera = cGameObjectManager::Instance()->GetCamera()->camera;
-    camera.SetOrtho(0.0f, 0.0f, 1024.0f, 768.0f, 1.0f, 2000.0f);
-    cMatrix eye;
-    eye.Translation(cVector3d(0.0f, 0.0f, -1800.0f));
-    eye.LookAt(cVector3d(0.0f, 0.0f, 0.0f));
-    camera.SetTransform(eye);
-}
-
 // The game on the mounted content: built, run until the loop ends, and the player's progress kept.
 void PlayGame() {
     cDialogManager::Create();
@@ -220,6 +211,15 @@ void PlayGame() {
 }
 
 } // namespace
+
+void SetUpSceneCamera() {
+    cCamera& camera = cGameObjectManager::Instance()->GetCamera()->camera;
+    camera.SetOrtho(0.0f, 0.0f, 1024.0f, 768.0f, 1.0f, 2000.0f);
+    cMatrix eye;
+    eye.Translation(cVector3d(0.0f, 0.0f, -1800.0f));
+    eye.LookAt(cVector3d(0.0f, 0.0f, 0.0f));
+    camera.SetTransform(eye);
+}
 
 std::string BuildVersionString() {
     // __DATE__ is "Mmm dd yyyy" with a space before a one-digit day, as the version line wants.

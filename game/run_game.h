@@ -16,6 +16,10 @@ void CreateGameServices(bool withSound);
 // Mounts the groups "data", "localization" and "splash" of the working folder, in this order.
 void MountGroups();
 
+// The scene camera of the game's screens: 1024 x 768, near plane 1, far plane 2000, the eye 1800 units in
+// front of the origin looking at it.
+void SetUpSceneCamera();
+
 // The game's run function: the body of the program, called by the entry; returns the exit code.
 int RunGame(const sStartupInfo& info);
 

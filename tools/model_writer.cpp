@@ -115,6 +115,18 @@ const sQuad kQuads[] = {
     CENTRED("bld_hq_2x2", 76, 76, "tex_bld_hq.png", 1, 1),
     CENTRED("bld_ground_1x1", 36, 36, "tex_bld_ground.png", 1, 1),
     CENTRED("bld_custom_1x1", 36, 36, "tex_bld_custom.png", 1, 1),
+    // ---- Earning buildings ----
+    // The repair sign over a broken building, the areas an income building serves at its four levels (3, 5,
+    // 7 and 9 cells a side), the ground areas of the buildings (only their box is read) and the level marks.
+    CENTRED("sign_repair", 40, 40, "tex_repair.png", 1, 1),
+    CENTRED("range_3x3", 120, 120, "tex_range.png", 1, 1),
+    CENTRED("range_5x5", 200, 200, "tex_range.png", 1, 1),
+    CENTRED("range_7x7", 280, 280, "tex_range.png", 1, 1),
+    CENTRED("range_9x9", 360, 360, "tex_range.png", 1, 1),
+    CENTRED("area_1x1", 36, 36, "", 0, 0),
+    CENTRED("area_2x2", 76, 76, "", 0, 0),
+    CENTRED("area_1x2", 36, 76, "", 0, 0),
+    CENTRED("level_mark", 10, 10, "tex_cup_gold.png", 1, 1),
     // A job's bar over its building: a frame, and a fill that grows to the right from its left end.
     CENTRED("job_bar_frame", 40, 8, "tex_loading_frame.png", 1, 1),
     {"job_bar_fill", 0, -3, 36, 3, "tex_loading_fill.png", 1, 1},

@@ -558,6 +558,30 @@ void Buildings() {
     Save("data/textures/tex_bld_ground.png", ground);
 }
 
+// ---- Earning buildings ----
+// The sign over a broken building (a spanner on an orange disc) and the area an income building serves
+// (a soft green square with a dashed edge).
+void EarningSigns() {
+    cCanvas repair(64, 64);
+    repair.Circle(32, 32, 29, Rgb(0xFFB347), Rgb(0xE07020));
+    repair.Ring(32, 32, 29, 3, kInk);
+    repair.Polygon({18, 42, 38, 22, 43, 27, 23, 47}, kInk);
+    repair.Circle(42, 22, 9, kInk, kInk);
+    repair.Circle(46, 18, 4, Rgb(0xFFB347), Rgb(0xFFB347));
+    Save("data/textures/tex_repair.png", repair);
+
+    cCanvas range(64, 64);
+    range.RoundRect(1, 1, 63, 63, 6, Rgb(0x3FB950, 0.22f), Rgb(0x3FB950, 0.12f));
+    for (int dash = 0; dash < 8; ++dash) {
+        const float at = 4.0f + dash * 7.5f;
+        range.RoundRect(at, 1, at + 4, 3, 0, Rgb(0xB9F5C4, 0.9f), Rgb(0xB9F5C4, 0.9f));
+        range.RoundRect(at, 61, at + 4, 63, 0, Rgb(0xB9F5C4, 0.9f), Rgb(0xB9F5C4, 0.9f));
+        range.RoundRect(1, at, 3, at + 4, 0, Rgb(0xB9F5C4, 0.9f), Rgb(0xB9F5C4, 0.9f));
+        range.RoundRect(61, at, 63, at + 4, 0, Rgb(0xB9F5C4, 0.9f), Rgb(0xB9F5C4, 0.9f));
+    }
+    Save("data/textures/tex_range.png", range);
+}
+
 // The things the tide leaves on a beach: a scallop shell, a starfish and a bottle with a message.
 void Shell(cCanvas& c, float cx, float cy, float size) {
     const float s = size / 64.0f;
@@ -682,5 +706,6 @@ int main(int argc, char** argv) {
     Cells();
     Buildings();
     StoryGames();
+    EarningSigns();
     return g_ok ? 0 : 1;
 }

@@ -198,6 +198,7 @@ int main(int argc, char** argv) {
                   {"upgrade_process", Noise(0.6, 2, 0.3, 0.5f, 8), 0.3f},
                   {"drown_tourist", Notes({5, 3, 0, -4}, 0.12, 0.3, 6, 0.6f), 0.3f},
                   {"breakdown", Noise(0.4, 8, 0.05, 0.7f), 0.3f},
+                  {"income_click", Notes({12, 16}, 0.05, 0.15, 14, 0.5f), 0.3f},
                   {"moving_tourist", Notes({0, 4}, 0.08, 0.2, 12, 0.5f), 0.3f},
                   {"save_tourist", Notes({0, 4, 7, 12}, 0.08, 0.3, 8, 0.6f), 0.3f},
                   {"helicopter", Noise(0.8, 0.5, 0.3, 0.5f, 14), 0.3f},

@@ -79,6 +79,19 @@ std::vector<sObjectNeed> InterfaceNeeds() {
     return needs;
 }
 
+// Every income building: the repair mark and ground area, the level marks, the income sign and a served area
+// for each upgrade level.
+std::vector<sObjectNeed> IncomeBuildingNeeds() {
+    std::vector<sObjectNeed> needs;
+    for (int i = 0; i < 6; ++i) {
+        const std::string type = "income_button_" + std::to_string(i) + "/";
+        for (const char* child : {"parent/repair", "parent/area", "info/level_1", "info/level_2", "info/level_3",
+                                  "income", "range_0/area", "range_1/area", "range_2/area", "range_3/area"})
+            needs.push_back({type + child, ""});
+    }
+    return needs;
+}
+
 const std::vector<sSceneNeed> kScenes = {
     {"mb_ok",
      {{"window_profile_small/text_title", "text"}, {"window_profile_small/text_window", "text"},
@@ -174,6 +187,25 @@ const std::vector<sSceneNeed> kScenes = {
     {"interface", InterfaceNeeds(),
      {"start", "income", "income_done", "appear", "working", "disappear", "plus_show", "plus_hide", "minus_show",
       "minus_hide", "tourist_in", "no_material"}},
+    // The earning buildings' sign, action popups, info popup and information window.
+    {"repair", {{"repair", ""}}, {"appear", "working", "disappear"}},
+    {"repair_popup", {{"hotel_button_popup/m", "text"}, {"hotel_button_popup/w", "text"}}, {}},
+    {"upgrade",
+     {{"hotel_button_popup/m", "text"}, {"hotel_button_popup/w", "text"}, {"hotel_button_popup/no_material", ""},
+      {"hotel_button_popup/no_worker", ""}},
+     {}},
+    {"buy_popup", {{"hotel_button_popup/cost", "text"}}, {}},
+    {"sell_popup", {{"hotel_button_popup/cost", "text"}}, {}},
+    {"demolish_popup", {{"hotel_button_popup/cost", "text"}}, {}},
+    {"button_popup",
+     {{"back/name", "text"}, {"back/m", "text"}, {"back/w", "text"}, {"back/no_material", ""},
+      {"back/no_worker", ""}},
+     {}},
+    {"income_popup",
+     {{"back/name", "text"}, {"back/m", "text"}, {"back/upgrade_1", ""}, {"back/upgrade_2", ""},
+      {"back/upgrade_3", ""}},
+     {}},
+    {"buildings", IncomeBuildingNeeds(), {}},
 };
 
 const Strings kTextKeys = {"warning_title",       "warning_message",     "game_title",           "exit_title",

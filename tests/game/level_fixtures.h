@@ -10,6 +10,8 @@
 #include "game/game.h"
 #include "game/game_level.h"
 #include "game/level_event.h"
+#include "game/map_object.h"
+#include "source/windows/game_hud.h"
 #include "source/windows/game_panel.h"
 #include "source/windows/global_panel.h"
 #include "source/windows/level_map.h"
@@ -24,6 +26,31 @@ namespace game_fixtures {
 inline std::vector<std::string>& Marks() {
     static std::vector<std::string> marks;
     return marks;
+}
+
+// Workers arrive at once when a job asks, up to what the test allows: a worker kind for the HUD whose
+// workers are free while the budget lasts and step into the job building when sent.
+inline int& WorkersFree() {
+    static int free = 0;
+    return free;
+}
+inline sWorkerKind AtOnceWorkerKind() {
+    sWorkerKind kind;
+    kind.create = [](cGameObject* panel) -> cGameObject* {
+        cGameObject* worker = new cGameObject("worker", panel);
+        worker->SetVisible(false);
+        return worker;
+    };
+    kind.isFree = [](cGameObject*) { return WorkersFree() > 0; };
+    kind.jobOf = [](cGameObject*) -> cBuilding* { return nullptr; };
+    kind.sendToJob = [](cGameObject*, cBuilding* building, float) {
+        if (building->workersArrived < 0)
+            building->workersArrived = 0;
+        ++building->workersArrived;
+        --WorkersFree();
+    };
+    kind.finishJob = [](cGameObject*) {};
+    return kind;
 }
 
 inline void Mark(cScriptCallback& call) {

@@ -76,6 +76,21 @@
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
+      <!-- Earning: the repair mark and ground area, the level marks, the income sign and the areas served. -->
+      <object name="parent">
+        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="0.5 0 0 0 0.5 0 0 0 1 0 0 -1"/>
+        <geometry name="area" model="area_1x1" visible="0"/>
+      </object>
+      <object name="info" local="1 0 0 0 1 0 0 0 1 16 24 -1">
+        <geometry name="level_1" model="level_mark" local="1 0 0 0 1 0 0 0 1 -22 0 0"/>
+        <geometry name="level_2" model="level_mark" local="1 0 0 0 1 0 0 0 1 -11 0 0"/>
+        <geometry name="level_3" model="level_mark" local="1 0 0 0 1 0 0 0 1 0 0 0"/>
+      </object>
+      <geometry name="income" model="icon_money" local="0.5 0 0 0 0.5 0 0 0 1 -16 24 -1"/>
+      <object name="range_0"><geometry name="area" model="range_3x3" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
+      <object name="range_1"><geometry name="area" model="range_5x5" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
+      <object name="range_2"><geometry name="area" model="range_7x7" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
+      <object name="range_3"><geometry name="area" model="range_9x9" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
     </geometry>
     <geometry name="income_button_1" model="bld_income_1x1" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -85,6 +100,21 @@
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
+      <!-- Earning: the repair mark and ground area, the level marks, the income sign and the areas served. -->
+      <object name="parent">
+        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="0.5 0 0 0 0.5 0 0 0 1 0 0 -1"/>
+        <geometry name="area" model="area_1x1" visible="0"/>
+      </object>
+      <object name="info" local="1 0 0 0 1 0 0 0 1 16 24 -1">
+        <geometry name="level_1" model="level_mark" local="1 0 0 0 1 0 0 0 1 -22 0 0"/>
+        <geometry name="level_2" model="level_mark" local="1 0 0 0 1 0 0 0 1 -11 0 0"/>
+        <geometry name="level_3" model="level_mark" local="1 0 0 0 1 0 0 0 1 0 0 0"/>
+      </object>
+      <geometry name="income" model="icon_money" local="0.5 0 0 0 0.5 0 0 0 1 -16 24 -1"/>
+      <object name="range_0"><geometry name="area" model="range_3x3" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
+      <object name="range_1"><geometry name="area" model="range_5x5" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
+      <object name="range_2"><geometry name="area" model="range_7x7" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
+      <object name="range_3"><geometry name="area" model="range_9x9" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
     </geometry>
     <geometry name="income_button_2" model="bld_income_1x1" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -94,6 +124,21 @@
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
+      <!-- Earning: the repair mark and ground area, the level marks, the income sign and the areas served. -->
+      <object name="parent">
+        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="0.5 0 0 0 0.5 0 0 0 1 0 0 -1"/>
+        <geometry name="area" model="area_1x1" visible="0"/>
+      </object>
+      <object name="info" local="1 0 0 0 1 0 0 0 1 16 24 -1">
+        <geometry name="level_1" model="level_mark" local="1 0 0 0 1 0 0 0 1 -22 0 0"/>
+        <geometry name="level_2" model="level_mark" local="1 0 0 0 1 0 0 0 1 -11 0 0"/>
+        <geometry name="level_3" model="level_mark" local="1 0 0 0 1 0 0 0 1 0 0 0"/>
+      </object>
+      <geometry name="income" model="icon_money" local="0.5 0 0 0 0.5 0 0 0 1 -16 24 -1"/>
+      <object name="range_0"><geometry name="area" model="range_3x3" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
+      <object name="range_1"><geometry name="area" model="range_5x5" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
+      <object name="range_2"><geometry name="area" model="range_7x7" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
+      <object name="range_3"><geometry name="area" model="range_9x9" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
     </geometry>
     <geometry name="income_button_3" model="bld_income_2x2" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -103,6 +148,21 @@
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 0"/>
+      <!-- Earning: the repair mark and ground area, the level marks, the income sign and the areas served. -->
+      <object name="parent">
+        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="0.5 0 0 0 0.5 0 0 0 1 0 0 -1"/>
+        <geometry name="area" model="area_2x2" visible="0"/>
+      </object>
+      <object name="info" local="1 0 0 0 1 0 0 0 1 36 44 -1">
+        <geometry name="level_1" model="level_mark" local="1 0 0 0 1 0 0 0 1 -22 0 0"/>
+        <geometry name="level_2" model="level_mark" local="1 0 0 0 1 0 0 0 1 -11 0 0"/>
+        <geometry name="level_3" model="level_mark" local="1 0 0 0 1 0 0 0 1 0 0 0"/>
+      </object>
+      <geometry name="income" model="icon_money" local="0.5 0 0 0 0.5 0 0 0 1 -36 44 -1"/>
+      <object name="range_0"><geometry name="area" model="range_3x3" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
+      <object name="range_1"><geometry name="area" model="range_5x5" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
+      <object name="range_2"><geometry name="area" model="range_7x7" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
+      <object name="range_3"><geometry name="area" model="range_9x9" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
     </geometry>
     <geometry name="income_button_4" model="bld_income_1x2" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -112,6 +172,21 @@
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 0"/>
+      <!-- Earning: the repair mark and ground area, the level marks, the income sign and the areas served. -->
+      <object name="parent">
+        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="0.5 0 0 0 0.5 0 0 0 1 0 0 -1"/>
+        <geometry name="area" model="area_1x2" visible="0"/>
+      </object>
+      <object name="info" local="1 0 0 0 1 0 0 0 1 16 44 -1">
+        <geometry name="level_1" model="level_mark" local="1 0 0 0 1 0 0 0 1 -22 0 0"/>
+        <geometry name="level_2" model="level_mark" local="1 0 0 0 1 0 0 0 1 -11 0 0"/>
+        <geometry name="level_3" model="level_mark" local="1 0 0 0 1 0 0 0 1 0 0 0"/>
+      </object>
+      <geometry name="income" model="icon_money" local="0.5 0 0 0 0.5 0 0 0 1 -16 44 -1"/>
+      <object name="range_0"><geometry name="area" model="range_3x3" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
+      <object name="range_1"><geometry name="area" model="range_5x5" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
+      <object name="range_2"><geometry name="area" model="range_7x7" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
+      <object name="range_3"><geometry name="area" model="range_9x9" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
     </geometry>
     <geometry name="income_button_5" model="bld_income_2x2" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -121,6 +196,21 @@
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 0"/>
+      <!-- Earning: the repair mark and ground area, the level marks, the income sign and the areas served. -->
+      <object name="parent">
+        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="0.5 0 0 0 0.5 0 0 0 1 0 0 -1"/>
+        <geometry name="area" model="area_2x2" visible="0"/>
+      </object>
+      <object name="info" local="1 0 0 0 1 0 0 0 1 36 44 -1">
+        <geometry name="level_1" model="level_mark" local="1 0 0 0 1 0 0 0 1 -22 0 0"/>
+        <geometry name="level_2" model="level_mark" local="1 0 0 0 1 0 0 0 1 -11 0 0"/>
+        <geometry name="level_3" model="level_mark" local="1 0 0 0 1 0 0 0 1 0 0 0"/>
+      </object>
+      <geometry name="income" model="icon_money" local="0.5 0 0 0 0.5 0 0 0 1 -36 44 -1"/>
+      <object name="range_0"><geometry name="area" model="range_3x3" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
+      <object name="range_1"><geometry name="area" model="range_5x5" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
+      <object name="range_2"><geometry name="area" model="range_7x7" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
+      <object name="range_3"><geometry name="area" model="range_9x9" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
     </geometry>
     <geometry name="raiting_button_0" model="bld_rating_1x1" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>

@@ -1,0 +1,86 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<!-- What the earning buildings show: the repair sign over a broken building, the action popups (what buying,
+     selling, demolishing, repairing or upgrading costs; the figures below "hotel_button_popup", drawn in font
+     29 when the player can pay them and 31 when not), the info popup of the build buttons ("back" with
+     "name", "m", "w" and the notes "no_material" and "no_worker") and the income building's information
+     window ("back" with "name", "m" and the level signs "upgrade_1".."upgrade_3"). -->
+<scenes>
+  <resource name="repair" type="scene_resource">
+    <geometry name="repair" model="sign_repair" motion="fade" local="1 0 0 0 1 0 0 0 1 0 34 0" color="0 1 1 1">
+      <add_motion name="appear" first="0" last="10" length="0.4"/>
+      <add_motion name="working" first="10" last="20" length="2"/>
+      <add_motion name="disappear" first="20" last="30" length="0.4"/>
+    </geometry>
+  </resource>
+
+  <resource name="repair_popup" type="scene_resource">
+    <geometry name="hotel_button_popup" model="panel_popup" local="0.5 0 0 0 0.4 0 0 0 1 0 0 0">
+      <geometry name="materials" model="icon_research" local="1.2 0 0 0 1.5 0 0 0 1 -120 -10 -1"/>
+      <text name="m" model="box_counter" font_id="29" alignment="cc" text="0" local="2 0 0 0 2.5 0 0 0 1 -60 -10 -1"/>
+      <geometry name="workers" model="icon_people" local="1.2 0 0 0 1.5 0 0 0 1 20 -10 -1"/>
+      <text name="w" model="box_counter" font_id="29" alignment="cc" text="0" local="2 0 0 0 2.5 0 0 0 1 80 -10 -1"/>
+    </geometry>
+  </resource>
+
+  <resource name="upgrade" type="scene_resource">
+    <geometry name="hotel_button_popup" model="panel_popup" local="0.6 0 0 0 0.5 0 0 0 1 0 0 0">
+      <geometry name="materials" model="icon_research" local="1 0 0 0 1.2 0 0 0 1 -117 0 -1"/>
+      <text name="m" model="box_counter" font_id="29" alignment="cc" text="0" local="1.6 0 0 0 2 0 0 0 1 -58 0 -1"/>
+      <geometry name="workers" model="icon_people" local="1 0 0 0 1.2 0 0 0 1 25 0 -1"/>
+      <text name="w" model="box_counter" font_id="29" alignment="cc" text="0" local="1.6 0 0 0 2 0 0 0 1 83 0 -1"/>
+      <text name="no_material" model="box_label" font_id="31" alignment="cc" text_id="popup_no_material" visible="0"
+            local="1 0 0 0 2 0 0 0 1 0 -60 -1"/>
+      <text name="no_worker" model="box_label" font_id="31" alignment="cc" text_id="popup_no_worker" visible="0"
+            local="1 0 0 0 2 0 0 0 1 0 60 -1"/>
+    </geometry>
+  </resource>
+
+  <resource name="buy_popup" type="scene_resource">
+    <geometry name="hotel_button_popup" model="panel_popup" local="0.5 0 0 0 0.35 0 0 0 1 0 0 0">
+      <geometry name="icon" model="icon_money" local="1.4 0 0 0 2 0 0 0 1 -80 0 -1"/>
+      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="2 0 0 0 2.8 0 0 0 1 40 0 -1"/>
+    </geometry>
+  </resource>
+
+  <resource name="sell_popup" type="scene_resource">
+    <geometry name="hotel_button_popup" model="panel_popup" local="0.5 0 0 0 0.35 0 0 0 1 0 0 0">
+      <geometry name="icon" model="icon_money" local="1.4 0 0 0 2 0 0 0 1 -80 0 -1"/>
+      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="2 0 0 0 2.8 0 0 0 1 40 0 -1"/>
+    </geometry>
+  </resource>
+
+  <resource name="demolish_popup" type="scene_resource">
+    <geometry name="hotel_button_popup" model="panel_popup" local="0.5 0 0 0 0.35 0 0 0 1 0 0 0">
+      <geometry name="icon" model="icon_research" local="1.4 0 0 0 2 0 0 0 1 -80 0 -1"/>
+      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="2 0 0 0 2.8 0 0 0 1 40 0 -1"/>
+    </geometry>
+  </resource>
+
+  <resource name="button_popup" type="scene_resource">
+    <geometry name="back" model="panel_popup" local="0.7 0 0 0 0.6 0 0 0 1 0 0 0">
+      <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1"
+            local="1.2 0 0 0 1.4 0 0 0 1 0 68 -1"/>
+      <geometry name="materials" model="icon_research" local="1 0 0 0 1.1 0 0 0 1 -114 0 -1"/>
+      <text name="m" model="box_counter" font_id="29" alignment="cc" text="0" local="1.4 0 0 0 1.6 0 0 0 1 -64 0 -1"/>
+      <geometry name="workers" model="icon_people" local="1 0 0 0 1.1 0 0 0 1 29 0 -1"/>
+      <text name="w" model="box_counter" font_id="29" alignment="cc" text="0" local="1.4 0 0 0 1.6 0 0 0 1 79 0 -1"/>
+      <text name="no_material" model="box_label" font_id="31" alignment="cc" text_id="popup_no_material" visible="0"
+            local="1 0 0 0 1.6 0 0 0 1 0 -50 -1"/>
+      <text name="no_worker" model="box_label" font_id="31" alignment="cc" text_id="popup_no_worker" visible="0"
+            local="1 0 0 0 1.6 0 0 0 1 0 -70 -1"/>
+    </geometry>
+  </resource>
+
+  <resource name="income_popup" type="scene_resource">
+    <geometry name="back" model="panel_popup" local="0.6 0 0 0 0.5 0 0 0 1 0 0 0">
+      <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1"
+            local="1.2 0 0 0 1.6 0 0 0 1 0 66 -1"/>
+      <geometry name="icon" model="icon_money" local="1.2 0 0 0 1.4 0 0 0 1 -90 0 -1"/>
+      <text name="m" model="box_counter" font_id="0" alignment="cc" text="0" color="1 0.17 0.23 0.29"
+            local="1.6 0 0 0 2 0 0 0 1 20 0 -1"/>
+      <geometry name="upgrade_1" model="level_mark" visible="0" local="2 0 0 0 2.4 0 0 0 1 60 -60 -1"/>
+      <geometry name="upgrade_2" model="level_mark" visible="0" local="2 0 0 0 2.4 0 0 0 1 30 -60 -1"/>
+      <geometry name="upgrade_3" model="level_mark" visible="0" local="2 0 0 0 2.4 0 0 0 1 0 -60 -1"/>
+    </geometry>
+  </resource>
+</scenes>

@@ -1,0 +1,133 @@
+#include "game/income_building.h"
+
+#include <cctype>
+
+#include "game/building_manager.h"
+#include "game/game_level.h"
+#include "source/log.h"
+#include "source/string_utils.h"
+#include "source/windows/building_info_window.h"
+#include "source/windows/hint_popup.h"
+
+cIncomeBuilding::cIncomeBuilding(const std::string& name, cGameObject* level) : cUpgradableBuilding(name, level) {
+    hints = new cHoverHint("hints", this);
+    hints->delay = 1.0f;
+    infoWindow = new cIncomeInfoWindow("income_popup", this, this);
+    AttachInfoPopup(hints, this, infoWindow);
+    std::string sound = "income_click";
+    SetClickSound(sound);
+}
+
+cIncomeBuilding::tGuestCount& cIncomeBuilding::GuestsInArea() {
+    static tGuestCount count;
+    return count;
+}
+
+void cIncomeBuilding::BindChildren() {
+    cUpgradableBuilding::BindChildren();
+    std::string missing;
+    for (int32_t k = 0; k <= kMaxLevel; ++k) {
+        const std::string rangeName = "range_" + IntToString(k);
+        ranges[k] = node->FindChild(rangeName);
+        if (ranges[k])
+            ranges[k]->SetVisible(false);
+        else
+            missing += " " + rangeName;
+    }
+    if (!missing.empty())
+        ZT_LOG(1, "Income building \"%s\" lacks%s: it counts no tourists at those levels", name.c_str(),
+               missing.c_str());
+}
+
+int32_t cIncomeBuilding::CountTouristsInRange() {
+    cGameObject* range = ranges[level];
+    const tGuestCount& count = GuestsInArea();
+    if (!range || !count)
+        return 0;
+    return count(range, GetSelected() == this);
+}
+
+void cIncomeBuilding::Update(float dt) {
+    cUpgradableBuilding::Update(dt);
+    if (!cGameLevel::GetStoppingLevel())
+        touristsInRange = CountTouristsInRange();
+    const bool show = touristsInRange >= 1 && owned && !broken;
+    if (show != incomeSignShown) {
+        incomeSignShown = show;
+        ShowIncomeSign(this, show);
+    }
+    // The action page and an open window follow the building every frame while it is selected.
+    if (GetSelected() == this && owned && !progress)
+        RefreshActions();
+}
+
+int32_t cIncomeBuilding::GetFullIncome() const {
+    return HoldToInt32(int64_t{type ? type->income : 0} * touristsInRange);
+}
+
+int32_t cIncomeBuilding::GetIncome() const {
+    return broken || !owned ? 0 : GetFullIncome();
+}
+
+void cIncomeBuilding::ShowOwnedActions() {
+    if (!broken)
+        ShowRange();
+    cUpgradableBuilding::ShowOwnedActions();
+}
+
+void cIncomeBuilding::RefreshActions() {
+    cUpgradableBuilding::RefreshActions();
+    infoWindow->Refresh();
+}
+
+void cIncomeBuilding::OnDeselected() {
+    HideRange();
+}
+
+void cIncomeBuilding::ShowRange() {
+    cGameObject* range = ranges[level];
+    if (!range)
+        return;
+    cMatrix local = range->transform.local;
+    local.m[3][2] = -100.0f;
+    range->transform.SetLocal(local);
+    range->SetVisible(true);
+}
+
+void cIncomeBuilding::HideRange() {
+    if (cGameObject* range = ranges[level])
+        range->SetVisible(false);
+}
+
+void cIncomeBuilding::OnSelected() {
+    const sActionPage& page = ActionPage();
+    cGameObject* infoObject = page.infoObject ? page.infoObject("income_info") : nullptr;
+    if (!infoObject)
+        return;
+    infoObject->SetVisible(true);
+    if (cGameObject* title = infoObject->node->FindChild("name"))
+        title->properties.SetProperty("text_id", name);
+    if (cGameObject* income = infoObject->node->FindChild("income")) {
+        const int32_t current = GetIncome(), full = GetFullIncome();
+        income->properties.SetProperty("text", current == full ? IntToString(current)
+                                                               : IntToString(current) + "/" + IntToString(full));
+    }
+    if (cGameObject* tourists = infoObject->node->FindChild("cur_tourists"))
+        tourists->properties.SetProperty("text", IntToString(CountTouristsInRange()));
+    if (cGameObject* upgradeText = infoObject->node->FindChild("upg_txt"))
+        upgradeText->SetVisible(level < GetCeiling());
+}
+
+int32_t cIncomeBuilding::GetButtonIndex() const {
+    std::string digits = name;
+    ReplaceAll(digits, "income_button_", "");
+    int64_t index = 0;
+    for (char c : digits) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            break;
+        index = index * 10 + (c - '0');
+        if (index > 1000000)
+            break;
+    }
+    return HoldToInt32(index + 10);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// An income building ("income_button_0".."income_button_5"): it earns its type's income for every tourist
+// staying in a hotel the player owns within its range; the range grows with the upgrade level (the
+// children "range_0".."range_3"). Resting the mouse on it shows its information window.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "game/upgradable_building.h"
+
+class cHoverHint;
+class cIncomeInfoWindow;
+
+class cIncomeBuilding : public cUpgradableBuilding {
+public:
+    cIncomeBuilding(const std::string& name, cGameObject* level);
+
+    // The tourists staying in the hotels the player owns whose ground area meets one of the range's
+    // children; highlight asks each counted hotel to show its area. Until hotels take guests nobody is
+    // counted; a test or the hotels fill it in.
+    using tGuestCount = std::function<int32_t(cGameObject* range, bool highlight)>;
+    static tGuestCount& GuestsInArea();
+
+    void BindChildren() override;
+    // The repairable update (earning on the count of the previous frame), then the count of this frame
+    // and the income sign.
+    void Update(float dt) override;
+    void ShowOwnedActions() override;
+    void RefreshActions() override;
+    void OnSelected() override;
+    void OnDeselected() override;
+    void ShowRange() override;
+    void HideRange() override;
+    int32_t GetButtonIndex() const override;
+
+    // 0 when broken or not owned, else income x tourists in range.
+    int32_t GetIncome() const override;
+    // income x tourists in range, broken or not.
+    int32_t GetFullIncome() const override;
+    int32_t CountTouristsInRange();
+
+    cIncomeInfoWindow* infoWindow = nullptr;
+    cHoverHint* hints = nullptr;
+    cGameObject* ranges[kMaxLevel + 1] = {nullptr, nullptr, nullptr, nullptr};
+    int32_t touristsInRange = 0;
+    bool incomeSignShown = true;
+};

@@ -1,0 +1,190 @@
+#include "game/repairable_building.h"
+
+#include <algorithm>
+
+#include "game/building_manager.h"
+#include "game/game_level.h"
+#include "game/game_state.h"
+#include "source/log.h"
+#include "source/matrix.h"
+#include "source/scene/object_handles.h"
+#include "source/scene/scene_resource.h"
+#include "source/windows/game_panel.h"
+#include "source/windows/hint_popup.h"
+#include "source/windows/popup_window.h"
+
+namespace {
+
+std::vector<cRepairableBuilding*>& Instances() {
+    static std::vector<cRepairableBuilding*> instances;
+    return instances;
+}
+
+void PlayClips(cGameObject* object, const std::string& clip) {
+    object->motions->PlayMotion(clip);
+    object->animations->PlayAnimation(clip);
+}
+
+bool PlaysClip(cGameObject* object, const std::string& clip) {
+    return object->animations->IsAnimationPlaying(clip) || object->motions->IsNamedMotionPlaying(clip);
+}
+
+} // namespace
+
+cRepairableBuilding::cRepairableBuilding(const std::string& name, cGameObject* level)
+    : cProfitBuilding(name, level) {
+    if (type) {
+        repairMaterials = type->GetInt("repair_mat", 2);
+        repairWorkers = type->GetInt("repair_wor", 1);
+        repairTime = type->GetFloat("repair_time", 5.0f);
+    }
+    supportHints = new cHoverHint("support_hints", this);
+    supportHints->delay = 0.5f;
+    repairPopup = cPopupWindow::CreateRepair("repair", this);
+    repairPopup->alignment = cHintPopup::kAlignMinY;
+    repairPopup->flipEnabled = false;
+
+    sign = new cGameObject("repair", this);
+    cResourceRef<cSceneResource> scene("repair");
+    if (!scene || !scene->GetRoot() || !sign->CreateChildren(scene->GetRoot()))
+        ZT_LOG(1, "No repair sign scene \"repair\": building \"%s\" breaks without a sign", name.c_str());
+    sign->SetVisible(false);
+    sign->transform.SetLocal(cMatrix().Translation(cVector3d(0.0f, 0.0f, -100.0f)));
+    if (cGameObject* target = sign->node->FindChild("repair")) {
+        cHoverHint::sEntry entry;
+        entry.target = target;
+        entry.enabled = true;
+        entry.popup = repairPopup;
+        supportHints->SetEntry(entry);
+    } else if (scene && scene->GetRoot()) {
+        ZT_LOG(1, "The repair sign has no child \"repair\": building \"%s\" shows no repair popup", name.c_str());
+    }
+    Instances().push_back(this);
+}
+
+cRepairableBuilding::~cRepairableBuilding() {
+    std::vector<cRepairableBuilding*>& instances = Instances();
+    instances.erase(std::remove(instances.begin(), instances.end(), this), instances.end());
+}
+
+const std::vector<cRepairableBuilding*>& cRepairableBuilding::GetInstances() {
+    return Instances();
+}
+
+void cRepairableBuilding::BindChildren() {
+    cProfitBuilding::BindChildren();
+    if (cGameObject* repair = node->FindChildByPath("parent/repair"))
+        repair->SetVisible(false);
+}
+
+void cRepairableBuilding::StepSign() {
+    switch (signPhase) {
+    case kSignAppearing:
+        if (!PlaysClip(sign, "appear")) {
+            PlayClips(sign, "working");
+            signPhase = kSignWorking;
+        }
+        break;
+    case kSignWorking:
+        if (!PlaysClip(sign, "working")) {
+            PlayClips(sign, "disappear");
+            signPhase = kSignDisappearing;
+        }
+        break;
+    case kSignDisappearing:
+        if (!PlaysClip(sign, "disappear")) {
+            sign->SetVisible(false);
+            signPhase = kSignHidden;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void cRepairableBuilding::ShowSign() {
+    sign->SetVisible(true);
+    PlayClips(sign, "appear");
+    signPhase = kSignAppearing;
+}
+
+void cRepairableBuilding::DismissSign() {
+    PlayClips(sign, "disappear");
+    signPhase = kSignDisappearing;
+}
+
+void cRepairableBuilding::Update(float dt) {
+    protectionTimer -= dt;
+    StepSign();
+    if (!cGameLevel::GetStoppingLevel() && owned && broken && state == kWorking)
+        repairPopup->SetMaterialNeed(repairMaterials);
+    cProfitBuilding::Update(dt);
+}
+
+void cRepairableBuilding::Break() {
+    if (GetSelected() == this)
+        ClearSelection();
+    ShowIncomeSign(this, false);
+    if (cGameLevel* owner = Level())
+        owner->PlaySfx("break");
+    if (cGameObject* repair = node->FindChildByPath("parent/repair"))
+        repair->SetVisible(true);
+    repairPopup->SetMaterialNeed(repairMaterials);
+    repairPopup->SetWorkerNeed(repairWorkers);
+    if (cGameObject* target = sign->node->FindChild("repair"))
+        repairPopup->anchorBox = target->transform.localBounds;
+    broken = true;
+    ShowSign();
+}
+
+bool cRepairableBuilding::CanPayRepair() const {
+    const cGameState* game = cGameState::GetCurrent();
+    return game && game->materials >= repairMaterials && game->workers >= repairWorkers;
+}
+
+void cRepairableBuilding::RepairIfPossible() {
+    if (!broken || !CanPayRepair())
+        return;
+    StartRepair();
+    ClearSelection();
+}
+
+void cRepairableBuilding::ShowOwnedActions() {
+    RepairIfPossible();
+}
+
+void cRepairableBuilding::StartRepair() {
+    ClearSelection();
+    jobSound = "upgrade_process";
+    cGamePanel* panel = cGameLevel::Panel();
+    if (cGameState* game = cGameState::GetCurrent()) {
+        game->materials = HoldToInt32(int64_t{game->materials} - repairMaterials);
+        if (panel) {
+            panel->hud.SetMaterialsText(game->materials);
+            panel->hud.needRefresh = true;
+        }
+    }
+    DismissSign();
+    const cGameLevel* owner = Level();
+    StartJob(cBuildingManager::Instance()->repairBars.Get(), repairWorkers,
+             repairTime * (owner ? owner->repairFactor : 1.0f));
+    if (panel)
+        panel->frozen = false;
+}
+
+void cRepairableBuilding::OnJobComplete() {
+    // A sale or demolition called off ends its job here too (back in state 1 with its cancel command still
+    // pending): that is no repair, and must not mend the building for free.
+    const bool calledOff = state == kWorking && !pendingCommand.empty();
+    cProfitBuilding::OnJobComplete();
+    if (!broken || calledOff)
+        return;
+    ShowIncomeSign(this, owned);
+    broken = false;
+    protectionTimer = 0.0f;
+    if (cGameLevel* owner = Level())
+        owner->CallScriptWith("OnRepairComplete", GetObjectHandle(this));
+    if (cGameObject* repair = node->FindChildByPath("parent/repair"))
+        repair->SetVisible(false);
+    PlayClips(this, "repair_end");
+}

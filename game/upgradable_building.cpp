@@ -1,0 +1,188 @@
+#include "game/upgradable_building.h"
+
+#include <algorithm>
+
+#include "game/building_manager.h"
+#include "game/game_level.h"
+#include "game/game_state.h"
+#include "source/log.h"
+#include "source/scene/object_handles.h"
+#include "source/windows/game_panel.h"
+#include "source/windows/popup_window.h"
+
+namespace {
+
+void PlayClips(cGameObject* object, const std::string& clip) {
+    object->motions->PlayMotion(clip);
+    object->animations->PlayAnimation(clip);
+}
+
+const char* const kIndicators[cUpgradableBuilding::kMaxLevel] = {"level_1", "level_2", "level_3"};
+
+} // namespace
+
+cUpgradableBuilding::cUpgradableBuilding(const std::string& name, cGameObject* level)
+    : cRepairableBuilding(name, level) {
+    if (type) {
+        const char* materials[kMaxLevel] = {"materials_1", "materials_2", "materials_3"};
+        const char* workers[kMaxLevel] = {"worker_1", "worker_2", "worker_3"};
+        for (int32_t k = 0; k < kMaxLevel; ++k) {
+            materialsByLevel[k] = type->GetInt(materials[k], k + 1);
+            workersByLevel[k] = type->GetInt(workers[k], k + 1);
+        }
+    }
+    m_upgradeHandler = MemberDelegate(this, &cUpgradableBuilding::OnUpgradeClicked);
+    properties.BindIntAccessor("upgrade", cDelegateHolder<int&>(),
+                               MemberDelegate(this, &cUpgradableBuilding::SetUpgradeProperty));
+}
+
+sActionPage& cUpgradableBuilding::ActionPage() {
+    static sActionPage page;
+    return page;
+}
+
+void cUpgradableBuilding::SetUpgradeProperty(int& value) {
+    SetLevel(value);
+}
+
+void cUpgradableBuilding::OnUpgradeClicked(cGameObject* /*sender*/) {
+    StartUpgrade();
+}
+
+void cUpgradableBuilding::SetLevel(int32_t value) {
+    HideRange();
+    // The level indexes the cost, materials, income and range tables: never outside 0..3.
+    level = std::min(std::max(value, 0), kMaxLevel);
+    bool missing = false;
+    for (int32_t k = 1; k <= kMaxLevel; ++k) {
+        cGameObject* indicator = info ? info->node->FindChild(kIndicators[k - 1]) : nullptr;
+        if (!indicator) {
+            missing = true;
+            continue;
+        }
+        const bool shown = level >= k;
+        if (animateLevelChange && shown && !indicator->properties.visible)
+            PlayClips(indicator, "appear");
+        indicator->SetVisible(shown);
+    }
+    if (missing && info && !m_missingIndicatorsLogged) {
+        m_missingIndicatorsLogged = true;
+        ZT_LOG(1, "Building \"%s\" lacks level indicators under \"info\": its level is not all shown",
+               name.c_str());
+    }
+    animateLevelChange = false;
+}
+
+int32_t cUpgradableBuilding::GetCeiling() const {
+    return std::max<int32_t>(0, cBuildingManager::Instance()->GetCeiling(name));
+}
+
+void cUpgradableBuilding::BindChildren() {
+    cRepairableBuilding::BindChildren();
+    if (info) {
+        info->SetVisible(true);
+        for (const char* indicator : kIndicators)
+            if (cGameObject* child = info->node->FindChild(indicator))
+                child->SetVisible(false);
+    }
+    PlayClips(this, "show");
+}
+
+bool cUpgradableBuilding::HasNextLevelNeeds(bool& materials, bool& workers) const {
+    const cGameState* game = cGameState::GetCurrent();
+    materials = level < kMaxLevel && game && game->materials >= materialsByLevel[level];
+    workers = level < kMaxLevel && game && game->workers >= workersByLevel[level];
+    return materials && workers;
+}
+
+bool cUpgradableBuilding::StartUpgrade() {
+    bool materials = false, workers = false;
+    if (level >= kMaxLevel || level >= GetCeiling() || broken || upgrading || progress ||
+        !HasNextLevelNeeds(materials, workers))
+        return false;
+    ClearSelection();
+    jobSound = "upgrade_process";
+    PlayClips(this, "upgrade_prepare");
+    cGamePanel* panel = cGameLevel::Panel();
+    cGameState* game = cGameState::GetCurrent();
+    game->materials = HoldToInt32(int64_t{game->materials} - materialsByLevel[level]);
+    if (panel) {
+        panel->hud.SetMaterialsText(game->materials);
+        panel->hud.needRefresh = true;
+    }
+    const cGameLevel* owner = Level();
+    const float time = (type ? type->buildTime : 0.0f) * (owner ? owner->upgradeFactor : 1.0f);
+    StartJob(cBuildingManager::Instance()->upgradeBars.Get(), workersByLevel[level], time);
+    upgrading = true;
+    animateLevelChange = true;
+    if (panel)
+        panel->frozen = false;
+    return true;
+}
+
+void cUpgradableBuilding::OnJobComplete() {
+    cRepairableBuilding::OnJobComplete();
+    if (!upgrading || broken)
+        return;
+    PlayClips(this, "done");
+    upgrading = false;
+    SetLevel(level + 1);
+    if (cGameLevel* owner = Level()) {
+        owner->CallScriptWith("OnUpgradeComplete", GetObjectHandle(this));
+        owner->PlaySfx("process_done");
+    }
+}
+
+void cUpgradableBuilding::ShowOwnedActions() {
+    if (ActionPage().bindButton)
+        ActionPage().bindButton("upgrade", m_upgradeHandler);
+    RepairIfPossible();
+}
+
+void cUpgradableBuilding::RefreshActions() {
+    if (broken)
+        return;
+    sActionPage& page = ActionPage();
+    if (GetSelected() == this && level < kMaxLevel && page.upgradePopup) {
+        page.upgradePopup->SetUpgradeMaterials(materialsByLevel[level]);
+        page.upgradePopup->SetUpgradeWorkers(workersByLevel[level]);
+    }
+    bool enoughMaterials = false, enoughWorkers = false;
+    HasNextLevelNeeds(enoughMaterials, enoughWorkers);
+    if (!page.isCurrent || !page.isCurrent(this))
+        return;
+    if (page.setButton) {
+        page.setButton("upgrade", !broken && level < GetCeiling(), enoughMaterials && enoughWorkers);
+        const cGameLevel* owner = Level();
+        // Kept as the game has it: selling and removing are offered while demolishing is not allowed.
+        const bool offered = !(owner && owner->demolishAllowed);
+        page.setButton("sell", offered, offered);
+        page.setButton("remove", offered, offered);
+    }
+    if (page.updatePage)
+        page.updatePage();
+    if (page.upgradePopup) {
+        UpdateTransformsFrom(this);
+        page.upgradePopup->extraOffset = cVector3d(transform.world.m[3][0], -1.0f, -1.0f);
+    }
+}
+
+int32_t cUpgradableBuilding::GetMaterials() const {
+    int64_t materials = type ? type->materials : 0;
+    for (int32_t k = 0; k < level; ++k)
+        materials += materialsByLevel[k];
+    return HoldToInt32(materials);
+}
+
+int32_t cUpgradableBuilding::GetCost() const {
+    return type ? type->upgradeCost[level] : 0;
+}
+
+void cUpgradableBuilding::OnDemolished() {
+    if (info)
+        info->SetVisible(false);
+}
+
+bool cUpgradableBuilding::MatchesCondition(const std::string& condition, int32_t value) {
+    return condition != "upgrade" || level >= value;
+}

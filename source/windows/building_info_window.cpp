@@ -1,0 +1,68 @@
+#include "source/windows/building_info_window.h"
+
+#include "game/income_building.h"
+#include "source/log.h"
+#include "source/matrix.h"
+#include "source/scene/scene_resource.h"
+#include "source/string_utils.h"
+
+std::string IncomeFigureText(int32_t current, int32_t full) {
+    if (current != 0)
+        return IntToString(current);
+    return full == 0 ? "0" : "0/" + IntToString(full);
+}
+
+void ShowLevelSigns(cGameObject* const signs[3], int32_t level) {
+    for (int32_t k = 1; k <= 3; ++k)
+        if (signs[k - 1])
+            signs[k - 1]->SetVisible(level > 3 - k);
+}
+
+void AttachInfoPopup(cHoverHint* hints, cBuilding* building, cHintPopup* popup) {
+    if (!hints || !building || !popup)
+        return;
+    popup->transform.SetLocal(cMatrix().Translation(cVector3d(0.0f, 0.0f, -1200.0f)));
+    popup->alignment = cHintPopup::kAlignMaxY;
+    cHoverHint::sEntry entry;
+    entry.target = building;
+    entry.enabled = true;
+    entry.popup = popup;
+    hints->SetEntry(entry);
+}
+
+cIncomeInfoWindow::cIncomeInfoWindow(const std::string& name, cGameObject* parent, cIncomeBuilding* building)
+    : cHintPopup(name, parent, false), building(building) {
+    cResourceRef<cSceneResource> scene(name);
+    if (!scene || !scene->GetRoot() || !CreateChildren(scene->GetRoot())) {
+        ZT_LOG(1, "Information window scene \"%s\" not found: the window stays empty", name.c_str());
+        OnCreate();
+        return;
+    }
+    cGameObject* back = node->FindChild("back");
+    if (!back) {
+        ZT_LOG(1, "Information window \"%s\" has no \"back\": it shows no figures", name.c_str());
+        return;
+    }
+    title = back->node->FindChild("name");
+    money = back->node->FindChild("m");
+    const char* names[3] = {"upgrade_1", "upgrade_2", "upgrade_3"};
+    for (int k = 0; k < 3; ++k)
+        signs[k] = back->node->FindChild(names[k]);
+}
+
+void cIncomeInfoWindow::Place(cGameObject* target) {
+    cHintPopup::Place(target);
+    Refresh();
+}
+
+void cIncomeInfoWindow::Refresh() {
+    if (!building)
+        return;
+    if (title)
+        title->properties.SetProperty("text_id", building->name);
+    if (money) {
+        const int32_t current = building->GetIncome();
+        money->properties.SetProperty("text", IncomeFigureText(current, current ? 0 : building->GetFullIncome()));
+    }
+    ShowLevelSigns(signs, building->level);
+}

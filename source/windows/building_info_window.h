@@ -1,0 +1,37 @@
+#pragma once
+// The small information windows shown next to an earning building while the mouse rests on it: its name,
+// its upgrade level as up to three signs and its income (current, or "0/full" when it earns nothing now).
+// The hotel's window, which adds the occupancy, joins with the hotels.
+
+#include <cstdint>
+#include <string>
+
+#include "source/windows/hint_popup.h"
+
+class cBuilding;
+class cHoverHint;
+class cIncomeBuilding;
+
+class cIncomeInfoWindow : public cHintPopup {
+public:
+    // Built from the scene of its name ("income_popup") under the parent.
+    cIncomeInfoWindow(const std::string& name, cGameObject* parent, cIncomeBuilding* building);
+
+    // Beside the target, then refreshed.
+    void Place(cGameObject* target) override;
+    void Refresh();
+
+    cIncomeBuilding* building;
+    // Below "back"; null where the scene lacks them.
+    cGameObject* title = nullptr;
+    cGameObject* money = nullptr;
+    cGameObject* signs[3] = {nullptr, nullptr, nullptr}; // "upgrade_1".."upgrade_3"
+};
+
+// "0" when both are 0, the current figure when it is not 0, else "0/full".
+std::string IncomeFigureText(int32_t current, int32_t full);
+// The level signs: "upgrade_3" shows above level 0, "upgrade_2" above 1, "upgrade_1" above 2.
+void ShowLevelSigns(cGameObject* const signs[3], int32_t level);
+// The building's information window shows on hover: in front of its anchor, above it, an entry of the
+// building's hints.
+void AttachInfoPopup(cHoverHint* hints, cBuilding* building, cHintPopup* popup);
