@@ -5,6 +5,7 @@
 #include "game/building_manager.h"
 #include "game/game_state.h"
 #include "source/log.h"
+#include "source/scene/game_object_manager.h"
 #include "source/scene/scene_resource.h"
 #include "source/string_utils.h"
 #include "source/windows/game_panel.h"
@@ -27,11 +28,7 @@ void ShowObject(cGameObject* object, bool on) {
 
 cResearchPage::cResearchPage(const std::string& researchName, const std::string& infoName, cGameObject* parent)
     : cHintPopup(researchName + "_page", parent, false), researchName(researchName) {
-    if (const cBuildingManager* catalogue = cBuildingManager::Peek())
-        if (const sResearchEntry* research = catalogue->FindResearch(researchName)) {
-            time = research->time;
-            moneyTime = research->moneyTime;
-        }
+    ReadResearch();
     cResourceRef<cSceneResource> scene("research_lab");
     const sObjectDesc* info = scene ? scene->FindObject("research_lab/" + infoName) : nullptr;
     if (!info) {
@@ -40,14 +37,27 @@ cResearchPage::cResearchPage(const std::string& researchName, const std::string&
         OnCreate();
         return;
     }
-    // The lab keeps its own copy hidden; this copy is what the page shows.
-    content = new cGameObject(infoName, this);
+    // The lab keeps its own copy hidden; this copy, of the object's own type, is what the page shows.
+    content = cGameObjectManager::Instance()->factory.Create(info->typeIndex, infoName, this);
+    if (!content) {
+        ZT_LOG(1, "Research page %s: \"%s\" is of no known type; the page stays empty", researchName.c_str(),
+               infoName.c_str());
+        OnCreate();
+        return;
+    }
     content->CreateChildren(info);
     content->SetVisible(true);
     ReadBounds();
 }
 
 cResearchPage::~cResearchPage() = default;
+
+void cResearchPage::ReadResearch() {
+    const cBuildingManager* catalogue = cBuildingManager::Peek();
+    const sResearchEntry* research = catalogue ? catalogue->FindResearch(researchName) : nullptr;
+    time = research ? research->time : 0.0f;
+    moneyTime = research ? research->moneyTime : 0;
+}
 
 cGameObject* cResearchPage::Part(const char* name) const {
     return content ? content->node->FindChild(name) : nullptr;
@@ -59,6 +69,8 @@ void cResearchPage::WriteText(cGameObject* object, const std::string& text) {
 }
 
 void cResearchPage::Fill() {
+    ReadResearch();
+    ReadType();
     if (cGameObject* title = Part("name"))
         title->properties.SetProperty("text_id", researchName);
     if (cGameObject* desc = Part("desc"))
@@ -95,6 +107,10 @@ void cResearchPage::Hide() {
 
 cHotelResearchPage::cHotelResearchPage(const std::string& researchName, cGameObject* parent)
     : cResearchPage(researchName, "hotel_info", parent) {
+    ReadType();
+}
+
+void cHotelResearchPage::ReadType() {
     const size_t mark = researchName.find('#');
     const std::string typeName = researchName.substr(0, mark);
     const int level = mark == std::string::npos ? 0 : std::atoi(researchName.c_str() + mark + 1);
@@ -118,6 +134,10 @@ void cHotelResearchPage::Place(cGameObject* target) {
 
 cIncomeResearchPage::cIncomeResearchPage(const std::string& researchName, cGameObject* parent)
     : cResearchPage(researchName, "income_info", parent) {
+    ReadType();
+}
+
+void cIncomeResearchPage::ReadType() {
     const cBuildingType* type = TypeNamed(researchName.substr(0, researchName.find('#')));
     incomeText = IntToString(type ? type->income : 0);
 }
@@ -133,6 +153,10 @@ void cIncomeResearchPage::Place(cGameObject* target) {
 
 cRatingResearchPage::cRatingResearchPage(const std::string& researchName, cGameObject* parent)
     : cResearchPage(researchName, "raiting_info", parent) {
+    ReadType();
+}
+
+void cRatingResearchPage::ReadType() {
     const cBuildingType* type = TypeNamed(researchName);
     people = type ? type->GetInt("people", 1) : 1;
 }

@@ -28,6 +28,10 @@ public:
     int32_t moneyTime = 0;
 
 protected:
+    // The research's time and price, and what the kind shows of its building type. Read when the page is
+    // made and again at each showing: the lab is made before the catalogue may have been read.
+    void ReadResearch();
+    virtual void ReadType() {}
     // The page's texts and the time, shared by every kind.
     void Fill();
     // Timed kinds: the time only while nothing runs; "research_process" for this research running,
@@ -49,6 +53,9 @@ public:
 
     std::string incomeText;
     std::string touristsText;
+
+protected:
+    void ReadType() override;
 };
 
 class cIncomeResearchPage : public cResearchPage {
@@ -58,6 +65,9 @@ public:
     void Place(cGameObject* target) override;
 
     std::string incomeText;
+
+protected:
+    void ReadType() override;
 };
 
 class cRatingResearchPage : public cResearchPage {
@@ -67,6 +77,9 @@ public:
     void Place(cGameObject* target) override;
 
     int32_t people = 1;
+
+protected:
+    void ReadType() override;
 };
 
 // The page for a research button's "hint" ("bonus", "hotel", "income", "raiting"); null for any other.

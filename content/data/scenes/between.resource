@@ -70,9 +70,9 @@
     <flash name="glint_2" model="glow" visible_time="0.3" random_min="4" random_max="9" local="0.25 0 0 0 0.25 0 0 0 1 690 150 30"/>
     <flash name="glint_3" model="glow" visible_time="0.4" random_min="5" random_max="10" local="0.3 0 0 0 0.3 0 0 0 1 600 60 30"/>
     <object name="zoom_parent" motion="zoom" local="1 0 0 0 1 0 0 0 1 512 384 0">
+      <!-- By the island of the location clicked: 0 the home island. -->
+      <add_motion name="zoom_0" first="0" last="10" length="0.8"/>
       <add_motion name="zoom_1" first="0" last="10" length="0.8"/>
-      <add_motion name="zoom_2" first="0" last="10" length="0.8"/>
-      <add_motion name="zoom_3" first="0" last="10" length="0.8"/>
       <object name="zoom_parent_scale">
         <level_button name="location1" model="location_pin" local="1 0 0 0 1 0 0 0 1 -272 -140 -2">
           <text name="label" model="box_name" font_id="2" alignment="cc" text_id="location1" color="1 1 1 1"
@@ -301,7 +301,7 @@
     <geometry name="bonus_info" model="panel_popup" visible="0" local="1 0 0 0 1 0 0 0 1 762 250 -30">
       <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 72 -1"/>
       <text name="desc" model="box_name" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 30 -1"/>
-      <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -20 -10 -1"/>
+      <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -10 -1"/>
       <text name="time" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -10 -1"/>
       <text name="cost" model="box_counter" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -40 -1"/>
       <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.18 0.55 0.27" local="1 0 0 0 1 0 0 0 1 0 -64 -1"/>
@@ -314,7 +314,7 @@
       <text name="income" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -30 10 -1"/>
       <geometry name="tourists_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 30 10 -1"/>
       <text name="tourists" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 10 -1"/>
-      <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -20 -20 -1"/>
+      <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -20 -1"/>
       <text name="time" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -20 -1"/>
       <text name="cost" model="box_counter" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
       <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.18 0.55 0.27" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
@@ -325,7 +325,7 @@
       <text name="desc" model="box_name" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 40 -1"/>
       <geometry name="income_icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 -40 10 -1"/>
       <text name="income" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 40 10 -1"/>
-      <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -20 -20 -1"/>
+      <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -20 -1"/>
       <text name="time" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -20 -1"/>
       <text name="cost" model="box_counter" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
       <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.18 0.55 0.27" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
@@ -336,7 +336,7 @@
       <text name="desc" model="box_name" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 40 -1"/>
       <geometry name="bag_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 -40 10 -1"/>
       <text name="bag" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 40 10 -1"/>
-      <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -20 -20 -1"/>
+      <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -20 -1"/>
       <text name="time" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -20 -1"/>
       <text name="cost" model="box_counter" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
       <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.18 0.55 0.27" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
@@ -369,10 +369,10 @@
 
   <!-- Too few research points: a greyed sign on a small (bonus) or a large button. -->
   <resource name="no_stars" type="scene_resource">
-    <geometry name="sign" model="icon_research" color="0.8 0.6 0.6 0.6" local="1 0 0 0 1 0 0 0 1 -70 0 -2"/>
+    <geometry name="sign" model="icon_research" color="0.8 0.6 0.6 0.6" local="0.7 0 0 0 0.7 0 0 0 1 72 -14 -2"/>
   </resource>
   <resource name="no_stars_big" type="scene_resource">
-    <geometry name="sign" model="icon_research" color="0.8 0.6 0.6 0.6" local="1 0 0 0 1 0 0 0 1 -74 0 -2"/>
+    <geometry name="sign" model="icon_research" color="0.8 0.6 0.6 0.6" local="0.7 0 0 0 0.7 0 0 0 1 72 -14 -2"/>
   </resource>
 
   <!-- A research that can be bought now glows, pulsing while the lab works. -->
