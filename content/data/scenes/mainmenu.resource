@@ -14,7 +14,13 @@
       <button_text name="text_profile_select" model="box_label" font_id="2" fontid_s="2" fontid_n="2" alignment="cc"
                    text_id="change_profile" color_n="ff2b3a4a" color_s="ff1f78b4" local="1 0 0 0 1 0 0 0 1 0 -30 -1"/>
     </object>
-    <icon_switcher name="logo" model="profile_logo_big" logo="0" local="1 0 0 0 1 0 0 0 1 150 560 0"/>
+    <!-- The player's picture, as chosen with the name: one of the name question's "logo_1".."logo_4". -->
+    <icon_switcher name="logo" logo="0" local="1 0 0 0 1 0 0 0 1 150 560 0">
+      <geometry name="logo_1" model="profile_logo_big" color="1 1 1 1"/>
+      <geometry name="logo_2" model="profile_logo_big" color="1 1 0.82 0.7"/>
+      <geometry name="logo_3" model="profile_logo_big" color="1 0.72 0.88 1"/>
+      <geometry name="logo_4" model="profile_logo_big" color="1 0.8 1 0.78"/>
+    </icon_switcher>
     <text name="name" model="box_label" font_id="0" alignment="cc" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 150 495 0"/>
     <!-- The player's gender under the name: "show_male" and "show_female", played when the player changes,
          fade one in and the other out. A menu starts with the female one, as the game does. -->
