@@ -23,8 +23,8 @@
     </icon_switcher>
     <text name="name" model="box_label" font_id="0" alignment="cc" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 150 495 0"/>
     <!-- The player's gender under the name: "show_male" and "show_female", played when the player changes,
-         fade one in and the other out. A menu starts with the female one, as the game does. -->
-    <object name="gender_female" motion="fade" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 150 470 0">
+         fade one in and the other out. Neither shows before the first player's comes. -->
+    <object name="gender_female" motion="fade" color="0 1 1 1" local="1 0 0 0 1 0 0 0 1 150 470 0">
       <add_motion name="show_female" first="0" last="10" length="0.3"/>
       <add_motion name="show_male" first="20" last="30" length="0.3"/>
       <text name="label" model="box_label" font_id="2" alignment="cc" text_id="gender_female" color="1 0.17 0.23 0.29"/>
