@@ -1015,4 +1015,34 @@ TEST_F(BundledContent, ResearchesRoutesAndLocationsNameWhatExists) {
     ReleaseResource(config);
 }
 
+// The gauges that follow a clip's position (the global panel's income period, the lab's running research)
+// have the animations those windows hold, over every cell of their picture; the windows show them.
+TEST_F(BundledContent, GaugesStepThroughTheirCellsWithTheClipsTheyFollow) {
+    cModelResource* gauge = FindResource<cModelResource>("gauge");
+    ASSERT_TRUE(gauge && gauge->GetModel());
+    const sTextureAnimationData& frames = gauge->GetModel()->textureAnimation;
+    EXPECT_GT(frames.frameCount, 1u);
+    EXPECT_EQ(frames.framesPerRow, frames.frameCount);
+    EXPECT_FLOAT_EQ(frames.frameWidth * static_cast<float>(frames.frameCount), 1.0f) << "the cells fill the row";
+    for (const char* clip : {"income", "build"}) {
+        auto found = frames.animations.find(clip);
+        ASSERT_NE(found, frames.animations.end()) << clip;
+        EXPECT_EQ(found->second.first, 0.0f) << clip;
+        EXPECT_EQ(found->second.last, static_cast<float>(frames.frameCount - 1)) << clip;
+    }
+    ReleaseResource(gauge);
+    cSceneResource* between = FindResource<cSceneResource>("global_panel");
+    ASSERT_NE(between, nullptr);
+    const sObjectDesc* panelGauge = between->FindObject("global_panel/line/income_gauge");
+    ASSERT_NE(panelGauge, nullptr);
+    EXPECT_EQ(panelGauge->model, "gauge");
+    ReleaseResource(between);
+    cSceneResource* lab = FindResource<cSceneResource>("research_lab");
+    ASSERT_NE(lab, nullptr);
+    const sObjectDesc* labGauge = lab->FindObject("research_lab/back/left/gauge");
+    ASSERT_NE(labGauge, nullptr);
+    EXPECT_EQ(labGauge->model, "gauge");
+    ReleaseResource(lab);
+}
+
 } // namespace

@@ -14,6 +14,8 @@
         <text name="money" model="box_counter" font_id="0" alignment="lc" text="0" color="1 1 1 1"
               local="1 0 0 0 1 0 0 0 1 82 0 -1"/>
       </geometry>
+      <!-- Fills up over each 30 s income period (the panel holds its "income" animation there). -->
+      <geometry name="income_gauge" model="gauge" local="1 0 0 0 1 0 0 0 1 -300 0 -1"/>
       <text name="income_label" model="box_counter" font_id="2" alignment="rc" text_id="panel_income" color="1 1 1 1"
             local="1 0 0 0 1 0 0 0 1 -280 0 -1"/>
       <text name="income" model="box_counter" font_id="0" alignment="lc" text="0" color="1 1 1 1"
@@ -278,7 +280,10 @@
       <text name="name" model="box_name" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29"
             local="1 0 0 0 1 0 0 0 1 -150 -130 -1"/>
       <text name="left" model="box_counter" font_id="2" alignment="lc" text_id="research_left" visible="0"
-            color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -220 -170 -1"/>
+            color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -220 -170 -1">
+        <!-- Fills up as the running research goes (the lab holds its "income" animation there). -->
+        <geometry name="gauge" model="gauge" local="1 0 0 0 1 0 0 0 1 240 0 0"/>
+      </text>
       <text name="time" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29"
             local="1 0 0 0 1 0 0 0 1 -90 -170 -1"/>
       <button name="back" model="button" local="1 0 0 0 1 0 0 0 1 0 -262 -1">
