@@ -5,6 +5,7 @@
 #include "source/log.h"
 #include "source/scene/scene_resource.h"
 #include "source/string_utils.h"
+#include "source/windows/research_window.h"
 
 namespace {
 
@@ -113,17 +114,11 @@ cMoneyWindow::cMoneyWindow(const std::string& sceneName, const std::string& rout
 cMoneyWindow::~cMoneyWindow() = default;
 
 void cMoneyWindow::Place(cGameObject* target) {
+    // A route without a technology entry is still offered: only a true entry counts as bought here.
+    const sResearchEntry* research = FindResearchOnOffer(routeName, false);
+    if (!research)
+        return;
     const cGameState* state = cGameState::GetCurrent();
-    const cBuildingManager* catalogue = cBuildingManager::Peek();
-    const sResearchEntry* research = catalogue ? catalogue->FindResearch(routeName) : nullptr;
-    if (!state || !research)
-        return;
-    auto bought = state->technologies.find(routeName);
-    if (bought != state->technologies.end() && bought->second)
-        return;
-    for (const std::string& required : research->buildings)
-        if (!state->IsResearched(required))
-            return;
     cHintPopup::Place(target);
     ShowObject(noMoney, research->moneyFast > state->wealth);
     if (moneyText)

@@ -92,6 +92,11 @@ void cResearchPage::ShowRunning() {
 void cResearchPage::Place(cGameObject* target) {
     cHintPopup::Place(target);
     Fill();
+    WriteType();
+    if (FollowsRunning()) {
+        ShowRunning();
+        return;
+    }
     ShowObject(Part("time"), time > 0.0f);
     ShowObject(Part("text_time"), time > 0.0f);
     ShowObject(Part("research_process"), false);
@@ -106,7 +111,7 @@ void cResearchPage::Hide() {
 // ---- cHotelResearchPage ----
 
 cHotelResearchPage::cHotelResearchPage(const std::string& researchName, cGameObject* parent)
-    : cResearchPage(researchName, "hotel_info", parent) {
+    : cTimedResearchPage(researchName, "hotel_info", parent) {
     ReadType();
 }
 
@@ -122,18 +127,15 @@ void cHotelResearchPage::ReadType() {
     touristsText = std::to_string(guests);
 }
 
-void cHotelResearchPage::Place(cGameObject* target) {
-    cHintPopup::Place(target);
-    Fill();
+void cHotelResearchPage::WriteType() {
     WriteText(Part("income"), incomeText);
     WriteText(Part("tourists"), touristsText);
-    ShowRunning();
 }
 
 // ---- cIncomeResearchPage ----
 
 cIncomeResearchPage::cIncomeResearchPage(const std::string& researchName, cGameObject* parent)
-    : cResearchPage(researchName, "income_info", parent) {
+    : cTimedResearchPage(researchName, "income_info", parent) {
     ReadType();
 }
 
@@ -142,17 +144,14 @@ void cIncomeResearchPage::ReadType() {
     incomeText = IntToString(type ? type->income : 0);
 }
 
-void cIncomeResearchPage::Place(cGameObject* target) {
-    cHintPopup::Place(target);
-    Fill();
+void cIncomeResearchPage::WriteType() {
     WriteText(Part("income"), incomeText);
-    ShowRunning();
 }
 
 // ---- cRatingResearchPage ----
 
 cRatingResearchPage::cRatingResearchPage(const std::string& researchName, cGameObject* parent)
-    : cResearchPage(researchName, "raiting_info", parent) {
+    : cTimedResearchPage(researchName, "raiting_info", parent) {
     ReadType();
 }
 
@@ -161,11 +160,8 @@ void cRatingResearchPage::ReadType() {
     people = type ? type->GetInt("people", 1) : 1;
 }
 
-void cRatingResearchPage::Place(cGameObject* target) {
-    cHintPopup::Place(target);
-    Fill();
+void cRatingResearchPage::WriteType() {
     WriteText(Part("bag"), IntToString(people));
-    ShowRunning();
 }
 
 cResearchPage* CreateResearchPage(const std::string& hint, const std::string& researchName, cGameObject* parent) {

@@ -32,6 +32,10 @@ protected:
     // made and again at each showing: the lab is made before the catalogue may have been read.
     void ReadResearch();
     virtual void ReadType() {}
+    // What the kind writes of its type at each showing.
+    virtual void WriteType() {}
+    // The timed kinds show whether this research or another one runs; a bonus shows its time whatever runs.
+    virtual bool FollowsRunning() const { return false; }
     // The page's texts and the time, shared by every kind.
     void Fill();
     // Timed kinds: the time only while nothing runs; "research_process" for this research running,
@@ -44,42 +48,51 @@ protected:
     cGameObject* content = nullptr;
 };
 
-class cHotelResearchPage : public cResearchPage {
+// The kinds that show whether this research or another one runs.
+class cTimedResearchPage : public cResearchPage {
+public:
+    using cResearchPage::cResearchPage;
+
+protected:
+    bool FollowsRunning() const override { return true; }
+};
+
+class cHotelResearchPage : public cTimedResearchPage {
 public:
     // "type#level": the type's "income_" of that level (level 0 without "#") times its "max_people", and
     // its "max_people"; 0 for what is missing.
     cHotelResearchPage(const std::string& researchName, cGameObject* parent);
-    void Place(cGameObject* target) override;
 
     std::string incomeText;
     std::string touristsText;
 
 protected:
     void ReadType() override;
+    void WriteType() override;
 };
 
-class cIncomeResearchPage : public cResearchPage {
+class cIncomeResearchPage : public cTimedResearchPage {
 public:
     // The income of the type named before any "#".
     cIncomeResearchPage(const std::string& researchName, cGameObject* parent);
-    void Place(cGameObject* target) override;
 
     std::string incomeText;
 
 protected:
     void ReadType() override;
+    void WriteType() override;
 };
 
-class cRatingResearchPage : public cResearchPage {
+class cRatingResearchPage : public cTimedResearchPage {
 public:
     // The "people" of the type named like the research, 1 when missing.
     cRatingResearchPage(const std::string& researchName, cGameObject* parent);
-    void Place(cGameObject* target) override;
 
     int32_t people = 1;
 
 protected:
     void ReadType() override;
+    void WriteType() override;
 };
 
 // The page for a research button's "hint" ("bonus", "hotel", "income", "raiting"); null for any other.

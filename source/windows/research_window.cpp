@@ -21,18 +21,26 @@ cResearchWindow::cResearchWindow(const std::string& sceneName, cGameObject* pare
 
 cResearchWindow::~cResearchWindow() = default;
 
-void cResearchWindow::Place(cGameObject* target) {
+const sResearchEntry* FindResearchOnOffer(const std::string& name, bool needsEntry) {
     const cGameState* state = cGameState::GetCurrent();
     const cBuildingManager* catalogue = cBuildingManager::Peek();
-    const sResearchEntry* research = catalogue ? catalogue->FindResearch(researchName) : nullptr;
+    const sResearchEntry* research = catalogue ? catalogue->FindResearch(name) : nullptr;
     if (!state || !research)
-        return;
-    auto bought = state->technologies.find(researchName);
-    if (bought == state->technologies.end() || bought->second)
-        return;
+        return nullptr;
+    auto bought = state->technologies.find(name);
+    if (bought == state->technologies.end() ? needsEntry : bought->second)
+        return nullptr;
     for (const std::string& required : research->buildings)
         if (!state->IsResearched(required))
-            return;
+            return nullptr;
+    return research;
+}
+
+void cResearchWindow::Place(cGameObject* target) {
+    const sResearchEntry* research = FindResearchOnOffer(researchName, true);
+    if (!research)
+        return;
+    const cGameState* state = cGameState::GetCurrent();
     cHintPopup::Place(target);
     const int32_t price = timeText ? research->moneyTime : research->moneyFast;
     const bool short_of = price > state->wealth;

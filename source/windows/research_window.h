@@ -6,6 +6,12 @@
 
 #include "source/windows/hint_popup.h"
 
+struct sResearchEntry;
+
+// The research of that name when it can be bought now: it has an entry in the catalogue, is not bought (no
+// technology entry counts as bought unless `needsEntry` is false) and all it needs is researched; else null.
+const sResearchEntry* FindResearchOnOffer(const std::string& name, bool needsEntry);
+
 class cResearchWindow : public cHintPopup {
 public:
     // Children from the scene of that name (an empty bubble without it, logged).

@@ -971,10 +971,12 @@ TEST_F(BundledContent, ResearchesRoutesAndLocationsNameWhatExists) {
         SCOPED_TRACE(button.name);
         EXPECT_TRUE(needs.count(button.name)) << "no research of that name";
         const std::string type = button.name.substr(0, button.name.find('#'));
-        if (hint == "hotel" || hint == "income")
+        if (hint == "hotel" || hint == "income") {
             EXPECT_TRUE(types.count(type)) << "no building type " << type;
-        if (hint == "raiting")
+        }
+        if (hint == "raiting") {
             EXPECT_TRUE(types.count(button.name)) << "no building type";
+        }
     }
 
     cSceneResource* map = FindResource<cSceneResource>("map");
@@ -987,8 +989,9 @@ TEST_F(BundledContent, ResearchesRoutesAndLocationsNameWhatExists) {
         ++routes;
     EXPECT_GE(routes, 1);
     for (const sObjectDesc& child : holder->children)
-        if (child.name.rfind("route_", 0) == 0)
+        if (child.name.rfind("route_", 0) == 0) {
             EXPECT_LE(std::atoi(child.name.c_str() + 6), routes) << child.name << " is past a gap: never collected";
+        }
     for (int n = 1; n <= routes; ++n) {
         const std::string route = "route_" + std::to_string(n);
         EXPECT_TRUE(needs.count(route)) << route << " has no research";
@@ -1003,8 +1006,9 @@ TEST_F(BundledContent, ResearchesRoutesAndLocationsNameWhatExists) {
         ASSERT_NE(availability, nullptr);
         const int before = std::atoi(GetXmlAttribute(availability, "level", "-1").c_str());
         EXPECT_LT(before, n) << "waits for a location after it";
-        if (before >= 0)
+        if (before >= 0) {
             EXPECT_NE(map->FindObject(places + "location" + std::to_string(before)), nullptr);
+        }
         const int island = std::atoi(GetXmlAttribute(availability, "island", "0").c_str());
         EXPECT_TRUE(island >= 0 && island <= routes) << "island " << island << " has no route";
         EXPECT_NE(document->GetRoot().FindChildByPath("settings"), nullptr);
@@ -1031,18 +1035,13 @@ TEST_F(BundledContent, GaugesStepThroughTheirCellsWithTheClipsTheyFollow) {
         EXPECT_EQ(found->second.last, static_cast<float>(frames.frameCount - 1)) << clip;
     }
     ReleaseResource(gauge);
-    cSceneResource* between = FindResource<cSceneResource>("global_panel");
-    ASSERT_NE(between, nullptr);
-    const sObjectDesc* panelGauge = between->FindObject("global_panel/line/income_gauge");
-    ASSERT_NE(panelGauge, nullptr);
-    EXPECT_EQ(panelGauge->model, "gauge");
-    ReleaseResource(between);
-    cSceneResource* lab = FindResource<cSceneResource>("research_lab");
-    ASSERT_NE(lab, nullptr);
-    const sObjectDesc* labGauge = lab->FindObject("research_lab/back/left/gauge");
-    ASSERT_NE(labGauge, nullptr);
-    EXPECT_EQ(labGauge->model, "gauge");
-    ReleaseResource(lab);
+    for (const std::string path : {"global_panel/line/income_gauge", "research_lab/back/left/gauge"}) {
+        cSceneResource* scene = FindResource<cSceneResource>(path.substr(0, path.find('/')));
+        ASSERT_NE(scene, nullptr) << path;
+        const sObjectDesc* shown = scene->FindObject(path);
+        EXPECT_TRUE(shown && shown->model == "gauge") << path;
+        ReleaseResource(scene);
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "game/building_manager.h"
 #include "source/windows/hint_popup.h"
@@ -172,10 +173,25 @@ TEST_F(ResearchLabTest, ARouteIsPaidInPointsAndIsDueAtOnce) {
 
 TEST_F(ResearchLabTest, EachButtonsPageShowsWhatItsResearchBrings) {
     ASSERT_NE(lab->hoverHint, nullptr);
-    const struct {
+    struct sCase {
         const char* button;
         const char* shown;
-    } cases[] = {
+    };
+    // Each page placed as the hover hint places it, then hidden.
+    auto expectPages = [this](const std::vector<sCase>& cases) {
+        for (const sCase& c : cases) {
+            SCOPED_TRACE(c.button);
+            cHintPopup* page = PopupOf(std::string("back/") + c.button);
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->alignment, 0u) << "shown where the scene puts it";
+            page->Place(At(std::string("back/") + c.button));
+            EXPECT_TRUE(page->IsUp());
+            EXPECT_EQ(Shown(page), c.shown);
+            page->Hide();
+            EXPECT_FALSE(page->properties.visible) << "gone at once";
+        }
+    };
+    expectPages({
         {"crane", "name=crane desc=research\\crane time=01:00 text_time cost=5"},
         {"inn#2", "name=inn#2 desc=research\\inn#2 time=00:30 text_time cost=4 income=60 tourists=4"},
         // Without a level: "income_0".
@@ -183,39 +199,19 @@ TEST_F(ResearchLabTest, EachButtonsPageShowsWhatItsResearchBrings) {
         {"shop", "name=shop desc=research\\shop cost=2 income=12"},
         {"park", "name=park desc=research\\park time=00:45 text_time cost=3 bag=6"},
         {"pond", "name=pond desc=research\\pond time=00:45 text_time cost=3 bag=1"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.button);
-        cHintPopup* page = PopupOf(std::string("back/") + c.button);
-        ASSERT_NE(page, nullptr);
-        EXPECT_EQ(page->alignment, 0u) << "shown where the scene puts it";
-        page->Place(At(std::string("back/") + c.button));
-        EXPECT_TRUE(page->IsUp());
-        EXPECT_EQ(Shown(page), c.shown);
-        page->Hide();
-        EXPECT_FALSE(page->properties.visible) << "gone at once";
-    }
+    });
     EXPECT_EQ(PopupOf("back/rp"), nullptr) << "no page without a hint";
 
     // While a timed research runs: its own page says so, another timed one says another runs, an instant
     // one and a bonus say neither.
     state->researchRunning = true;
     state->researchName = "park";
-    const struct {
-        const char* button;
-        const char* shown;
-    } running[] = {
+    expectPages({
         {"park", "name=park desc=research\\park research_process cost=3 bag=6"},
         {"pond", "name=pond desc=research\\pond another_research cost=3 bag=1"},
         {"shop", "name=shop desc=research\\shop cost=2 income=12"},
         {"dock", "name=dock desc=research\\dock time=00:10 text_time cost=6"},
-    };
-    for (const auto& c : running) {
-        SCOPED_TRACE(c.button);
-        cHintPopup* page = PopupOf(std::string("back/") + c.button);
-        page->Place(At(std::string("back/") + c.button));
-        EXPECT_EQ(Shown(page), c.shown);
-    }
+    });
 
     // A bought research's page is no longer offered.
     state->technologies["crane"] = true;
