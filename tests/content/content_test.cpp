@@ -1035,7 +1035,7 @@ TEST_F(BundledContent, GaugesStepThroughTheirCellsWithTheClipsTheyFollow) {
         EXPECT_EQ(found->second.last, static_cast<float>(frames.frameCount - 1)) << clip;
     }
     ReleaseResource(gauge);
-    for (const std::string path : {"global_panel/line/income_gauge", "research_lab/back/left/gauge"}) {
+    for (const std::string path : {"global_panel/line/income_gauge", "research_lab/back/research_progress/gauge"}) {
         cSceneResource* scene = FindResource<cSceneResource>(path.substr(0, path.find('/')));
         ASSERT_NE(scene, nullptr) << path;
         const sObjectDesc* shown = scene->FindObject(path);

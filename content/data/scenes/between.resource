@@ -276,14 +276,14 @@
       </button>
       <geometry name="research_progress" model="icon_research_big" motion="pulse" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -1">
         <add_motion name="working" first="0" last="20" length="1" loop="1"/>
+        <!-- Fills up as the running research goes (the lab holds its "income" animation there), after the
+             time left. -->
+        <geometry name="gauge" model="gauge" local="1 0 0 0 1 0 0 0 1 350 -20 0"/>
       </geometry>
       <text name="name" model="box_name" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29"
             local="1 0 0 0 1 0 0 0 1 -150 -130 -1"/>
       <text name="left" model="box_counter" font_id="2" alignment="lc" text_id="research_left" visible="0"
-            color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -220 -170 -1">
-        <!-- Fills up as the running research goes (the lab holds its "income" animation there). -->
-        <geometry name="gauge" model="gauge" local="1 0 0 0 1 0 0 0 1 240 0 0"/>
-      </text>
+            color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -220 -170 -1"/>
       <text name="time" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29"
             local="1 0 0 0 1 0 0 0 1 -90 -170 -1"/>
       <button name="back" model="button" local="1 0 0 0 1 0 0 0 1 0 -262 -1">
