@@ -383,8 +383,8 @@ void cGame::OnChangeProfile(cGameObject* sender) {
     const cGameState* state = cGameState::GetCurrent();
     if (!menu || !state)
         return;
-    if (genderShown != state->gender) {
-        genderShown = state->gender;
+    if (genderShown != (state->gender ? 1 : 0)) {
+        genderShown = state->gender ? 1 : 0;
         const char* clip = state->gender ? "show_male" : "show_female";
         menu->motions->PlayMotion(clip);
         menu->animations->PlayAnimation(clip);

@@ -87,8 +87,9 @@ public:
     bool overlayOn = false;
     // The level map is refreshed once the research lab has closed.
     bool refreshMapAfterLab = false;
-    // The gender the main menu shows.
-    bool genderShown = false;
+    // The gender the main menu shows: 1 male, 0 female, -1 none yet (the menu starts showing neither, so
+    // the first player's gender plays its clip too).
+    int genderShown = -1;
     tObjectHandler levelStopHandler;
 
     // Written once each by the loading thread when the screen is complete; null until then.

@@ -20,6 +20,9 @@ struct sQuad {
     float x0, y0, x1, y1;   // extent in screen units
     const char* texture;    // picture file name; empty for a box without geometry
     float u1, v1;           // the atlas cell's size in texture units (from 0, 0)
+    // Above 0: the picture holds that many cells in one row, and the model's animations "income" and
+    // "build" step through them from the first to the last (windows hold them at a position).
+    int frames = 0;
 };
 
 // Centred quads unless stated.
@@ -66,6 +69,8 @@ const sQuad kQuads[] = {
     CENTRED("face_tom", 56, 56, "tex_portrait_tom.png", 1, 1),
     CENTRED("location_area", 110, 110, "tex_glow.png", 1, 1),
     CENTRED("glow", 90, 90, "tex_glow.png", 1, 1),
+    // A clock face filling up with the position of the clip it follows: eight cells of its picture.
+    {"gauge", -14, -14, 14, 14, "tex_gauge.png", 0.125f, 1, 8},
     CENTRED("cup_passed", 30, 30, "tex_cup_passed.png", 1, 1),
     CENTRED("cup_bronze", 30, 30, "tex_cup_bronze.png", 1, 1),
     CENTRED("cup_silver", 30, 30, "tex_cup_silver.png", 1, 1),
@@ -177,9 +182,25 @@ std::string Model(const sQuad& q) {
     for (int section = 0; section < 8; ++section)
         b.U32(0); // bone names, bones, nodes, skeletal animations, key times, channels, morph tracks, morph times
     b.U32(0);     // morph animations
-    b.F32(0), b.F32(0);
-    b.U32(0), b.U32(0); // no texture animation
-    b.U32(0);
+    if (q.frames > 0) {
+        // Cells side by side in one row; each animation runs over all of them.
+        b.F32(q.u1), b.F32(0);
+        b.U32(uint32_t(q.frames)), b.U32(uint32_t(q.frames));
+        const struct {
+            const char* name;
+            float seconds;
+        } animations[] = {{"build", 1.0f}, {"income", 30.0f}};
+        b.U32(2);
+        for (const auto& animation : animations) {
+            b.Str(animation.name);
+            b.F32(0), b.F32(float(q.frames - 1)), b.F32(animation.seconds);
+            b.U8(0); // not looped
+        }
+    } else {
+        b.F32(0), b.F32(0);
+        b.U32(0), b.U32(0); // no texture animation
+        b.U32(0);
+    }
     return b.Data();
 }
 

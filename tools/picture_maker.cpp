@@ -494,6 +494,28 @@ void CupsAndIcons() {
     Save("data/textures/tex_glow.png", glow);
 }
 
+// The gauges that follow a clip's position (the income period, a research): a clock face in eight frames
+// side by side, its coral sector growing from nothing to whole, clockwise from the top.
+void Gauge() {
+    const int kFrames = 8;
+    const float kSize = 64.0f, kPi = 3.14159265f;
+    cCanvas gauge(kFrames * 64, 64);
+    for (int f = 0; f < kFrames; ++f) {
+        const float cx = f * kSize + 32.0f, cy = 32.0f, r = 23.0f;
+        gauge.Circle(cx, cy, 27, kWhite, Rgb(0xE8F4FB));
+        const float share = static_cast<float>(f) / (kFrames - 1);
+        const int steps = static_cast<int>(std::ceil(share * 32.0f));
+        for (int i = 0; i < steps; ++i) {
+            const float a0 = 2.0f * kPi * share * i / steps, a1 = 2.0f * kPi * share * (i + 1) / steps;
+            gauge.Polygon({cx, cy, cx + r * std::sin(a0), cy - r * std::cos(a0), cx + r * std::sin(a1),
+                           cy - r * std::cos(a1)},
+                          kCoral);
+        }
+        gauge.Ring(cx, cy, 27, 4, kInk);
+    }
+    Save("data/textures/tex_gauge.png", gauge);
+}
+
 // The strip of the global panel across the top of the map and the in-level bar along the bottom.
 void Strips() {
     cCanvas strip(512, 64);
@@ -702,6 +724,7 @@ int main(int argc, char** argv) {
     Islands();
     LocationPin();
     CupsAndIcons();
+    Gauge();
     Strips();
     Cells();
     Buildings();

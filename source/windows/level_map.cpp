@@ -10,7 +10,12 @@
 #include "game/game_state.h"
 #include "game/level_script.h"
 #include "source/scene/scene_resource.h"
+#include "source/script/script_interface.h"
 #include "source/script/script_server.h"
+#include "source/windows/dialog_manager.h"
+#include "source/windows/global_panel.h"
+#include "source/windows/hint_popup.h"
+#include "source/windows/map_popups.h"
 #include "source/string_utils.h"
 #include "source/xml.h"
 
@@ -32,9 +37,15 @@ cLevelMap::cLevelMap(const std::string& name, cGameObject* parent) : cGameWindow
             bonusObjects = bonus->GetChildren();
     }
     shadow = node->FindChild("shadow");
+    hoverHint = new cHoverHint("manager", this);
+    hoverHint->delay = 0.0f;
     for (cGameObject* route : routes)
-        if (cGameObject* buy = node->FindChild("buy_" + route->name))
+        if (cGameObject* buy = node->FindChild("buy_" + route->name)) {
+            cMoneyWindow* price = new cMoneyWindow("route_bubble", route->name, this);
+            price->alignment = cHintPopup::kAlignMinY;
+            hoverHint->SetEntry({buy, true, price});
             buy->SetEventHandler("on_click", MemberDelegate(this, &cLevelMap::OnBuyRoute));
+        }
     for (cGameObject* location : locations) {
         location->SetEventHandler("on_click", MemberDelegate(this, &cLevelMap::OnLocationClick));
         for (const char* part : {"cup", "level_sfx"}) {
@@ -49,10 +60,23 @@ cLevelMap::cLevelMap(const std::string& name, cGameObject* parent) : cGameWindow
             sfx->SetVisible(false);
         }
         LoadLevelsDesc(location->name);
+        const std::string goals = location->properties.GetProperty("hint");
+        if (!goals.empty())
+            hoverHint->SetEntry({location, true, new cGoalsPanel(goals, location, this)});
     }
+    if (cGameObject* fake = holder ? holder->node->FindChildByPath("bonus/fake_final") : nullptr)
+        fake->SetEventHandler("on_click", MemberDelegate(this, &cLevelMap::OnFakeButton));
+    mainScript.SetByName("main");
+}
+
+void cLevelMap::OnFakeButton(cGameObject*) {
+    if (cScriptInterface* script = mainScript ? mainScript->GetInterface() : nullptr)
+        script->Call("on_fake_button");
 }
 
 void cLevelMap::Show() {
+    if (cDialogManager* dialogs = cDialogManager::Peek())
+        dialogs->CloseAll();
     motions->PlayMotion("start");
     animations->PlayAnimation("start");
     if (cGameState* state = cGameState::GetCurrent())
@@ -60,15 +84,76 @@ void cLevelMap::Show() {
             state->technologies.emplace(research.first, false);
     Refresh();
     cGameWindow::Show();
+    zoomClip.clear();
+    zoomPending = false;
     properties.SetEnabled(true);
 }
 
+void cLevelMap::Hide() {
+    if (cDialogManager* dialogs = cDialogManager::Peek())
+        dialogs->CloseAll();
+    cGameWindow::Hide();
+    if (cQuestManager* quests = cQuestManager::Peek())
+        quests->HideAllForms();
+}
+
 void cLevelMap::OnLocationClick(cGameObject* location) {
-    if (!location || !IsUp())
+    // A second click while the zoom runs would start another one.
+    if (!location || !IsUp() || !zoomClip.empty())
+        return;
+    cQuestManager* quests = cQuestManager::Peek();
+    if (quests && quests->OnLevelStart(location->name))
         return;
     selectedLocation = location->name;
+    auto found = levelDescs.find(location->name);
+    zoomClip = "zoom_" + IntToString(found != levelDescs.end() ? found->second.island : 0);
+    zoomPending = true;
+    cGame* game = cGame::GetCurrent();
+    if (cGlobalPanel* global = game ? game->globalPanel.load(std::memory_order_acquire) : nullptr)
+        global->Hide();
+    if (hoverHint)
+        hoverHint->HidePopup();
+    if (quests)
+        quests->HideAllForms();
     properties.SetEnabled(false);
-    Hide();
+}
+
+void cLevelMap::Update(float dt) {
+    if (hoverHint)
+        hoverHint->SetEnabled(zoomClip.empty());
+    cGameWindow::Update(dt);
+    if (zoomClip.empty())
+        return;
+    cGame* game = cGame::GetCurrent();
+    const cGlobalPanel* global = game ? game->globalPanel.load(std::memory_order_acquire) : nullptr;
+    if (global && global->properties.visible)
+        return;
+    if (zoomPending) {
+        motions->PlayMotion(zoomClip);
+        animations->PlayAnimation(zoomClip);
+        zoomPending = false;
+    } else if (!motions->IsNamedMotionPlaying(zoomClip) && !animations->IsAnimationPlaying(zoomClip)) {
+        zoomClip.clear();
+        Hide();
+    }
+}
+
+bool cLevelMap::UpdateAppear(float dt) {
+    cGame* game = cGame::GetCurrent();
+    cGameWindow* effect = game ? game->effectWindow : nullptr;
+    if (effect && effect->GetState() == kAppearing) {
+        transform.SetColour(sColor(0.0f, 0.0f, 0.0f, 0.0f));
+        return false;
+    }
+    if (effect && effect->GetState() == kWorking)
+        effect->Hide();
+    if (!cGameWindow::UpdateAppear(dt))
+        return false;
+    transform.SetColour(sColor(1.0f, 1.0f, 1.0f, 1.0f));
+    if (cGlobalPanel* global = game ? game->globalPanel.load(std::memory_order_acquire) : nullptr)
+        if (!global->IsUp())
+            global->Show();
+    return true;
 }
 
 bool cLevelMap::UpdateDisappear(float dt) {
@@ -354,6 +439,19 @@ void cLevelMap::Refresh() {
 }
 
 bool cLevelMap::HandleInput() {
+    if (shadow && LeftButtonPressed()) {
+        for (cGameObject* area : shadow->GetChildren()) {
+            if (!area->properties.enabled || !area->properties.visible || !area->HitTestVisual(area->GetLocalPickRay()))
+                continue;
+            cQuestManager* quests = cQuestManager::Peek();
+            if (quests && !cQuestManager::IsStoryInputLocked()) {
+                quests->ShowDialogForm("assistant", "common", "level_inaccesible\\" + area->name);
+                if (area->name != "location42")
+                    quests->ShowForm("build_button_arrow", "research_lab");
+            }
+            break;
+        }
+    }
     return cGameWindow::HandleInput() || cQuestManager::IsStoryInputLocked();
 }
 

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "source/resource/xml_resource.h"
+#include "source/script/script_resource.h"
 #include "source/windows/game_window.h"
+
+class cHoverHint;
 
 // The description of one level, handed to a new level and to the game panel. -1 in an availability field
 // means no requirement.
@@ -38,8 +41,18 @@ public:
     // Recomputes the game state's income and people from the best results, and the looks of the bonuses,
     // locations (enabled, shadow, cups, "sfx", "passed", "route") and routes with their buy buttons.
     virtual void Refresh();
-    // Keeps the map's input while the story holds the player's (cQuestManager::IsStoryInputLocked).
+    // A fresh click on an open shadow area (a location reachable but not open yet) has the assistant say
+    // why and points at the research lab. Keeps the map's input while the map is not working or the story
+    // holds the player's (cQuestManager::IsStoryInputLocked).
     bool HandleInput() override;
+    // The hover hint only while no zoom runs; once the global panel has gone, the zoom clip plays and when
+    // it has ended the map hides.
+    void Update(float dt) override;
+    // Transparent while the transition effect appears; then the effect goes, and once the map is up it is
+    // opaque and the global panel comes back.
+    bool UpdateAppear(float dt) override;
+    // Closes the story's dialogs and, once hidden, its forms.
+    void Hide() override;
     // Every offered building type researched, the location before passed, the wealth, people and income
     // reached (equal is enough) and the island's route researched.
     bool IsLevelAvailable(const sLevelDesc& description) const;
@@ -64,7 +77,8 @@ public:
     // the location as sender and the effect hides.
     bool UpdateDisappear(float dt) override;
 
-    // A location's "on_click": the map leaves, and the location runs once it has gone.
+    // A location's "on_click", unless a quest takes the level over: the global panel and the popups go,
+    // the map zooms to the location's island and leaves, and the location runs once it has gone.
     void OnLocationClick(cGameObject* location);
     // The location's description: its level document (the XML resource of its name) with the money by
     // result, the availability and the offered building types, and the research points by result of
@@ -78,6 +92,13 @@ public:
     cGameObject* shadow = nullptr;
     // The location to run once the map has gone; empty when none.
     std::string selectedLocation;
+    // "zoom_" and the selected location's island while a zoom runs, else empty.
+    std::string zoomClip;
+    // The zoom clip waits for the global panel to go before it starts.
+    bool zoomPending = false;
+    // "manager": the goals popups of the locations and the price popups of the routes' buy buttons.
+    cHoverHint* hoverHint = nullptr;
+    cResourceRef<cScriptResource> mainScript;
 
     // Objects whose look follows the applied bonuses (the global panel's "line/bonus" children).
     std::vector<cGameObject*> bonusObjects;
@@ -88,4 +109,6 @@ public:
 
 private:
     static void RegisterScriptFunctions();
+    // "fake_final" of the bonus container: "on_fake_button" in the main script.
+    void OnFakeButton(cGameObject* sender);
 };

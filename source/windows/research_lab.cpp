@@ -12,7 +12,11 @@
 #include "source/string_utils.h"
 #include "source/windows/game_panel.h"
 #include "source/windows/global_panel.h"
+#include "source/windows/hint_popup.h"
 #include "source/windows/level_map.h"
+#include "source/windows/research_pages.h"
+#include "source/windows/research_window.h"
+#include "game/quest_manager.h"
 
 namespace {
 
@@ -31,6 +35,20 @@ bool Unbought(const cGameState& state, const std::string& name) {
     return found != state.technologies.end() && !found->second;
 }
 
+// A plain child holding the children of the scene of that name.
+cGameObject* AddFromScene(cGameObject* parent, const std::string& childName, const std::string& sceneName) {
+    cGameObject* child = new cGameObject(childName, parent);
+    cResourceRef<cSceneResource> scene(sceneName);
+    if (scene)
+        child->CreateChildren(scene->GetRoot());
+    return child;
+}
+
+cGameWindow* EffectWindow() {
+    cGame* game = cGame::GetCurrent();
+    return game ? game->effectWindow : nullptr;
+}
+
 int32_t Subtract(int32_t points, int32_t price) {
     return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(points) - price,
                                                     std::numeric_limits<int32_t>::min(),
@@ -42,15 +60,36 @@ int32_t Subtract(int32_t points, int32_t price) {
 cResearchLab::cResearchLab(const std::string& name, cGameObject* parent) : cModalWindow(name, parent, false) {
     cResourceRef<cSceneResource> scene("research_lab");
     CreateChildren(scene ? scene->GetRoot() : nullptr);
+    hoverHint = new cHoverHint("hints", this);
+    hoverHint->delay = 0.0f;
+    researchWindow = new cResearchWindow("research_buy_bubble", this);
     for (const char* info : {"raiting_info", "hotel_info", "bonus_info", "income_info"})
         ShowObject(node->FindChild(info), false);
     back = node->FindChild("back");
-    if (back)
-        for (cGameObject* button : back->GetChildren())
+    if (back) {
+        // A copy: the loop adds children to the buttons, not to "back", but stays safe if that changes.
+        const std::vector<cGameObject*> buttons = back->GetChildren();
+        for (cGameObject* button : buttons) {
             button->SetEventHandler("on_click", MemberDelegate(this, &cResearchLab::OnResearchBuy));
+            AddFromScene(button, "effect", "research_sfx")->SetSortRecursive(10);
+            const std::string hint = button->properties.GetProperty("hint");
+            if (hint.empty())
+                continue;
+            const bool small = hint == "bonus";
+            AddFromScene(button, "no_stars", small ? "no_stars" : "no_stars_big")->SetVisible(false);
+            AddFromScene(button, "avail", small ? "research_available_sfx" : "research_available_big_sfx")
+                ->SetVisible(false);
+            if (cResearchPage* page = CreateResearchPage(hint, button->name, this)) {
+                page->alignment = 0;
+                hoverHint->SetEntry({button, true, page});
+            }
+        }
+    }
     buyButton = node->FindChild("buy");
-    if (buyButton)
+    if (buyButton) {
         buyButton->SetEventHandler("on_click", MemberDelegate(this, &cResearchLab::OnFastBuy));
+        hoverHint->SetEntry({buyButton, true, researchWindow});
+    }
     cMatrix local;
     local.Translation(cVector3d(0.0f, 0.0f, -700.0f));
     transform.SetLocal(local);
@@ -100,8 +139,12 @@ void cResearchLab::Refresh() {
             button->properties.SetEnabled(false);
             ShowObject(cost, false);
             ShowObject(done, true);
+            if (hoverHint)
+                hoverHint->SetEntryEnabled(button, false);
             continue;
         }
+        if (hoverHint)
+            hoverHint->SetEntryEnabled(button, true);
         ShowObject(cost, true);
         if (cost)
             cost->properties.SetProperty("text", IntToString(research.moneyTime));
@@ -191,8 +234,48 @@ void cResearchLab::Show() {
     animations->SetAnimationPosition(0.0f);
     for (cGameObject* picture : pictures)
         picture->SetVisible(false);
+    if (cGameWindow* effect = EffectWindow())
+        effect->Show();
     animations->PlayAnimation("main");
     motions->PlayMotion("main");
+}
+
+void cResearchLab::Hide() {
+    cModalWindow::Hide();
+    if (cGameWindow* effect = EffectWindow())
+        effect->Show();
+}
+
+bool cResearchLab::UpdateAppear(float dt) {
+    cGameWindow* effect = EffectWindow();
+    if (effect && effect->GetState() == kAppearing) {
+        transform.SetColour(sColor(0.0f, 0.0f, 0.0f, 0.0f));
+        return false;
+    }
+    if (effect && effect->GetState() == kWorking) {
+        effect->Hide();
+        cGame* game = cGame::GetCurrent();
+        if (cGlobalPanel* global = game ? game->globalPanel.load(std::memory_order_acquire) : nullptr)
+            global->Hide();
+    }
+    transform.SetColour(sColor(1.0f, 1.0f, 1.0f, 1.0f));
+    return cModalWindow::UpdateAppear(dt);
+}
+
+bool cResearchLab::UpdateDisappear(float dt) {
+    cGameWindow* effect = EffectWindow();
+    if (effect && effect->GetState() == kAppearing) {
+        transform.SetColour(sColor(1.0f, 1.0f, 1.0f, 1.0f));
+        return false;
+    }
+    if (effect && effect->GetState() == kWorking)
+        effect->Hide();
+    transform.SetColour(sColor(0.0f, 0.0f, 0.0f, 0.0f));
+    return cModalWindow::UpdateDisappear(dt);
+}
+
+bool cResearchLab::HandleInput() {
+    return cModalWindow::HandleInput() || cQuestManager::IsStoryInputLocked();
 }
 
 void cResearchLab::Update(float dt) {
@@ -204,8 +287,11 @@ void cResearchLab::Update(float dt) {
         Refresh();
     if (state->researchRunning) {
         ShowObject(progress, true);
-        if (buyButton && !buyButton->properties.visible)
+        if (buyButton && !buyButton->properties.visible) {
             buyButton->SetVisible(true);
+            if (researchWindow)
+                researchWindow->researchName = state->researchName;
+        }
         for (cGameObject* picture : pictures)
             picture->SetVisible(picture->name == state->researchName);
         if (state->researchName != shownResearch) {

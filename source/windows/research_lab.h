@@ -9,6 +9,9 @@
 
 #include "source/windows/game_window.h"
 
+class cHoverHint;
+class cResearchWindow;
+
 class cResearchLab : public cModalWindow {
 public:
     // Without a parent the window stays detached until it is posted (the loading thread builds it so).
@@ -29,8 +32,15 @@ public:
 
     // The base, then the running research's progress display.
     void Update(float dt) override;
-    // Refreshes and shows the lab without a running research's display.
+    // Refreshes and shows the lab without a running research's display, behind the transition effect.
     void Show() override;
+    // The base, behind the transition effect.
+    void Hide() override;
+    // Transparent while the transition effect appears; once it works it goes, and so does the global panel.
+    bool UpdateAppear(float dt) override;
+    bool UpdateDisappear(float dt) override;
+    // Keeps the input while the lab is not working or the story holds the player's.
+    bool HandleInput() override;
 
     cGameObject* back = nullptr;
     cGameObject* leftLabel = nullptr;
@@ -40,6 +50,9 @@ public:
     cGameObject* buyButton = nullptr;
     cGameObject* progress = nullptr;
     std::vector<cGameObject*> pictures;
+    // "hints": the research buttons' pages and the "buy" bubble, shown at once.
+    cHoverHint* hoverHint = nullptr;
+    cResearchWindow* researchWindow = nullptr;
     int32_t cachedPoints = INT32_MIN;
     bool runningShown = false;
     std::string shownResearch;

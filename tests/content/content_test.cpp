@@ -105,7 +105,9 @@ const std::vector<sSceneNeed> kScenes = {
      {{"window_profile_small_q/text_title", "text"}, {"window_profile_small_q/text_window", "text"},
       {"window_profile_small_q/edit_box", "editbox"}, {"window_profile_small_q/ok", "button"},
       {"window_profile_small_q/cancel", "button"}, {"window_profile_small_q/male", "checkbox"},
-      {"window_profile_small_q/logo", "icon_switcher"}},
+      {"window_profile_small_q/logo", "icon_switcher"}, {"window_profile_small_q/logo/logo_1", "geometry"},
+      {"window_profile_small_q/logo/logo_2", "geometry"}, {"window_profile_small_q/logo/prev", "button"},
+      {"window_profile_small_q/logo/next", "button"}},
      {}},
     {"options",
      {{"window_options/fullscreen", "checkbox"}, {"window_options/low_quality", "checkbox"},
@@ -130,8 +132,9 @@ const std::vector<sSceneNeed> kScenes = {
      {{"text_parent/text_profile_welcome", "text"}, {"text_parent/text_profile_select", "button_text"},
       {"main_menu_back/start", "button"}, {"main_menu_back/options", "button"},
       {"main_menu_back/quit", "button"}, {"main_menu_back/credits", "button"}, {"logo", "icon_switcher"},
-      {"name", "text"}},
-     {"start", "game_start", "working", "appear"}},
+      {"logo/logo_1", "geometry"}, {"logo/logo_2", "geometry"},
+      {"name", "text"}, {"gender_male/label", "text"}, {"gender_female/label", "text"}},
+     {"show_male", "show_female", "start", "game_start", "working", "appear"}},
     {"profile_menu",
      {{"window_users/user_text_0", "menu_item"}, {"window_users/user_text_0/logo", ""},
       {"window_users/user_text_0/selection", ""}, {"window_users/user_text_1", "menu_item"},
@@ -150,6 +153,10 @@ const std::vector<sSceneNeed> kScenes = {
      {"appear", "map_income_sfx"}},
     {"characters", {}, {}},
     {"bubble_tom", {{"back", ""}, {"back/message", "text"}}, {}},
+    {"bubble_message_r", {{"back", ""}, {"back/message", "text"}}, {}},
+    {"bubble_tom_r", {{"back", ""}, {"back/message", "text"}}, {}},
+    {"common", {{"back", ""}, {"back/message", "text"}}, {}},
+    {"build_button_arrow", {}, {"working"}},
     {"form_marker", {}, {"working"}},
     {"ispy_beach",
      {{"back/interface/inventory", ""}, {"back/interface/skip", "button"}, {"back/interface/menu", "button"}},
@@ -163,7 +170,7 @@ const std::vector<sSceneNeed> kScenes = {
      {{"zoom_parent/zoom_parent_scale/bonus/buy_house", "button"},
       {"zoom_parent/zoom_parent_scale/bonus/try_house", "button"},
       {"zoom_parent/zoom_parent_scale/location1", "level_button"}, {"shadow", ""}},
-     {"zoom_1"}},
+     {"zoom_0", "zoom_1"}},
     {"cup", {{"passed", ""}, {"bronze", ""}, {"silver", ""}, {"gold", ""}}, {}},
     {"level_sfx", {}, {"level_sfx"}},
     {"route_bubble", {{"window/money", "text"}, {"window/no_money", ""}}, {}},
@@ -946,6 +953,129 @@ TEST_F(BundledContent, JobsHaveTheirBarsEffectsClipsAndTexts) {
     ReleaseResource(buildings);
     for (const char* text : {"demolish_title", "demolish_ask"})
         EXPECT_FALSE(cTextManager::Instance()->GetText(text).empty()) << text;
+}
+
+// Research buttons, routes and locations name what the lab and the map look up: every research the lab
+// offers is an entry of the catalogue whose page finds its building type, every requirement can be met (no
+// research waits for itself), the routes are numbered from 1 without a gap, each with its research and its
+// buy button, and each location's document names a location before it and an island whose route exists.
+TEST_F(BundledContent, ResearchesRoutesAndLocationsNameWhatExists) {
+    cXmlResource* config = FindResource<cXmlResource>("building_config");
+    ASSERT_NE(config, nullptr);
+    std::set<std::string> types;
+    std::map<std::string, Strings> needs;
+    for (const cXmlNode* node = config->GetRoot().GetFirstChild(); node; node = node->GetNext())
+        if (node->name == "building")
+            types.insert(GetXmlAttribute(node, "name", ""));
+    if (const cXmlNode* list = config->GetRoot().FindChildByPath("researches"))
+        for (const cXmlNode* research = list->GetFirstChild(); research; research = research->GetNext()) {
+            Strings& required = needs[GetXmlAttribute(research, "building", "")];
+            for (int i = 0; i <= 9; ++i) {
+                std::string name = GetXmlAttribute(research, "building_" + std::to_string(i), "");
+                if (!name.empty())
+                    required.push_back(name);
+            }
+        }
+    // Bought in an order: each research once all it needs is bought (a name that is no research counts as
+    // bought).
+    std::set<std::string> bought;
+    for (bool more = true; more;) {
+        more = false;
+        for (const auto& research : needs) {
+            if (bought.count(research.first))
+                continue;
+            bool ready = true;
+            for (const std::string& name : research.second)
+                ready = ready && (bought.count(name) || !needs.count(name));
+            if (ready)
+                more = bought.insert(research.first).second;
+        }
+    }
+    for (const auto& research : needs)
+        EXPECT_TRUE(bought.count(research.first)) << research.first << " can never be bought";
+
+    cSceneResource* lab = FindResource<cSceneResource>("research_lab");
+    ASSERT_NE(lab, nullptr);
+    const sObjectDesc* back = lab->FindObject("research_lab/back");
+    ASSERT_NE(back, nullptr);
+    for (const sObjectDesc& button : back->children) {
+        const std::string hint = Property(button, "hint");
+        if (hint.empty())
+            continue;
+        SCOPED_TRACE(button.name);
+        EXPECT_TRUE(needs.count(button.name)) << "no research of that name";
+        const std::string type = button.name.substr(0, button.name.find('#'));
+        if (hint == "hotel" || hint == "income") {
+            EXPECT_TRUE(types.count(type)) << "no building type " << type;
+        }
+        if (hint == "raiting") {
+            EXPECT_TRUE(types.count(button.name)) << "no building type";
+        }
+    }
+
+    cSceneResource* map = FindResource<cSceneResource>("map");
+    ASSERT_NE(map, nullptr);
+    const std::string places = "map/zoom_parent/zoom_parent_scale/";
+    const sObjectDesc* holder = map->FindObject("map/zoom_parent/zoom_parent_scale");
+    ASSERT_NE(holder, nullptr);
+    int routes = 0;
+    while (map->FindObject(places + "route_" + std::to_string(routes + 1)))
+        ++routes;
+    EXPECT_GE(routes, 1);
+    for (const sObjectDesc& child : holder->children)
+        if (child.name.rfind("route_", 0) == 0) {
+            EXPECT_LE(std::atoi(child.name.c_str() + 6), routes) << child.name << " is past a gap: never collected";
+        }
+    for (int n = 1; n <= routes; ++n) {
+        const std::string route = "route_" + std::to_string(n);
+        EXPECT_TRUE(needs.count(route)) << route << " has no research";
+        EXPECT_NE(map->FindObject("map/buy_" + route), nullptr) << route << " has no buy button";
+    }
+    for (int n = 1; map->FindObject(places + "location" + std::to_string(n)); ++n) {
+        const std::string location = "location" + std::to_string(n);
+        SCOPED_TRACE(location);
+        cXmlResource* document = FindResource<cXmlResource>(location);
+        ASSERT_NE(document, nullptr) << "no level document";
+        const cXmlNode* availability = document->GetRoot().FindChildByPath("availability");
+        ASSERT_NE(availability, nullptr);
+        const int before = std::atoi(GetXmlAttribute(availability, "level", "-1").c_str());
+        EXPECT_LT(before, n) << "waits for a location after it";
+        if (before >= 0) {
+            EXPECT_NE(map->FindObject(places + "location" + std::to_string(before)), nullptr);
+        }
+        const int island = std::atoi(GetXmlAttribute(availability, "island", "0").c_str());
+        EXPECT_TRUE(island >= 0 && island <= routes) << "island " << island << " has no route";
+        EXPECT_NE(document->GetRoot().FindChildByPath("settings"), nullptr);
+        ReleaseResource(document);
+    }
+    ReleaseResource(map);
+    ReleaseResource(lab);
+    ReleaseResource(config);
+}
+
+// The gauges that follow a clip's position (the global panel's income period, the lab's running research)
+// have the animations those windows hold, over every cell of their picture; the windows show them.
+TEST_F(BundledContent, GaugesStepThroughTheirCellsWithTheClipsTheyFollow) {
+    cModelResource* gauge = FindResource<cModelResource>("gauge");
+    ASSERT_TRUE(gauge && gauge->GetModel());
+    const sTextureAnimationData& frames = gauge->GetModel()->textureAnimation;
+    EXPECT_GT(frames.frameCount, 1u);
+    EXPECT_EQ(frames.framesPerRow, frames.frameCount);
+    EXPECT_FLOAT_EQ(frames.frameWidth * static_cast<float>(frames.frameCount), 1.0f) << "the cells fill the row";
+    for (const char* clip : {"income", "build"}) {
+        auto found = frames.animations.find(clip);
+        ASSERT_NE(found, frames.animations.end()) << clip;
+        EXPECT_EQ(found->second.first, 0.0f) << clip;
+        EXPECT_EQ(found->second.last, static_cast<float>(frames.frameCount - 1)) << clip;
+    }
+    ReleaseResource(gauge);
+    for (const std::string path : {"global_panel/line/income_gauge", "research_lab/back/research_progress/gauge"}) {
+        cSceneResource* scene = FindResource<cSceneResource>(path.substr(0, path.find('/')));
+        ASSERT_NE(scene, nullptr) << path;
+        const sObjectDesc* shown = scene->FindObject(path);
+        EXPECT_TRUE(shown && shown->model == "gauge") << path;
+        ReleaseResource(scene);
+    }
 }
 
 } // namespace

@@ -143,11 +143,11 @@ TEST_F(GameLevelTest, ClickingALocationOnTheMapRunsItsLevelOnceTheMapHasGone) {
     EXPECT_EQ(map->levelDescs["location2"].money, -1) << "no document: the defaults";
 
     map->locations[0]->FireEvent("on_click");
-    EXPECT_EQ(map->GetState(), cGameWindow::kDisappearing);
+    EXPECT_EQ(map->zoomClip, "zoom_0") << "the map zooms to the location's island before it goes";
     EXPECT_FALSE(map->properties.enabled);
     map->locations[0]->FireEvent("on_click"); // a second click while it goes changes nothing
     EXPECT_EQ(game->level, nullptr) << "the level runs once the map has gone";
-    for (int i = 0; i < 12 && !game->level; ++i)
+    for (int i = 0; i < 30 && !game->level; ++i)
         Step();
     ASSERT_NE(game->level, nullptr);
     EXPECT_EQ(game->level->name, "location1");

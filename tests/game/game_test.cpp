@@ -694,6 +694,12 @@ TEST_F(GameTest, TheMenuShowsTheCurrentPlayer) {
     game->OnChangeProfile(menu);
     EXPECT_TRUE(menu->motions->IsNamedMotionPlaying("show_female"));
     EXPECT_FALSE(game->genderShown);
+
+    // A game whose first player is female shows that too: the menu starts showing neither.
+    game->genderShown = -1;
+    menu->motions->StopMotions();
+    game->OnChangeProfile(menu);
+    EXPECT_TRUE(menu->motions->IsNamedMotionPlaying("show_female"));
 }
 
 TEST_F(GameTest, ScriptsSwitchTechnologiesAndTheMapButtonsCallTheMainScript) {

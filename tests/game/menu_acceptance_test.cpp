@@ -445,10 +445,17 @@ TEST_F(MenuAcceptance, FirstStartOptionsProfilesConsoleAndStartOnTheBundledConte
     player.Then("seeing the typed name", [edit] {
         return TextOf(GetEditBoxDialog(), "window_profile_small_q/edit_box") == "mira";
     });
+    player.Click("the male choice", In(edit, "window_profile_small_q/male"));
     player.Click("the name's ok", In(edit, "window_profile_small_q/ok"));
     player.Then("waiting for the greeting", [] {
         return TextOf(Menu(), "text_parent/text_profile_welcome") == Text("profile_welcome_0") + " mira" +
                                                                          Text("profile_welcome_1");
+    });
+    // The choice shows: the menu fades the male sign in and the female one out.
+    player.Then("seeing the player's gender", [] {
+        const cGameObject* male = Menu()->node->FindChild("gender_male");
+        const cGameObject* female = Menu()->node->FindChild("gender_female");
+        return male && female && male->transform.worldColour.a > 0.99f && female->transform.worldColour.a < 0.01f;
     });
     player.Do("checking the new player", [this] {
         EXPECT_EQ(ProfileNames(), Strings{"mira"});

@@ -6,8 +6,12 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "game/building_manager.h"
+#include "source/windows/hint_popup.h"
+#include "source/windows/research_pages.h"
+#include "source/windows/research_window.h"
 #include "tests/game/game_fixtures.h"
 
 namespace {
@@ -24,9 +28,25 @@ protected:
             buttons += std::string("<button name=\"") + research +
                        "\" hint=\"bonus\"><text name=\"cost\"/><object name=\"done\"/>"
                        "<object name=\"avail\"/><object name=\"no_stars\"/></button>";
+        // One button of each timed page kind, and the pages' objects.
+        const char* kinds[][2] = {{"inn#2", "hotel"}, {"inn", "hotel"}, {"shop", "income"}, {"park", "raiting"},
+                                  {"pond", "raiting"}};
+        for (const auto& kind : kinds)
+            buttons += std::string("<button name=\"") + kind[0] + "\" hint=\"" + kind[1] +
+                       "\"><text name=\"cost\"/><object name=\"done\"/></button>";
+        std::string pages;
+        for (const char* info : {"bonus_info", "hotel_info", "income_info", "raiting_info"}) {
+            pages += std::string("<object name=\"") + info + "\" visible=\"0\">";
+            for (const char* part : {"name", "desc", "time", "text_time", "research_process", "another_research",
+                                     "cost", "income", "tourists", "bag"})
+                pages += std::string("<text name=\"") + part + "\"/>";
+            pages += "</object>";
+        }
+        content.DeclareScene("research_buy_bubble", "<object name=\"research\"><text name=\"money\"/>"
+                                                    "<object name=\"no_money\"/></object>");
         content.DeclareScene(
             "research_lab",
-            "<object name=\"back\">" + buttons +
+            pages + "<object name=\"back\">" + buttons +
                 "<text name=\"rp\"/><text name=\"time\"/><text name=\"name\"/>"
                 "<object name=\"left\"/><object name=\"research_progress\"/>"
                 "<button name=\"back\"/></object><button name=\"buy\"/>"
@@ -37,7 +57,16 @@ protected:
         catalogue->researches["dock"] = {10.0f, 6, 1, {}};
         catalogue->researches["radio"] = {0.0f, 1, 1, {}};
         catalogue->researches["route_1"] = {20.0f, 0, 300, {}};
-        for (const char* name : {"crane", "dock", "radio", "route_1"})
+        catalogue->researches["inn#2"] = {30.0f, 4, 2, {}};
+        catalogue->researches["inn"] = {30.0f, 4, 2, {}};
+        catalogue->researches["shop"] = {0.0f, 2, 2, {}};
+        catalogue->researches["park"] = {45.0f, 3, 3, {}};
+        catalogue->researches["pond"] = {45.0f, 3, 3, {}};
+        catalogue->types["inn"].attributes = {{"income_2", "15"}, {"max_people", "4"}, {"income_0", "9"}};
+        catalogue->types["shop"].income = 12;
+        catalogue->types["park"].attributes = {{"people", "6"}};
+        catalogue->types["pond"];
+        for (const char* name : {"crane", "dock", "radio", "route_1", "inn#2", "inn", "shop", "park", "pond"})
             state->technologies[name] = false;
         lab = new cResearchLab("research_lab", manager->GetCamera());
         Frame();
@@ -47,6 +76,29 @@ protected:
         cGameTest::TearDown();
     }
     cGameObject* At(const std::string& path) { return lab->node->FindChildByPath(path); }
+    cHintPopup* PopupOf(const std::string& path) {
+        for (const cHoverHint::sEntry& entry : lab->hoverHint->GetEntries())
+            if (entry.target == At(path))
+                return entry.popup;
+        return nullptr;
+    }
+    // What the page shows, in scene order: each text written ("name=text") and each sign.
+    static std::string Shown(cHintPopup* page) {
+        const std::string signs = " text_time research_process another_research ";
+        std::string shown;
+        for (cGameObject* part : page->GetChildren().front()->GetChildren()) {
+            if (!part->properties.visible)
+                continue;
+            std::string text = part->properties.GetProperty("text");
+            if (text.empty())
+                text = part->properties.GetProperty("text_id");
+            const bool sign = signs.find(" " + part->name + " ") != std::string::npos;
+            if (!sign && text.empty())
+                continue;
+            shown += (shown.empty() ? "" : " ") + part->name + (sign ? "" : "=" + text);
+        }
+        return shown;
+    }
     bool Visible(const std::string& path) { return At(path)->properties.visible; }
 
     cGameState* state = nullptr;
@@ -117,6 +169,85 @@ TEST_F(ResearchLabTest, ARouteIsPaidInPointsAndIsDueAtOnce) {
     cGameObject unknown("route_9", nullptr);
     lab->BuyRoute(&unknown);
     EXPECT_EQ(state->researchPoints, -200);
+}
+
+TEST_F(ResearchLabTest, EachButtonsPageShowsWhatItsResearchBrings) {
+    ASSERT_NE(lab->hoverHint, nullptr);
+    struct sCase {
+        const char* button;
+        const char* shown;
+    };
+    // Each page placed as the hover hint places it, then hidden.
+    auto expectPages = [this](const std::vector<sCase>& cases) {
+        for (const sCase& c : cases) {
+            SCOPED_TRACE(c.button);
+            cHintPopup* page = PopupOf(std::string("back/") + c.button);
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->alignment, 0u) << "shown where the scene puts it";
+            page->Place(At(std::string("back/") + c.button));
+            EXPECT_TRUE(page->IsUp());
+            EXPECT_EQ(Shown(page), c.shown);
+            page->Hide();
+            EXPECT_FALSE(page->properties.visible) << "gone at once";
+        }
+    };
+    expectPages({
+        {"crane", "name=crane desc=research\\crane time=01:00 text_time cost=5"},
+        {"inn#2", "name=inn#2 desc=research\\inn#2 time=00:30 text_time cost=4 income=60 tourists=4"},
+        // Without a level: "income_0".
+        {"inn", "name=inn desc=research\\inn time=00:30 text_time cost=4 income=36 tourists=4"},
+        {"shop", "name=shop desc=research\\shop cost=2 income=12"},
+        {"park", "name=park desc=research\\park time=00:45 text_time cost=3 bag=6"},
+        {"pond", "name=pond desc=research\\pond time=00:45 text_time cost=3 bag=1"},
+    });
+    EXPECT_EQ(PopupOf("back/rp"), nullptr) << "no page without a hint";
+
+    // While a timed research runs: its own page says so, another timed one says another runs, an instant
+    // one and a bonus say neither.
+    state->researchRunning = true;
+    state->researchName = "park";
+    expectPages({
+        {"park", "name=park desc=research\\park research_process cost=3 bag=6"},
+        {"pond", "name=pond desc=research\\pond another_research cost=3 bag=1"},
+        {"shop", "name=shop desc=research\\shop cost=2 income=12"},
+        {"dock", "name=dock desc=research\\dock time=00:10 text_time cost=6"},
+    });
+
+    // A bought research's page is no longer offered.
+    state->technologies["crane"] = true;
+    lab->Refresh();
+    for (const cHoverHint::sEntry& entry : lab->hoverHint->GetEntries())
+        EXPECT_EQ(entry.enabled, entry.target != At("back/crane")) << entry.target->name;
+}
+
+TEST_F(ResearchLabTest, TheBuyBubbleNamesThePriceOfTheRunningResearch) {
+    cResearchWindow* bubble = lab->researchWindow;
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_EQ(PopupOf("buy"), bubble);
+    lab->Show();
+    state->researchPoints = 10;
+    At("back/crane")->FireEvent("on_click");
+    Frame();
+    EXPECT_EQ(bubble->researchName, "crane");
+    const struct {
+        int wealth;
+        const char* font;
+        bool noMoney;
+    } cases[] = {{2, "31", true}, {3, "29", false}};
+    for (const auto& c : cases) {
+        state->wealth = c.wealth;
+        bubble->Place(At("buy"));
+        EXPECT_TRUE(bubble->IsUp());
+        EXPECT_EQ(bubble->moneyText->properties.GetProperty("text"), "3") << "the fast price";
+        EXPECT_EQ(bubble->moneyText->properties.GetProperty("font_id"), c.font);
+        EXPECT_EQ(bubble->noMoney->properties.visible, c.noMoney);
+        bubble->Hide();
+        Frame();
+    }
+    // Finished: nothing to offer any more.
+    At("buy")->FireEvent("on_click");
+    bubble->Place(At("buy"));
+    EXPECT_FALSE(bubble->IsUp());
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 // starts the game; on the level map Ada asks for the shells, and a click on the shell on Palm Cove's beach
 // opens the hidden-object game, played to its end by clicking the three things in the picture. Ada's thanks
 // hand on to Tom, whose boat opens the card game, played to its end by turning the pairs. With the story's
-// first errands done the player clicks the map's first location: the map goes and the level screen comes with
-// its island and its game panel, whose pages open by clicks on their buttons. Every step is photographed (PNG
-// pictures in the test output folder), and the log holds no error.
+// first errands done the player looks round the map: the mouse on Coral Bay shows what opens it; the global
+// panel's lab button opens the research lab, where the mouse on a research shows its page and a click buys
+// it and starts its clock; back on the map the player clicks the first location: the map zooms and goes and
+// the level screen comes with its island and its game panel, whose pages open by clicks on their buttons.
+// Every step is photographed (PNG pictures in the test output folder), and the log holds no error.
 //
 // Where to click comes from the scene files: an object's place on the interface screen, which the window
 // shows one to one.
@@ -45,6 +47,10 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
         {"between", "map/story_shell"},
         {"between", "map/story_boat"},
         {"between", "map/zoom_parent/zoom_parent_scale/location1"},
+        {"between", "map/zoom_parent/zoom_parent_scale/location2"},
+        {"between", "global_panel/line/bonus/research"},
+        {"between", "research_lab/back/hotel_button_0#1"},
+        {"between", "research_lab/back/back"},
         {"levels", "interface/button_0"},
         {"levels", "interface/button_2"},
         {"levels", "interface/page_0/hotel_button_0"},
@@ -91,7 +97,7 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
     ASSERT_TRUE(trace.Wait("screen: map working drawn")) << zt.Describe();
     // The marker comes in at once, the bubble after its appearing clip.
     ASSERT_TRUE(trace.Wait("screen: form_marker working drawn")) << zt.Describe();
-    ASSERT_TRUE(trace.Wait("screen: bubble_message working drawn")) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: bubble_message_r working drawn")) << zt.Describe();
     photograph("ada_asks");
 
     // The beach opens the hidden-object game; the three things are found one by one.
@@ -107,7 +113,7 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
     ASSERT_TRUE(trace.Wait("screen: ispy_beach closed")) << zt.Describe();
 
     // Ada thanks; Tom asks a few seconds later, and his boat opens the card game.
-    ASSERT_TRUE(trace.Wait("screen: bubble_tom working drawn")) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: bubble_tom_r working drawn")) << zt.Describe();
     photograph("tom_asks");
     ASSERT_TRUE(clickUntil(at["map/story_boat"], "screen: cards_shells appearing")) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: cards_shells working drawn")) << zt.Describe();
@@ -123,8 +129,37 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
         photograph("cards_pair_" + pair);
     }
     ASSERT_TRUE(trace.Wait("screen: cards_shells closed")) << zt.Describe();
-    ASSERT_TRUE(trace.Wait("screen: bubble_tom working drawn")) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: bubble_tom_r working drawn")) << zt.Describe();
     photograph("tom_thanks");
+
+    // The mouse on Coral Bay: what opens it shows beside it at once.
+    auto hover = [&](const sPoint& point) {
+        int x = 0, y = 0;
+        player.ToPixel(point, x, y);
+        test::Shell("DISPLAY=" + display + " xdotool mousemove --window " + std::to_string(window) + " " +
+                    std::to_string(x) + " " + std::to_string(y));
+    };
+    // Tom's thanks go at a click; the picture is taken once the mouse and what it shows have come (the first
+    // change may be the mouse).
+    ASSERT_TRUE(clickUntil(kQuietCorner, "screen: bubble_tom_r disappearing")) << zt.Describe();
+    hover(at["map/zoom_parent/zoom_parent_scale/location2"]);
+    std::this_thread::sleep_for(1500ms);
+    photograph("goals_popup");
+
+    // The research lab: the mouse on the free upgrade shows its page, a click buys it and its clock runs.
+    ASSERT_TRUE(clickUntil(at["global_panel/line/bonus/research"], "screen: research_lab appearing"))
+        << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: research_lab working drawn")) << zt.Describe();
+    photograph("research_lab");
+    hover(at["research_lab/back/hotel_button_0#1"]);
+    std::this_thread::sleep_for(1500ms);
+    photograph("research_page");
+    ASSERT_TRUE(player.Click(at["research_lab/back/hotel_button_0#1"])) << zt.Describe();
+    std::this_thread::sleep_for(1500ms);
+    photograph("research_running");
+    ASSERT_TRUE(clickUntil(at["research_lab/back/back"], "screen: research_lab disappearing")) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: map working drawn")) << zt.Describe();
+    photograph("map_again");
 
     // The first location: the map goes and the level screen shows the island (a click may first close Tom's
     // bubble).

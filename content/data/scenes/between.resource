@@ -14,6 +14,8 @@
         <text name="money" model="box_counter" font_id="0" alignment="lc" text="0" color="1 1 1 1"
               local="1 0 0 0 1 0 0 0 1 82 0 -1"/>
       </geometry>
+      <!-- Fills up over each 30 s income period (the panel holds its "income" animation there). -->
+      <geometry name="income_gauge" model="gauge" local="1 0 0 0 1 0 0 0 1 -300 0 -1"/>
       <text name="income_label" model="box_counter" font_id="2" alignment="rc" text_id="panel_income" color="1 1 1 1"
             local="1 0 0 0 1 0 0 0 1 -280 0 -1"/>
       <text name="income" model="box_counter" font_id="0" alignment="lc" text="0" color="1 1 1 1"
@@ -41,7 +43,7 @@
               local="1 0 0 0 1 0 0 0 1 78 0 -1"/>
       </geometry>
       <object name="bonus" local="1 0 0 0 1 0 0 0 1 440 0 -1">
-        <button name="research" model="button_square" local="1 0 0 0 1 0 0 0 1 0 0 -1">
+        <button name="research" model="button_square" marker="research_lab" local="1 0 0 0 1 0 0 0 1 0 0 -1">
           <geometry name="icon" model="icon_research" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         </button>
         <geometry name="bonus_fast_build" model="glow" visible="0" local="1 0 0 0 1 0 0 0 1 -48 0 0">
@@ -70,9 +72,9 @@
     <flash name="glint_2" model="glow" visible_time="0.3" random_min="4" random_max="9" local="0.25 0 0 0 0.25 0 0 0 1 690 150 30"/>
     <flash name="glint_3" model="glow" visible_time="0.4" random_min="5" random_max="10" local="0.3 0 0 0 0.3 0 0 0 1 600 60 30"/>
     <object name="zoom_parent" motion="zoom" local="1 0 0 0 1 0 0 0 1 512 384 0">
+      <!-- By the island of the location clicked: 0 the home island. -->
+      <add_motion name="zoom_0" first="0" last="10" length="0.8"/>
       <add_motion name="zoom_1" first="0" last="10" length="0.8"/>
-      <add_motion name="zoom_2" first="0" last="10" length="0.8"/>
-      <add_motion name="zoom_3" first="0" last="10" length="0.8"/>
       <object name="zoom_parent_scale">
         <level_button name="location1" model="location_pin" local="1 0 0 0 1 0 0 0 1 -272 -140 -2">
           <text name="label" model="box_name" font_id="2" alignment="cc" text_id="location1" color="1 1 1 1"
@@ -82,7 +84,7 @@
             <object name="complete"/>
           </geometry>
         </level_button>
-        <level_button name="location2" model="location_pin" hint="location_goals" check1="money, 3000" check2="building, cafe" local="1 0 0 0 1 0 0 0 1 8 100 -2">
+        <level_button name="location2" model="location_pin" hint="location_goals" check1="money, 3000" check2="building, hotel_button_1" local="1 0 0 0 1 0 0 0 1 8 100 -2">
           <text name="label" model="box_name" font_id="2" alignment="cc" text_id="location2" color="1 1 1 1"
                 local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
         </level_button>
@@ -91,14 +93,18 @@
           <text name="label" model="box_name" font_id="2" alignment="cc" text_id="location3" color="1 1 1 1"
                 local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
         </level_button>
-        <geometry name="route_2" model="icon_time" local="1 0 0 0 1 0 0 0 1 -140 -30 -1"/>
-        <geometry name="route_3" model="icon_time" local="1 0 0 0 1 0 0 0 1 160 -10 -1"/>
+        <!-- Routes are named after the island they open ("route_" and its number, from 1 on). -->
+        <geometry name="route_1" model="icon_time" local="1 0 0 0 1 0 0 0 1 160 -10 -1"/>
         <object name="bonus" local="1 0 0 0 1 0 0 0 1 -380 -300 -2">
           <button name="buy_house" model="button" local="1 0 0 0 1 0 0 0 1 0 0 0">
             <text name="label" model="box_button" font_id="0" alignment="cc" text_id="map_buy_house" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
           </button>
           <button name="try_house" model="button" local="1 0 0 0 1 0 0 0 1 220 0 0">
             <text name="label" model="box_button" font_id="0" alignment="cc" text_id="map_try_house" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
+          </button>
+          <!-- Shown once the story applies the bonus "fake_final": the last island's door. -->
+          <button name="fake_final" model="button" local="1 0 0 0 1 0 0 0 1 440 0 0">
+            <text name="label" model="box_button" font_id="0" alignment="cc" text_id="map_fake_final" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
           </button>
         </object>
       </object>
@@ -110,10 +116,7 @@
       <geometry name="location2" model="location_area" color="0.5 1 1 1" local="1 0 0 0 1 0 0 0 1 520 484 1"/>
       <geometry name="location3" model="location_area" color="0.5 1 1 1" local="1 0 0 0 1 0 0 0 1 820 284 1"/>
     </object>
-    <button name="buy_route_2" model="button_square" local="1 0 0 0 1 0 0 0 1 372 354 -3">
-      <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
-    </button>
-    <button name="buy_route_3" model="button_square" local="1 0 0 0 1 0 0 0 1 672 374 -3">
+    <button name="buy_route_1" model="button_square" local="1 0 0 0 1 0 0 0 1 672 374 -3">
       <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
     </button>
   </resource>
@@ -141,8 +144,8 @@
             <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 80 0 -1"/>
           </geometry>
           <object name="building" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
-            <text name="cafe" model="box_name" font_id="2" alignment="lc" text_id="cafe" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 0 -1"/>
-            <text name="garden" model="box_name" font_id="2" alignment="lc" text_id="garden" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 0 -1"/>
+            <text name="hotel_button_1" model="box_name" font_id="2" alignment="lc" text_id="hotel_button_1" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 0 -1"/>
+            <text name="income_button_3" model="box_name" font_id="2" alignment="lc" text_id="income_button_3" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 0 -1"/>
           </object>
         </object>
       </object>
@@ -160,8 +163,8 @@
             <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 80 0 -1"/>
           </geometry>
           <object name="building" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
-            <text name="cafe" model="box_name" font_id="2" alignment="lc" text_id="cafe" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 0 -1"/>
-            <text name="garden" model="box_name" font_id="2" alignment="lc" text_id="garden" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 0 -1"/>
+            <text name="hotel_button_1" model="box_name" font_id="2" alignment="lc" text_id="hotel_button_1" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 0 -1"/>
+            <text name="income_button_3" model="box_name" font_id="2" alignment="lc" text_id="income_button_3" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 0 -1"/>
           </object>
         </object>
       </object>
@@ -179,8 +182,8 @@
             <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 80 0 -1"/>
           </geometry>
           <object name="building" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
-            <text name="cafe" model="box_name" font_id="2" alignment="lc" text_id="cafe" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 0 -1"/>
-            <text name="garden" model="box_name" font_id="2" alignment="lc" text_id="garden" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 0 -1"/>
+            <text name="hotel_button_1" model="box_name" font_id="2" alignment="lc" text_id="hotel_button_1" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 0 -1"/>
+            <text name="income_button_3" model="box_name" font_id="2" alignment="lc" text_id="income_button_3" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 0 -1"/>
           </object>
         </object>
       </object>
@@ -231,33 +234,51 @@
       <geometry name="rp_icon" model="icon_research" local="1 0 0 0 1 0 0 0 1 -400 200 -1"/>
       <text name="rp" model="box_counter" font_id="0" alignment="lc" text="0" color="1 0.17 0.23 0.29"
             local="1 0 0 0 1 0 0 0 1 -318 200 -1"/>
-      <button name="route_2" model="button_research" hint="bonus" local="1 0 0 0 1 0 0 0 1 -260 120 -1">
-        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="route_2" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
+      <button name="route_1" model="button_research" hint="bonus" local="1 0 0 0 1 0 0 0 1 -330 120 -1">
+        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="route_1" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
         <text name="cost" model="box_counter" font_id="2" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
       </button>
-      <button name="route_3" model="button_research" hint="bonus" local="1 0 0 0 1 0 0 0 1 0 120 -1">
-        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="route_3" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
+      <button name="str_1" model="button_research" hint="bonus" local="1 0 0 0 1 0 0 0 1 -110 120 -1">
+        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="str_1" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
         <text name="cost" model="box_counter" font_id="2" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
       </button>
-      <button name="bungalow#1" model="button_research" hint="hotel" local="1 0 0 0 1 0 0 0 1 260 120 -1">
-        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="bungalow#1" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
+      <button name="tour_1" model="button_research" hint="bonus" local="1 0 0 0 1 0 0 0 1 110 120 -1">
+        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="tour_1" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
         <text name="cost" model="box_counter" font_id="2" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
       </button>
-      <button name="cafe" model="button_research" hint="income" local="1 0 0 0 1 0 0 0 1 -130 20 -1">
-        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="cafe" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
+      <button name="hotel_button_0#1" model="button_research" hint="hotel" local="1 0 0 0 1 0 0 0 1 330 120 -1">
+        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="hotel_button_0#1" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
         <text name="cost" model="box_counter" font_id="2" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
       </button>
-      <button name="garden" model="button_research" hint="raiting" local="1 0 0 0 1 0 0 0 1 130 20 -1">
-        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="garden" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
+      <button name="hotel_button_1" model="button_research" hint="hotel" local="1 0 0 0 1 0 0 0 1 -330 30 -1">
+        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="hotel_button_1" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
+        <text name="cost" model="box_counter" font_id="2" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
+        <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
+      </button>
+      <button name="hotel_button_2" model="button_research" hint="hotel" local="1 0 0 0 1 0 0 0 1 -110 30 -1">
+        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="hotel_button_2" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
+        <text name="cost" model="box_counter" font_id="2" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
+        <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
+      </button>
+      <button name="income_button_3" model="button_research" hint="income" local="1 0 0 0 1 0 0 0 1 110 30 -1">
+        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="income_button_3" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
+        <text name="cost" model="box_counter" font_id="2" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
+        <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
+      </button>
+      <button name="raiting_button_3" model="button_research" hint="raiting" local="1 0 0 0 1 0 0 0 1 330 30 -1">
+        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="raiting_button_3" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
         <text name="cost" model="box_counter" font_id="2" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
       </button>
       <geometry name="research_progress" model="icon_research_big" motion="pulse" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -1">
         <add_motion name="working" first="0" last="20" length="1" loop="1"/>
+        <!-- Fills up as the running research goes (the lab holds its "income" animation there), after the
+             time left. -->
+        <geometry name="gauge" model="gauge" local="1 0 0 0 1 0 0 0 1 350 -20 0"/>
       </geometry>
       <text name="name" model="box_name" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29"
             local="1 0 0 0 1 0 0 0 1 -150 -130 -1"/>
@@ -269,55 +290,58 @@
         <text name="label" model="box_button" font_id="0" alignment="cc" text_id="button_back_to_map" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
       </button>
     </geometry>
-    <button name="buy" model="button" visible="0" local="1 0 0 0 1 0 0 0 1 812 214 -22">
+    <button name="buy" model="button" visible="0" local="1 0 0 0 1 0 0 0 1 812 122 -22">
       <text name="label" model="box_button" font_id="0" alignment="cc" text_id="research_finish_now" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
     </button>
     <object name="pictures" local="1 0 0 0 1 0 0 0 1 512 384 -20">
-      <geometry name="route_2" model="icon_research_big" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
-      <geometry name="route_3" model="icon_research_big" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
-      <geometry name="bungalow#1" model="icon_people" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
-      <geometry name="cafe" model="icon_money" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
-      <geometry name="garden" model="icon_people" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
+      <geometry name="route_1" model="icon_research_big" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
+      <geometry name="str_1" model="icon_research_big" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
+      <geometry name="tour_1" model="icon_research_big" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
+      <geometry name="hotel_button_0#1" model="icon_people" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
+      <geometry name="hotel_button_1" model="icon_people" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
+      <geometry name="hotel_button_2" model="icon_people" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
+      <geometry name="income_button_3" model="icon_money" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
+      <geometry name="raiting_button_3" model="icon_people" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
     </object>
-    <geometry name="bonus_info" model="panel_popup" visible="0" local="1 0 0 0 1 0 0 0 1 0 0 -30">
+    <geometry name="bonus_info" model="panel_popup" visible="0" local="1 0 0 0 1 0 0 0 1 762 250 -30">
       <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 72 -1"/>
       <text name="desc" model="box_name" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 30 -1"/>
-      <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -20 -10 -1"/>
+      <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -10 -1"/>
       <text name="time" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -10 -1"/>
       <text name="cost" model="box_counter" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -40 -1"/>
       <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.18 0.55 0.27" local="1 0 0 0 1 0 0 0 1 0 -64 -1"/>
       <text name="another_research" model="box_name" font_id="2" alignment="cc" text_id="research_another" color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 0 -64 -1"/>
     </geometry>
-    <geometry name="hotel_info" model="panel_popup" visible="0" local="1 0 0 0 1 0 0 0 1 0 0 -30">
+    <geometry name="hotel_info" model="panel_popup" visible="0" local="1 0 0 0 1 0 0 0 1 762 250 -30">
       <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 72 -1"/>
       <text name="desc" model="box_name" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 40 -1"/>
       <geometry name="income_icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 -110 10 -1"/>
       <text name="income" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -30 10 -1"/>
       <geometry name="tourists_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 30 10 -1"/>
       <text name="tourists" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 10 -1"/>
-      <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -20 -20 -1"/>
+      <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -20 -1"/>
       <text name="time" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -20 -1"/>
       <text name="cost" model="box_counter" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
       <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.18 0.55 0.27" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
       <text name="another_research" model="box_name" font_id="2" alignment="cc" text_id="research_another" color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
     </geometry>
-    <geometry name="income_info" model="panel_popup" visible="0" local="1 0 0 0 1 0 0 0 1 0 0 -30">
+    <geometry name="income_info" model="panel_popup" visible="0" local="1 0 0 0 1 0 0 0 1 762 250 -30">
       <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 72 -1"/>
       <text name="desc" model="box_name" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 40 -1"/>
       <geometry name="income_icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 -40 10 -1"/>
       <text name="income" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 40 10 -1"/>
-      <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -20 -20 -1"/>
+      <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -20 -1"/>
       <text name="time" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -20 -1"/>
       <text name="cost" model="box_counter" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
       <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.18 0.55 0.27" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
       <text name="another_research" model="box_name" font_id="2" alignment="cc" text_id="research_another" color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
     </geometry>
-    <geometry name="raiting_info" model="panel_popup" visible="0" local="1 0 0 0 1 0 0 0 1 0 0 -30">
+    <geometry name="raiting_info" model="panel_popup" visible="0" local="1 0 0 0 1 0 0 0 1 762 250 -30">
       <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 72 -1"/>
       <text name="desc" model="box_name" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 40 -1"/>
       <geometry name="bag_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 -40 10 -1"/>
       <text name="bag" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 40 10 -1"/>
-      <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -20 -20 -1"/>
+      <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -20 -1"/>
       <text name="time" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -20 -1"/>
       <text name="cost" model="box_counter" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
       <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.18 0.55 0.27" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
@@ -350,10 +374,10 @@
 
   <!-- Too few research points: a greyed sign on a small (bonus) or a large button. -->
   <resource name="no_stars" type="scene_resource">
-    <geometry name="sign" model="icon_research" color="0.8 0.6 0.6 0.6" local="1 0 0 0 1 0 0 0 1 -70 0 -2"/>
+    <geometry name="sign" model="icon_research" color="0.8 0.6 0.6 0.6" local="0.7 0 0 0 0.7 0 0 0 1 72 -14 -2"/>
   </resource>
   <resource name="no_stars_big" type="scene_resource">
-    <geometry name="sign" model="icon_research" color="0.8 0.6 0.6 0.6" local="1 0 0 0 1 0 0 0 1 -74 0 -2"/>
+    <geometry name="sign" model="icon_research" color="0.8 0.6 0.6 0.6" local="0.7 0 0 0 0.7 0 0 0 1 72 -14 -2"/>
   </resource>
 
   <!-- A research that can be bought now glows, pulsing while the lab works. -->

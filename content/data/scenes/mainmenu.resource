@@ -1,8 +1,8 @@
 <?xml version="1.0" encoding="UTF-8"?>
 <!-- The main menu. Its button panel carries the menu's clips: "start" and "appear" fade it in, "working"
      loops while the menu is up, "game_start" fades it out before the map comes (the menu waits for it to
-     end), "disappear" leaves. The greeting lives in "text_parent"; the player's picture and name are
-     "logo" and "name". -->
+     end), "disappear" leaves. The greeting lives in "text_parent"; the player's picture, name and gender are
+     "logo", "name" and "gender_male" / "gender_female". -->
 <scenes>
   <resource name="mainmenu" type="scene_resource">
     <geometry name="background" model="background" local="1 0 0 0 1 0 0 0 1 512 384 20"/>
@@ -14,8 +14,26 @@
       <button_text name="text_profile_select" model="box_label" font_id="2" fontid_s="2" fontid_n="2" alignment="cc"
                    text_id="change_profile" color_n="ff2b3a4a" color_s="ff1f78b4" local="1 0 0 0 1 0 0 0 1 0 -30 -1"/>
     </object>
-    <icon_switcher name="logo" model="profile_logo_big" logo="0" local="1 0 0 0 1 0 0 0 1 150 560 0"/>
+    <!-- The player's picture, as chosen with the name: one of the name question's "logo_1".."logo_4". -->
+    <icon_switcher name="logo" logo="0" local="1 0 0 0 1 0 0 0 1 150 560 0">
+      <geometry name="logo_1" model="profile_logo_big" color="1 1 1 1"/>
+      <geometry name="logo_2" model="profile_logo_big" color="1 1 0.82 0.7"/>
+      <geometry name="logo_3" model="profile_logo_big" color="1 0.72 0.88 1"/>
+      <geometry name="logo_4" model="profile_logo_big" color="1 0.8 1 0.78"/>
+    </icon_switcher>
     <text name="name" model="box_label" font_id="0" alignment="cc" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 150 495 0"/>
+    <!-- The player's gender under the name: "show_male" and "show_female", played when the player changes,
+         fade one in and the other out. Neither shows before the first player's comes. -->
+    <object name="gender_female" motion="fade" color="0 1 1 1" local="1 0 0 0 1 0 0 0 1 150 470 0">
+      <add_motion name="show_female" first="0" last="10" length="0.3"/>
+      <add_motion name="show_male" first="20" last="30" length="0.3"/>
+      <text name="label" model="box_label" font_id="2" alignment="cc" text_id="gender_female" color="1 0.17 0.23 0.29"/>
+    </object>
+    <object name="gender_male" motion="fade" color="0 1 1 1" local="1 0 0 0 1 0 0 0 1 150 470 0">
+      <add_motion name="show_male" first="0" last="10" length="0.3"/>
+      <add_motion name="show_female" first="20" last="30" length="0.3"/>
+      <text name="label" model="box_label" font_id="2" alignment="cc" text_id="gender_male" color="1 0.17 0.23 0.29"/>
+    </object>
     <geometry name="main_menu_back" model="panel_menu" motion="fade" local="1 0 0 0 1 0 0 0 1 512 275 2">
       <add_motion name="start" first="0" last="10" length="0.4"/>
       <add_motion name="appear" first="0" last="10" length="0.4"/>

@@ -1,6 +1,8 @@
 -- The main script: the level map's script, run when the main menu has closed ("main") and when a new
--- player has been made ("on_start"); the map's house buttons call "OnBuyHouse" and "OnTryHouse". "main"
--- starts the story's first quest while it is not done.
+-- player has been made ("on_start"); the map's house buttons call "OnBuyHouse" and "OnTryHouse", and its
+-- last island's door "on_fake_button". "main" shows the lab's button and the house buttons (bonuses), adds
+-- the map's assistant bubble and arrow to the story's forms, and starts the story's first quest while it is
+-- not done.
 -- Game functions are looked up before use, so the script runs wherever a function is not offered.
 
 local function call(name, ...)
@@ -11,8 +13,19 @@ local function call(name, ...)
     return nil
 end
 
+local forms_added = false
+
 function main()
     call("is_level_completed", 1)
+    for _, bonus in ipairs({"research", "buy_house", "try_house"}) do
+        call("apply_bonus", bonus)
+    end
+    -- Once a run: the forms live as long as the game.
+    if not forms_added then
+        call("add_dialog_form", "common")
+        call("add_scene", "build_button_arrow")
+        forms_added = true
+    end
     -- The story starts with Ada's shells; an active quest is not added twice.
     if call("quest_get_progress", "shells") ~= "found" then
         call("quest_add", "quest_shells")
@@ -35,4 +48,8 @@ end
 
 function OnTryHouse()
     call("show_dialog", "dialog_welcome", "")
+end
+
+function on_fake_button()
+    call("show_document", "document_welcome", "")
 end

@@ -7,6 +7,8 @@ function on_init()
     char_enable("tom", true)
     char_quest("tom", "quest_cards")
     add_dialog_form("bubble_tom")
+    -- Said beside the character while the global panel shows it.
+    add_dialog_form("bubble_tom_r")
     add_scene("form_marker")
     waited = 0
 end

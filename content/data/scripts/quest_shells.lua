@@ -5,6 +5,8 @@ function on_init()
     char_enable("ada", true)
     char_quest("ada", "quest_shells")
     add_dialog_form("bubble_message")
+    -- Said beside the character while the global panel shows it.
+    add_dialog_form("bubble_message_r")
     add_scene("form_marker")
     if quest_get_progress("shells") ~= "found" then
         ask()

@@ -1,0 +1,126 @@
+#include "source/windows/map_popups.h"
+
+#include "game/building_manager.h"
+#include "game/game_state.h"
+#include "source/log.h"
+#include "source/scene/scene_resource.h"
+#include "source/string_utils.h"
+#include "source/windows/research_window.h"
+
+namespace {
+
+void BuildFromScene(cHintPopup* popup, const std::string& sceneName) {
+    cResourceRef<cSceneResource> scene(sceneName);
+    if (!scene || !scene->GetRoot() || !popup->CreateChildren(scene->GetRoot())) {
+        ZT_LOG(1, "Map popup scene \"%s\" not found: the popup stays empty", sceneName.c_str());
+        popup->OnCreate();
+    }
+}
+
+void ShowObject(cGameObject* object, bool on) {
+    if (object)
+        object->SetVisible(on);
+}
+
+// "key, value": both trimmed; a text without a comma is all key.
+void SplitCheck(const std::string& text, std::string& key, std::string& value) {
+    const size_t comma = text.find(',');
+    key = text.substr(0, comma);
+    value = comma == std::string::npos ? std::string() : text.substr(comma + 1);
+    TrimString(key);
+    TrimString(value);
+}
+
+} // namespace
+
+// ---- cGoalsPanel ----
+
+cGoalsPanel::cGoalsPanel(const std::string& sceneName, cGameObject* location, cLevelMap* map)
+    : cHintPopup(sceneName, map, false), map(map), location(location) {
+    BuildFromScene(this, sceneName);
+    std::vector<cGameObject*> slots;
+    if (cGameObject* root = node->FindChild("root"))
+        root->node->FindNumberedChildren(slots, "slot_", 1);
+    for (cGameObject* slot : slots) {
+        sRow row;
+        row.completeBack = slot->node->FindChild("complete_back");
+        row.check = slot->node->FindChild("check");
+        if (cGameObject* criteria = slot->node->FindChild("criteria"))
+            row.criteria = criteria->GetChildren();
+        rows.push_back(row);
+    }
+    if (map && location)
+        description = map->GetLevelDesc(location->name);
+}
+
+cGoalsPanel::~cGoalsPanel() = default;
+
+void cGoalsPanel::Place(cGameObject* target) {
+    const cGameState* state = cGameState::GetCurrent();
+    if (!state || !map || !location || !map->IsRouteOpen(location))
+        return;
+    cHintPopup::Place(target);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const sRow& row = rows[i];
+        if (row.criteria.empty()) {
+            ShowObject(row.check, false);
+            ShowObject(row.completeBack, false);
+            continue;
+        }
+        std::string key, value;
+        SplitCheck(location->properties.GetProperty("check" + IntToString(static_cast<int>(i) + 1)), key, value);
+        bool met = false;
+        for (cGameObject* criterion : row.criteria) {
+            const bool shown = criterion->name == key;
+            criterion->SetVisible(shown);
+            if (!shown)
+                continue;
+            cGameObject* text = criterion->node->FindChild("text");
+            auto write = [text](int32_t figure) {
+                if (text)
+                    text->properties.SetProperty("text", IntToString(figure));
+            };
+            // Ticked only once exceeded, while the map opens the location at equality already.
+            if (key == "money") {
+                write(description.money);
+                met = description.money < state->wealth;
+            } else if (key == "people") {
+                write(description.tourist);
+                met = description.tourist < state->people;
+            } else if (key == "income") {
+                write(description.income);
+                met = description.income < state->income;
+            } else if (key == "building") {
+                for (cGameObject* sign : criterion->GetChildren())
+                    sign->SetVisible(sign->name == value);
+                met = state->IsResearched(value);
+            }
+        }
+        ShowObject(row.check, met);
+        ShowObject(row.completeBack, met);
+    }
+    transform.SetWorldMatrix(location->transform.world);
+}
+
+// ---- cMoneyWindow ----
+
+cMoneyWindow::cMoneyWindow(const std::string& sceneName, const std::string& routeName, cLevelMap* map)
+    : cHintPopup(sceneName, map, false), routeName(routeName) {
+    BuildFromScene(this, sceneName);
+    moneyText = node->FindChildByPath("window/money");
+    noMoney = node->FindChildByPath("window/no_money");
+}
+
+cMoneyWindow::~cMoneyWindow() = default;
+
+void cMoneyWindow::Place(cGameObject* target) {
+    // A route without a technology entry is still offered: only a true entry counts as bought here.
+    const sResearchEntry* research = FindResearchOnOffer(routeName, false);
+    if (!research)
+        return;
+    const cGameState* state = cGameState::GetCurrent();
+    cHintPopup::Place(target);
+    ShowObject(noMoney, research->moneyFast > state->wealth);
+    if (moneyText)
+        moneyText->properties.SetProperty("text", IntToString(research->moneyFast));
+}

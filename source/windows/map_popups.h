@@ -1,0 +1,48 @@
+#pragma once
+// The level map's two popups, shown by its hover hint without delay: a location's goals (what it asks
+// before it opens, each criterion ticked once exceeded) and a route's price.
+
+#include <string>
+#include <vector>
+
+#include "source/windows/hint_popup.h"
+#include "source/windows/level_map.h"
+
+class cGoalsPanel : public cHintPopup {
+public:
+    // Children from the scene of that name, under the map; the rows are "root/slot_1", "slot_2", ... The
+    // location's description is copied from the map now.
+    cGoalsPanel(const std::string& sceneName, cGameObject* location, cLevelMap* map);
+    ~cGoalsPanel() override;
+
+    // Only for a location whose island can be reached: row i follows the location's property "check" i
+    // ("money", "people", "income" or "building", a comma, a value); the popup stands where the location
+    // stands.
+    void Place(cGameObject* target) override;
+
+    struct sRow {
+        cGameObject* completeBack = nullptr;
+        cGameObject* check = nullptr;
+        std::vector<cGameObject*> criteria;
+    };
+
+    sLevelDesc description;
+    std::vector<sRow> rows;
+    cLevelMap* map;
+    cGameObject* location;
+};
+
+class cMoneyWindow : public cHintPopup {
+public:
+    // Children from the scene of that name, under the map.
+    cMoneyWindow(const std::string& sceneName, const std::string& routeName, cLevelMap* map);
+    ~cMoneyWindow() override;
+
+    // Only for a route still to buy whose requirements are met: its "money_fast", and the no-money sign
+    // when the wealth is short of it.
+    void Place(cGameObject* target) override;
+
+    std::string routeName;
+    cGameObject* moneyText = nullptr;
+    cGameObject* noMoney = nullptr;
+};

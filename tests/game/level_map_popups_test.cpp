@@ -1,0 +1,266 @@
+// The level map under the mouse: a location's goals popup and a route's price popup shown at once by the
+// map's hover hint, the assistant's line at a click on a location not open yet, and the zoom into a
+// location's island before it runs.
+#include "source/windows/map_popups.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/building_manager.h"
+#include "game/game_object_types.h"
+#include "source/windows/hint_popup.h"
+#include "source/windows/message_bubble.h"
+#include "tests/game/quest_fixtures.h"
+
+namespace {
+
+std::vector<std::string> g_raised;
+void Raised(cGameObject* sender) {
+    g_raised.push_back(sender ? sender->name : "(none)");
+}
+
+std::string Criterion(const std::string& name) {
+    return "<object name=\"" + name + "\"><text name=\"text\"/></object>";
+}
+
+class LevelMapPopupsTest : public quest_fixtures::cQuestTest {
+protected:
+    void SetUp() override {
+        cQuestTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        g_raised.clear();
+        RegisterGameObjectTypes(manager->factory);
+        cBuildingManager::Create();
+        cBuildingManager::Instance()->researches["route_1"] = {20.0f, 0, 50, {"crane"}};
+        cBuildingManager::Instance()->researches["cafe"] = {10.0f, 3, 3, {}};
+        cBuildingManager::Instance()->researches["crane"] = {10.0f, 3, 3, {}};
+        content.DeclareScene(
+            "map",
+            "<object name=\"zoom_parent\"><object name=\"zoom_parent_scale\">"
+            "<level_button name=\"location1\" model=\"quad\" local=\"40 0 0 0 40 0 0 0 1 200 200 10\"/>"
+            "<level_button name=\"location2\" model=\"quad\" hint=\"goals\" check1=\"money, 500\" "
+            "check2=\" building ,cafe \" check3=\"people\" local=\"40 0 0 0 40 0 0 0 1 500 200 10\"/>"
+            "<level_button name=\"location3\" model=\"quad\" hint=\"goals\" check1=\"income, 1\" "
+            "local=\"40 0 0 0 40 0 0 0 1 800 200 10\"/>"
+            "<object name=\"route_1\"/></object></object>"
+            "<object name=\"shadow\">"
+            "<geometry name=\"location2\" model=\"quad\" local=\"40 0 0 0 40 0 0 0 1 500 200 15\"/>"
+            "<geometry name=\"location42\" model=\"quad\" local=\"40 0 0 0 40 0 0 0 1 200 600 15\"/></object>"
+            "<button name=\"buy_route_1\" model=\"quad\" local=\"30 0 0 0 30 0 0 0 1 500 500 10\"/>"
+            "<object name=\"lab\" marker=\"research_lab\" local=\"1 0 0 0 1 0 0 0 1 900 700 0\"/>");
+        std::string slots;
+        for (int i = 1; i <= 4; ++i)
+            slots += "<object name=\"slot_" + std::to_string(i) +
+                     "\"><object name=\"complete_back\"/><object name=\"check\"/>" +
+                     // The fourth row has no criteria.
+                     (i < 4 ? "<object name=\"criteria\">" + Criterion("money") + Criterion("people") +
+                                  Criterion("income") +
+                                  "<object name=\"building\"><object name=\"cafe\"/>"
+                                  "<object name=\"garden\"/></object></object>"
+                            : std::string()) +
+                     "</object>";
+        content.DeclareScene("goals", "<object name=\"root\">" + slots + "</object>");
+        content.DeclareScene("route_bubble", "<object name=\"window\"><text name=\"money\"/>"
+                                             "<object name=\"no_money\"/></object>");
+        content.DeclareScene("common", "<object name=\"back\"><text name=\"message\"/></object>");
+        content.DeclareScene("build_button_arrow", "<object name=\"tip\"/>");
+        // location2 needs location1 passed, 500 wealth and 5 people; location3 lies across the sea.
+        content.AddXml("location1", "<level><availability/></level>");
+        content.AddXml("location2", "<level><availability level=\"1\" money=\"500\" tourist=\"5\"/></level>");
+        content.AddXml("location3", "<level><availability island=\"1\" income=\"1\"/></level>");
+        for (const char* research : {"route_1", "cafe", "crane"})
+            state->technologies[research] = false;
+        map = new cLevelMap("map", manager->GetCamera());
+        map->SetEventHandler("on_level_run", StaticDelegate(&Raised));
+        Run(Lua(), "add_dialog_form('common') add_scene('build_button_arrow')");
+        map->Show();
+        Frame();
+        Frame();
+        ASSERT_EQ(map->GetState(), cGameWindow::kWorking);
+        ASSERT_NE(map->hoverHint, nullptr);
+        ASSERT_EQ(map->hoverHint->GetEntries().size(), 3u) << "two goals popups and a price";
+    }
+    void TearDown() override {
+        delete cBuildingManager::Peek();
+        cQuestTest::TearDown();
+    }
+    cGameObject* At(const std::string& path) { return map->node->FindChildByPath(path); }
+    cGameObject* Location(int i) { return map->locations.at(static_cast<size_t>(i - 1)); }
+    cHintPopup* PopupOf(cGameObject* target) {
+        for (const cHoverHint::sEntry& entry : map->hoverHint->GetEntries())
+            if (entry.target == target)
+                return entry.popup;
+        return nullptr;
+    }
+    // What a row shows: its criterion, its figure or building, and a tick when met.
+    std::string Row(cGameObject* popup, int i) {
+        cGameObject* slot = popup->node->FindChildByPath("root/slot_" + std::to_string(i));
+        std::string shown;
+        if (cGameObject* criteria = slot->node->FindChild("criteria"))
+            for (cGameObject* criterion : criteria->GetChildren()) {
+                if (!criterion->properties.visible)
+                    continue;
+                shown += criterion->name;
+                if (cGameObject* text = criterion->node->FindChild("text"))
+                    shown += " " + text->properties.GetProperty("text");
+                for (cGameObject* sign : criterion->GetChildren())
+                    if (sign->name != "text" && sign->properties.visible)
+                        shown += " " + sign->name;
+            }
+        const bool check = slot->node->FindChild("check")->properties.visible;
+        EXPECT_EQ(slot->node->FindChild("complete_back")->properties.visible, check);
+        return shown + (check ? " ticked" : "");
+    }
+    // The mouse rests on the point for a frame: the hover hint finds the target and shows its popup.
+    void Hover(float x, float y) {
+        MoveTo(x, y);
+        Step(0.01f);
+    }
+
+    cLevelMap* map = nullptr;
+};
+
+TEST_F(LevelMapPopupsTest, TheGoalsPopupTicksWhatIsExceeded) {
+    cHintPopup* goals = PopupOf(Location(2));
+    ASSERT_NE(goals, nullptr);
+    Hover(500, 200);
+    EXPECT_TRUE(goals->properties.visible) << "shown without delay";
+    EXPECT_EQ(goals->transform.world.GetTranslation().x, Location(2)->transform.world.GetTranslation().x)
+        << "the popup stands where its location stands";
+    Hover(100, 700);
+    EXPECT_FALSE(goals->properties.visible) << "gone with the mouse";
+
+    const struct {
+        const char* what;
+        int wealth;
+        int people;
+        bool cafe;
+        const char* rows[3];
+    } cases[] = {
+        {"nothing met", 0, 0, false, {"money 500", "building cafe", "people 5"}},
+        // The map opens the location at equality already; the popup ticks only what is exceeded.
+        {"exactly the money", 500, 5, false, {"money 500", "building cafe", "people 5"}},
+        {"everything", 501, 6, true, {"money 500 ticked", "building cafe ticked", "people 5 ticked"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        state->wealth = c.wealth;
+        state->locations["location1"].best = 1;
+        state->locations["location1"].value = c.people;
+        state->technologies["cafe"] = c.cafe;
+        map->Refresh();
+        goals->Place(Location(2));
+        for (int row = 1; row <= 3; ++row)
+            EXPECT_EQ(Row(goals, row), c.rows[row - 1]) << "row " << row;
+        EXPECT_FALSE(goals->node->FindChildByPath("root/slot_4/check")->properties.visible) << "no criteria";
+    }
+
+    // Across the sea before the route is bought: no popup at all.
+    cHintPopup* island = PopupOf(Location(3));
+    ASSERT_NE(island, nullptr);
+    island->Place(Location(3));
+    EXPECT_FALSE(island->properties.visible);
+    state->technologies["route_1"] = true;
+    state->income = 2;
+    island->Place(Location(3));
+    EXPECT_TRUE(island->properties.visible);
+    EXPECT_EQ(Row(island, 1), "income 1 ticked");
+}
+
+TEST_F(LevelMapPopupsTest, TheRoutePriceShowsOnlyForARouteThatCanBeBought) {
+    cGameObject* buy = At("buy_route_1");
+    cHintPopup* price = PopupOf(buy);
+    ASSERT_NE(price, nullptr);
+    const struct {
+        const char* what;
+        bool crane;
+        bool route;
+        int wealth;
+        bool shown;
+        bool noMoney;
+    } cases[] = {
+        {"its requirement not researched", false, false, 100, false, false},
+        {"short of money", true, false, 49, true, true},
+        {"exactly the money", true, false, 50, true, false},
+        {"bought", true, true, 100, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        price->Hide();
+        Step(0.01f);
+        state->technologies["crane"] = c.crane;
+        state->technologies["route_1"] = c.route;
+        state->wealth = c.wealth;
+        price->Place(buy);
+        EXPECT_EQ(price->IsUp(), c.shown);
+        if (!c.shown)
+            continue;
+        EXPECT_EQ(price->node->FindChildByPath("window/money")->properties.GetProperty("text"), "50");
+        EXPECT_EQ(price->node->FindChildByPath("window/no_money")->properties.visible, c.noMoney);
+    }
+}
+
+TEST_F(LevelMapPopupsTest, AClickOnALocationNotOpenYetHasTheAssistantPointAtTheLab) {
+    state->locations["location1"].best = 1;
+    map->Refresh();
+    ASSERT_FALSE(Location(2)->properties.enabled) << "too poor";
+    ASSERT_TRUE(At("shadow/location2")->properties.visible);
+    cMessageBubble* bubble = quests->FindDialogForm("common");
+    cGameWindow* arrow = quests->FindForm("build_button_arrow");
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_NE(arrow, nullptr);
+
+    // While the story holds the player nothing is said.
+    quests->controlAllowed = false;
+    MoveTo(500, 200);
+    Press();
+    Release();
+    EXPECT_FALSE(bubble->IsUp());
+    quests->controlAllowed = true;
+
+    Press();
+    Release();
+    EXPECT_TRUE(bubble->IsUp());
+    EXPECT_EQ(bubble->textId, "level_inaccesible\\location2");
+    EXPECT_TRUE(arrow->IsUp());
+    EXPECT_EQ(arrow->transform.world.GetTranslation().x, 900.0f) << "over the research lab";
+    EXPECT_TRUE(g_raised.empty());
+
+    // The one location that gets no arrow.
+    bubble->Hide();
+    arrow->Hide();
+    Steps(4, 0.5f);
+    MoveTo(200, 600);
+    Press();
+    Release();
+    EXPECT_TRUE(bubble->IsUp());
+    EXPECT_EQ(bubble->textId, "level_inaccesible\\location42");
+    EXPECT_FALSE(arrow->IsUp());
+}
+
+TEST_F(LevelMapPopupsTest, AClickedLocationZoomsToItsIslandAndThenRuns) {
+    Hover(500, 200);
+    ASSERT_TRUE(PopupOf(Location(2))->properties.visible);
+    GiveClips(map, {{"zoom_0", 0.5f, false}});
+    Location(1)->FireEvent("on_click");
+    EXPECT_EQ(map->zoomClip, "zoom_0");
+    EXPECT_FALSE(map->properties.enabled);
+    EXPECT_FALSE(PopupOf(Location(2))->IsUp()) << "the popup goes with the click";
+    Location(3)->FireEvent("on_click");
+    EXPECT_EQ(map->selectedLocation, "location1") << "one zoom at a time";
+
+    Step(0.1f);
+    EXPECT_TRUE(map->motions->IsNamedMotionPlaying("zoom_0"));
+    EXPECT_FALSE(map->hoverHint->properties.enabled) << "no popup while zooming";
+    EXPECT_TRUE(map->IsUp()) << "the zoom plays before the map leaves";
+    Steps(10, 0.1f);
+    EXPECT_TRUE(map->zoomClip.empty());
+    EXPECT_FALSE(map->IsUp());
+    Steps(10, 0.1f);
+    EXPECT_EQ(g_raised, std::vector<std::string>{"location1"});
+}
+
+} // namespace
