@@ -45,7 +45,7 @@ void cGroundPlot::Update(float dt) {
     if (cGameLevel* owner = Level())
         owner->RemoveObject(this);
     if (cGamePanel* panel = cGameLevel::Panel())
-        panel->hud.ShowFloatingText(-offerPrice, false);
+        panel->hud.AddMoney(-offerPrice, false);
     else if (cGameState* game = cGameState::GetCurrent())
         game->money = HoldToInt32(int64_t{game->money} - offerPrice);
 }

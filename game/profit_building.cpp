@@ -36,7 +36,7 @@ void cProfitBuilding::AddIncomeOfFrame() {
     if (!EarnsNow())
         return;
     if (cGamePanel* panel = cGameLevel::Panel())
-        panel->income = HoldToInt32(int64_t{panel->income} + GetIncome());
+        panel->hud.incomePerCycle = HoldToInt32(int64_t{panel->hud.incomePerCycle} + GetIncome());
 }
 
 void cProfitBuilding::Update(float dt) {

@@ -175,9 +175,9 @@ TEST_F(EarningBuildingsTest, OnlyOwnedWorkingBuildingsAddTheirIncomeToTheFrame) 
     sold->SetPlayerOwn(false);
     building->state = cBuilding::kBuilding;
     Step();
-    EXPECT_EQ(panel->income, 125) << "the frame's sum, counted afresh every frame";
+    EXPECT_EQ(panel->hud.incomePerCycle, 125) << "the frame's sum, counted afresh every frame";
     Step();
-    EXPECT_EQ(panel->income, 125);
+    EXPECT_EQ(panel->hud.incomePerCycle, 125);
     // An income building ignores cell values, and sums of the frame are held to the int range.
     cIncomeBuilding* big = MakeIncome(level, "income_button_1");
     ASSERT_NE(big, nullptr);
@@ -197,9 +197,9 @@ TEST_F(EarningBuildingsTest, IncomeIsTheTouristsInTheRangeOfTheLevelFromThePrevi
     g_guests = {{shop->ranges[0], 3}, {shop->ranges[0], 4}, {shop->ranges[1], 5}};
     Step();
     EXPECT_EQ(shop->touristsInRange, 7);
-    EXPECT_EQ(panel->income, 0) << "earned on the count of the frame before";
+    EXPECT_EQ(panel->hud.incomePerCycle, 0) << "earned on the count of the frame before";
     Step();
-    EXPECT_EQ(panel->income, 70);
+    EXPECT_EQ(panel->hud.incomePerCycle, 70);
     EXPECT_TRUE(Visible(shop, "income"));
 
     shop->infoWindow->Refresh();
@@ -207,7 +207,7 @@ TEST_F(EarningBuildingsTest, IncomeIsTheTouristsInTheRangeOfTheLevelFromThePrevi
     EXPECT_EQ(shop->infoWindow->title->properties.GetProperty("text_id"), "income_button_0");
     shop->Break();
     Step();
-    EXPECT_EQ(panel->income, 0);
+    EXPECT_EQ(panel->hud.incomePerCycle, 0);
     EXPECT_EQ(shop->GetFullIncome(), 70);
     EXPECT_FALSE(Visible(shop, "income")) << "a broken building shows no income sign";
     shop->infoWindow->Refresh();
@@ -218,7 +218,7 @@ TEST_F(EarningBuildingsTest, IncomeIsTheTouristsInTheRangeOfTheLevelFromThePrevi
     shop->SetLevel(1);
     Step();
     Step();
-    EXPECT_EQ(panel->income, 50);
+    EXPECT_EQ(panel->hud.incomePerCycle, 50);
     g_guests.clear();
     Step();
     shop->infoWindow->Refresh();
@@ -300,7 +300,7 @@ TEST_F(EarningBuildingsTest, ABreakdownIsRepairedByAClickOnceThePlayerHasTheMate
     EXPECT_FALSE(Visible(shop, "parent/repair"));
     EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "OnRepairComplete"), g_calls.end());
     Step();
-    EXPECT_EQ(panel->income, 20) << "earning again";
+    EXPECT_EQ(panel->hud.incomePerCycle, 20) << "earning again";
     EXPECT_TRUE(Visible(shop, "income"));
 }
 
@@ -512,7 +512,7 @@ TEST_F(EarningBuildingsBareTest, MissingChildrenAreSkippedWithOneLogLine) {
         Step();
     });
     EXPECT_EQ(bare->touristsInRange, 0) << "no range, nobody in it";
-    EXPECT_EQ(panel->income, 0);
+    EXPECT_EQ(panel->hud.incomePerCycle, 0);
     EXPECT_EQ(log.find("lacks"), std::string::npos) << "no info object: nothing to log per level";
 }
 

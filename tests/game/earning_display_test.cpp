@@ -220,7 +220,7 @@ TEST(EarningDisplay, AnIncomeBuildingOnLocationOneBreaksAndIsRepairedByClicks) {
         // Too few materials: the click selects the building and starts nothing.
         state->materials = shop->repairMaterials - 1;
         state->workers = 1;
-        game->gamePanel->hud.SetWorkersText(state->workers, state->busyWorkers);
+        game->gamePanel.load()->hud.SetWorkersText(state->workers, state->busyWorkers);
         ASSERT_TRUE(clickUntil([&] { return cBuilding::GetSelected() == shop; }));
         run.FramesUntil([] { return false; }, std::chrono::seconds(1));
         EXPECT_EQ(shop->progress, nullptr);

@@ -119,8 +119,9 @@ TEST_F(GameHudTest, TheFloatingMoneyRunsItsThreeClipsAndANewAmountStartsItAgain)
         EXPECT_EQ(Visible(floating), c.shown) << c.delta;
         EXPECT_EQ(hud.floatingState, c.shown ? 1 : 0) << c.delta;
         EXPECT_EQ(Text(floating), c.text);
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(floating->properties.GetProperty("font_id"), c.font);
+        }
     }
 
     hud.AddMoney(30, false);
@@ -184,8 +185,9 @@ TEST_F(GameHudTest, TimeTextsAndTheMedalLines) {
         text.properties.SetProperty("text", "");
         SetTimeText(&text, c.seconds);
         EXPECT_EQ(text.properties.visible, c.shown != nullptr) << c.seconds;
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(text.properties.GetProperty("text"), c.shown) << c.seconds;
+        }
     }
     SetTimeText(nullptr, 1.0f);
 
@@ -208,8 +210,9 @@ TEST_F(GameHudTest, TimeTextsAndTheMedalLines) {
                 << m.played << " " << line;
         cGameObject* goal = Child(panel, "line/goal_time");
         EXPECT_EQ(Visible(goal), m.goal != nullptr) << m.played;
-        if (m.goal)
+        if (m.goal) {
             EXPECT_EQ(Text(goal), m.goal);
+        }
     }
 }
 
