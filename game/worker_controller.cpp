@@ -9,7 +9,6 @@
 #include "source/log.h"
 #include "source/scene/object_handles.h"
 #include "source/scene/scene_resource.h"
-#include "source/windows/game_panel.h"
 
 namespace {
 
@@ -176,9 +175,8 @@ namespace {
 void DispatchFromSeam(int32_t needed, cBuilding* building) {
     cWorkerCrew& crew = cWorkerCrew::Get();
     const cGameState* state = cGameState::GetCurrent();
-    cGameObject* parent = cGamePanel::GetCurrent();
-    if (!parent)
-        parent = WorkLevel(building);
+    // They walk over the level's island and move with its update, whatever the panel shows.
+    cGameObject* parent = WorkLevel(building);
     if (state && parent && static_cast<int32_t>(crew.workers.size()) != state->workers)
         crew.SetCount(state->workers, parent);
     crew.Dispatch(needed, building);

@@ -3,7 +3,8 @@
 // free at home, sent to a job after a start delay, inside the building (hidden, counted by the building)
 // while it works, then free again: parked when it is inside, walking home or fading out when it is still on
 // its way. `cWorkerCrew` keeps one walker per hired worker and dispatches the free ones to jobs; the
-// panel's counters drive it, and the buildings reach it through their worker seam.
+// buildings reach it through their worker seam, which keeps one walker per worker of the game state under
+// the building's level.
 
 #include <cstdint>
 #include <vector>

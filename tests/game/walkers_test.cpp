@@ -367,11 +367,11 @@ TEST_F(WalkersTest, TheBuildingsReachTheCrewThroughTheirWorkerSeam) {
     state->workers = 2;
     hut->StartJob(nullptr, 2, 1.0f);
     ASSERT_EQ(level->jobList.size(), 1u);
-    // Whole frames: the workers walk under the panel.
     for (int i = 0; i < 40 && !level->jobList.empty(); ++i)
         Step(0.1f);
     EXPECT_TRUE(level->jobList.empty()) << "the workers came and the bar started";
-    EXPECT_EQ(cWorkerCrew::Get().workers.size(), 2u);
+    ASSERT_EQ(cWorkerCrew::Get().workers.size(), 2u);
+    EXPECT_EQ(cWorkerCrew::Get().workers[0]->GetParent(), level) << "they walk on the level";
     EXPECT_EQ(state->busyWorkers, 2);
     cBuilding::Workers() = sWorkerDispatch();
 }
