@@ -301,4 +301,28 @@ TEST_F(LevelFunctionsTest, VariablesPauseClipsAndTimesTakeWhatTheScriptGives) {
     ASSERT_TRUE(Run("start_animation('nothing') start_animation() start_animation({})"));
 }
 
+TEST_F(LevelFunctionsTest, EveryLevelFunctionTakesAnyArgumentsWithoutHarm) {
+    cGameLevel* level = Open();
+    ASSERT_NE(level, nullptr);
+    cBuilding* hotel = Place(level, 0, "hotel");
+    ASSERT_NE(hotel, nullptr);
+    const char* const functions[] = {"build_custom",     "custom_command",   "building_count", "upgrade",
+                                     "get_loc_var",      "set_loc_var",      "load_xml",       "set_building_param",
+                                     "stop_level",       "start_animation",  "break_building", "set_sound_effect",
+                                     "display_dlg",      "start_random_at",  "set_fall",       "allow_demolish",
+                                     "allow_drow",       "play_time"};
+    const char* const arguments[] = {"", "nil", "{}", "'', '', ''", "-1, -1, -1", "1e309, -1e309, 0/0",
+                                     "2147483648, 'x', {}", "'road_load', function() end, true"};
+    for (const char* function : functions)
+        for (const char* args : arguments) {
+            const std::string call = std::string(function) + "(" + args + ")";
+            EXPECT_TRUE(Run(call)) << call;
+        }
+    // Nothing the calls could reach is left broken: the building stands (beside what "build_custom" placed on
+    // the cells it was given), the level still runs.
+    EXPECT_EQ(level->grid.GetObjects().front(), hotel);
+    EXPECT_TRUE(Run("stop_level(false)"));
+    EXPECT_FALSE(level->paused);
+}
+
 } // namespace
