@@ -25,8 +25,9 @@ constexpr float kSpeed = 100.0f;
 // Wound back after this many frames: a path is 99 stretches of about 14 units.
 constexpr int kFramesPerLap = 256;
 
+// The same data as a path point.
 struct sPlainPoint {
-    float x, y, start, end;
+    float x, y, z, start, end;
 };
 
 struct sPlainWalker {
@@ -61,7 +62,7 @@ struct sSetup {
             for (int p = 0; p < kPoints; ++p) {
                 walker->SetTarget(PathPoint(i, p));
                 const sPathPoint& added = walker->path.GetPoints().back();
-                twin.points.push_back({added.x, added.y, added.start, added.end});
+                twin.points.push_back({added.x, added.y, added.z, added.start, added.end});
             }
             walker->distance = twin.distance = StartDistance(i);
             walker->speed = kSpeed;
@@ -100,22 +101,28 @@ void PlainFrame(std::vector<sPlainWalker>& walkers, float dt) {
     }
 }
 
+// Frames, every walker wound back to its start distance once a lap.
+template <class Frame, class WindBack> void RunLaps(benchmark::State& state, Frame frame, WindBack windBack) {
+    int count = 0;
+    for (auto _ : state) {
+        frame();
+        if (++count == kFramesPerLap) {
+            count = 0;
+            for (int i = 0; i < kWalkers; ++i)
+                windBack(i);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
 void BM_WalkersUpdate(benchmark::State& state) {
     sSetup& s = Setup();
     if (!s.parent) {
         state.SkipWithError("no scene");
         return;
     }
-    int frame = 0;
-    for (auto _ : state) {
-        s.parent->Update(kStep);
-        if (++frame == kFramesPerLap) {
-            frame = 0;
-            for (int i = 0; i < kWalkers; ++i)
-                s.walkers[static_cast<size_t>(i)]->distance = StartDistance(i);
-        }
-        benchmark::ClobberMemory();
-    }
+    RunLaps(state, [&s] { s.parent->Update(kStep); },
+            [&s](int i) { s.walkers[static_cast<size_t>(i)]->distance = StartDistance(i); });
 }
 
 void BM_PlainWalkingLoop(benchmark::State& state) {
@@ -124,16 +131,8 @@ void BM_PlainWalkingLoop(benchmark::State& state) {
         state.SkipWithError("no scene");
         return;
     }
-    int frame = 0;
-    for (auto _ : state) {
-        PlainFrame(s.plain, kStep);
-        if (++frame == kFramesPerLap) {
-            frame = 0;
-            for (int i = 0; i < kWalkers; ++i)
-                s.plain[static_cast<size_t>(i)].distance = StartDistance(i);
-        }
-        benchmark::ClobberMemory();
-    }
+    RunLaps(state, [&s] { PlainFrame(s.plain, kStep); },
+            [&s](int i) { s.plain[static_cast<size_t>(i)].distance = StartDistance(i); });
 }
 
 #define WALKER_BENCHMARK(name)                                                                               \

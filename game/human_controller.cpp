@@ -4,7 +4,6 @@
 
 #include "game/cell_grid.h"
 #include "game/game_level.h"
-#include "source/matrix.h"
 
 namespace {
 
@@ -46,9 +45,7 @@ void cHumanController::Update(float dt) {
     distance += speed * dt;
     cVector3d at;
     path.Evaluate(at, distance);
-    cMatrix place;
-    place.Translation(cVector3d(at.x, at.y, kDepth));
-    transform.SetWorldMatrix(place);
+    transform.SetWorldTranslation(cVector3d(at.x, at.y, kDepth));
     if (!path.GetPoints().empty() && distance >= path.GetLength()) {
         OnArrive();
         SetVisible(visibleAfterArrival);

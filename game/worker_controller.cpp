@@ -13,9 +13,7 @@
 namespace {
 
 void PlaceAt(cGameObject* object, const cVector3d& point) {
-    cMatrix place;
-    place.Translation(point);
-    object->transform.SetWorldMatrix(place);
+    object->transform.SetWorldTranslation(point);
 }
 
 // The level the workers walk on: the building's, else the walkers' level.
@@ -199,8 +197,13 @@ void cWorkerCrew::SetCount(int32_t total, cGameObject* parent) {
         // Out of the list first: their destructors then find nothing to forget.
         std::vector<cWorkerController*> going;
         going.swap(workers);
-        for (cWorkerController* worker : going)
+        cGameState* state = cGameState::GetCurrent();
+        for (cWorkerController* worker : going) {
+            // A worker that goes in the middle of a job is no longer busy.
+            if (!worker->free && state)
+                state->busyWorkers = std::max(0, state->busyWorkers - 1);
             worker->DeleteLater();
+        }
     }
     while (static_cast<int32_t>(workers.size()) < total) {
         cWorkerController* worker = new cWorkerController("worker", parent);

@@ -67,6 +67,16 @@ protected:
             level->grid.PlaceRoad(row * 20 + 2);
         level->workPlaces = {sCellRect{2, 6, 3, 7}};
     }
+    // The level running with its roads, no passer-by coming for a long while, and a hut at the cell; null
+    // when either is missing.
+    cBuilding* WorkSite(cGameLevel*& level, int32_t hutIndex) {
+        level = Begin();
+        if (!level)
+            return nullptr;
+        LayRoads(level);
+        level->passerTimer = 1000.0f;
+        return Hut(level, hutIndex);
+    }
     bool OnRoad(cGameLevel* level, const sPathPoint& point) {
         int32_t column = 0, row = 0;
         if (!level->grid.WorldToCell(point.Position(), column, row))
@@ -232,13 +242,10 @@ TEST_F(WalkersTest, APasserByAtTheEndFadesOutAndGoes) {
 }
 
 TEST_F(WalkersTest, TheSecondWorkerOfAJobStartsLaterAndTheBarWaitsForItsArrival) {
-    cGameLevel* level = Begin();
-    ASSERT_NE(level, nullptr);
-    LayRoads(level);
-    level->passerTimer = 1000.0f;
-    cGameLevel::s_roadSpeed = 100.0f;
-    cBuilding* hut = Hut(level, 5 * 20 + 10); // beside the road, 8 cells from the work place
+    cGameLevel* level = nullptr;
+    cBuilding* hut = WorkSite(level, 5 * 20 + 10);
     ASSERT_NE(hut, nullptr);
+    cGameLevel::s_roadSpeed = 100.0f;
     cWorkerCrew& crew = cWorkerCrew::Get();
     crew.SetCount(3, level);
     ASSERT_EQ(crew.workers.size(), 3u);
@@ -282,11 +289,8 @@ TEST_F(WalkersTest, TheSecondWorkerOfAJobStartsLaterAndTheBarWaitsForItsArrival)
 }
 
 TEST_F(WalkersTest, AReleasedWorkerTurnsHomeOrFadesWithoutAWay) {
-    cGameLevel* level = Begin();
-    ASSERT_NE(level, nullptr);
-    LayRoads(level);
-    level->passerTimer = 1000.0f;
-    cBuilding* hut = Hut(level, 5 * 20 + 14);
+    cGameLevel* level = nullptr;
+    cBuilding* hut = WorkSite(level, 5 * 20 + 14);
     ASSERT_NE(hut, nullptr);
     cWorkerCrew& crew = cWorkerCrew::Get();
     crew.SetCount(1, level);
@@ -322,13 +326,10 @@ TEST_F(WalkersTest, AReleasedWorkerTurnsHomeOrFadesWithoutAWay) {
 }
 
 TEST_F(WalkersTest, WorkersGoOnlyWhereTheyCanWalkAndABuildingThatGoesGivesThemBack) {
-    cGameLevel* level = Begin();
-    ASSERT_NE(level, nullptr);
-    LayRoads(level);
-    level->passerTimer = 1000.0f;
-    cBuilding* near = Hut(level, 5 * 20 + 8);
-    cBuilding* far = Hut(level, 0 * 20 + 15);
+    cGameLevel* level = nullptr;
+    cBuilding* near = WorkSite(level, 5 * 20 + 8);
     ASSERT_NE(near, nullptr);
+    cBuilding* far = Hut(level, 0 * 20 + 15);
     ASSERT_NE(far, nullptr);
     cWorkerCrew& crew = cWorkerCrew::Get();
     crew.SetCount(2, level);
@@ -350,18 +351,18 @@ TEST_F(WalkersTest, WorkersGoOnlyWhereTheyCanWalkAndABuildingThatGoesGivesThemBa
     for (cWorkerController* worker : crew.workers)
         EXPECT_TRUE(worker->free);
 
-    // Fewer workers than walkers: all go and new hidden ones come.
+    // Fewer workers than walkers: all go, those on a job no longer busy, and new hidden ones come.
+    ASSERT_TRUE(crew.Dispatch(1, far) || crew.Dispatch(1, Hut(level, 5 * 20 + 12)));
+    EXPECT_EQ(state->busyWorkers, 1);
     crew.SetCount(1, level);
     ASSERT_EQ(crew.workers.size(), 1u);
     EXPECT_FALSE(crew.workers[0]->properties.visible);
+    EXPECT_EQ(state->busyWorkers, 0);
 }
 
 TEST_F(WalkersTest, TheBuildingsReachTheCrewThroughTheirWorkerSeam) {
-    cGameLevel* level = Begin();
-    ASSERT_NE(level, nullptr);
-    LayRoads(level);
-    level->passerTimer = 1000.0f;
-    cBuilding* hut = Hut(level, 5 * 20 + 6);
+    cGameLevel* level = nullptr;
+    cBuilding* hut = WorkSite(level, 5 * 20 + 6);
     ASSERT_NE(hut, nullptr);
     cWorkerCrew::Install();
     state->workers = 2;
