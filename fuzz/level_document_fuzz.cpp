@@ -1,5 +1,7 @@
 // The level document: any document loads into a level on an 8 x 6 grid without a crash, touches no cell
-// outside the grid, and leaves timed events with finite times in time order, each with a target.
+// outside the grid, and leaves timed events with finite times in time order, each with a target. A passer-by
+// made on it then ends its target draws (no cell of this island lies ten cells from another) and keeps to
+// the roads.
 
 #include <cmath>
 #include <cstddef>
@@ -12,6 +14,7 @@
 #include "game/game_level.h"
 #include "game/level_event.h"
 #include "game/map_object.h"
+#include "game/move_controller.h"
 #include "source/scene/geometry_object.h"
 #include "source/xml.h"
 
@@ -63,5 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Check(i == 0 || level->timedEvents[i - 1]->time <= event->time, "events are in time order");
     }
     fuzz::Check(level->pendingTimedEvents.size() <= level->timedEvents.size(), "pending events are the level's");
+
+    cMoveController* walker = new cMoveController("walker", level);
+    for (const sPathPoint& point : walker->path.GetPoints()) {
+        int32_t column = 0, row = 0;
+        fuzz::Check(level->grid.WorldToCell(point.Position(), column, row), "a passer-by stays on the grid");
+        fuzz::Check(level->grid.GetCell(row * 8 + column)->occupant == sCell::kRoad, "a passer-by walks on roads");
+    }
+    delete walker;
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/building_manager.h"
+#include "game/human_controller.h"
 #include "game/scripted_building.h"
 #include "platform/gpu.h"
 #include "source/directx/vertex_buffer.h"
@@ -644,6 +645,17 @@ bool cCellGrid::FindRoute(const std::vector<sCellRect>& sources, const sCellRect
         cell = chosen;
     }
     std::reverse(route.begin() + static_cast<std::ptrdiff_t>(first), route.end());
+    return true;
+}
+
+bool cCellGrid::FindRoute(const std::vector<sCellRect>& sources, const sCellRect& target,
+                          cHumanController* walker) const {
+    std::vector<cVector3d> route;
+    if (!FindRoute(sources, target, route))
+        return false;
+    if (walker)
+        for (const cVector3d& point : route)
+            walker->SetTarget(point);
     return true;
 }
 

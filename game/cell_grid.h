@@ -19,6 +19,7 @@
 
 class cBuildingType;
 class cGameObject;
+class cHumanController;
 class cRoadPiece;
 class cVertexBuffer;
 
@@ -117,6 +118,8 @@ public:
     // neighbour left, right, up, down. False, with a log line, when a rectangle is not inside the grid.
     bool FindRoute(const std::vector<sCellRect>& sources, const sCellRect& target,
                    std::vector<cVector3d>& route) const;
+    // The same route handed to the walker point by point (its SetTarget), source end first.
+    bool FindRoute(const std::vector<sCellRect>& sources, const sCellRect& target, cHumanController* walker) const;
     // The distance list FindRoute walks back over. False, with a log line, for rectangles off the grid.
     bool RouteDistances(const std::vector<sCellRect>& sources, const sCellRect& target,
                         std::vector<int32_t>& list) const;

@@ -13,6 +13,7 @@
 #include "game/level_event.h"
 #include "game/level_script.h"
 #include "game/map_object.h"
+#include "game/move_controller.h"
 #include "game/quest_manager.h"
 #include "game/scripted_building.h"
 #include "source/dsound/sound_manager.h"
@@ -61,23 +62,22 @@ struct sLevelFunction {
     void (cGameLevel::*method)(cScriptCallback&);
 };
 
-// The level's script functions in their order; those still null arrive with the level's script functions
-// (the script gets nothing back from them meanwhile).
+// The level's script functions in their order.
 const sLevelFunction kFunctions[] = {
     {"build_custom", &cGameLevel::LuaBuildCustom},
     {"custom_command", &cGameLevel::LuaCustomCommand},
-    {"building_count", nullptr},
-    {"upgrade", nullptr},
+    {"building_count", &cGameLevel::LuaBuildingCount},
+    {"upgrade", &cGameLevel::LuaUpgrade},
     {"get_loc_var", &cGameLevel::LuaGetLocVar},
     {"set_loc_var", &cGameLevel::LuaSetLocVar},
     {"load_xml", &cGameLevel::LuaLoadXml},
-    {"set_building_param", nullptr},
+    {"set_building_param", &cGameLevel::LuaSetBuildingParam},
     {"level_complete", &cGameLevel::LuaLevelComplete},
     {"stop_level", &cGameLevel::LuaStopLevel},
-    {"start_animation", nullptr},
-    {"break_building", nullptr},
-    {"set_sound_effect", nullptr},
-    {"display_dlg", nullptr},
+    {"start_animation", &cGameLevel::LuaStartAnimation},
+    {"break_building", &cGameLevel::LuaBreakBuilding},
+    {"set_sound_effect", &cGameLevel::LuaSetSoundEffect},
+    {"display_dlg", &cGameLevel::LuaDisplayDlg},
     {"start_random_at", &cGameLevel::LuaStartRandomAt},
     {"set_fall", &cGameLevel::LuaSetFall},
     {"allow_demolish", &cGameLevel::LuaAllowDemolish},
@@ -313,8 +313,7 @@ void cGameLevel::BindProperties() {
 }
 
 void cGameLevel::SetRoadLoad(std::string& name) {
-    // The road set and its shapes arrive with the level's script functions; the name is kept.
-    scriptVariables["road_load"] = name;
+    LoadRoadSet(name);
 }
 
 void cGameLevel::RegisterFunctions() {
@@ -610,10 +609,13 @@ void cGameLevel::Update(float rawDt) {
     }
     UpdateAmbient(rawDt);
     const float dt = GetGameStep(rawDt);
-    // Passers-by walk in with the walkers; their clock keeps its beat meanwhile.
+    // Passers-by: one more every 2 s of real time while fewer than the most walk.
     passerTimer -= rawDt;
-    if (passerTimer < 0.0f)
+    if (passerTimer < 0.0f) {
         passerTimer = 2.0f;
+        if (cMoveController::GetCount() < kMaxPassersBy)
+            new cMoveController("walker", this);
+    }
     UpdateStartSequence(rawDt);
     if (complete) {
         cGameWindow::Update(rawDt);

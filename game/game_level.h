@@ -50,6 +50,10 @@ public:
     static cGameLevel* GetStoppingLevel();
     // The walking speed on roads, kept from one level to the next.
     static float s_roadSpeed;
+    // Passers-by walking at once, at most.
+    static constexpr int32_t kMaxPassersBy = 15;
+    // A road set holds a shape for every way four neighbours can join.
+    static constexpr size_t kRoadShapes = 16;
 
     // Start: music, the window shows, "start" plays, the clock is 14.0, the periodic events are rebuilt and
     // the level is set up for a new run (Reinitialize).
@@ -97,6 +101,23 @@ public:
     void LuaAllowDemolish(cScriptCallback& call);
     void LuaAllowDrow(cScriptCallback& call);
     void LuaPlayTime(cScriptCallback& call);
+    // Script functions of the level's story (level_script.cpp).
+    void LuaBuildingCount(cScriptCallback& call);
+    void LuaUpgrade(cScriptCallback& call);
+    void LuaSetBuildingParam(cScriptCallback& call);
+    void LuaStartAnimation(cScriptCallback& call);
+    void LuaBreakBuilding(cScriptCallback& call);
+    void LuaSetSoundEffect(cScriptCallback& call);
+    void LuaDisplayDlg(cScriptCallback& call);
+    // The building on this level's grid with the script's handle, or null.
+    cMapObject* FindGridObject(int32_t handle) const;
+    // The player's (or, owned false, the others') working buildings of the type, passing the condition
+    // when one is given.
+    int32_t CountBuildings(const std::string& type, bool owned, const std::string& condition,
+                           int32_t value) const;
+    // The road set of that scene: its children "road_0".."road_15" become the road shapes. A scene that
+    // is missing or has fewer than 16 shapes is refused with a log line and the old set stays.
+    bool LoadRoadSet(const std::string& sceneName);
 
     // Plays the sound of the effect name once; an unknown name plays nothing.
     void PlaySfx(const std::string& effect);

@@ -8,6 +8,9 @@
 #include "game/game_level.h"
 #include "game/game_state.h"
 #include "game/hotel.h"
+#include "game/map_object.h"
+#include "game/quest_manager.h"
+#include "game/script_popup.h"
 #include "source/log.h"
 #include "source/math_utils.h"
 #include "source/scene/object_handles.h"
@@ -242,4 +245,161 @@ void cLevelScript::BetaWindow(cScriptCallback&) {
 
 void RequestQuit(cGameObject*) {
     cWin32Application::Instance()->Quit();
+}
+
+// ---- The level's story functions ----
+
+tBreakBuilding& BreakBuildingHook() {
+    static tBreakBuilding hook = nullptr;
+    return hook;
+}
+
+cMapObject* cGameLevel::FindGridObject(int32_t handle) const {
+    cGameObject* object = FindObjectByHandle(handle);
+    if (!object)
+        return nullptr;
+    for (cMapObject* candidate : grid.GetObjects())
+        if (candidate == object)
+            return candidate;
+    return nullptr;
+}
+
+int32_t cGameLevel::CountBuildings(const std::string& type, bool owned, const std::string& condition,
+                                   int32_t value) const {
+    int32_t count = 0;
+    for (cMapObject* object : grid.GetObjects()) {
+        cBuilding* building = dynamic_cast<cBuilding*>(object);
+        if (!building || building->name != type || building->state != cBuilding::kWorking ||
+            building->owned != owned)
+            continue;
+        if (!condition.empty() && !building->MatchesCondition(condition, value))
+            continue;
+        ++count;
+    }
+    return count;
+}
+
+void cGameLevel::LuaBuildingCount(cScriptCallback& call) {
+    std::string type, second;
+    bool owned = true;
+    std::string condition;
+    int32_t value = 0;
+    call.GetString(1, type);
+    if (call.GetArgCount() >= 3) {
+        call.GetString(2, second);
+        if (second == "player_own")
+            call.GetBool(3, owned);
+        else {
+            condition = second;
+            call.GetInt(3, value);
+        }
+    }
+    call.ReturnInt(CountBuildings(type, owned, condition, value));
+}
+
+void cGameLevel::LuaUpgrade(cScriptCallback& call) {
+    int32_t handle = 0;
+    std::string value;
+    call.GetInt(1, handle);
+    call.GetString(2, value);
+    if (cMapObject* object = FindGridObject(handle))
+        object->properties.SetProperty("upgrade", value);
+}
+
+void cGameLevel::LuaSetBuildingParam(cScriptCallback& call) {
+    int32_t handle = 0;
+    std::string property, value;
+    call.GetInt(1, handle);
+    call.GetString(2, property);
+    call.GetString(3, value);
+    if (cMapObject* object = FindGridObject(handle))
+        object->properties.SetProperty(property, value);
+}
+
+void cGameLevel::LuaStartAnimation(cScriptCallback& call) {
+    std::string clip;
+    call.GetString(1, clip);
+    motions->PlayMotion(clip);
+    animations->PlayAnimation(clip);
+}
+
+void cGameLevel::LuaBreakBuilding(cScriptCallback& call) {
+    int32_t handle = 0;
+    call.GetInt(1, handle);
+    cBuilding* building = dynamic_cast<cBuilding*>(FindGridObject(handle));
+    if (!building)
+        return;
+    if (tBreakBuilding hook = BreakBuildingHook())
+        hook(building);
+    else
+        ZT_LOG(2, "break_building: no building kind here can break down");
+}
+
+void cGameLevel::LuaSetSoundEffect(cScriptCallback& call) {
+    std::string soundName;
+    bool asMusic = false;
+    float duration = 0.0f;
+    call.GetString(1, soundName);
+    call.GetBool(2, asMusic);
+    call.GetFloat(3, duration);
+    cResourceRef<cSoundResource> sound(soundName);
+    if (!sound)
+        return;
+    // A plain sound stays current until it has played out.
+    if (!asMusic)
+        duration = 10000000.0f;
+    cQuestManager::Instance()->namedSounds[soundName] = sound;
+    sAmbientSound record;
+    record.sound = sound;
+    record.asMusic = asMusic;
+    record.duration = duration;
+    ambientSounds.push_back(std::move(record));
+}
+
+void cGameLevel::LuaDisplayDlg(cScriptCallback& call) {
+    std::string sceneName, function;
+    call.GetString(1, sceneName);
+    call.GetString(2, function);
+    cResourceRef<cSceneResource> scene(sceneName);
+    if (!scene || !scene->GetRoot()) {
+        // Nothing would show, and nothing could close it: the level runs on.
+        ZT_LOG(1, "display_dlg: there is no scene \"%s\"", sceneName.c_str());
+        return;
+    }
+    cScriptPopup* popup = new cScriptPopup(sceneName, this, function);
+    scriptPopups.push_back(popup);
+    popup->Show();
+    paused = true;
+    if (cGamePanel* panel = cGamePanel::GetCurrent())
+        panel->stopped = true;
+}
+
+bool cGameLevel::LoadRoadSet(const std::string& sceneName) {
+    if (roadSet && roadSet->name == sceneName)
+        return true;
+    cResourceRef<cSceneResource> scene(sceneName);
+    if (!scene || !scene->GetRoot()) {
+        ZT_LOG(1, "road_load: there is no road set \"%s\"; the roads keep their looks", sceneName.c_str());
+        return false;
+    }
+    // Built apart first, so a refused set never joins the level.
+    cGameObject* made = new cGameObject(sceneName, nullptr);
+    made->CreateChildren(scene->GetRoot());
+    std::vector<cGameObject*> shapes;
+    made->node->FindNumberedChildren(shapes, "road_", 0);
+    if (shapes.size() < kRoadShapes) {
+        ZT_LOG(1, "road_load: the road set \"%s\" has %d of the %d road shapes; the roads keep their looks",
+               sceneName.c_str(), static_cast<int>(shapes.size()), static_cast<int>(kRoadShapes));
+        delete made;
+        return false;
+    }
+    // The old set may be in the middle of the level's update: it goes with the next one.
+    if (roadSet)
+        roadSet->DeleteLater();
+    made->node->SetParent(this, false);
+    made->SetVisible(false);
+    roadSet = made;
+    roadShapes = shapes;
+    roadSet->CompleteDeferredSetup();
+    return true;
 }

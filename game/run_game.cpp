@@ -18,6 +18,7 @@
 #include "game/level_event.h"
 #include "game/level_script.h"
 #include "game/quest_manager.h"
+#include "game/worker_controller.h"
 #include "source/Archiver/archiver.h"
 #include "source/config.h"
 #include "source/directx/graphics.h"
@@ -184,6 +185,8 @@ private:
 void PlayGame() {
     cDialogManager::Create();
     RegisterLevelEventTypes();
+    // Workers: the buildings' jobs draw on the crew of walking workers.
+    cWorkerCrew::Install();
     // Before the game: its configuration declares the cursors into the current cursor manager.
     cCursorManager* cursors = cCursorManager::Create();
     cGame game;

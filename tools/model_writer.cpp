@@ -132,6 +132,30 @@ const sQuad kQuads[] = {
     CENTRED("area_2x2", 76, 76, "", 0, 0),
     CENTRED("area_1x2", 36, 76, "", 0, 0),
     CENTRED("level_mark", 10, 10, "tex_cup_gold.png", 1, 1),
+    // The walkers, a little smaller than a cell of 40 units.
+    CENTRED("walker_human_1", 20, 20, "tex_walker_human_1.png", 1, 1),
+    CENTRED("walker_human_2", 20, 20, "tex_walker_human_2.png", 1, 1),
+    CENTRED("walker_human_3", 20, 20, "tex_walker_human_3.png", 1, 1),
+    CENTRED("walker_human_4", 20, 20, "tex_walker_human_4.png", 1, 1),
+    CENTRED("walker_human_5", 20, 20, "tex_walker_human_5.png", 1, 1),
+    CENTRED("walker_worker", 22, 22, "tex_walker_worker.png", 1, 1),
+    // The road pieces, one per way the neighbouring roads join, covering their cell.
+    CENTRED("road_piece_0", 40, 40, "tex_road_0.png", 1, 1),
+    CENTRED("road_piece_1", 40, 40, "tex_road_1.png", 1, 1),
+    CENTRED("road_piece_2", 40, 40, "tex_road_2.png", 1, 1),
+    CENTRED("road_piece_3", 40, 40, "tex_road_3.png", 1, 1),
+    CENTRED("road_piece_4", 40, 40, "tex_road_4.png", 1, 1),
+    CENTRED("road_piece_5", 40, 40, "tex_road_5.png", 1, 1),
+    CENTRED("road_piece_6", 40, 40, "tex_road_6.png", 1, 1),
+    CENTRED("road_piece_7", 40, 40, "tex_road_7.png", 1, 1),
+    CENTRED("road_piece_8", 40, 40, "tex_road_8.png", 1, 1),
+    CENTRED("road_piece_9", 40, 40, "tex_road_9.png", 1, 1),
+    CENTRED("road_piece_10", 40, 40, "tex_road_10.png", 1, 1),
+    CENTRED("road_piece_11", 40, 40, "tex_road_11.png", 1, 1),
+    CENTRED("road_piece_12", 40, 40, "tex_road_12.png", 1, 1),
+    CENTRED("road_piece_13", 40, 40, "tex_road_13.png", 1, 1),
+    CENTRED("road_piece_14", 40, 40, "tex_road_14.png", 1, 1),
+    CENTRED("road_piece_15", 40, 40, "tex_road_15.png", 1, 1),
     // A job's bar over its building: a frame, and a fill that grows to the right from its left end.
     CENTRED("job_bar_frame", 40, 8, "tex_loading_frame.png", 1, 1),
     {"job_bar_fill", 0, -3, 36, 3, "tex_loading_fill.png", 1, 1},
@@ -262,6 +286,8 @@ std::vector<sMotion> Motions() {
     // The level map zooms into the screen's centre before a level starts: frames 0-10 grow it to nearly
     // twice its size.
     motions.push_back({"zoom", {0, 10}, {centre, centre}, {{0, 0, 0}, {0.8f, 0.8f, 0}}, {}});
+    // A walker's step: its figure bobs up and back over frames 0-10.
+    motions.push_back({"walk_bob", {0, 5, 10}, {{0, 0, 0}, {0, 2, 0}, {0, 0, 0}}, {}, {}});
     return motions;
 }
 

@@ -707,6 +707,41 @@ void StoryGames() {
 
 } // namespace
 
+// The walkers seen from above at a slant: a head over shoulders in a shirt of their own colour (the worker in a
+// hard hat and an orange vest), on a soft shadow; and the sixteen road pieces, a paved square with a lane to
+// each side a neighbouring road joins (8 up, 4 left, 2 down, 1 right).
+void Walkers() {
+    const sColour skin = Rgb(0xF1C27D), hair = Rgb(0x4A3222);
+    const sColour shirts[5] = {Rgb(0xE5484D), Rgb(0x2B8FC7), Rgb(0x3FB950), Rgb(0xF0A030), Rgb(0x6E56CF)};
+    auto figure = [&](const sColour& shirt, const sColour& hat) {
+        cCanvas picture(32, 32);
+        picture.Circle(16, 27, 9, Rgb(0, 0.3f), Rgb(0, 0.0f));
+        picture.RoundRect(8, 13, 24, 28, 5, shirt, content::Mix(shirt, Rgb(0x000000), 0.25f));
+        picture.Circle(16, 10, 6, skin, content::Mix(skin, Rgb(0x000000), 0.15f));
+        picture.Circle(16, 7, 5, hat, hat);
+        return picture;
+    };
+    for (int i = 0; i < 5; ++i)
+        Save("data/textures/tex_walker_human_" + std::to_string(i + 1) + ".png", figure(shirts[i], hair));
+    Save("data/textures/tex_walker_worker.png", figure(Rgb(0xFF7A1A), Rgb(0xFFD400)));
+
+    const sColour paving = Rgb(0xB8B2A7), edge = Rgb(0x8C857A), lane = Rgb(0xD9D3C7);
+    for (int shape = 0; shape < 16; ++shape) {
+        cCanvas piece(32, 32);
+        piece.RoundRect(9, 9, 23, 23, 3, paving, edge);
+        if (shape & 8)
+            piece.RoundRect(9, 0, 23, 16, 0, paving, paving);
+        if (shape & 4)
+            piece.RoundRect(0, 9, 16, 23, 0, paving, paving);
+        if (shape & 2)
+            piece.RoundRect(9, 16, 23, 32, 0, paving, paving);
+        if (shape & 1)
+            piece.RoundRect(16, 9, 32, 23, 0, paving, paving);
+        piece.Circle(16, 16, 2, lane, lane);
+        Save("data/textures/tex_road_" + std::to_string(shape) + ".png", piece);
+    }
+}
+
 int main(int argc, char** argv) {
     content::sToolArguments arguments;
     if (!content::ParseArguments(argc, argv, arguments))
@@ -730,5 +765,6 @@ int main(int argc, char** argv) {
     Buildings();
     StoryGames();
     EarningSigns();
+    Walkers();
     return g_ok ? 0 : 1;
 }

@@ -22,6 +22,9 @@ public:
     const cMatrix& GetInverseWorld();
     // Places the object at m in world space; local becomes m against the parent's current world.
     void SetWorldMatrix(const cMatrix& m);
+    // The same for a world matrix that only translates (walkers set one every frame), without the full
+    // product against the parent.
+    void SetWorldTranslation(const cVector3d& t);
     void UpdateBounds();
     // box: minimum x, y, z, then maximum x, y, z.
     bool SetLocalBounds(const float box[6]);

@@ -15,6 +15,7 @@ function OnLoading()
 end
 
 function Initialize()
+    call("load_xml", "location1")
     call("add_param", "money", 6000)
     call("add_param", "workers", 4)
     call("add_param", "materials", 40)
@@ -24,6 +25,5 @@ end
 function on_goal_closed()
     call("set_fall", true)
 end
-
 function OnLevelComplete()
 end

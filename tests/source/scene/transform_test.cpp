@@ -118,6 +118,31 @@ TEST(TransformTest, SetWorldMatrixComputesLocalAgainstParent) {
     EXPECT_EQ(alone.local, Translate(3, 4, 5));
 }
 
+TEST(TransformTest, SetWorldTranslationMatchesTheFullProductUnderAnyParent) {
+    cMatrix turned;
+    turned.RotationAxis(cVector3d(0.3f, 1.0f, 0.2f), 0.7f);
+    cMatrix scaled = Translate(0, 0, 0);
+    scaled.m[0][0] = 2.0f;
+    scaled.m[1][1] = 0.5f;
+    const cMatrix parents[] = {Translate(10, -4, 3), turned * Translate(-7, 2, 9), scaled * turned};
+    for (const cMatrix& parentMatrix : parents) {
+        cTransform parent, full, fast;
+        full.parent = fast.parent = &parent;
+        parent.SetLocal(parentMatrix);
+        Refresh(parent);
+        full.SetWorldMatrix(Translate(15, -3, -220));
+        fast.SetWorldTranslation(cVector3d(15, -3, -220));
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                EXPECT_NEAR(fast.local.m[row][column], full.local.m[row][column], 1e-3f) << row << ", " << column;
+        EXPECT_EQ(fast.world, full.world);
+        EXPECT_TRUE(fast.worldDirty && fast.boundsDirty);
+    }
+    cTransform alone;
+    alone.SetWorldTranslation(cVector3d(3, 4, 5));
+    EXPECT_EQ(alone.local, Translate(3, 4, 5));
+}
+
 TEST(TransformTest, InverseIsCachedUntilTheWorldChanges) {
     cTransform t;
     t.SetLocal(Translate(1, 2, 3));

@@ -1,0 +1,71 @@
+#include "game/human_controller.h"
+
+#include <algorithm>
+
+#include "game/cell_grid.h"
+#include "game/game_level.h"
+
+namespace {
+
+std::vector<cHumanController*>& Walkers() {
+    static std::vector<cHumanController*> walkers;
+    return walkers;
+}
+
+} // namespace
+
+cHumanController::cHumanController(const std::string& name, cGameObject* parent) : cGameObject(name, parent) {
+    Walkers().push_back(this);
+}
+
+cHumanController::~cHumanController() {
+    std::vector<cHumanController*>& walkers = Walkers();
+    auto found = std::find(walkers.begin(), walkers.end(), this);
+    if (found != walkers.end())
+        walkers.erase(found);
+}
+
+const std::vector<cHumanController*>& cHumanController::GetAll() {
+    return Walkers();
+}
+
+void cHumanController::ClearAll() {
+    Walkers().clear();
+}
+
+cCellGrid* cHumanController::Grid() {
+    cGameLevel* level = cGameLevel::GetWalkersLevel();
+    return level ? &level->grid : nullptr;
+}
+
+void cHumanController::Update(float dt) {
+    cGameObject::Update(dt);
+    if (!moving)
+        return;
+    distance += speed * dt;
+    cVector3d at;
+    path.Evaluate(at, distance);
+    transform.SetWorldTranslation(cVector3d(at.x, at.y, kDepth));
+    if (!path.GetPoints().empty() && distance >= path.GetLength()) {
+        OnArrive();
+        SetVisible(visibleAfterArrival);
+    }
+}
+
+void cHumanController::SetTarget(const cVector3d& point) {
+    path.AddPoint(cVector3d(point.x, point.y, 0.0f));
+}
+
+void cHumanController::ClearPath() {
+    distance = 0.0f;
+    path.Clear();
+}
+
+void cHumanController::PlanPath(const std::vector<sCellRect>& sources, const sCellRect& target,
+                                const cVector3d* start) {
+    ClearPath();
+    if (start)
+        path.AddPoint(cVector3d(start->x, start->y, 0.0f));
+    if (cCellGrid* grid = Grid())
+        grid->FindRoute(sources, target, this);
+}

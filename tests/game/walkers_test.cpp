@@ -1,0 +1,380 @@
+// The walkers on a running level: a figure following its path at the walkers' depth and arriving once,
+// passers-by strolling along the roads (at most 15, every point a road cell, no endless target draws on a
+// small island, pauses only across the y axis, fading out at the end), and the workers a job draws on
+// (start delays, arrival counts that start the job's bar, the way home or a fade when released, a building
+// that goes under them).
+#include "game/human_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/building_manager.h"
+#include "game/game_level.h"
+#include "game/move_controller.h"
+#include "game/worker_controller.h"
+#include "source/random.h"
+#include "tests/game/level_fixtures.h"
+#include "tests/source/directx/model_fixtures.h"
+
+namespace {
+
+// Counts its arrivals.
+class cCountingWalker : public cHumanController {
+public:
+    using cHumanController::cHumanController;
+    void OnArrive() override { ++arrivals; }
+    int arrivals = 0;
+};
+
+const char kFigure[] = "<object name=\"parent\"><object name=\"up\"/><object name=\"left\"/>"
+                       "<object name=\"right\"/><object name=\"down\"/><object name=\"stand\"/></object>";
+
+class WalkersTest : public game_fixtures::cLevelTest {
+protected:
+    void SetUp() override {
+        cLevelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        RandomSeedWith(7);
+        // 20 x 12 cells of 20 units.
+        resources.AddModel("field", model_fixtures::FieldModel(200.0f, 120.0f));
+        content.DeclareScene("isle", "<geometry name=\"field\" model=\"field\" width=\"20\" height=\"12\"/>");
+        content.DeclareScene("tiny", "<geometry name=\"field\" model=\"field\" width=\"5\" height=\"5\"/>");
+        for (int i = 1; i <= 5; ++i)
+            content.DeclareScene("human_" + std::to_string(i), kFigure);
+        content.DeclareScene("worker", "<object name=\"figure\"/>");
+        content.DeclareScene("buildings", "<geometry name=\"hut\"/>");
+        content.AddXml("building_config", "<building_config>"
+                                          "<building name=\"hut\" size=\"1, 1\" pad_type=\"land\"/>"
+                                          "</building_config>");
+        Write("isle.lua", "function Initialize() end");
+        Write("tiny.lua", "function Initialize() end");
+    }
+    void TearDown() override {
+        cWorkerCrew::Get().workers.clear();
+        cLevelTest::TearDown();
+        resources.Clear();
+    }
+
+    // Road along row 6 and down column 2, a work place at its crossing (2, 6).
+    void LayRoads(cGameLevel* level) {
+        for (int column = 0; column < 20; ++column)
+            level->grid.PlaceRoad(6 * 20 + column);
+        for (int row = 0; row < 12; ++row)
+            level->grid.PlaceRoad(row * 20 + 2);
+        level->workPlaces = {sCellRect{2, 6, 3, 7}};
+    }
+    // The level running with its roads, no passer-by coming for a long while, and a hut at the cell; null
+    // when either is missing.
+    cBuilding* WorkSite(cGameLevel*& level, int32_t hutIndex) {
+        level = Begin();
+        if (!level)
+            return nullptr;
+        LayRoads(level);
+        level->passerTimer = 1000.0f;
+        return Hut(level, hutIndex);
+    }
+    bool OnRoad(cGameLevel* level, const sPathPoint& point) {
+        int32_t column = 0, row = 0;
+        if (!level->grid.WorldToCell(point.Position(), column, row))
+            return false;
+        return level->grid.GetCell(row * 20 + column)->occupant == sCell::kRoad;
+    }
+    cBuilding* Hut(cGameLevel* level, int32_t index) {
+        return dynamic_cast<cBuilding*>(level->grid.OnBuild(index, "hut", true));
+    }
+    // Frames of the level's own update (its children walk) without the rest of the game.
+    void Walk(cGameLevel* level, float seconds, float dt = 0.05f) {
+        for (float t = 0.0f; t < seconds - 1e-4f; t += dt)
+            level->Update(dt);
+    }
+
+    model_fixtures::cTestResources resources;
+};
+
+TEST_F(WalkersTest, AWalkerFollowsItsPathAtTheWalkersDepthAndArrivesOnce) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    auto* walker = new cCountingWalker("w", level);
+    walker->path.AddPoint(cVector3d(0, 0, 0));
+    walker->path.AddPoint(cVector3d(100, 0, 0));
+    walker->speed = 100.0f;
+    walker->Update(0.5f);
+    const cVector3d half = walker->transform.world.GetTranslation();
+    EXPECT_FLOAT_EQ(half.x, 50.0f);
+    EXPECT_FLOAT_EQ(half.z, cHumanController::kDepth);
+    EXPECT_EQ(walker->arrivals, 0);
+    level->Update(0.6f);
+    EXPECT_EQ(walker->arrivals, 1);
+    EXPECT_FALSE(walker->properties.visible) << "walkers vanish when they arrive";
+    level->Update(0.5f);
+    EXPECT_EQ(walker->arrivals, 1) << "a hidden walker is not updated again";
+
+    // An empty path never arrives and stays where an empty path evaluates.
+    auto* lost = new cCountingWalker("lost", level);
+    for (int i = 0; i < 4; ++i)
+        lost->Update(1.0f);
+    EXPECT_EQ(lost->arrivals, 0);
+    EXPECT_TRUE(lost->properties.visible);
+    EXPECT_FLOAT_EQ(lost->transform.world.GetTranslation().x, 0.0f);
+    EXPECT_FLOAT_EQ(lost->transform.world.GetTranslation().z, cHumanController::kDepth);
+}
+
+TEST_F(WalkersTest, TheLevelAddsAPasserByEveryTwoSecondsUpToFifteenEachWalkingOnRoadsOnly) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    LayRoads(level);
+    const int32_t before = cMoveController::GetCount();
+    level->passerTimer = 0.0f;
+    level->Update(0.01f);
+    EXPECT_EQ(cMoveController::GetCount(), before + 1);
+    level->Update(1.98f);
+    EXPECT_EQ(cMoveController::GetCount(), before + 1) << "the next comes 2 s later";
+    level->Update(0.02f);
+    EXPECT_EQ(cMoveController::GetCount(), before + 2);
+
+    // Up to 15, with the timer still beating: the 16th is never made.
+    for (int i = 0; i < 40; ++i) {
+        level->passerTimer = -1.0f;
+        level->Update(0.0f);
+    }
+    EXPECT_EQ(cMoveController::GetCount(), cGameLevel::kMaxPassersBy);
+    EXPECT_FLOAT_EQ(level->passerTimer, 2.0f);
+
+    int routed = 0;
+    for (cGameObject* child : level->GetChildren()) {
+        auto* walker = dynamic_cast<cMoveController*>(child);
+        if (!walker)
+            continue;
+        EXPECT_EQ(walker->name, "walker");
+        EXPECT_FLOAT_EQ(walker->speed, cMoveController::kSpeed);
+        if (!walker->path.GetPoints().empty())
+            ++routed;
+        for (const sPathPoint& point : walker->path.GetPoints())
+            EXPECT_TRUE(OnRoad(level, point)) << point.x << ", " << point.y;
+    }
+    EXPECT_GT(routed, 0);
+}
+
+TEST_F(WalkersTest, OnAnIslandWithNoCellTenAwayAPasserByGivesUpWithoutARoute) {
+    Start();
+    cGameLevel* level = RunFromMap("tiny");
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->grid.cells.size(), 25u);
+    for (int i = 0; i < 25; ++i)
+        level->grid.PlaceRoad(i);
+    level->workPlaces = {sCellRect{0, 0, 1, 1}};
+    const int32_t before = cMoveController::GetCount();
+    auto* walker = new cMoveController("walker", level);
+    EXPECT_TRUE(walker->path.GetPoints().empty());
+    EXPECT_FALSE(walker->properties.visible);
+    EXPECT_EQ(cMoveController::GetCount(), before + 1) << "it counts as alive";
+    // Nor does a level without work places route anyone.
+    level->workPlaces.clear();
+    auto* homeless = new cMoveController("walker", level);
+    EXPECT_TRUE(homeless->path.GetPoints().empty());
+}
+
+TEST_F(WalkersTest, DirectionsFollowTheWalkAndOnlyWalksAcrossTheYAxisPause) {
+    struct sCase {
+        float x, y;
+        int32_t direction;
+    } cases[] = {{0, 1, cMoveController::kUp},     {0, -1, cMoveController::kDown},
+                 {1, 0, cMoveController::kLeft},   {-1, 0, cMoveController::kRight},
+                 {0.8f, 0.6f, cMoveController::kLeft}, {-0.6f, -0.8f, cMoveController::kDown},
+                 {0.6f, 0.8f, cMoveController::kUp}, {-0.8f, -0.6f, cMoveController::kRight}};
+    for (const sCase& c : cases)
+        EXPECT_EQ(cMoveController::DirectionOf(cVector3d(c.x, c.y, 0)), c.direction) << c.x << ", " << c.y;
+
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    LayRoads(level);
+    auto* walker = new cMoveController("walker", level);
+    ASSERT_NE(walker->directionChildren[cMoveController::kStand], nullptr);
+    // Figures without a "move" clip end their cycle every frame: every frame may pause.
+    for (int32_t direction : {cMoveController::kUp, cMoveController::kDown}) {
+        walker->arrived = true; // no turning from the path
+        walker->SetDirection(direction);
+        for (int i = 0; i < 200; ++i) {
+            walker->Update(0.0f);
+            ASSERT_EQ(walker->direction, direction) << "walks along y never stop";
+        }
+    }
+    walker->SetDirection(cMoveController::kLeft);
+    walker->savedDirection = cMoveController::kLeft;
+    int paused = 0, frames = 2000;
+    for (int i = 0; i < frames; ++i) {
+        walker->Update(0.0f);
+        if (walker->direction == cMoveController::kStand) {
+            ++paused;
+            EXPECT_FLOAT_EQ(walker->speed, 0.0f);
+            EXPECT_TRUE(walker->directionChildren[cMoveController::kStand]->properties.visible);
+            EXPECT_FALSE(walker->directionChildren[cMoveController::kLeft]->properties.visible);
+        } else {
+            EXPECT_EQ(walker->direction, cMoveController::kLeft) << "a pause resumes the saved direction";
+        }
+    }
+    // 9 of 100 draws pause, 91 of 100 resume.
+    EXPECT_GT(paused, frames * 4 / 100);
+    EXPECT_LT(paused, frames * 16 / 100);
+}
+
+TEST_F(WalkersTest, APasserByAtTheEndFadesOutAndGoes) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    LayRoads(level);
+    auto* walker = new cMoveController("walker", level);
+    ASSERT_FALSE(walker->path.GetPoints().empty());
+    walker->distance = walker->path.GetLength();
+    walker->savedDirection = walker->direction = cMoveController::kUp;
+    const int32_t before = cMoveController::GetCount();
+    level->Update(0.01f);
+    EXPECT_TRUE(walker->arrived);
+    EXPECT_TRUE(walker->properties.visible) << "passers-by stay to fade";
+    level->passerTimer = 100.0f;
+    // Whole frames: the fade starts from the colour the scene worked out.
+    for (int i = 0; i < 6 && cMoveController::GetCount() == before; ++i)
+        Step(0.25f);
+    EXPECT_EQ(cMoveController::GetCount(), before - 1);
+}
+
+TEST_F(WalkersTest, TheSecondWorkerOfAJobStartsLaterAndTheBarWaitsForItsArrival) {
+    cGameLevel* level = nullptr;
+    cBuilding* hut = WorkSite(level, 5 * 20 + 10);
+    ASSERT_NE(hut, nullptr);
+    cGameLevel::s_roadSpeed = 100.0f;
+    cWorkerCrew& crew = cWorkerCrew::Get();
+    crew.SetCount(3, level);
+    ASSERT_EQ(crew.workers.size(), 3u);
+    for (cWorkerController* worker : crew.workers)
+        EXPECT_FALSE(worker->properties.visible);
+
+    hut->StartJob(nullptr, 2, 1.0f);
+    EXPECT_TRUE(crew.Dispatch(2, hut));
+    EXPECT_EQ(state->busyWorkers, 2);
+    EXPECT_FALSE(crew.Dispatch(2, hut)) << "a building is staffed once";
+    cWorkerController* first = crew.workers[0];
+    cWorkerController* second = crew.workers[1];
+    EXPECT_FALSE(crew.workers[2]->properties.visible);
+    EXPECT_FLOAT_EQ(first->startDelay, 0.0f);
+    EXPECT_FLOAT_EQ(second->startDelay, 0.25f);
+    ASSERT_FALSE(first->path.GetPoints().empty());
+    EXPECT_FLOAT_EQ(second->speed, 100.0f);
+
+    Walk(level, 0.2f);
+    EXPECT_GT(first->distance, 0.0f);
+    EXPECT_FLOAT_EQ(second->distance, 0.0f) << "it waits out its delay";
+    EXPECT_FALSE(hut->BuildStep());
+    // The first is in after its walk; the bar still waits for the second, 0.25 s behind.
+    const float walk = first->path.GetLength() / 100.0f;
+    Walk(level, walk - 0.2f + 0.1f);
+    EXPECT_EQ(hut->workersArrived, 1);
+    EXPECT_FALSE(first->properties.visible) << "inside the building";
+    EXPECT_FALSE(hut->BuildStep());
+    Walk(level, 0.25f);
+    EXPECT_EQ(hut->workersArrived, 2);
+    EXPECT_TRUE(hut->BuildStep()) << "the bar starts with the second";
+
+    // The job's end gives them back: parked, free, not busy.
+    EXPECT_TRUE(crew.Release(hut));
+    EXPECT_EQ(state->busyWorkers, 0);
+    for (cWorkerController* worker : {first, second}) {
+        EXPECT_TRUE(worker->free);
+        EXPECT_EQ(worker->GetJob(), nullptr);
+        EXPECT_FLOAT_EQ(worker->transform.world.GetTranslation().x, -1000.0f);
+    }
+}
+
+TEST_F(WalkersTest, AReleasedWorkerTurnsHomeOrFadesWithoutAWay) {
+    cGameLevel* level = nullptr;
+    cBuilding* hut = WorkSite(level, 5 * 20 + 14);
+    ASSERT_NE(hut, nullptr);
+    cWorkerCrew& crew = cWorkerCrew::Get();
+    crew.SetCount(1, level);
+    cWorkerController* worker = crew.workers[0];
+
+    // On its way, released: it walks back to its work place.
+    ASSERT_TRUE(crew.Dispatch(1, hut));
+    Walk(level, 0.3f);
+    ASSERT_TRUE(worker->properties.visible);
+    crew.Release(hut);
+    EXPECT_TRUE(worker->free);
+    EXPECT_FALSE(worker->fading);
+    ASSERT_FALSE(worker->path.GetPoints().empty());
+    int32_t column = 0, row = 0;
+    ASSERT_TRUE(level->grid.WorldToCell(worker->path.GetPoints().back().Position(), column, row));
+    EXPECT_EQ(std::abs(column - worker->homeRect.x0) + std::abs(row - worker->homeRect.y0), 1)
+        << "the way ends beside its work place: " << column << ", " << row;
+
+    // Sent again and cut off from home on the way: it fades over 1.5 s and hides.
+    ASSERT_TRUE(crew.Dispatch(1, hut));
+    Walk(level, 0.3f);
+    // Home is now a corner closed off from the rest.
+    worker->homeRect = sCellRect{19, 11, 20, 12};
+    level->grid.cells[11 * 20 + 18].available = false;
+    level->grid.cells[10 * 20 + 19].available = false;
+    crew.Release(hut);
+    EXPECT_TRUE(worker->fading);
+    Walk(level, 0.75f);
+    EXPECT_NEAR(worker->transform.colour.a, 0.5f, 0.05f);
+    EXPECT_TRUE(worker->properties.visible);
+    Walk(level, 0.8f);
+    EXPECT_FALSE(worker->properties.visible);
+}
+
+TEST_F(WalkersTest, WorkersGoOnlyWhereTheyCanWalkAndABuildingThatGoesGivesThemBack) {
+    cGameLevel* level = nullptr;
+    cBuilding* near = WorkSite(level, 5 * 20 + 8);
+    ASSERT_NE(near, nullptr);
+    cBuilding* far = Hut(level, 0 * 20 + 15);
+    ASSERT_NE(far, nullptr);
+    cWorkerCrew& crew = cWorkerCrew::Get();
+    crew.SetCount(2, level);
+    ASSERT_TRUE(crew.Dispatch(1, near));
+    Walk(level, 0.2f);
+    crew.Release(near);
+    // One worker is out on the road, the other at home: hidden ones always count, so a job for two may go
+    // to a building the road reaches, not to one it does not.
+    EXPECT_FALSE(crew.Dispatch(2, far)) << "the visible worker has no road to it";
+    EXPECT_EQ(state->busyWorkers, 0);
+    EXPECT_TRUE(crew.Dispatch(2, near));
+    EXPECT_EQ(state->busyWorkers, 2);
+
+    // The building goes while they walk to it: they are free again and nobody stays busy.
+    level->RemoveObject(near);
+    delete near;
+    Walk(level, 0.1f);
+    EXPECT_EQ(state->busyWorkers, 0);
+    for (cWorkerController* worker : crew.workers)
+        EXPECT_TRUE(worker->free);
+
+    // Fewer workers than walkers: all go, those on a job no longer busy, and new hidden ones come.
+    ASSERT_TRUE(crew.Dispatch(1, far) || crew.Dispatch(1, Hut(level, 5 * 20 + 12)));
+    EXPECT_EQ(state->busyWorkers, 1);
+    crew.SetCount(1, level);
+    ASSERT_EQ(crew.workers.size(), 1u);
+    EXPECT_FALSE(crew.workers[0]->properties.visible);
+    EXPECT_EQ(state->busyWorkers, 0);
+}
+
+TEST_F(WalkersTest, TheBuildingsReachTheCrewThroughTheirWorkerSeam) {
+    cGameLevel* level = nullptr;
+    cBuilding* hut = WorkSite(level, 5 * 20 + 6);
+    ASSERT_NE(hut, nullptr);
+    cWorkerCrew::Install();
+    state->workers = 2;
+    hut->StartJob(nullptr, 2, 1.0f);
+    ASSERT_EQ(level->jobList.size(), 1u);
+    for (int i = 0; i < 40 && !level->jobList.empty(); ++i)
+        Step(0.1f);
+    EXPECT_TRUE(level->jobList.empty()) << "the workers came and the bar started";
+    ASSERT_EQ(cWorkerCrew::Get().workers.size(), 2u);
+    EXPECT_EQ(cWorkerCrew::Get().workers[0]->GetParent(), level) << "they walk on the level";
+    EXPECT_EQ(state->busyWorkers, 2);
+    cBuilding::Workers() = sWorkerDispatch();
+}
+
+} // namespace
