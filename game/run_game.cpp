@@ -185,7 +185,7 @@ private:
 void PlayGame() {
     cDialogManager::Create();
     RegisterLevelEventTypes();
-    // Workers: the buildings' jobs draw on the crew of walking workers.
+    // Workers: the HUD hires walking workers and sends them to the jobs.
     cWorkerCrew::Install();
     // Before the game: its configuration declares the cursors into the current cursor manager.
     cCursorManager* cursors = cCursorManager::Create();

@@ -7,6 +7,8 @@
 #include "game/game_state.h"
 #include "game/map_object.h"
 #include "source/log.h"
+#include "source/windows/game_hud.h"
+#include "source/windows/game_panel.h"
 #include "source/scene/object_handles.h"
 #include "source/scene/scene_resource.h"
 
@@ -111,7 +113,11 @@ void cWorkerController::NextWalk() {
         return;
     }
     job->workersArrived = 0;
-    cWorkerCrew::Get().Release(job);
+    // No way to the job: the job lets its workers go and asks again.
+    if (cGamePanel* panel = cGameLevel::Panel())
+        panel->hud.ReleaseWorker(job);
+    else
+        cWorkerCrew::Get().Release(job);
     if (!free)
         FinishJob();
 }
@@ -170,25 +176,39 @@ cWorkerCrew& cWorkerCrew::Get() {
 
 namespace {
 
-void DispatchFromSeam(int32_t needed, cBuilding* building) {
-    cWorkerCrew& crew = cWorkerCrew::Get();
-    const cGameState* state = cGameState::GetCurrent();
-    // They walk over the level's island and move with its update, whatever the panel shows.
-    cGameObject* parent = WorkLevel(building);
-    if (state && parent && static_cast<int32_t>(crew.workers.size()) != state->workers)
-        crew.SetCount(state->workers, parent);
-    crew.Dispatch(needed, building);
-}
-
-void ReleaseFromSeam(cBuilding* building) {
-    cWorkerCrew::Get().Release(building);
+cWorkerController* AsWorker(cGameObject* object) {
+    return dynamic_cast<cWorkerController*>(object);
 }
 
 } // namespace
 
 void cWorkerCrew::Install() {
-    cBuilding::Workers().dispatch = &DispatchFromSeam;
-    cBuilding::Workers().release = &ReleaseFromSeam;
+    sWorkerKind kind;
+    // They walk over the level's island and move with its update, whatever the panel shows.
+    kind.create = [](cGameObject* panel) -> cGameObject* {
+        cGameObject* level = cGameLevel::GetWalkersLevel();
+        cWorkerController* worker = new cWorkerController("worker", level ? level : panel);
+        worker->SetVisible(false);
+        Get().workers.push_back(worker);
+        return worker;
+    };
+    kind.isFree = [](cGameObject* object) {
+        const cWorkerController* worker = AsWorker(object);
+        return worker && worker->free && !worker->deletePending;
+    };
+    kind.jobOf = [](cGameObject* object) -> cBuilding* {
+        const cWorkerController* worker = AsWorker(object);
+        return worker ? worker->GetJob() : nullptr;
+    };
+    kind.sendToJob = [](cGameObject* object, cBuilding* building, float delay) {
+        if (cWorkerController* worker = AsWorker(object))
+            worker->SendToJob(building, delay);
+    };
+    kind.finishJob = [](cGameObject* object) {
+        if (cWorkerController* worker = AsWorker(object))
+            worker->FinishJob();
+    };
+    WorkerKind() = kind;
 }
 
 void cWorkerCrew::SetCount(int32_t total, cGameObject* parent) {

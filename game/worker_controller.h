@@ -51,8 +51,8 @@ class cWorkerCrew {
 public:
     // The crew the buildings' jobs draw on.
     static cWorkerCrew& Get();
-    // Makes the crew the buildings' worker seam: a waiting job asks it for workers, a finished one gives
-    // them back, each hire follows the game state's workers.
+    // Makes these walkers the HUD's workers: the HUD hires, dispatches and releases them, and each one it
+    // makes is also listed here.
     static void Install();
 
     // A total lower than the walkers there are deletes them all; then hidden walkers named "worker" are

@@ -15,6 +15,8 @@
 #include "game/game_level.h"
 #include "game/move_controller.h"
 #include "game/worker_controller.h"
+#include "source/windows/game_hud.h"
+#include "source/windows/game_panel.h"
 #include "source/random.h"
 #include "tests/game/level_fixtures.h"
 #include "tests/source/directx/model_fixtures.h"
@@ -360,12 +362,13 @@ TEST_F(WalkersTest, WorkersGoOnlyWhereTheyCanWalkAndABuildingThatGoesGivesThemBa
     EXPECT_EQ(state->busyWorkers, 0);
 }
 
-TEST_F(WalkersTest, TheBuildingsReachTheCrewThroughTheirWorkerSeam) {
+TEST_F(WalkersTest, TheHudDispatchesTheWalkingWorkersToAJob) {
     cGameLevel* level = nullptr;
     cBuilding* hut = WorkSite(level, 5 * 20 + 6);
     ASSERT_NE(hut, nullptr);
     cWorkerCrew::Install();
     state->workers = 2;
+    panel->hud.SetWorkersText(state->workers, state->busyWorkers);
     hut->StartJob(nullptr, 2, 1.0f);
     ASSERT_EQ(level->jobList.size(), 1u);
     for (int i = 0; i < 40 && !level->jobList.empty(); ++i)
@@ -374,7 +377,7 @@ TEST_F(WalkersTest, TheBuildingsReachTheCrewThroughTheirWorkerSeam) {
     ASSERT_EQ(cWorkerCrew::Get().workers.size(), 2u);
     EXPECT_EQ(cWorkerCrew::Get().workers[0]->GetParent(), level) << "they walk on the level";
     EXPECT_EQ(state->busyWorkers, 2);
-    cBuilding::Workers() = sWorkerDispatch();
+    WorkerKind() = StandInWorkerKind();
 }
 
 } // namespace
