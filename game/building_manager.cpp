@@ -4,7 +4,9 @@
 #include <climits>
 
 #include "game/game_state.h"
+#include "game/help_building.h"
 #include "game/map_object.h"
+#include "game/rating_building.h"
 #include "source/log.h"
 #include "source/scene/game_object.h"
 #include "source/scene/game_object_manager.h"
@@ -152,6 +154,9 @@ cBuildingManager::cBuildingManager() {
     LoadConfig();
     // The building kinds register their creators here as they join the game; a name without one makes a
     // plain building.
+    // Rating and support buildings.
+    RegisterRatingBuildings(factory);
+    RegisterHelpBuildings(factory);
 }
 
 bool cBuildingManager::LoadConfig() {

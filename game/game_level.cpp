@@ -14,6 +14,7 @@
 #include "game/level_script.h"
 #include "game/map_object.h"
 #include "game/quest_manager.h"
+#include "game/road_piece.h"
 #include "game/scripted_building.h"
 #include "source/dsound/sound_manager.h"
 #include "source/dsound/sound_player.h"
@@ -313,8 +314,9 @@ void cGameLevel::BindProperties() {
 }
 
 void cGameLevel::SetRoadLoad(std::string& name) {
-    // The road set and its shapes arrive with the level's script functions; the name is kept.
     scriptVariables["road_load"] = name;
+    // The road pieces draw the shapes of this set.
+    LoadRoadSet(*this, name);
 }
 
 void cGameLevel::RegisterFunctions() {
