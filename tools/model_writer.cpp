@@ -115,6 +115,8 @@ const sQuad kQuads[] = {
     CENTRED("bld_hq_2x2", 76, 76, "tex_bld_hq.png", 1, 1),
     CENTRED("bld_ground_1x1", 36, 36, "tex_bld_ground.png", 1, 1),
     CENTRED("bld_custom_1x1", 36, 36, "tex_bld_custom.png", 1, 1),
+    // A support building's range over the 3 x 3 cells around it.
+    CENTRED("range_3x3", 120, 120, "tex_range.png", 1, 1),
     // A job's bar over its building: a frame, and a fill that grows to the right from its left end.
     CENTRED("job_bar_frame", 40, 8, "tex_loading_frame.png", 1, 1),
     {"job_bar_fill", 0, -3, 36, 3, "tex_loading_fill.png", 1, 1},
@@ -241,6 +243,13 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (const sQuad& quad : kQuads)
         ok = content::WriteFile(arguments.root, std::string("data/models/") + quad.name + ".model", Model(quad)) && ok;
+    // The sixteen road shapes, one cell each: "road_0".."road_15" on "tex_road_0.png".."tex_road_15.png".
+    for (int shape = 0; shape < 16; ++shape) {
+        const std::string name = "road_" + std::to_string(shape);
+        const std::string texture = "tex_road_" + std::to_string(shape) + ".png";
+        const sQuad road = CENTRED(name.c_str(), 40, 40, texture.c_str(), 1, 1);
+        ok = content::WriteFile(arguments.root, "data/models/" + name + ".model", Model(road)) && ok;
+    }
     for (const sMotion& motion : Motions())
         ok = content::WriteFile(arguments.root, std::string("data/motions/") + motion.name + ".motion", Motion(motion)) &&
              ok;

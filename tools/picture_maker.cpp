@@ -558,6 +558,34 @@ void Buildings() {
     Save("data/textures/tex_bld_ground.png", ground);
 }
 
+// Road tiles, one per road shape: shape = 8 x road above + 4 x road left + 2 x road below + 1 x road
+// right; the paving runs from the tile's middle to every side that has road. A support building's range:
+// a soft square over the cells it reaches.
+void Roads() {
+    const sColour stone = Rgb(0xB8B2A6), kerb = Rgb(0x8C8578);
+    for (int shape = 0; shape < 16; ++shape) {
+        cCanvas tile(32, 32);
+        const bool up = shape & 8, left = shape & 4, down = shape & 2, right = shape & 1;
+        const float x0 = left ? 0.0f : 9.0f, x1 = right ? 32.0f : 23.0f;
+        const float y0 = up ? 0.0f : 9.0f, y1 = down ? 32.0f : 23.0f;
+        tile.RoundRect(8, 8, 24, 24, 3, kerb, kerb);
+        if (left || right)
+            tile.RoundRect(x0, 8, x1, 24, 0, kerb, kerb);
+        if (up || down)
+            tile.RoundRect(8, y0, 24, y1, 0, kerb, kerb);
+        tile.RoundRect(10, 10, 22, 22, 2, stone, stone);
+        if (left || right)
+            tile.RoundRect(x0 == 0 ? 0.0f : 10.0f, 10, x1 == 32 ? 32.0f : 22.0f, 22, 0, stone, stone);
+        if (up || down)
+            tile.RoundRect(10, y0 == 0 ? 0.0f : 10.0f, 22, y1 == 32 ? 32.0f : 22.0f, 0, stone, stone);
+        Save("data/textures/tex_road_" + std::to_string(shape) + ".png", tile);
+    }
+    cCanvas range(64, 64);
+    range.RoundRect(2, 2, 62, 62, 8, Rgb(0x3FB950, 0.28f), Rgb(0x3FB950, 0.18f));
+    range.RoundFrame(2, 2, 62, 62, 8, 2, Rgb(0xB9F5C4, 0.9f));
+    Save("data/textures/tex_range.png", range);
+}
+
 // The things the tide leaves on a beach: a scallop shell, a starfish and a bottle with a message.
 void Shell(cCanvas& c, float cx, float cy, float size) {
     const float s = size / 64.0f;
@@ -681,6 +709,7 @@ int main(int argc, char** argv) {
     Strips();
     Cells();
     Buildings();
+    Roads();
     StoryGames();
     return g_ok ? 0 : 1;
 }

@@ -184,6 +184,10 @@
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
+      <!-- What the building acts on: the 3 x 3 cells around it, shown while it is selected. -->
+      <object name="range" visible="0">
+        <geometry name="area" model="range_3x3"/>
+      </object>
     </geometry>
     <geometry name="help_button_1" model="bld_help_1x1" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -193,6 +197,10 @@
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
+      <!-- What the building acts on: the 3 x 3 cells around it, shown while it is selected. -->
+      <object name="range" visible="0">
+        <geometry name="area" model="range_3x3"/>
+      </object>
     </geometry>
     <geometry name="help_button_2" model="bld_help_1x1" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -202,6 +210,10 @@
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
+      <!-- What the building acts on: the 3 x 3 cells around it, shown while it is selected. -->
+      <object name="range" visible="0">
+        <geometry name="area" model="range_3x3"/>
+      </object>
     </geometry>
     <geometry name="lighthouse" model="bld_custom_1x1" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
