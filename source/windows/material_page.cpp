@@ -81,14 +81,21 @@ void Pay(int32_t price) {
 
 } // namespace delivery_page
 
+std::atomic<cMaterialPage*> cMaterialPage::s_registered{nullptr};
+
 cMaterialPage::cMaterialPage(const std::string& name, cGameObject* parent) : cGeometryObject(name, parent) {
     completionSound.SetByName("delivery_complete");
     startSound.SetByName("material_start");
     cScriptServer::Instance()->RegisterFunction(
         "material_config", cScriptFunction(MakeMemberDelegate(this, &cMaterialPage::LuaConfig)));
+    s_registered = this;
 }
 
 cMaterialPage::~cMaterialPage() {
+    // A newer page has the function now: it stays.
+    cMaterialPage* self = this;
+    if (!s_registered.compare_exchange_strong(self, nullptr))
+        return;
     if (cScriptServer* server = cScriptServer::Peek())
         server->RegisterFunction("material_config", cScriptFunction());
 }

@@ -5,6 +5,7 @@
 // refreshes when its update gets a negative step, and keeps counting when the panel updates it hidden.
 // The worker page and the tourist meter live beside it.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -76,6 +77,9 @@ public:
     float elapsed = 0.0f;
 
 private:
+    // The page whose script function is registered: the latest made.
+    // Pages are made on the loading thread and destroyed on the main thread.
+    static std::atomic<cMaterialPage*> s_registered;
     void Complete();
     void ShowBonusButton();
     bool m_hiding = false;

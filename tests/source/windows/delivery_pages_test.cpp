@@ -260,6 +260,29 @@ TEST_F(DeliveryPagesTest, ShownClocksFinishHidingBeforeTheDeliveryCompletesAndAR
     EXPECT_EQ(state->materials, 20);
 }
 
+TEST_F(DeliveryPagesTest, TheLatestPagesKeepTheScriptFunctionsWhenOlderOnesGo) {
+    // A second panel's pages (a level run again builds them anew) take the functions over; the old pages
+    // going does not take them away.
+    cMaterialPage* newer = new cMaterialPage("page_4", panel);
+    Button(newer, "material_button_0");
+    newer->OnCreate();
+    cWorkerPage* newerWorkers = new cWorkerPage("page_5", panel);
+    Button(newerWorkers, "worker_button_0");
+    newerWorkers->OnCreate();
+    delete materials;
+    delete workers;
+    cScriptInterface* later = Lua();
+    ASSERT_TRUE(Run(later, "material_config(0, 7, 70, 1.0) worker_config(0, 3, 30, 1.0)"));
+    EXPECT_EQ(newer->baseOffers[0].amount, 7);
+    EXPECT_EQ(newerWorkers->offers[0].amount, 3);
+    delete newer;
+    delete newerWorkers;
+    cScriptInterface* last = Lua();
+    const std::string log =
+        Logged([&] { Run(last, "material_config(0, 1, 1, 1) worker_config(0, 1, 1, 1)"); });
+    EXPECT_NE(log.find("material_config"), std::string::npos) << "no page, no function: " << log;
+}
+
 class TouristMeterTest : public game_fixtures::cGameTest {
 protected:
     void SetUp() override {
