@@ -106,6 +106,8 @@ TEST_F(DeliveriesContent, PagesBuildingsRoadsAndMeterFindWhatTheyLookUp) {
             EXPECT_FALSE(road->model.empty()) << shape;
         }
     Object(cResourceRef<cSceneResource>("no_tourist").Get(), "no_tourist/tourist");
+    for (int i = 0; i < 4; ++i)
+        Object(buildings.Get(), "buildings/hotel_button_" + std::to_string(i) + "/no_tourist");
 
     for (const char* sound : {"delivery_complete", "material_start", "worker_start", "rating_click"})
         EXPECT_TRUE(cResourceRef<cSoundResource>(sound)) << sound;
