@@ -16,7 +16,9 @@
 #include <string>
 #include <thread>
 
+#include "game/game_level.h"
 #include "game/game_state.h"
+#include "game/help_building.h"
 #include "game/run_game.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
@@ -236,6 +238,33 @@ TEST_F(DeliveryPagesDisplay, APlayerBuysMaterialsAndHiresWorkersOnThePanel) {
         materials->Update(-1.0f);
         Photograph("delivered");
         EXPECT_TRUE(materials->buttons[0]->properties.visible);
+
+        // The island behind the panel: the bundled road set on a crossing and a lane, a repair yard with its
+        // range shown, a flower garden, and a hotel whose free-places sign shows three guests.
+        cGameLevel* level = new cGameLevel("location1", sLevelDesc());
+        level->node->SetParent(manager->GetCamera(), false);
+        level->SetVisible(true);
+        level->properties.SetProperty("road_load", "roads");
+        ASSERT_EQ(level->roadShapes.size(), 16u);
+        const int32_t width = level->grid.GetWidth();
+        ASSERT_GT(width, 10);
+        for (int32_t column = 3; column <= 10; ++column)
+            level->grid.PlaceRoad(4 * width + column);
+        for (int32_t row = 1; row <= 7; ++row)
+            level->grid.PlaceRoad(row * width + 6);
+        level->grid.ChooseRoadShapes();
+        EXPECT_EQ(level->grid.FindObjectAtCell(4 * width + 6), nullptr);
+        auto* guard = dynamic_cast<cHelpBuilding*>(level->grid.OnBuild(2 * width + 4, "help_button_0", true));
+        ASSERT_NE(guard, nullptr);
+        guard->ShowRange();
+        ASSERT_NE(level->grid.OnBuild(6 * width + 3, "raiting_button_2", true), nullptr);
+        cMapObject* hotel = level->grid.OnBuild(5 * width + 8, "hotel_button_0", true);
+        ASSERT_NE(hotel, nullptr);
+        cGameObject* sign = hotel->node->FindChild("no_tourist");
+        ASSERT_NE(sign, nullptr);
+        sign->SetVisible(true);
+        sign->properties.SetProperty("tourists", "3");
+        Photograph("island");
     }
     DeleteSceneObjects(*manager);
     ReleaseResource(config);
