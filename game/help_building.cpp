@@ -2,8 +2,8 @@
 
 #include "game/building_manager.h"
 #include "game/game_level.h"
+#include "game/rating_building.h"
 #include "source/log.h"
-#include "source/windows/game_panel.h"
 
 namespace {
 
@@ -31,17 +31,9 @@ void cHelpBuilding::OnDeselected() {
 }
 
 void cHelpBuilding::OnSelected() {
-    cGamePanel* panel = cGamePanel::GetCurrent();
-    cGameObject* shown = panel ? panel->node->FindChild("support_info") : nullptr;
-    if (!shown) {
-        ZT_LOG(1, "The panel has no info object \"support_info\": %s shows no information", name.c_str());
-        return;
-    }
-    shown->SetVisible(true);
-    if (cGameObject* title = shown->node->FindChild("name"))
-        title->properties.SetProperty("text_id", name);
-    if (cGameObject* desc = shown->node->FindChild("desc"))
-        desc->properties.SetProperty("text_id", name + "_info");
+    if (cGameObject* shown = ShowInfoObject("support_info", *this))
+        if (cGameObject* desc = shown->node->FindChild("desc"))
+            desc->properties.SetProperty("text_id", name + "_info");
 }
 
 void cHelpBuilding::ShowRange() {

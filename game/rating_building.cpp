@@ -54,18 +54,24 @@ void cRatingBuilding::OnJobComplete() {
     cBuilding::OnJobComplete();
 }
 
-void cRatingBuilding::OnSelected() {
+cGameObject* ShowInfoObject(const char* infoName, const cBuilding& building) {
     cGamePanel* panel = cGamePanel::GetCurrent();
-    cGameObject* shown = panel ? panel->node->FindChild("rating_info") : nullptr;
+    cGameObject* shown = panel ? panel->node->FindChild(infoName) : nullptr;
     if (!shown) {
-        ZT_LOG(1, "The panel has no info object \"rating_info\": %s shows no information", name.c_str());
-        return;
+        ZT_LOG(1, "The panel has no info object \"%s\": %s shows no information", infoName,
+               building.name.c_str());
+        return nullptr;
     }
     shown->SetVisible(true);
     if (cGameObject* title = shown->node->FindChild("name"))
-        title->properties.SetProperty("text_id", name);
-    if (cGameObject* bag = shown->node->FindChild("bag"))
-        bag->properties.SetProperty("text", std::to_string(people));
+        title->properties.SetProperty("text_id", building.name);
+    return shown;
+}
+
+void cRatingBuilding::OnSelected() {
+    if (cGameObject* shown = ShowInfoObject("rating_info", *this))
+        if (cGameObject* bag = shown->node->FindChild("bag"))
+            bag->properties.SetProperty("text", std::to_string(people));
 }
 
 int32_t cRatingBuilding::GetButtonIndex() const {

@@ -29,6 +29,10 @@ public:
     bool pendingRating = true;
 };
 
+// The panel's info object of that name shown, its child "name" given the building's name as "text_id";
+// null, with a log line, when the panel has none.
+cGameObject* ShowInfoObject(const char* infoName, const cBuilding& building);
+
 // The level's rating changes by the delta and never goes below 0.
 void AddRating(int32_t delta);
 

@@ -79,25 +79,33 @@ void Pay(int32_t price) {
     }
 }
 
+void cPageFunction::Register(const void* page, cDelegate<cScriptCallback&>* function) {
+    cScriptServer::Instance()->RegisterFunction(m_name, cScriptFunction(function));
+    m_page = page;
+}
+
+void cPageFunction::Release(const void* page) {
+    const void* expected = page;
+    if (!m_page.compare_exchange_strong(expected, nullptr))
+        return;
+    if (cScriptServer* server = cScriptServer::Peek())
+        server->RegisterFunction(m_name, cScriptFunction());
+}
+
 } // namespace delivery_page
 
-std::atomic<cMaterialPage*> cMaterialPage::s_registered{nullptr};
+namespace {
+delivery_page::cPageFunction g_materialConfig("material_config");
+} // namespace
 
 cMaterialPage::cMaterialPage(const std::string& name, cGameObject* parent) : cGeometryObject(name, parent) {
     completionSound.SetByName("delivery_complete");
     startSound.SetByName("material_start");
-    cScriptServer::Instance()->RegisterFunction(
-        "material_config", cScriptFunction(MakeMemberDelegate(this, &cMaterialPage::LuaConfig)));
-    s_registered = this;
+    g_materialConfig.Register(this, MakeMemberDelegate(this, &cMaterialPage::LuaConfig));
 }
 
 cMaterialPage::~cMaterialPage() {
-    // A newer page has the function now: it stays.
-    cMaterialPage* self = this;
-    if (!s_registered.compare_exchange_strong(self, nullptr))
-        return;
-    if (cScriptServer* server = cScriptServer::Peek())
-        server->RegisterFunction("material_config", cScriptFunction());
+    g_materialConfig.Release(this);
 }
 
 void cMaterialPage::OnCreate() {

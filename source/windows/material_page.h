@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "source/delegate.h"
 #include "source/dsound/sound_resource.h"
 #include "source/scene/geometry_object.h"
 
@@ -37,6 +38,21 @@ void SetClock(cGameObject* clock, float progress);
 float Progress(float elapsed, float time, float factor);
 // Money by the HUD (not silent) or the game state; the panel stops waiting for the player.
 void Pay(int32_t price);
+
+// A script function a page offers: the latest page registers it, and only that page takes it away again,
+// so a page that goes after a newer one was made leaves the newer one's function in place. Pages are made
+// on the loading thread and destroyed on the main thread.
+class cPageFunction {
+public:
+    explicit cPageFunction(const char* name) : m_name(name) {}
+    // Takes the function (owned).
+    void Register(const void* page, cDelegate<cScriptCallback&>* function);
+    void Release(const void* page);
+
+private:
+    const char* m_name;
+    std::atomic<const void*> m_page{nullptr};
+};
 } // namespace delivery_page
 
 class cMaterialPage : public cGeometryObject {
@@ -77,9 +93,6 @@ public:
     float elapsed = 0.0f;
 
 private:
-    // The page whose script function is registered: the latest made.
-    // Pages are made on the loading thread and destroyed on the main thread.
-    static std::atomic<cMaterialPage*> s_registered;
     void Complete();
     void ShowBonusButton();
     bool m_hiding = false;

@@ -9,23 +9,18 @@
 #include "source/script/script_server.h"
 #include "source/windows/game_panel.h"
 
-std::atomic<cWorkerPage*> cWorkerPage::s_registered{nullptr};
+namespace {
+delivery_page::cPageFunction g_workerConfig("worker_config");
+} // namespace
 
 cWorkerPage::cWorkerPage(const std::string& name, cGameObject* parent) : cGeometryObject(name, parent) {
     completionSound.SetByName("delivery_complete");
     startSound.SetByName("worker_start");
-    cScriptServer::Instance()->RegisterFunction(
-        "worker_config", cScriptFunction(MakeMemberDelegate(this, &cWorkerPage::LuaConfig)));
-    s_registered = this;
+    g_workerConfig.Register(this, MakeMemberDelegate(this, &cWorkerPage::LuaConfig));
 }
 
 cWorkerPage::~cWorkerPage() {
-    // A newer page has the function now: it stays.
-    cWorkerPage* self = this;
-    if (!s_registered.compare_exchange_strong(self, nullptr))
-        return;
-    if (cScriptServer* server = cScriptServer::Peek())
-        server->RegisterFunction("worker_config", cScriptFunction());
+    g_workerConfig.Release(this);
 }
 
 std::function<void(int32_t)>& cWorkerPage::WalkerMaker() {

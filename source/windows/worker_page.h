@@ -3,7 +3,6 @@
 // after a delivery time, one hire at a time, while "build_progress" runs. Level scripts set the offers with
 // "worker_config". A negative update step refreshes the page; the panel keeps updating it while hidden.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -47,8 +46,5 @@ public:
     int32_t walkersHired = 0;
 
 private:
-    // The page whose script function is registered: the latest made.
-    // Pages are made on the loading thread and destroyed on the main thread.
-    static std::atomic<cWorkerPage*> s_registered;
     void Complete();
 };
