@@ -33,7 +33,6 @@ extern const char kLevelButtonType[];
 extern const char kBuildingPageType[];
 extern const char kConstructionPageType[];
 
-
 // "level_button", a location of the level map: a button that raises "on_mouse_down", "on_click" and
 // "on_mouse_up" as the built-in button does, whose atlas also shows whether the location was passed
 // (the write-only property "passed").
