@@ -6,7 +6,9 @@
 #include "game/game_object_types.h"
 #include "game/game_state.h"
 #include "game/ground_plot.h"
+#include "game/help_building.h"
 #include "game/map_object.h"
+#include "game/rating_building.h"
 #include "source/log.h"
 #include "source/scene/game_object.h"
 #include "source/scene/game_object_manager.h"
@@ -155,6 +157,9 @@ cBuildingManager::cBuildingManager() {
     // The building kinds register their creators here as they join the game; a name without one makes a
     // plain building.
     RegisterEarningBuildings(factory);
+    // Rating and support buildings.
+    RegisterRatingBuildings(factory);
+    RegisterHelpBuildings(factory);
 }
 
 bool cBuildingManager::LoadConfig() {

@@ -481,27 +481,6 @@ void cCellGrid::ChooseRoadShapes() {
         piece->ChooseShape();
 }
 
-cRoadPiece::cRoadPiece(cGameObject* level, const cCellGrid* grid, int32_t cellIndex)
-    : cGameObject("road", level), grid(grid), cellIndex(cellIndex) {
-    drawWithoutVisual = 1;
-    ChooseShape();
-}
-
-void cRoadPiece::ChooseShape() {
-    const int32_t width = grid->GetWidth(), height = grid->GetHeight();
-    if (width <= 0)
-        return;
-    const int32_t row = cellIndex / width, column = cellIndex % width;
-    auto road = [&](int32_t r, int32_t c) {
-        if (r < 0 || r >= height || c < 0 || c >= width)
-            return 0;
-        const sCell* cell = grid->GetCell(r * width + c);
-        return cell && cell->occupant == sCell::kRoad ? 1 : 0;
-    };
-    shape = 8 * road(row - 1, column) + 4 * road(row, column - 1) + 2 * road(row + 1, column) +
-            road(row, column + 1);
-}
-
 bool cCellGrid::CheckQueryRect(const sCellRect& rect, const char* query, const char* role) const {
     if (IsInside(rect))
         return true;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/map_object.h"
+#include "game/road_piece.h"
 #include "source/bounding_box.h"
 #include "source/directx/index_buffer.h"
 
@@ -186,18 +187,4 @@ private:
     std::vector<cMapObject*> objects;
     std::vector<cRoadPiece*> roads;
     bool setUp = false;
-};
-
-// The drawable tile on a road cell: one of sixteen shapes chosen from its four neighbours.
-class cRoadPiece : public cGameObject {
-public:
-    // Named "road" under the level; chooses its shape at once.
-    cRoadPiece(cGameObject* level, const cCellGrid* grid, int32_t cellIndex);
-
-    // 8 x road above + 4 x road left + 2 x road below + 1 x road right.
-    void ChooseShape();
-
-    const cCellGrid* grid;
-    int32_t cellIndex;
-    int32_t shape = 0;
 };

@@ -15,6 +15,7 @@
 #include "game/map_object.h"
 #include "game/move_controller.h"
 #include "game/quest_manager.h"
+#include "game/road_piece.h"
 #include "game/scripted_building.h"
 #include "source/dsound/sound_manager.h"
 #include "source/dsound/sound_player.h"

@@ -115,8 +115,9 @@ public:
     // when one is given.
     int32_t CountBuildings(const std::string& type, bool owned, const std::string& condition,
                            int32_t value) const;
-    // The road set of that scene: its children "road_0".."road_15" become the road shapes. A scene that
-    // is missing or has fewer than 16 shapes is refused with a log line and the old set stays.
+    // The road set of that scene: its children "road_0", "road_1", ... up to the first missing number become
+    // the road shapes (fewer than 16 are logged). A missing scene is refused with a log line and the old
+    // set stays.
     bool LoadRoadSet(const std::string& sceneName);
 
     // Plays the sound of the effect name once; an unknown name plays nothing.

@@ -1,14 +1,16 @@
 #pragma once
 // The game's own scene-object types, registered after the built-in ones: the six kinds of page and meter
 // the game screens are made of, the profile picture switcher, and "ignore_z", a model drawn over whatever
-// depth the scene has. The pages and meters are models here; what they show arrives with the game screens.
+// depth the scene has. The material and worker pages and the tourist meter have their own files.
 
 #include <string>
 #include <vector>
 
 #include "source/scene/button_object.h"
 #include "source/scene/geometry_object.h"
-#include "source/windows/panel_page.h"
+#include "source/windows/material_page.h"
+#include "source/windows/tourist_meter.h"
+#include "source/windows/worker_page.h"
 
 class cBuildingFactory;
 class cObjectFactory;
@@ -31,10 +33,6 @@ extern const char kWorkerPageType[];
 extern const char kLevelButtonType[];
 extern const char kBuildingPageType[];
 extern const char kConstructionPageType[];
-
-using cTouristMeter = cGameModelObject<kTouristMeterType>;
-using cMaterialPage = cGameModelObject<kMaterialPageType, cPanelPage>;
-using cWorkerPage = cGameModelObject<kWorkerPageType, cPanelPage>;
 
 // "level_button", a location of the level map: a button that raises "on_mouse_down", "on_click" and
 // "on_mouse_up" as the built-in button does, whose atlas also shows whether the location was passed

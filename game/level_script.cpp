@@ -387,12 +387,10 @@ bool cGameLevel::LoadRoadSet(const std::string& sceneName) {
     made->CreateChildren(scene->GetRoot());
     std::vector<cGameObject*> shapes;
     made->node->FindNumberedChildren(shapes, "road_", 0);
-    if (shapes.size() < kRoadShapes) {
-        ZT_LOG(1, "road_load: the road set \"%s\" has %d of the %d road shapes; the roads keep their looks",
-               sceneName.c_str(), static_cast<int>(shapes.size()), static_cast<int>(kRoadShapes));
-        delete made;
-        return false;
-    }
+    // Pieces whose shape the set lacks draw nothing (and say so once).
+    if (shapes.size() < kRoadShapes)
+        ZT_LOG(1, "road_load: the road set \"%s\" has %d of the %d road shapes", sceneName.c_str(),
+               static_cast<int>(shapes.size()), static_cast<int>(kRoadShapes));
     // The old set may be in the middle of the level's update: it goes with the next one.
     if (roadSet)
         roadSet->DeleteLater();

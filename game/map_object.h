@@ -119,6 +119,10 @@ public:
     virtual void AddCellType(const std::string& cellType) { cellTypes.push_back(cellType); }
     virtual bool MatchesCondition(const std::string& /*condition*/, int32_t /*value*/) { return true; }
 
+    // Support buildings: a repair guard keeps the buildings in its range from breaking down for the seconds
+    // from now on; only the repairable kinds keep it.
+    virtual void ProtectFromBreakdown(float /*seconds*/) {}
+
     // Jobs: the bar of the scene, the workers to wait for, the time.
     void StartJob(cSceneResource* bars, int32_t workers, float time);
     // One frame of a waiting job; true once its workers are there and its bar runs.

@@ -139,23 +139,6 @@ const sQuad kQuads[] = {
     CENTRED("walker_human_4", 20, 20, "tex_walker_human_4.png", 1, 1),
     CENTRED("walker_human_5", 20, 20, "tex_walker_human_5.png", 1, 1),
     CENTRED("walker_worker", 22, 22, "tex_walker_worker.png", 1, 1),
-    // The road pieces, one per way the neighbouring roads join, covering their cell.
-    CENTRED("road_piece_0", 40, 40, "tex_road_0.png", 1, 1),
-    CENTRED("road_piece_1", 40, 40, "tex_road_1.png", 1, 1),
-    CENTRED("road_piece_2", 40, 40, "tex_road_2.png", 1, 1),
-    CENTRED("road_piece_3", 40, 40, "tex_road_3.png", 1, 1),
-    CENTRED("road_piece_4", 40, 40, "tex_road_4.png", 1, 1),
-    CENTRED("road_piece_5", 40, 40, "tex_road_5.png", 1, 1),
-    CENTRED("road_piece_6", 40, 40, "tex_road_6.png", 1, 1),
-    CENTRED("road_piece_7", 40, 40, "tex_road_7.png", 1, 1),
-    CENTRED("road_piece_8", 40, 40, "tex_road_8.png", 1, 1),
-    CENTRED("road_piece_9", 40, 40, "tex_road_9.png", 1, 1),
-    CENTRED("road_piece_10", 40, 40, "tex_road_10.png", 1, 1),
-    CENTRED("road_piece_11", 40, 40, "tex_road_11.png", 1, 1),
-    CENTRED("road_piece_12", 40, 40, "tex_road_12.png", 1, 1),
-    CENTRED("road_piece_13", 40, 40, "tex_road_13.png", 1, 1),
-    CENTRED("road_piece_14", 40, 40, "tex_road_14.png", 1, 1),
-    CENTRED("road_piece_15", 40, 40, "tex_road_15.png", 1, 1),
     // A job's bar over its building: a frame, and a fill that grows to the right from its left end.
     CENTRED("job_bar_frame", 40, 8, "tex_loading_frame.png", 1, 1),
     {"job_bar_fill", 0, -3, 36, 3, "tex_loading_fill.png", 1, 1},
@@ -300,6 +283,13 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (const sQuad& quad : kQuads)
         ok = content::WriteFile(arguments.root, std::string("data/models/") + quad.name + ".model", Model(quad)) && ok;
+    // The sixteen road shapes, one cell each: "road_0".."road_15" on "tex_road_0.png".."tex_road_15.png".
+    for (int shape = 0; shape < 16; ++shape) {
+        const std::string name = "road_" + std::to_string(shape);
+        const std::string texture = "tex_road_" + std::to_string(shape) + ".png";
+        const sQuad road = CENTRED(name.c_str(), 40, 40, texture.c_str(), 1, 1);
+        ok = content::WriteFile(arguments.root, "data/models/" + name + ".model", Model(road)) && ok;
+    }
     for (const sMotion& motion : Motions())
         ok = content::WriteFile(arguments.root, std::string("data/motions/") + motion.name + ".motion", Motion(motion)) &&
              ok;

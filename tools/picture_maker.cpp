@@ -580,6 +580,29 @@ void Buildings() {
     Save("data/textures/tex_bld_ground.png", ground);
 }
 
+// Road tiles, one per road shape: shape = 8 x road above + 4 x road left + 2 x road below + 1 x road
+// right; the paving runs from the tile's middle to every side that has road.
+void Roads() {
+    const sColour stone = Rgb(0xB8B2A6), kerb = Rgb(0x8C8578);
+    for (int shape = 0; shape < 16; ++shape) {
+        cCanvas tile(32, 32);
+        const bool up = shape & 8, left = shape & 4, down = shape & 2, right = shape & 1;
+        const float x0 = left ? 0.0f : 9.0f, x1 = right ? 32.0f : 23.0f;
+        const float y0 = up ? 0.0f : 9.0f, y1 = down ? 32.0f : 23.0f;
+        tile.RoundRect(8, 8, 24, 24, 3, kerb, kerb);
+        if (left || right)
+            tile.RoundRect(x0, 8, x1, 24, 0, kerb, kerb);
+        if (up || down)
+            tile.RoundRect(8, y0, 24, y1, 0, kerb, kerb);
+        tile.RoundRect(10, 10, 22, 22, 2, stone, stone);
+        if (left || right)
+            tile.RoundRect(x0 == 0 ? 0.0f : 10.0f, 10, x1 == 32 ? 32.0f : 22.0f, 22, 0, stone, stone);
+        if (up || down)
+            tile.RoundRect(10, y0 == 0 ? 0.0f : 10.0f, 22, y1 == 32 ? 32.0f : 22.0f, 0, stone, stone);
+        Save("data/textures/tex_road_" + std::to_string(shape) + ".png", tile);
+    }
+}
+
 // ---- Earning buildings ----
 // The sign over a broken building (a spanner on an orange disc) and the area an income building serves
 // (a soft green square with a dashed edge).
@@ -708,8 +731,7 @@ void StoryGames() {
 } // namespace
 
 // The walkers seen from above at a slant: a head over shoulders in a shirt of their own colour (the worker in a
-// hard hat and an orange vest), on a soft shadow; and the sixteen road pieces, a paved square with a lane to
-// each side a neighbouring road joins (8 up, 4 left, 2 down, 1 right).
+// hard hat and an orange vest), on a soft shadow.
 void Walkers() {
     const sColour skin = Rgb(0xF1C27D), hair = Rgb(0x4A3222);
     const sColour shirts[5] = {Rgb(0xE5484D), Rgb(0x2B8FC7), Rgb(0x3FB950), Rgb(0xF0A030), Rgb(0x6E56CF)};
@@ -724,22 +746,6 @@ void Walkers() {
     for (int i = 0; i < 5; ++i)
         Save("data/textures/tex_walker_human_" + std::to_string(i + 1) + ".png", figure(shirts[i], hair));
     Save("data/textures/tex_walker_worker.png", figure(Rgb(0xFF7A1A), Rgb(0xFFD400)));
-
-    const sColour paving = Rgb(0xB8B2A7), edge = Rgb(0x8C857A), lane = Rgb(0xD9D3C7);
-    for (int shape = 0; shape < 16; ++shape) {
-        cCanvas piece(32, 32);
-        piece.RoundRect(9, 9, 23, 23, 3, paving, edge);
-        if (shape & 8)
-            piece.RoundRect(9, 0, 23, 16, 0, paving, paving);
-        if (shape & 4)
-            piece.RoundRect(0, 9, 16, 23, 0, paving, paving);
-        if (shape & 2)
-            piece.RoundRect(9, 16, 23, 32, 0, paving, paving);
-        if (shape & 1)
-            piece.RoundRect(16, 9, 32, 23, 0, paving, paving);
-        piece.Circle(16, 16, 2, lane, lane);
-        Save("data/textures/tex_road_" + std::to_string(shape) + ".png", piece);
-    }
 }
 
 int main(int argc, char** argv) {
@@ -763,6 +769,7 @@ int main(int argc, char** argv) {
     Strips();
     Cells();
     Buildings();
+    Roads();
     StoryGames();
     EarningSigns();
     Walkers();

@@ -191,6 +191,11 @@ int main(int argc, char** argv) {
                   // The level's effects and music.
                   {"place_building", Noise(0.25, 18, 0.2, 0.7f), 0.3f},
                   {"financial_operation", Notes({12, 19, 24}, 0.06, 0.25, 10, 0.6f), 0.3f},
+                  // Material and worker deliveries and a rating building's click.
+                  {"material_start", Notes({0, 7}, 0.07, 0.2, 10, 0.55f), 0.3f},
+                  {"worker_start", Notes({4, 0}, 0.07, 0.2, 10, 0.55f), 0.3f},
+                  {"delivery_complete", Notes({0, 4, 7}, 0.08, 0.3, 8, 0.6f), 0.3f},
+                  {"rating_click", Notes({9, 16}, 0.05, 0.18, 12, 0.5f), 0.3f},
                   {"level_complete", Notes({3, 7, 10, 15, 19}, 0.1, 0.55, 4, 0.75f), 0.3f},
                   {"process_done", Notes({7, 12}, 0.1, 0.3, 8, 0.6f), 0.3f},
                   {"building_process", Noise(0.6, 2, 0.5, 0.5f, 6), 0.3f},

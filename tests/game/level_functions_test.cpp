@@ -233,7 +233,7 @@ TEST_F(LevelFunctionsTest, ADialogWithoutCloseButtonClosesOnAnyClickAndAMissingO
     EXPECT_FALSE(level->paused);
 }
 
-TEST_F(LevelFunctionsTest, TheRoadSetGivesSixteenShapesAndAShortOrMissingSetIsRefused) {
+TEST_F(LevelFunctionsTest, TheRoadSetGivesItsShapesAndAMissingSetIsRefused) {
     std::string sixteen, twelve;
     for (int i = 0; i < 16; ++i)
         sixteen += "<object name=\"road_" + std::to_string(i) + "\"/>";
@@ -256,11 +256,18 @@ TEST_F(LevelFunctionsTest, TheRoadSetGivesSixteenShapesAndAShortOrMissingSetIsRe
     EXPECT_EQ(level->roadSet, roads) << "the same set stays";
     EXPECT_EQ(level->scriptVariables.count("road_load"), 0u) << "not a script variable";
 
-    for (const char* refused : {"short", "nowhere"}) {
-        const std::string logged = Logged([&] { level->properties.SetProperty("road_load", refused); });
-        EXPECT_NE(logged.find(refused), std::string::npos) << logged;
-        EXPECT_EQ(level->roadSet, roads) << refused;
-        EXPECT_EQ(level->roadShapes.size(), 16u) << refused;
+    {
+        const std::string logged = Logged([&] { level->properties.SetProperty("road_load", "nowhere"); });
+        EXPECT_NE(logged.find("nowhere"), std::string::npos) << logged;
+        EXPECT_EQ(level->roadSet, roads);
+        EXPECT_EQ(level->roadShapes.size(), 16u);
+    }
+    // A short set is taken with what it has, and said so; its missing shapes draw nothing.
+    {
+        const std::string logged = Logged([&] { level->properties.SetProperty("road_load", "short"); });
+        EXPECT_NE(logged.find("has 12 of the 16"), std::string::npos) << logged;
+        EXPECT_EQ(level->roadShapes.size(), 12u);
+        roads = level->roadSet;
     }
 
     // A new set replaces the old one, which goes with the next update (it may be updating now).

@@ -40,6 +40,8 @@
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 0"/>
+      <!-- The free places sign: one guest figure per free place ("tourists"), shown by the hotel. -->
+      <touristmetr name="no_tourist" model="box_counter" visible="0" local="0.6 0 0 0 0.6 0 0 0 1 0 -46 -1"/>
     </geometry>
     <geometry name="hotel_button_1" model="bld_hotel_2x2" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -49,6 +51,8 @@
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 0"/>
+      <!-- The free places sign: one guest figure per free place ("tourists"), shown by the hotel. -->
+      <touristmetr name="no_tourist" model="box_counter" visible="0" local="0.6 0 0 0 0.6 0 0 0 1 0 -46 -1"/>
     </geometry>
     <geometry name="hotel_button_2" model="bld_hotel_2x2" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -58,6 +62,8 @@
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 0"/>
+      <!-- The free places sign: one guest figure per free place ("tourists"), shown by the hotel. -->
+      <touristmetr name="no_tourist" model="box_counter" visible="0" local="0.6 0 0 0 0.6 0 0 0 1 0 -46 -1"/>
     </geometry>
     <geometry name="hotel_button_3" model="bld_hotel_2x2" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -67,6 +73,8 @@
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 0"/>
+      <!-- The free places sign: one guest figure per free place ("tourists"), shown by the hotel. -->
+      <touristmetr name="no_tourist" model="box_counter" visible="0" local="0.6 0 0 0 0.6 0 0 0 1 0 -46 -1"/>
     </geometry>
     <geometry name="income_button_0" model="bld_income_1x1" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -274,6 +282,10 @@
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
+      <!-- What the building acts on: the 3 x 3 cells around it, shown while it is selected. -->
+      <object name="range" visible="0">
+        <geometry name="area" model="range_3x3"/>
+      </object>
     </geometry>
     <geometry name="help_button_1" model="bld_help_1x1" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -283,6 +295,10 @@
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
+      <!-- What the building acts on: the 3 x 3 cells around it, shown while it is selected. -->
+      <object name="range" visible="0">
+        <geometry name="area" model="range_3x3"/>
+      </object>
     </geometry>
     <geometry name="help_button_2" model="bld_help_1x1" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -292,6 +308,10 @@
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
+      <!-- What the building acts on: the 3 x 3 cells around it, shown while it is selected. -->
+      <object name="range" visible="0">
+        <geometry name="area" model="range_3x3"/>
+      </object>
     </geometry>
     <geometry name="lighthouse" model="bld_custom_1x1" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>

@@ -68,6 +68,11 @@
       <text name="no_material" model="box_counter" font_id="2" alignment="cc" text_id="no_material" visible="0" motion="pulse" color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 0 -44 -1">
         <add_motion name="no_material" first="0" last="20" length="1.2" loop="1"/>
       </text>
+      <!-- The clock of a running material delivery. -->
+      <geometry name="clock" model="icon_time" motion="fade" visible="0" local="1 0 0 0 1 0 0 0 1 0 12 -2">
+        <add_motion name="build" first="10" last="20" length="1"/>
+        <add_motion name="hide" first="20" last="30" length="0.4"/>
+      </geometry>
     </object>
     <object name="back_5" local="1 0 0 0 1 0 0 0 1 348 44 2">
       <geometry name="worker_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 12 -1">
@@ -149,6 +154,40 @@
       </button>
     </building_page>
     <material_page name="page_4" visible="0" local="1 0 0 0 1 0 0 0 1 720 80 2">
+      <!-- Material offers: a batch ("lot") for a price, one delivery at a time while the clocks run. -->
+      <button name="material_button_0" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
+        <geometry name="icon" model="icon_research" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
+        <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
+        <text name="price" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -40 -1"/>
+      </button>
+      <button name="material_button_1" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 -158 0 -1">
+        <geometry name="icon" model="icon_research" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
+        <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
+        <text name="price" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -40 -1"/>
+      </button>
+      <button name="material_button_2" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 -96 0 -1">
+        <geometry name="icon" model="icon_research" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
+        <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
+        <text name="price" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -40 -1"/>
+      </button>
+      <button name="material_button_bonus" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 -34 0 -1">
+        <geometry name="icon" model="glow" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
+        <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
+        <text name="price" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -40 -1"/>
+      </button>
+      <object name="build_progress" visible="0" local="3 0 0 0 3 0 0 0 1 -127 0 -2">
+        <geometry name="frame" model="job_bar_frame" motion="fade">
+          <add_motion name="build" first="10" last="20" length="1"/>
+          <add_motion name="hide" first="20" last="30" length="0.4"/>
+        </geometry>
+        <geometry name="fill" model="job_bar_fill" motion="job_bar">
+          <add_motion name="build" first="0" last="100" length="1"/>
+        </geometry>
+      </object>
+      <geometry name="clock_big" model="icon_time" motion="fade" visible="0" local="1.4 0 0 0 1.4 0 0 0 1 170 10 -2">
+        <add_motion name="build" first="10" last="20" length="1"/>
+        <add_motion name="hide" first="20" last="30" length="0.4"/>
+      </geometry>
       <geometry name="material_big_icon" model="icon_research" local="1 0 0 0 1 0 0 0 1 240 10 -1">
         <text name="material" model="box_counter" font_id="0" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -34 -1"/>
       </geometry>
@@ -157,14 +196,50 @@
       </text>
     </material_page>
     <worker_page name="page_5" visible="0" local="1 0 0 0 1 0 0 0 1 720 80 2">
+      <!-- Worker offers: workers hired ("lot") for a price, one hire at a time. -->
+      <button name="worker_button_0" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
+        <geometry name="icon" model="icon_people" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
+        <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
+        <text name="price" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -40 -1"/>
+      </button>
+      <button name="worker_button_1" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 -158 0 -1">
+        <geometry name="icon" model="icon_people" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
+        <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
+        <text name="price" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -40 -1"/>
+      </button>
+      <button name="worker_button_2" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 -96 0 -1">
+        <geometry name="icon" model="icon_people" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
+        <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
+        <text name="price" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -40 -1"/>
+      </button>
+      <object name="build_progress" visible="0" local="3 0 0 0 3 0 0 0 1 -127 0 -2">
+        <geometry name="frame" model="job_bar_frame" motion="fade">
+          <add_motion name="build" first="10" last="20" length="1"/>
+          <add_motion name="hide" first="20" last="30" length="0.4"/>
+        </geometry>
+        <geometry name="fill" model="job_bar_fill" motion="job_bar">
+          <add_motion name="build" first="0" last="100" length="1"/>
+        </geometry>
+      </object>
       <geometry name="worker_big_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 240 10 -1">
         <text name="worker" model="box_counter" font_id="0" alignment="cc" text="0/0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -34 -1"/>
       </geometry>
     </worker_page>
     <object name="build_info" local="1 0 0 0 1 0 0 0 1 720 250 -10"/>
-    <object name="rating_info" local="1 0 0 0 1 0 0 0 1 720 250 -10"/>
+    <!-- A selected rating building: its name and the tourists it draws. -->
+    <object name="rating_info" visible="0" local="1 0 0 0 1 0 0 0 1 720 250 -10">
+      <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.5 0 0 0 1 0 0 0"/>
+      <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 20 -1"/>
+      <geometry name="bag_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 -30 -18 -1"/>
+      <text name="bag" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 40 -18 -1"/>
+    </object>
     <object name="income_info" local="1 0 0 0 1 0 0 0 1 720 250 -10"/>
-    <object name="support_info" local="1 0 0 0 1 0 0 0 1 720 250 -10"/>
+    <!-- A selected support building: its name and what it does. -->
+    <object name="support_info" visible="0" local="1 0 0 0 1 0 0 0 1 720 250 -10">
+      <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.5 0 0 0 1 0 0 0"/>
+      <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 20 -1"/>
+      <text name="desc" model="box_label" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="0.8 0 0 0 1 0 0 0 1 0 -18 -1"/>
+    </object>
     <geometry name="money_icon" model="icon_money" motion="pulse" local="1 0 0 0 1 0 0 0 1 900 734 0">
       <add_motion name="income_done" first="0" last="20" length="0.6"/>
       <text name="money" model="box_counter" font_id="0" alignment="lc" text="0" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 82 0 -1"/>

@@ -1,9 +1,8 @@
 <?xml version="1.0" encoding="UTF-8"?>
-<!-- The walkers and the roads of a level. A passer-by ("human_1".."human_5") holds its figure "parent" with one
+<!-- The walkers of a level. A passer-by ("human_1".."human_5") holds its figure "parent" with one
      child per walking direction ("up", "left", "right", "down") and "stand" for its pauses; each bobs through
      its clip "move" once per step, and the walker chooses again at the end of every step. A worker ("worker")
-     is one figure. The road set "roads" holds the sixteen road pieces "road_0".."road_15", numbered by the
-     roads joining them (8 up, 4 left, 2 down, 1 right). "island_notice" is the note a level script shows with
+     is one figure (the road set "roads" is in roads.resource). "island_notice" is the note a level script shows with
      "display_dlg"; its "back/close" button closes it. -->
 <scenes>
   <resource name="human_1" type="scene_resource">
@@ -110,25 +109,6 @@
     <geometry name="figure" model="walker_worker" motion="walk_bob">
       <add_motion name="move" first="0" last="10" length="0.4" loop="1"/>
     </geometry>
-  </resource>
-
-  <resource name="roads" type="scene_resource">
-    <geometry name="road_0" model="road_piece_0"/>
-    <geometry name="road_1" model="road_piece_1"/>
-    <geometry name="road_2" model="road_piece_2"/>
-    <geometry name="road_3" model="road_piece_3"/>
-    <geometry name="road_4" model="road_piece_4"/>
-    <geometry name="road_5" model="road_piece_5"/>
-    <geometry name="road_6" model="road_piece_6"/>
-    <geometry name="road_7" model="road_piece_7"/>
-    <geometry name="road_8" model="road_piece_8"/>
-    <geometry name="road_9" model="road_piece_9"/>
-    <geometry name="road_10" model="road_piece_10"/>
-    <geometry name="road_11" model="road_piece_11"/>
-    <geometry name="road_12" model="road_piece_12"/>
-    <geometry name="road_13" model="road_piece_13"/>
-    <geometry name="road_14" model="road_piece_14"/>
-    <geometry name="road_15" model="road_piece_15"/>
   </resource>
 
   <resource name="island_notice" type="scene_resource">

@@ -16,6 +16,15 @@ end
 
 function Initialize()
     call("load_xml", "location1")
+    -- The material page's batches (the bonus button's batch larger still) and the worker page's hires:
+    -- amount, price, delivery seconds.
+    call("material_config", 0, 20, 400, 20.0)
+    call("material_config", 1, 50, 900, 30.0)
+    call("material_config", 2, 120, 2000, 45.0)
+    call("material_config", 3, 200, 3000, 40.0)
+    call("worker_config", 0, 1, 300, 10.0)
+    call("worker_config", 1, 3, 800, 20.0)
+    call("worker_config", 2, 6, 1500, 30.0)
     call("add_param", "money", 6000)
     call("add_param", "workers", 4)
     call("add_param", "materials", 40)

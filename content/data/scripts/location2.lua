@@ -15,6 +15,15 @@ function OnLoading()
 end
 
 function Initialize()
+    -- The material page's batches (the bonus button's batch larger still) and the worker page's hires:
+    -- amount, price, delivery seconds.
+    call("material_config", 0, 40, 800, 20.0)
+    call("material_config", 1, 100, 1800, 30.0)
+    call("material_config", 2, 240, 4000, 45.0)
+    call("material_config", 3, 400, 6000, 40.0)
+    call("worker_config", 0, 1, 600, 10.0)
+    call("worker_config", 1, 3, 1600, 20.0)
+    call("worker_config", 2, 6, 3000, 30.0)
     call("add_param", "money", 9000)
     call("add_param", "workers", 5)
     call("add_param", "materials", 50)

@@ -15,6 +15,15 @@ function OnLoading()
 end
 
 function Initialize()
+    -- The material page's batches (the bonus button's batch larger still) and the worker page's hires:
+    -- amount, price, delivery seconds.
+    call("material_config", 0, 60, 1200, 20.0)
+    call("material_config", 1, 150, 2700, 30.0)
+    call("material_config", 2, 360, 6000, 45.0)
+    call("material_config", 3, 600, 9000, 40.0)
+    call("worker_config", 0, 1, 900, 10.0)
+    call("worker_config", 1, 3, 2400, 20.0)
+    call("worker_config", 2, 6, 4500, 30.0)
     call("add_param", "money", 12000)
     call("add_param", "workers", 6)
     call("add_param", "materials", 60)
