@@ -78,6 +78,7 @@ protected:
         Write("isle.lua", "function Initialize() end\n");
     }
     void TearDown() override {
+        WorkerKind() = StandInWorkerKind();
         cLevelTest::TearDown();
         resources.Clear();
     }
@@ -134,6 +135,11 @@ TEST_F(SupportBuildingsTest, RatingCountsWhileOwnedAndWorkingAndLeavesWithASaleO
 
     // Demolishing a counted building takes its people off; one never counted takes nothing.
     const int32_t fairHandle = GetObjectHandle(fair);
+    // Workers who step in at once.
+    WorkerKind() = game_fixtures::AtOnceWorkerKind();
+    game_fixtures::WorkersFree() = 100;
+    state->workers = 4;
+    panel->hud.SetWorkersText(state->workers, state->busyWorkers);
     fair->StartDemolish();
     for (int i = 0; i < 12 && FindObjectByHandle(fairHandle); ++i)
         Step();
