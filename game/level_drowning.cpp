@@ -78,6 +78,9 @@ void cGameLevel::PlaceFigure(cGameObject* figure, int32_t cell) {
     SetWorldPosition(figure, position);
     figure->SetVisible(true);
     PlayClip(figure, "build");
+    // A figure rescued before still wears the lifted look.
+    ShowChild(figure, "tourist", true);
+    ShowChild(figure, "rescue", false);
 }
 
 void cGameLevel::OnTouristDrown() {
@@ -98,8 +101,6 @@ void cGameLevel::OnTouristDrown() {
     }
     PlaceFigure(figure, cell);
     PlayClip(figure, "working");
-    ShowChild(figure, "tourist", true);
-    ShowChild(figure, "rescue", false);
     CallScriptWith("OnTouristDrow", GetObjectHandle(figure));
     helicopterState = 0;
 }
