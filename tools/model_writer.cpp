@@ -115,6 +115,10 @@ const sQuad kQuads[] = {
     CENTRED("bld_hq_2x2", 76, 76, "tex_bld_hq.png", 1, 1),
     CENTRED("bld_ground_1x1", 36, 36, "tex_bld_ground.png", 1, 1),
     CENTRED("bld_custom_1x1", 36, 36, "tex_bld_custom.png", 1, 1),
+    // The drowning tourist, the tourist on the rope and the rescue helicopter.
+    CENTRED("fig_swimmer", 48, 48, "tex_swimmer.png", 1, 1),
+    CENTRED("fig_lifted", 48, 48, "tex_lifted.png", 1, 1),
+    CENTRED("heli_body", 128, 64, "tex_helicopter.png", 1, 1),
     // A job's bar over its building: a frame, and a fill that grows to the right from its left end.
     CENTRED("job_bar_frame", 40, 8, "tex_loading_frame.png", 1, 1),
     {"job_bar_fill", 0, -3, 36, 3, "tex_loading_fill.png", 1, 1},
@@ -229,6 +233,9 @@ std::vector<sMotion> Motions() {
     // The level map zooms into the screen's centre before a level starts: frames 0-10 grow it to nearly
     // twice its size.
     motions.push_back({"zoom", {0, 10}, {centre, centre}, {{0, 0, 0}, {0.8f, 0.8f, 0}}, {}});
+    // A swimmer or a hovering helicopter bobbing round its place (frames 0-20), then rising 80 units (frames
+    // 20-30): "working" and "safe" cut the bob, "up" the climb.
+    motions.push_back({"bob", {0, 10, 20, 30}, {{0, 0, 0}, {0, 4, 0}, {0, 0, 0}, {0, 80, 0}}, {}, {}});
     return motions;
 }
 

@@ -76,6 +76,15 @@
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
+      <!-- An outside owner's offer: the sign with its buy button over the kiosk, the price under it. -->
+      <object name="parent">
+        <object name="sales" local="1 0 0 0 1 0 0 0 1 0 44 -4">
+          <button name="buy" model="button_square" click_snd="button_click">
+            <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+          </button>
+        </object>
+      </object>
+      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -4"/>
     </geometry>
     <geometry name="income_button_1" model="bld_income_1x1" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
