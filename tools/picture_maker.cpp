@@ -679,8 +679,10 @@ void Rescue() {
     swimmer.Circle(35, 28, 1.5f, kInk, kInk);
     swimmer.Circle(32, 33, 2.5f, Rgb(0x8A2B2B), Rgb(0x8A2B2B));
     // The water line over the body.
-    swimmer.Shape(0, 42, 64, 64, [](float px, float py) { return 44 + std::sin(px / 5.0f) * 1.5f - py; },
-                  [](float, float) { return Rgb(0x2B8FC7, 0.85f); });
+    swimmer.Shape(2, 38, 62, 62, [](float px, float py) {
+        const float dx = (px - 32) / 30, dy = (py - 50) / 11 - std::sin(px / 5.0f) * 0.08f;
+        return (std::sqrt(dx * dx + dy * dy) - 1) * 11;
+    }, [](float, float py) { return content::Mix(Rgb(0x5BC0EB, 0.9f), Rgb(0x2B8FC7, 0.0f), (py - 40) / 22); });
     Save("data/textures/tex_swimmer.png", swimmer);
 
     cCanvas lifted(64, 64);

@@ -44,9 +44,10 @@ TEST(ZtRescue, APlayerRescuesADrowningTouristWithAClickAndIsPaidWhenTheHelicopte
             << error;
     }
     // Palm Cove's field: 16 x 10 cells of 40 units with its top left corner at (192, 568). The kiosk stands on
-    // cell 87 (column 7, row 5) with its offer's buy button 44 units above; the bay's one water cell is cell 2.
+    // cell 87 (column 7, row 5) with its offer's buy button 44 units above; the bay's one water cell is cell 146
+    // (column 2, row 9).
     const sPoint buy{492.0f, 392.0f};
-    const sPoint swimmer{292.0f, 548.0f};
+    const sPoint swimmer{292.0f, 188.0f};
 
     cTempFolder root;
     const std::string work = root / "work";
@@ -90,7 +91,7 @@ TEST(ZtRescue, APlayerRescuesADrowningTouristWithAClickAndIsPaidWhenTheHelicopte
 
     // Buying the offered kiosk is the player's first action: the clock runs, and the tourist comes soon.
     ASSERT_TRUE(ClickUntil(player, trace, buy, "level: money 5500", 20, 3s)) << zt.Describe();
-    ASSERT_TRUE(trace.Wait("level: figure shown at 292 548", 30s)) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("level: figure shown at 292 188", 30s)) << zt.Describe();
     std::this_thread::sleep_for(1s);
     photograph("rescue_drowning");
 
