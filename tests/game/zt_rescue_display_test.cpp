@@ -44,9 +44,9 @@ TEST(ZtRescue, APlayerRescuesADrowningTouristWithAClickAndIsPaidWhenTheHelicopte
             << error;
     }
     // Palm Cove's field: 16 x 10 cells of 40 units with its top left corner at (192, 568). The kiosk stands on
-    // cell 87 (column 7, row 5) with its offer's buy button 44 units above; the bay's one water cell is cell 146
+    // cell 58 (column 10, row 3) with its offer's buy button 44 units above; the bay's one water cell is cell 146
     // (column 2, row 9).
-    const sPoint buy{492.0f, 392.0f};
+    const sPoint buy{612.0f, 472.0f};
     const sPoint swimmer{292.0f, 188.0f};
 
     cTempFolder root;
