@@ -77,27 +77,12 @@ protected:
         level->startRandomAt = 0.0001f;
         level->levelClock = 1.0f;
         for (cGameObject* figure : level->figures) {
-            GiveClips(figure, {{"build", build, false}, {"disappear", 1.0f, false}});
-            GiveClips(figure->node->FindChild("tourist"), {{"working", 1.0f, true}});
+            GiveClips(figure, {{"build", build, false}, {"disappear", 1.0f, false}}, "pulse");
+            GiveClips(figure->node->FindChild("tourist"), {{"working", 1.0f, true}}, "pulse");
         }
-        GiveClips(level->helicopter, {{"safe", safe, false}, {"up", up, false}});
-        GiveClips(level->rescueDisplay, {{"income_tourist", 3.0f, false}});
+        GiveClips(level->helicopter, {{"safe", safe, false}, {"up", up, false}}, "pulse");
+        GiveClips(level->rescueDisplay, {{"income_tourist", 3.0f, false}}, "pulse");
         return level;
-    }
-    // Clips of those lengths over the colour-only motion.
-    static void GiveClips(cGameObject* object, const std::vector<window_fixtures::sClipSpec>& specs) {
-        object->motions->SetMotion("pulse");
-        ASSERT_NE(object->motions->player, nullptr);
-        std::vector<sMotionClip> clips;
-        for (const window_fixtures::sClipSpec& spec : specs) {
-            sMotionClip clip;
-            clip.name = spec.name;
-            clip.last = 10;
-            clip.length = spec.length;
-            clip.loop = spec.loop;
-            clips.push_back(clip);
-        }
-        object->motions->player->AddClips(clips);
     }
     // A left click, pressed in one frame of the game and released in the next.
     void Click() {

@@ -216,8 +216,8 @@ TEST_F(LevelEventTest, ABreakdownNeedsTwoEarnersAndHitsAnUnprotectedWorkingBuild
         {"a job shows on the bar: no candidate",
          [](cEarner*, cEarner* b) { b->progress = new cGameObject("progress", b); }, false, false},
     };
-    for (const sCase& c : cases) {
-        SCOPED_TRACE(c.what);
+    // Both working for the player, unprotected and earning, without a job.
+    auto reset = [&] {
         for (cEarner* earner : {inn, bar}) {
             earner->SetPlayerOwn(true);
             earner->broken = false;
@@ -227,6 +227,10 @@ TEST_F(LevelEventTest, ABreakdownNeedsTwoEarnersAndHitsAnUnprotectedWorkingBuild
             delete earner->progress;
             earner->progress = nullptr;
         }
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
         c.prepare(inn, bar);
         cBreakdownEvent event = Event<cBreakdownEvent>(level, {"bar"});
         EXPECT_EQ(event.Test("bar"), c.passes);
@@ -235,15 +239,7 @@ TEST_F(LevelEventTest, ABreakdownNeedsTwoEarnersAndHitsAnUnprotectedWorkingBuild
         EXPECT_EQ(bar->broken && !before, c.barBreaks);
         EXPECT_FALSE(inn->broken) << "only the target's type breaks";
     }
-    for (cEarner* earner : {inn, bar}) {
-        delete earner->progress;
-        earner->progress = nullptr;
-        earner->broken = false;
-        earner->SetPlayerOwn(true);
-        earner->state = cBuilding::kWorking;
-        earner->protection = -1.0f;
-        earner->income = 10;
-    }
+    reset();
 
     // Fired by the level's step: the hut is no repairable kind, so the bar, the second target, breaks.
     cBreakdownEvent* periodic = new cBreakdownEvent("break", level);
