@@ -10,6 +10,7 @@
 #include "game/building_manager.h"
 #include "game/game.h"
 #include "game/game_state.h"
+#include "game/level_drowning.h"
 #include "game/level_event.h"
 #include "game/level_script.h"
 #include "game/map_object.h"
@@ -182,6 +183,8 @@ cGameLevel::cGameLevel(const std::string& levelName, const sLevelDesc& descripti
         figures[i]->SetVisible(false);
     }
     currentFigure = 0;
+    // --- Drowning and rescue: the rescue click's place in the input walk. ---
+    new cRescueClick(this);
 
     // 9. The grid lies on the child "field"; a level without one has a grid of no cells.
     grid.onBuildEvent = MemberDelegate(this, &cGameLevel::OnGridBuild);
@@ -401,16 +404,13 @@ void cGameLevel::Show() {
 void cGameLevel::RebuildPeriodicEvents() {
     DeleteAllPointers(periodicEvents);
     auto make = [&](const char* name, const char* type, float period) -> cLevelEvent* {
-        cLevelEvent* event = cEventRegistry::Instance().Create(type);
+        cLevelEvent* event = cEventRegistry::Instance().Create(type, name, this);
         if (!event) {
             ZT_LOG(1, "Level event type \"%s\" is not registered: no \"%s\" event", type, name);
             return nullptr;
         }
-        event->name = name;
         event->repeating = true;
-        event->period = period;
-        event->duration = 0.0f;
-        event->accumulator = 0.0f;
+        event->time = period;
         periodicEvents.push_back(event);
         return event;
     };
@@ -644,6 +644,12 @@ void cGameLevel::Update(float rawDt) {
     firingTimedEvents = true;
     while (!pendingTimedEvents.empty()) {
         cLevelEvent* event = pendingTimedEvents.front();
+        // --- Level events: a one-shot time the clock can never reach would hold back every later event. ---
+        if (!event->repeating && !std::isfinite(event->time)) {
+            ZT_LOG(1, "The timed \"%s\" event has no usable time: dropped without firing", event->GetTypeName());
+            pendingTimedEvents.erase(pendingTimedEvents.begin());
+            continue;
+        }
         const bool fired = event->Advance(levelClock);
         if (!pendingTimedEvents.empty() && pendingTimedEvents.front() == event) {
             if (!fired)
@@ -656,10 +662,9 @@ void cGameLevel::Update(float rawDt) {
     if (RandomEventsOpen()) {
         for (cLevelEvent* event : periodicEvents)
             event->Advance(dt);
-        // The drowning itself starts with the rescue; its check keeps its beat.
-        if (drownCheck <= drownTimer)
-            drownTimer = 0.0f;
+        UpdateDrowningCheck();
     }
+    UpdateRescue(dt);
     scriptTimer -= dt;
     if (scriptTimer < 0.0f && GetState() == kWorking && script) {
         CallScriptWith("OnTimer", 1.0f - scriptTimer);
@@ -1070,10 +1075,9 @@ void cGameLevel::LoadEvents(const cXmlNode& element) {
         sEventRecord& record = records[i];
         if (record.merged)
             continue;
-        cLevelEvent* event = cEventRegistry::Instance().Create(record.type);
+        cLevelEvent* event = cEventRegistry::Instance().Create(record.type, "event", this);
         if (!event)
             continue;
-        event->name = "event";
         event->time = record.time;
         event->duration = record.duration;
         event->targets.push_back(record.target);

@@ -146,6 +146,25 @@ public:
     // The game panel, when there is one.
     static cGamePanel* Panel();
 
+    // --- Drowning and rescue (level_drowning.cpp) ---
+    // The "drown_tourist" event: a random figure starts drowning on a free water cell, when drowning is
+    // allowed and none drowns now; the script hears "OnTouristDrow".
+    void OnTouristDrown();
+    // The frame's drowning check, once "drown_check" seconds have gathered: the current figure may start
+    // drowning, by "drown_probability" percent, while tourists stay on the island.
+    void UpdateDrowningCheck();
+    // The frame's step of the drowning figure, the helicopter and the rescue display (game dt).
+    void UpdateRescue(float dt);
+    // The level input's rescue click: a fresh left press on the drowning figure's click area sends the
+    // helicopter. True when the click started a rescue (the input still goes on to the level's children).
+    bool HandleRescueClick();
+    // The figure drowning now or last, or null.
+    cGameObject* CurrentFigure() const;
+    // The helicopter's start and speed, units per second.
+    static constexpr float kHelicopterStartX = 1200.0f;
+    static constexpr float kHelicopterStartY = 384.0f;
+    static constexpr float kHelicopterSpeed = 400.0f;
+
     tObjectHandler* stopEvent = nullptr;
     cResourceRef<cScriptResource> script;
     std::map<std::string, std::string> scriptVariables;
@@ -222,6 +241,9 @@ private:
     bool OwnsPanel() const;
     // The property "road_load".
     void SetRoadLoad(std::string& name);
+    // Drowning: the figure shows at the cell, struggling.
+    void PlaceFigure(cGameObject* figure, int32_t cell);
+    void UpdateHelicopter(float dt, cGameObject* figure);
 
     tObjectHandler m_buildModeHandler;
     tObjectHandler m_cancelBuildHandler;

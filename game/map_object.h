@@ -122,6 +122,15 @@ public:
     // Support buildings: a repair guard keeps the buildings in its range from breaking down for the seconds
     // from now on; only the repairable kinds keep it.
     virtual void ProtectFromBreakdown(float /*seconds*/) {}
+    // --- Breakdowns and stock checks of the level events: the earning kinds answer these. ---
+    // Whether the building is of a kind that breaks down and is repaired (the breakdown event walks those).
+    virtual bool IsRepairable() const { return false; }
+    // Not protected now: a breakdown may hit it.
+    virtual bool CanBreak() const { return false; }
+    virtual void Break() {}
+    virtual bool IsHotel() const { return false; }
+    // The income per cycle it earns now.
+    virtual int32_t GetIncome() const { return 0; }
 
     // Jobs: the bar of the scene, the workers to wait for, the time.
     void StartJob(cSceneResource* bars, int32_t workers, float time);

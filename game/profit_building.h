@@ -26,7 +26,7 @@ public:
     void AddCellType(const std::string& cellType) override;
 
     // Income per cycle: the type's income plus its truncated share of the bonus.
-    virtual int32_t GetIncome() const;
+    int32_t GetIncome() const override;
     // The figure the information windows show beside the current one.
     virtual int32_t GetFullIncome() const { return GetIncome(); }
 

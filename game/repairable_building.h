@@ -36,13 +36,15 @@ public:
     bool IsBroken() const override { return broken; }
 
     // Callers check CanBreak, ownership and the state themselves.
-    void Break();
+    void Break() override;
     // Pays for and starts the repair job.
     void StartRepair();
     // The player has the materials and the total workers the repair needs.
     bool CanPayRepair() const;
-    bool CanBreak() const { return protectionTimer < 0.0f; }
-    virtual bool IsHotel() const { return false; }
+    bool CanBreak() const override { return protectionTimer < 0.0f; }
+    bool IsRepairable() const override { return true; }
+    // A repair guard in range keeps breakdowns away for the seconds from now on.
+    void ProtectFromBreakdown(float seconds) override { protectionTimer = seconds; }
 
     int32_t signPhase = kSignHidden;
     cGameObject* sign = nullptr;

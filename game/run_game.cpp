@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "game/game_level.h"
 #include "game/game_object_types.h"
 #include "game/game_state.h"
 #include "game/level_event.h"
@@ -106,6 +107,7 @@ public:
         }
         TraceInput(*input);
         TraceScreens();
+        TraceRescue();
         if (!m_loaded && (!m_game->loadingWindow || m_game->loadingWindow->IsDone())) {
             m_loaded = true;
             std::printf("startup: loading done at %.3f s\n", SecondsSinceStart());
@@ -166,6 +168,35 @@ private:
         }
         m_states.swap(now);
     }
+
+    // --- Drowning and rescue: "level: figure shown at X Y" (screen units) or "level: figure hidden" as the
+    // current level's drowning figure comes and goes, "level: helicopter N" as the rescue helicopter's state
+    // changes and "level: money N" as the player's money does. ---
+    void TraceRescue() {
+        const cGameLevel* level = cGameLevel::GetCurrent();
+        const cGameObject* figure = level ? level->CurrentFigure() : nullptr;
+        const bool shown = figure && figure->properties.visible;
+        if (shown != m_figureShown) {
+            if (shown)
+                std::printf("level: figure shown at %.0f %.0f\n", figure->transform.world.m[3][0],
+                            figure->transform.world.m[3][1]);
+            else
+                std::printf("level: figure hidden\n");
+            m_figureShown = shown;
+        }
+        const int32_t helicopter = level ? level->helicopterState : 0;
+        if (helicopter != m_helicopterState)
+            std::printf("level: helicopter %d\n", helicopter);
+        m_helicopterState = helicopter;
+        const cGameState* state = cGameState::GetCurrent();
+        const int32_t money = state ? state->money : 0;
+        if (level && money != m_money)
+            std::printf("level: money %d\n", money);
+        m_money = money;
+    }
+    bool m_figureShown = false;
+    int32_t m_helicopterState = 0;
+    int32_t m_money = 0;
 
     cFrameListener* m_inner;
     const cGame* m_game;

@@ -139,6 +139,10 @@ const sQuad kQuads[] = {
     CENTRED("walker_human_4", 20, 20, "tex_walker_human_4.png", 1, 1),
     CENTRED("walker_human_5", 20, 20, "tex_walker_human_5.png", 1, 1),
     CENTRED("walker_worker", 22, 22, "tex_walker_worker.png", 1, 1),
+    // The drowning tourist, the tourist on the rope and the rescue helicopter.
+    CENTRED("fig_swimmer", 48, 48, "tex_swimmer.png", 1, 1),
+    CENTRED("fig_lifted", 48, 48, "tex_lifted.png", 1, 1),
+    CENTRED("heli_body", 128, 64, "tex_helicopter.png", 1, 1),
     // A job's bar over its building: a frame, and a fill that grows to the right from its left end.
     CENTRED("job_bar_frame", 40, 8, "tex_loading_frame.png", 1, 1),
     {"job_bar_fill", 0, -3, 36, 3, "tex_loading_fill.png", 1, 1},
@@ -271,6 +275,9 @@ std::vector<sMotion> Motions() {
     motions.push_back({"zoom", {0, 10}, {centre, centre}, {{0, 0, 0}, {0.8f, 0.8f, 0}}, {}});
     // A walker's step: its figure bobs up and back over frames 0-10.
     motions.push_back({"walk_bob", {0, 5, 10}, {{0, 0, 0}, {0, 2, 0}, {0, 0, 0}}, {}, {}});
+    // A swimmer or a hovering helicopter bobbing round its place (frames 0-20), then rising 80 units (frames
+    // 20-30): "working" and "safe" cut the bob, "up" the climb.
+    motions.push_back({"bob", {0, 10, 20, 30}, {{0, 0, 0}, {0, 4, 0}, {0, 0, 0}, {0, 80, 0}}, {}, {}});
     return motions;
 }
 

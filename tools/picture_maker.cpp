@@ -728,6 +728,61 @@ void StoryGames() {
     Save("data/textures/tex_card_back.png", back);
 }
 
+// The drowning tourist and the rescue: a swimmer waving in rings of splashing water, the tourist lifted on
+// the helicopter's rope, and the rescue helicopter seen from the side.
+void Rescue() {
+    const sColour skin = Rgb(0xF2C29B), hair = Rgb(0x5A3A22), shirt = kCoral;
+    cCanvas swimmer(64, 64);
+    swimmer.Circle(32, 40, 26, Rgb(0x5BC0EB, 0.55f), Rgb(0x5BC0EB, 0.0f));
+    swimmer.Ring(32, 42, 20, 2, Rgb(0xFFFFFF, 0.7f));
+    swimmer.Ring(32, 42, 12, 2, Rgb(0xFFFFFF, 0.8f));
+    // Both arms up, out of the water.
+    swimmer.Polygon({22, 36, 26, 36, 16, 12, 12, 14}, skin);
+    swimmer.Polygon({38, 36, 42, 36, 52, 14, 48, 12}, skin);
+    swimmer.Circle(14, 12, 4, skin, skin);
+    swimmer.Circle(50, 12, 4, skin, skin);
+    swimmer.RoundRect(22, 34, 42, 44, 4, shirt, content::Mix(shirt, Rgb(0x000000), 0.2f));
+    swimmer.Circle(32, 28, 9, skin, content::Mix(skin, Rgb(0x000000), 0.1f));
+    swimmer.RoundRect(23, 18, 41, 25, 4, hair, hair);
+    swimmer.Circle(29, 28, 1.5f, kInk, kInk);
+    swimmer.Circle(35, 28, 1.5f, kInk, kInk);
+    swimmer.Circle(32, 33, 2.5f, Rgb(0x8A2B2B), Rgb(0x8A2B2B));
+    // The water line over the body.
+    swimmer.Shape(2, 38, 62, 62, [](float px, float py) {
+        const float dx = (px - 32) / 30, dy = (py - 50) / 11 - std::sin(px / 5.0f) * 0.08f;
+        return (std::sqrt(dx * dx + dy * dy) - 1) * 11;
+    }, [](float, float py) { return content::Mix(Rgb(0x5BC0EB, 0.9f), Rgb(0x2B8FC7, 0.0f), (py - 40) / 22); });
+    Save("data/textures/tex_swimmer.png", swimmer);
+
+    cCanvas lifted(64, 64);
+    lifted.RoundRect(31, 0, 33, 30, 1, Rgb(0xE8E0D0), Rgb(0xB0A890));
+    lifted.RoundRect(24, 22, 40, 30, 3, Rgb(0xF0A030), Rgb(0xC07010));
+    lifted.Polygon({24, 30, 28, 30, 18, 8, 14, 10}, skin);
+    lifted.Polygon({36, 30, 40, 30, 50, 10, 46, 8}, skin);
+    lifted.RoundRect(24, 30, 40, 46, 4, shirt, content::Mix(shirt, Rgb(0x000000), 0.2f));
+    lifted.Circle(32, 22, 8, skin, content::Mix(skin, Rgb(0x000000), 0.1f));
+    lifted.RoundRect(24, 13, 40, 19, 4, hair, hair);
+    lifted.Polygon({25, 46, 30, 46, 28, 62, 24, 62}, Rgb(0x2B8FC7));
+    lifted.Polygon({34, 46, 39, 46, 40, 62, 36, 62}, Rgb(0x2B8FC7));
+    Save("data/textures/tex_lifted.png", lifted);
+
+    cCanvas helicopter(128, 64);
+    const sColour body = Rgb(0xE5484D), dark = content::Mix(Rgb(0xE5484D), Rgb(0x000000), 0.3f);
+    // Rotor, mast, tail boom with its rotor, skids, cabin with its window.
+    helicopter.RoundRect(8, 4, 120, 8, 2, Rgb(0x4A5560), Rgb(0x2B3A4A));
+    helicopter.RoundRect(60, 8, 68, 18, 1, Rgb(0x4A5560), Rgb(0x2B3A4A));
+    helicopter.Polygon({82, 26, 122, 22, 122, 28, 82, 36}, body);
+    helicopter.Circle(120, 24, 8, Rgb(0x4A5560, 0.5f), Rgb(0x4A5560, 0.1f));
+    helicopter.RoundRect(34, 54, 90, 58, 2, Rgb(0x4A5560), Rgb(0x2B3A4A));
+    helicopter.Polygon({44, 46, 48, 46, 44, 54, 40, 54}, Rgb(0x4A5560));
+    helicopter.Polygon({76, 46, 80, 46, 84, 54, 80, 54}, Rgb(0x4A5560));
+    helicopter.RoundRect(30, 16, 92, 48, 14, body, dark);
+    helicopter.RoundRect(34, 20, 58, 36, 8, Rgb(0xD6ECF8), Rgb(0x5BC0EB));
+    helicopter.RoundRect(64, 26, 84, 32, 2, kWhite, Rgb(0xE0E0E0));
+    helicopter.RoundRect(72, 22, 76, 36, 1, kWhite, Rgb(0xE0E0E0));
+    Save("data/textures/tex_helicopter.png", helicopter);
+}
+
 } // namespace
 
 // The walkers seen from above at a slant: a head over shoulders in a shirt of their own colour (the worker in a
@@ -773,5 +828,6 @@ int main(int argc, char** argv) {
     StoryGames();
     EarningSigns();
     Walkers();
+    Rescue();
     return g_ok ? 0 : 1;
 }

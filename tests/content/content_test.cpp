@@ -213,13 +213,25 @@ const std::vector<sSceneNeed> kScenes = {
       {"back/upgrade_3", ""}},
      {}},
     {"buildings", IncomeBuildingNeeds(), {}},
+    // Drowning and rescue: the level takes each figure's first object.
+    {"tourist", {{"swimmer/tourist/click_area", "geometry"}, {"swimmer/tourist/focus", ""}, {"swimmer/rescue", ""}},
+     {"build", "working", "disappear"}},
+    {"tourist_1", {{"swimmer/tourist/click_area", "geometry"}, {"swimmer/tourist/focus", ""}, {"swimmer/rescue", ""}},
+     {"build", "working", "disappear"}},
+    {"tourist_2", {{"swimmer/tourist/click_area", "geometry"}, {"swimmer/tourist/focus", ""}, {"swimmer/rescue", ""}},
+     {"build", "working", "disappear"}},
+    {"tourist_3", {{"swimmer/tourist/click_area", "geometry"}, {"swimmer/tourist/focus", ""}, {"swimmer/rescue", ""}},
+     {"build", "working", "disappear"}},
+    {"helicopter", {{"helicopter", "geometry"}}, {"safe", "up"}},
+    {"income_tourist", {{"income/money", "text"}}, {"income_tourist"}},
 };
 
 const Strings kTextKeys = {"warning_title",       "warning_message",     "game_title",           "exit_title",
                            "quit_game",           "profile_welcome_0",   "profile_welcome_1",    "enter_title", "rename_title",
                            "enter_your_name",     "name_conflict_title", "name_conflict_text",   "delete_profile_title",
                            "delete_profile_text_0", "delete_profile_text_1", "beta_test"};
-const Strings kSounds = {"button_click", "show_bubble", "track01menu", "goal_complete", "turn_complete"};
+const Strings kSounds = {"button_click", "show_bubble", "track01menu", "goal_complete", "drown_tourist",
+                         "save_tourist", "helicopter", "turn_complete"};
 const Strings kMainFunctions = {"main", "on_start", "OnBuyHouse", "OnTryHouse"};
 const std::vector<int> kFontIds = {0, 29, 31, 39, 40};
 const Strings kDialogCommands = {"animation", "sound", "wait", "wait_click", "music"};

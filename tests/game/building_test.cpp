@@ -133,6 +133,7 @@ TEST_F(BuildingTest, FrozenFramesKeepPlayTimeAndTheTimerPassesTheTimeSinceItsLas
 // An event that counts the times it fired.
 class cCountingEvent : public cLevelEvent {
 public:
+    cCountingEvent() : cLevelEvent("counting", nullptr) {}
     const char* GetTypeName() const override { return "counting"; }
     bool Test(const std::string& /*target*/) override { return true; }
     void Execute(const std::string& target) override { fired.push_back(target); }
@@ -163,7 +164,7 @@ TEST_F(BuildingTest, RandomTroubleWaitsForItsStartTimeWhileAMedalCanBeWon) {
     // Periodic events step with game time while the gate is open.
     cCountingEvent* periodic = new cCountingEvent();
     periodic->repeating = true;
-    periodic->period = 1.0f;
+    periodic->time = 1.0f;
     periodic->targets = {"a", "b"};
     level->periodicEvents.push_back(periodic);
     // Timed events in the wrong order: the later one waits for the first.

@@ -110,7 +110,7 @@ TEST_F(GameLevelTest, ALocationButtonStartsTheLevelWithItsSceneGridPropertiesEff
     EXPECT_EQ(level->periodicEvents[2]->name, "break");
     EXPECT_STREQ(level->periodicEvents[2]->GetTypeName(), "breakdown");
     EXPECT_EQ(level->periodicEvents[3]->name, "sale");
-    EXPECT_FLOAT_EQ(level->periodicEvents[3]->period, 40.0f);
+    EXPECT_FLOAT_EQ(level->periodicEvents[3]->time, 40.0f);
     EXPECT_FLOAT_EQ(level->periodicEvents[3]->duration, 20.0f);
     EXPECT_EQ(level->periodicEvents[3]->targets, (std::vector<std::string>{"pier"}));
 

@@ -68,6 +68,7 @@ std::vector<std::string> Describe(const std::vector<cLevelEvent*>& events) {
 // event may.
 class cReloadEvent : public cLevelEvent {
 public:
+    using cLevelEvent::cLevelEvent;
     const char* GetTypeName() const override { return "reload"; }
     bool Test(const std::string& /*target*/) override { return true; }
     void Execute(const std::string& target) override {
@@ -78,7 +79,9 @@ public:
 };
 int cReloadEvent::s_fired = 0;
 
-cLevelEvent* MakeReload() { return new cReloadEvent(); }
+cLevelEvent* MakeReload(const std::string& name, cGameLevel* level) {
+    return new cReloadEvent(name, level);
+}
 
 class LevelDocumentTest : public game_fixtures::cLevelTest {
 protected:

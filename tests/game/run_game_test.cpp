@@ -127,14 +127,23 @@ TEST(RunGame, TheLevelEventTypesAreRegisteredOnceInTheirOrder) {
                                  "sale_by_type"};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(registry.GetIndex(names[i]), i) << names[i];
-        std::unique_ptr<cLevelEvent> event(registry.Create(names[i]));
+        std::unique_ptr<cLevelEvent> event(registry.Create(names[i], "made", nullptr));
         ASSERT_NE(event, nullptr);
         EXPECT_STREQ(event->GetTypeName(), names[i]);
+        // A new event starts with every field at rest.
+        EXPECT_EQ(event->name, "made");
+        EXPECT_FALSE(event->repeating);
+        EXPECT_EQ(event->time, 0.0f);
+        EXPECT_EQ(event->duration, 0.0f);
+        EXPECT_EQ(event->accumulatedTime, 0.0f);
+        EXPECT_TRUE(event->targets.empty());
     }
-    registry.Register("breakdown", [] { return static_cast<cLevelEvent*>(new cSaleByTypeEvent()); });
-    std::unique_ptr<cLevelEvent> first(registry.Create("breakdown"));
+    registry.Register("breakdown", [](const std::string& name, cGameLevel* level) {
+        return static_cast<cLevelEvent*>(new cSaleByTypeEvent(name, level));
+    });
+    std::unique_ptr<cLevelEvent> first(registry.Create("breakdown", "break", nullptr));
     EXPECT_STREQ(first->GetTypeName(), "breakdown") << "the first registration wins";
-    EXPECT_EQ(registry.Create("flood"), nullptr);
+    EXPECT_EQ(registry.Create("flood", "x", nullptr), nullptr);
     EXPECT_EQ(registry.GetIndex("flood"), -1);
 }
 

@@ -198,22 +198,9 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
     EXPECT_EQ(pixelAt(photograph.previous, firstBuilding), hotelButton) << "page 0 is back";
 
     // The player's close button asks; yes (Enter) ends the program.
-    ASSERT_TRUE(RequestClose(display, window, error)) << error;
-    ASSERT_TRUE(trace.Wait("screen: Message Box (Yes/No ) working")) << zt.Describe();
-    const std::string xdotool = "DISPLAY=" + display + " xdotool ";
-    bool pressed = false;
-    for (int attempt = 0; attempt < 10 && !pressed; ++attempt) {
-        test::Shell(xdotool + "windowfocus --sync " + std::to_string(window));
-        test::Shell(xdotool + "keydown Return");
-        pressed = trace.Came("input: key 0x1c down", 10s);
-        test::Shell(xdotool + "keyup Return");
-    }
-    ASSERT_TRUE(pressed) << zt.Describe();
+    ASSERT_TRUE(CloseWithYes(trace, display, window, error)) << error << "\n" << zt.Describe();
     EXPECT_EQ(zt.WaitExit(), 0) << zt.Describe();
-
-    std::istringstream log(cTempFolder::ReadFile(work + "/zt_0.txt"));
-    for (std::string line; std::getline(log, line);)
-        EXPECT_EQ(line.find("): Error: "), std::string::npos) << line;
+    EXPECT_EQ(LoggedErrors(cTempFolder::ReadFile(work + "/zt_0.txt")), std::vector<std::string>());
 }
 
 } // namespace

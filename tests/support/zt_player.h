@@ -321,4 +321,36 @@ private:
     const cPlayer& m_player;
 };
 
+// The player's close button asks whether to quit; Enter answers yes. True once the program has seen the
+// key; false with the reason in `error`.
+inline bool CloseWithYes(cTrace& trace, const std::string& display, unsigned long window, std::string& error) {
+    if (!RequestClose(display, window, error))
+        return false;
+    if (!trace.Wait("screen: Message Box (Yes/No ) working")) {
+        error = "no question came";
+        return false;
+    }
+    const std::string xdotool = "DISPLAY=" + display + " xdotool ";
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        test::Shell(xdotool + "windowfocus --sync " + std::to_string(window));
+        test::Shell(xdotool + "keydown Return");
+        const bool pressed = trace.Came("input: key 0x1c down", 10s);
+        test::Shell(xdotool + "keyup Return");
+        if (pressed)
+            return true;
+    }
+    error = "the program did not see Enter";
+    return false;
+}
+
+// The lines of a program's log that report an error.
+inline std::vector<std::string> LoggedErrors(const std::string& logText) {
+    std::vector<std::string> errors;
+    std::istringstream log(logText);
+    for (std::string line; std::getline(log, line);)
+        if (line.find("): Error: ") != std::string::npos)
+            errors.push_back(line);
+    return errors;
+}
+
 } // namespace zt_player

@@ -1,6 +1,6 @@
 -- The level script of location 1 (Palm Cove). "Initialize" runs at the start of every run (and again on a
 -- restart, which wipes whatever the run set up before it), so the level's starting money, workers,
--- materials and tasks are set there, and so is its level document once the level reads one.
+-- materials and tasks are set there, and so is its level document.
 -- Game functions are looked up before use, so the script runs wherever a function is not offered.
 
 local function call(name, ...)
@@ -29,6 +29,10 @@ function Initialize()
     call("add_param", "workers", 4)
     call("add_param", "materials", 40)
     call("set_task", "tourists", "task_tourists", 20, 0, "task_tourists_desc")
+end
+
+-- A tourist started drowning (its figure's handle).
+function OnTouristDrow(figure)
 end
 
 function on_goal_closed()

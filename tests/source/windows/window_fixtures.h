@@ -53,9 +53,11 @@ protected:
         platform::headless::ResetAudio();
     }
 
-    // Gives the object a motion holding the clips, each running over the whole motion.
-    static void GiveClips(cGameObject* object, const std::vector<sClipSpec>& specs) {
-        object->motions->SetMotion("clips");
+    // Gives the object a motion holding the clips, each running over the whole motion ("clips" unless the
+    // test names another of its motions).
+    static void GiveClips(cGameObject* object, const std::vector<sClipSpec>& specs,
+                          const std::string& motion = "clips") {
+        object->motions->SetMotion(motion);
         ASSERT_NE(object->motions->player, nullptr);
         std::vector<sMotionClip> clips;
         for (const sClipSpec& spec : specs) {
