@@ -8,6 +8,7 @@
 
 #include "source/scene/button_object.h"
 #include "source/scene/geometry_object.h"
+#include "source/windows/building_page.h"
 
 class cObjectFactory;
 
@@ -49,19 +50,6 @@ public:
 
 private:
     void SetPassed(bool& value);
-};
-
-// The building and construction pages: geometry objects whose own flag is set by their creator.
-class cBuildingPage : public cGameModelObject<kBuildingPageType> {
-public:
-    cBuildingPage(const std::string& name, cGameObject* parent) : cGameModelObject(name, parent) {}
-    bool pageFlag = true;
-};
-
-class cConstructionPage : public cGameModelObject<kConstructionPageType> {
-public:
-    cConstructionPage(const std::string& name, cGameObject* parent) : cGameModelObject(name, parent) {}
-    bool pageFlag = true;
 };
 
 // "icon_switcher": shows one of its children "logo_1", "logo_2", ... at a time; its children "prev" and

@@ -6,7 +6,12 @@
 #include <cstdint>
 #include <limits>
 
+#include "game/building_manager.h"
 #include "game/game_state.h"
+#include "game/map_object.h"
+#include "source/input_manager.h"
+#include "source/log.h"
+#include "source/windows/building_page.h"
 #include "source/dsound/sound_player.h"
 #include "source/math_utils.h"
 #include "source/scene/scene_resource.h"
@@ -309,6 +314,15 @@ cGamePanel::cGamePanel() : cGameWindow("game_panel", nullptr, false) {
     cResourceRef<cSceneResource> scene("interface");
     CreateChildren(scene ? scene->GetRoot() : nullptr);
     inGameOptions = new cInGameOptions("in_game_options", this);
+    // Pages, placement and the building action page.
+    node->FindNumberedChildren(pages, "page_", 0);
+    node->FindNumberedChildren(pageButtons, "button_", 0);
+    node->FindNumberedChildren(backs, "back_", 0);
+    buildingButtons.Build(this);
+    placement.Setup(this);
+    BindEvent("remove", "on_click", MemberDelegate(this, &cGamePanel::OnRemove));
+    if (node->FindChild("road"))
+        BindEvent("road", "on_click", MemberDelegate(this, &cGamePanel::OnRoad));
     goals.Init(this);
     PostAttachToCamera();
     g_gamePanel.store(this, std::memory_order_release);
@@ -322,8 +336,97 @@ cGamePanel::~cGamePanel() {
 void cGamePanel::Update(float dt) {
     cGameWindow::Update(dt);
     goals.Update(dt);
+    // Pages, placement and the building action page: the counters changed, so what can be built did too.
+    if (hud.needRefresh) {
+        hud.needRefresh = false;
+        if (cGameObject* page = GetPage(currentPage))
+            page->Update(-1.0f);
+        RefreshPageButtons();
+    }
 }
 
 cGamePanel* cGamePanel::GetCurrent() {
     return g_gamePanel.load(std::memory_order_acquire);
+}
+
+// ---- Pages, placement and the building action page ----
+
+void cGamePanel::Show() {
+    cGameWindow::Show();
+    SelectPage(0);
+    placement.Reset();
+    cBuilding::ClearSelection();
+    RefreshPageButtons();
+}
+
+bool cGamePanel::HandleInput() {
+    const cInputManager* input = cInputManager::Peek();
+    if (input && placement.mode != cPlacementControl::kNone) {
+        const sInputState& mouse = input->GetState(kSlotMouse);
+        if (mouse.current[1] != 0 && mouse.previous[1] == 0)
+            placement.Cancel();
+    }
+    return cGameWindow::HandleInput();
+}
+
+cGameObject* cGamePanel::GetPage(int32_t index) const {
+    return index >= 0 && index < static_cast<int32_t>(pages.size()) ? pages[static_cast<size_t>(index)] : nullptr;
+}
+
+void cGamePanel::SelectPage(int32_t index) {
+    cGameObject* page = GetPage(index);
+    if (!page) {
+        ZT_LOG(1, "The game panel has no page %d to show (%d pages)", index, static_cast<int32_t>(pages.size()));
+        return;
+    }
+    currentPage = index;
+    for (cGameObject* other : pages)
+        if (other != page)
+            other->SetVisible(false);
+    page->SetVisible(true);
+    page->Update(-1.0f);
+    RefreshPageButtons();
+}
+
+namespace {
+
+bool PageHasContent(cGameObject* page) {
+    if (cBuildingPage* buildingPage = dynamic_cast<cBuildingPage*>(page)) {
+        buildingPage->Refresh();
+        return buildingPage->hasContent;
+    }
+    return page != nullptr;
+}
+
+} // namespace
+
+void cGamePanel::RefreshPageButtons() {
+    for (size_t i = 0; i < pageButtons.size(); ++i) {
+        // A page or back the interface lacks leaves that button alone.
+        const bool content = PageHasContent(GetPage(static_cast<int32_t>(i)));
+        pageButtons[i]->SetVisible(content);
+        if (i < backs.size())
+            backs[i]->SetVisible(content);
+    }
+}
+
+int32_t cGamePanel::CheckBuildAvailability(const cGameObject* button) const {
+    const cBuildingManager* catalogue = cBuildingManager::Peek();
+    if (!button || !catalogue || !catalogue->IsAvailable(button->name))
+        return 2;
+    const cBuildingType* type = catalogue->FindType(button->name);
+    const cGameState* state = cGameState::GetCurrent();
+    if (!type || !state)
+        return 2;
+    return type->materials > state->materials || type->workers > state->workers ? 1 : 0;
+}
+
+void cGamePanel::OnRemove(cGameObject*) {
+    cBuilding::ClearSelection();
+    placement.SetMode(nullptr, cPlacementControl::kDemolish);
+}
+
+void cGamePanel::OnRoad(cGameObject*) {
+    cBuilding::ClearSelection();
+    placement.SetMode(nullptr, cPlacementControl::kRoad);
 }

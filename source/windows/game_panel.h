@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "source/dsound/sound_resource.h"
+#include "source/windows/building_buttons.h"
+#include "source/windows/placement_control.h"
 #include "source/windows/game_window.h"
 #include "source/windows/level_map.h"
 
@@ -132,8 +134,8 @@ public:
 
     // The one panel, null while none exists.
     static cGamePanel* GetCurrent();
-    // Leaves a placement mode; the panel has none yet.
-    void CancelPlacement() {}
+    // Leaves a placement mode.
+    void CancelPlacement() { placement.Cancel(); }
     // The window's update, then the goals'.
     void Update(float dt) override;
 
@@ -150,4 +152,34 @@ public:
     // A level waits for the player while frozen; stopped while its script holds it ("stop_level").
     bool frozen = false;
     bool stopped = false;
+
+    // ---- Pages, placement and the building action page ----
+    // Shown afresh for a level: page 0, no placement left over (nothing drawn, normal cursor), no selection.
+    void Show() override;
+    // A fresh right click leaves a placement mode.
+    bool HandleInput() override;
+    // The page of that index becomes the only one shown and refreshes at once; an index with no page does
+    // nothing but a log line.
+    void SelectPage(int32_t index);
+    // Every page refreshed; each page button and back shows while its page has content.
+    void RefreshPageButtons();
+    // 0 the button's building can be built now, 1 it is offered but materials or workers are short, 2 it is
+    // not offered in this level.
+    int32_t CheckBuildAvailability(const cGameObject* button) const;
+    // The page of that index, or null.
+    cGameObject* GetPage(int32_t index) const;
+    // The children "page_0", "page_1", ..., "button_0", ... and "back_0", ... up to the first missing number.
+    std::vector<cGameObject*> pages;
+    std::vector<cGameObject*> pageButtons;
+    std::vector<cGameObject*> backs;
+    int32_t currentPage = 0;
+    cPlacementControl placement;
+    cBuildingButtons buildingButtons;
+
+private:
+    // The panel's own "remove": toggles the demolish mode.
+    void OnRemove(cGameObject* sender);
+    // The panel's "road", where the interface has one: toggles road painting.
+    void OnRoad(cGameObject* sender);
+    // ---- end of pages, placement and the building action page ----
 };

@@ -114,7 +114,7 @@ TEST(RunGame, TheGameServicesFollowInTheirOrderWithTheGameTypesAfterTheBuiltInOn
     delete made;
     // The page types carry their flag set.
     made = factory.Create(factory.GetIndex("building_page"), "page", nullptr);
-    EXPECT_TRUE(static_cast<cBuildingPage*>(made)->pageFlag);
+    EXPECT_TRUE(static_cast<cBuildingPage*>(made)->hasContent);
     delete made;
     SingletoneBase::DestroyAll();
     platform::headless::ResetGpu();
