@@ -148,8 +148,14 @@ bool cGameLevel::HandleInput() {
     if (mouse.current[0] != 0 && mode == cPlacementControl::kRoad) {
         int32_t column = 0;
         int32_t row = 0;
-        if (PickCell(column, row))
-            grid.PlaceRoad(row * grid.GetWidth() + column);
+        const int32_t index = PickCell(column, row) ? row * grid.GetWidth() + column : -1;
+        const sCell* cell = grid.GetCell(index);
+        if (cell && cell->occupant == sCell::kFree) {
+            grid.PlaceRoad(index);
+            // The overlay of the road mode shows the new piece's cell taken at once.
+            if (cell->occupant == sCell::kRoad && grid.IsOverlayVisible())
+                grid.UpdateCellUV();
+        }
     }
     return state != kWorking;
 }

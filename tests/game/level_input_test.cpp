@@ -299,6 +299,9 @@ TEST_F(LevelInputTest, RoadsArePaintedOnFreeCellsWhileTheButtonIsHeld) {
                   column < 6 && column != 3 ? sCell::kRoad : sCell::kFree)
             << column;
     EXPECT_EQ(panel->placement.mode, cPlacementControl::kRoad) << "the road mode lasts";
+    // The overlay shows the new pieces' cells taken (its first picture) and the free ones free at once.
+    EXPECT_EQ(level->grid.GetVertices()[(2 * 10 + 1) * 4].u, 0.0f);
+    EXPECT_EQ(level->grid.GetVertices()[(2 * 10 + 7) * 4].u, 0.5f);
     // The second press of the road button leaves the mode.
     panel->placement.SetMode(nullptr, cPlacementControl::kRoad);
     EXPECT_EQ(panel->placement.mode, cPlacementControl::kNone);

@@ -233,7 +233,7 @@
       <geometry name="icon" model="cup_passed" color="1 1 0.5 0.4" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
     </button>
     <!-- Paints roads while held down over the island; a second click (or a right click) ends it. -->
-    <button name="road" model="button_square" local="1 0 0 0 1 0 0 0 1 478 104 2">
+    <button name="road" model="button_square" local="1 0 0 0 1 0 0 0 1 890 104 2">
       <geometry name="icon" model="cursor_road" local="1 0 0 0 1 0 0 0 1 -16 16 -1"/>
     </button>
     <button name="menu" model="button_square" local="1 0 0 0 1 0 0 0 1 418 44 2">
