@@ -11,8 +11,10 @@
 #include "game/game_level.h"
 #include "game/game_object_types.h"
 #include "game/map_object.h"
+#include "game/scripted_building.h"
 #include "source/scene/cursor_manager.h"
 #include "source/scene/game_object_manager.h"
+#include "source/scene/object_handles.h"
 #include "source/windows/building_page.h"
 #include "source/windows/game_panel.h"
 #include "tests/game/level_fixtures.h"
@@ -26,6 +28,8 @@ const char kIsleScript[] = R"(
 function OnLoading() end
 function Initialize() end
 function OnBuild(handle) mark('OnBuild') end
+function can_dive(b) return true end
+function dive(b) mark('dive') end
 )";
 
 // Page 0 offers three buildings; pages 1 to 5 are plain; page 6 holds the action groups.
@@ -77,6 +81,7 @@ protected:
         resources.AddModel("field", model_fixtures::FieldModel(250.0f, 200.0f));
         content.DeclareScene("isle", "<geometry name=\"field\" model=\"field\" width=\"10\" height=\"8\"/>");
         content.DeclareScene("interface", kInterface);
+        content.DeclareScene("tip", "<object name=\"icon\"/>");
         content.DeclareScene("buildings", "<geometry name=\"hut\"><object name=\"lux\"/></geometry>"
                                           "<geometry name=\"tower\"/><geometry name=\"hq\"/>");
         content.AddXml("building_config",
@@ -576,6 +581,27 @@ TEST_F(LevelInputTest, ASelectedBuildingWithACancellableJobShowsItsCancelButton)
     EXPECT_FALSE(Visible(Button("page_6/building")));
     EXPECT_TRUE(panel->buildingButtons.IsCurrent(nullptr) == false);
     EXPECT_FALSE(Visible(Button("page_6/special/dive"))) << "IsCurrent hides the special buttons";
+}
+
+TEST_F(LevelInputTest, AScriptedBuildingsOwnButtonsShowInTheSpecialGroupAndCallTheScript) {
+    cGameLevel* level = Ready();
+    ASSERT_NE(level, nullptr);
+    cScriptedBuilding* statue = new cScriptedBuilding("hut", level);
+    const std::string text = "custom_command(" + std::to_string(GetObjectHandle(statue)) +
+                             ", 'add_button', 'dive', 'dive', 'can_dive', 'tip')";
+    ASSERT_TRUE(level->script->GetInterface()->RunChunk(text.c_str(), text.size()));
+    game_fixtures::Marks().clear();
+    statue->Select();
+    statue->ShowOwnedActions();
+    EXPECT_EQ(panel->currentPage, 6);
+    EXPECT_TRUE(Visible(Button("page_6/special")));
+    EXPECT_FALSE(Visible(Button("page_6/building")));
+    EXPECT_TRUE(Visible(Button("page_6/special/dive")));
+    EXPECT_TRUE(Button("page_6/special/dive")->properties.enabled);
+    Button("page_6/special/dive")->FireEvent("on_click");
+    EXPECT_EQ(game_fixtures::Marks(), std::vector<std::string>{"dive"});
+    cBuilding::ClearSelection();
+    EXPECT_EQ(panel->currentPage, 0);
 }
 
 } // namespace
