@@ -4,6 +4,7 @@
 // buttons, and the building action page for a building on sale or with a job to cancel.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,15 +95,17 @@ protected:
         Write("isle.lua", kIsleScript);
     }
     void TearDown() override {
+        input.reset();
         cLevelTest::TearDown();
         resources.Clear();
     }
 
     // The level running with its panel, every type but "pier" offered, enough to build anything, the game
-    // started and the events of the placement counted.
+    // started, the events of the placement counted and scripted input ready.
     cGameLevel* Ready() {
         cGameLevel* level = Begin();
-        if (!level)
+        input.reset(new test::cScriptedInput());
+        if (!level || !input->ok)
             return nullptr;
         cBuildingManager* catalogue = cBuildingManager::Instance();
         catalogue->factory.Register("hut", &MakeAsked);
@@ -154,6 +157,7 @@ protected:
         int cancel = 0;
     } events;
     cCursorManager* cursors = nullptr;
+    std::unique_ptr<test::cScriptedInput> input;
     model_fixtures::cTestResources resources;
 };
 
@@ -211,8 +215,6 @@ TEST_F(LevelInputTest, TheFootprintCentresOnTheCursorCellAndThePreviewFollowsIt)
 TEST_F(LevelInputTest, AClickPlacesTheChosenBuildingOnceAndEndsThePlacement) {
     cGameLevel* level = Ready();
     ASSERT_NE(level, nullptr);
-    test::cScriptedInput input;
-    ASSERT_TRUE(input.ok);
     panel->frozen = true;
     Choose("hut");
     EXPECT_EQ(events.build, 1);
@@ -222,7 +224,7 @@ TEST_F(LevelInputTest, AClickPlacesTheChosenBuildingOnceAndEndsThePlacement) {
     EXPECT_TRUE(level->grid.IsOverlayVisible());
 
     Aim(level, 5, 5);
-    input.Button(0, true);
+    input->Button(0, true);
     EXPECT_FALSE(Input(level));
     ASSERT_EQ(level->grid.GetObjects().size(), 1u);
     const cMapObject* hut = level->grid.GetObjects()[0];
@@ -241,24 +243,22 @@ TEST_F(LevelInputTest, AClickPlacesTheChosenBuildingOnceAndEndsThePlacement) {
 
     // Held on: no second building. Pressed again over the hut: the cells are taken, nothing happens and
     // the mode stays.
-    input.Step();
+    input->Step();
     Input(level);
     Choose("hut");
     Aim(level, 5, 4);
-    input.Button(0, false);
-    input.Button(0, true);
+    input->Button(0, false);
+    input->Button(0, true);
     Input(level);
     EXPECT_EQ(level->grid.GetObjects().size(), 1u);
     EXPECT_EQ(panel->placement.mode, cPlacementControl::kBuild);
     EXPECT_EQ(events.cancel, 1);
-    input.Button(0, false);
+    input->Button(0, false);
 }
 
 TEST_F(LevelInputTest, ClicksAreSwallowedBeforeTheStartAndWhileTheStoryHoldsThePlayer) {
     cGameLevel* level = Ready();
     ASSERT_NE(level, nullptr);
-    test::cScriptedInput input;
-    ASSERT_TRUE(input.ok);
     struct sCase {
         const char* what;
         bool started, control;
@@ -268,7 +268,7 @@ TEST_F(LevelInputTest, ClicksAreSwallowedBeforeTheStartAndWhileTheStoryHoldsTheP
         {"control taken by the story", true, false, true},
         {"free", true, true, false},
     };
-    input.Button(0, true);
+    input->Button(0, true);
     for (const sCase& c : cases) {
         level->started = c.started;
         cQuestManager::Instance()->controlAllowed = c.control;
@@ -277,26 +277,24 @@ TEST_F(LevelInputTest, ClicksAreSwallowedBeforeTheStartAndWhileTheStoryHoldsTheP
         EXPECT_EQ(Input(level), c.blocked) << c.what;
         EXPECT_EQ(level->grid.GetObjects().size(), c.blocked ? 0u : 1u) << c.what;
     }
-    input.Button(0, false);
+    input->Button(0, false);
 }
 
 TEST_F(LevelInputTest, RoadsArePaintedOnFreeCellsWhileTheButtonIsHeld) {
     cGameLevel* level = Ready();
     ASSERT_NE(level, nullptr);
-    test::cScriptedInput input;
-    ASSERT_TRUE(input.ok);
     level->grid.GetCell(2 * 10 + 3)->water = 1;
     panel->placement.SetMode(nullptr, cPlacementControl::kRoad);
     EXPECT_EQ(cursors->GetCurrentName(), "road");
     EXPECT_EQ(events.build, 1);
     Aim(level, 0, 2);
-    input.Button(0, true);
+    input->Button(0, true);
     for (int32_t column = 0; column < 6; ++column) {
         Aim(level, column, 2);
         Input(level);
-        input.Step();
+        input->Step();
     }
-    input.Button(0, false);
+    input->Button(0, false);
     Aim(level, 7, 2);
     Input(level);
     for (int32_t column = 0; column < 8; ++column)
@@ -319,17 +317,15 @@ TEST_F(LevelInputTest, DemolishModeAsksForTheClickedBuildingButNeverTheHq) {
     ASSERT_NE(level, nullptr);
     ASSERT_NE(level->grid.OnBuild(0, "hq", true), nullptr);
     ASSERT_NE(level->grid.OnBuild(5 * 10 + 5, "hut", true), nullptr);
-    test::cScriptedInput input;
-    ASSERT_TRUE(input.ok);
     Button("remove")->FireEvent("on_click");
     EXPECT_EQ(panel->placement.mode, cPlacementControl::kDemolish);
     EXPECT_EQ(cursors->GetCurrentName(), "demolish");
     EXPECT_EQ(events.build, 1);
     for (int32_t cell : {0, 5 * 10 + 5, 7 * 10 + 9}) {
         Aim(level, cell % 10, cell / 10);
-        input.Button(0, true);
+        input->Button(0, true);
         Input(level);
-        input.Button(0, false);
+        input->Button(0, false);
     }
     EXPECT_EQ(g_asked, std::vector<std::string>{"hut"});
     EXPECT_EQ(level->grid.GetObjects().size(), 2u);
@@ -342,8 +338,6 @@ TEST_F(LevelInputTest, DemolishModeAsksForTheClickedBuildingButNeverTheHq) {
 TEST_F(LevelInputTest, AClickOnTheDrowningFigureRescuesAndPlacesNothing) {
     cGameLevel* level = Ready();
     ASSERT_NE(level, nullptr);
-    test::cScriptedInput input;
-    ASSERT_TRUE(input.ok);
     int rescues = 0;
     level->startRescue = [&rescues](cGameLevel&) { ++rescues; };
     level->currentFigure = 0;
@@ -356,7 +350,7 @@ TEST_F(LevelInputTest, AClickOnTheDrowningFigureRescuesAndPlacesNothing) {
     area->SetVisual(hit);
     Choose("hut");
     Aim(level, 5, 5);
-    input.Button(0, true);
+    input->Button(0, true);
     // The click hits the figure's area: a shown figure is rescued and nothing placed; a hidden one is not.
     hit->hit = true;
     struct sCase {
@@ -372,21 +366,19 @@ TEST_F(LevelInputTest, AClickOnTheDrowningFigureRescuesAndPlacesNothing) {
         EXPECT_EQ(rescues, c.rescues) << c.shown;
         EXPECT_EQ(level->grid.GetObjects().size(), c.placed) << c.shown;
     }
-    input.Button(0, false);
+    input->Button(0, false);
 }
 
 TEST_F(LevelInputTest, F8CompletesTheGoalsOnlyInDebugMode) {
     cGameLevel* level = Ready();
     ASSERT_NE(level, nullptr);
-    test::cScriptedInput input;
-    ASSERT_TRUE(input.ok);
     for (bool debug : {false, true}) {
         cProfileManager::Instance()->SetDebugMode(debug);
         panel->goals.forcedDone = false;
-        input.Key(platform::kKeyF8, true);
+        input->Key(platform::kKeyF8, true);
         Input(level);
         EXPECT_EQ(panel->goals.forcedDone, debug);
-        input.Key(platform::kKeyF8, false);
+        input->Key(platform::kKeyF8, false);
     }
     cProfileManager::Instance()->SetDebugMode(false);
 }
@@ -394,28 +386,26 @@ TEST_F(LevelInputTest, F8CompletesTheGoalsOnlyInDebugMode) {
 TEST_F(LevelInputTest, ARightClickLeavesAnyModeOnceAndFreesThePage) {
     cGameLevel* level = Ready();
     ASSERT_NE(level, nullptr);
-    test::cScriptedInput input;
-    ASSERT_TRUE(input.ok);
     for (int32_t mode : {1, 2, 3}) {
         events.cancel = 0;
         if (mode == 1)
             Choose("hut");
         else
             panel->placement.SetMode(nullptr, mode);
-        input.Button(1, true);
+        input->Button(1, true);
         panel->HandleInput();
-        input.Step();
+        input->Step();
         panel->HandleInput();
-        input.Button(1, false);
+        input->Button(1, false);
         EXPECT_EQ(events.cancel, 1) << mode;
         EXPECT_EQ(panel->placement.mode, cPlacementControl::kNone) << mode;
         EXPECT_TRUE(Button("page_0")->properties.enabled) << mode;
         EXPECT_FALSE(Visible(Button("page_0/hut/push"))) << mode;
     }
     // With no mode a right click does nothing.
-    input.Button(1, true);
+    input->Button(1, true);
     panel->HandleInput();
-    input.Button(1, false);
+    input->Button(1, false);
     EXPECT_EQ(events.cancel, 1);
 }
 
@@ -498,8 +488,6 @@ TEST_F(LevelInputTest, TheBuildPageShowsDisablesOrLocksItsButtonsByAvailability)
 TEST_F(LevelInputTest, ABuildingOnSaleShowsOnlyBuyAndDeselectingReturnsToThePageBefore) {
     cGameLevel* level = Ready();
     ASSERT_NE(level, nullptr);
-    test::cScriptedInput input;
-    ASSERT_TRUE(input.ok);
     cBuilding* hut = dynamic_cast<cBuilding*>(level->grid.OnBuild(5 * 10 + 5, "hut", true));
     ASSERT_NE(hut, nullptr);
     hut->offerSign = new cGameObject("sales", hut);
@@ -514,9 +502,9 @@ TEST_F(LevelInputTest, ABuildingOnSaleShowsOnlyBuyAndDeselectingReturnsToThePage
     for (const sCase& c : cases) {
         state->money = c.money;
         hut->hovered = true;
-        input.Button(0, true);
+        input->Button(0, true);
         hut->HandleInput();
-        input.Button(0, false);
+        input->Button(0, false);
         EXPECT_EQ(cBuilding::GetSelected(), hut);
         EXPECT_EQ(panel->currentPage, 6);
         EXPECT_TRUE(Visible(Button("page_6")));
@@ -530,9 +518,9 @@ TEST_F(LevelInputTest, ABuildingOnSaleShowsOnlyBuyAndDeselectingReturnsToThePage
     }
     // Bought through the page: the offer ends and the page goes.
     state->money = 1000;
-    input.Button(0, true);
+    input->Button(0, true);
     hut->HandleInput();
-    input.Button(0, false);
+    input->Button(0, false);
     Button("page_6/buy/buy")->FireEvent("on_click");
     EXPECT_TRUE(hut->owned);
     EXPECT_EQ(state->money, 600);
