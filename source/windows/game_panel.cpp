@@ -9,13 +9,13 @@
 #include "game/building_manager.h"
 #include "game/game_state.h"
 #include "game/map_object.h"
+#include "source/dsound/sound_player.h"
 #include "source/input_manager.h"
 #include "source/log.h"
-#include "source/windows/building_page.h"
-#include "source/dsound/sound_player.h"
 #include "source/math_utils.h"
 #include "source/scene/scene_resource.h"
 #include "source/string_utils.h"
+#include "source/windows/building_page.h"
 #include "source/windows/in_game_options.h"
 
 namespace {

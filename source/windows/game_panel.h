@@ -10,9 +10,9 @@
 
 #include "source/dsound/sound_resource.h"
 #include "source/windows/building_buttons.h"
-#include "source/windows/placement_control.h"
 #include "source/windows/game_window.h"
 #include "source/windows/level_map.h"
+#include "source/windows/placement_control.h"
 
 class cHoverHint;
 class cGamePanel;
