@@ -142,6 +142,12 @@ protected:
     cGameObject* Button(const std::string& path) { return panel->node->FindChildByPath(path); }
     void Choose(const std::string& type) { Button("page_0/" + type)->FireEvent("on_click"); }
     static bool Visible(const cGameObject* object) { return object && object->properties.visible; }
+    // A toggled mode was left, once, and the normal cursor is back.
+    void ExpectLeftOnce() {
+        EXPECT_EQ(panel->placement.mode, cPlacementControl::kNone);
+        EXPECT_EQ(events.cancel, 1);
+        EXPECT_EQ(cursors->GetCurrentName(), "cursor");
+    }
 
     struct sEvents {
         void OnBuild(cGameObject*) {
@@ -307,9 +313,7 @@ TEST_F(LevelInputTest, RoadsArePaintedOnFreeCellsWhileTheButtonIsHeld) {
     EXPECT_EQ(level->grid.GetVertices()[(2 * 10 + 7) * 4].u, 0.5f);
     // The second press of the road button leaves the mode.
     panel->placement.SetMode(nullptr, cPlacementControl::kRoad);
-    EXPECT_EQ(panel->placement.mode, cPlacementControl::kNone);
-    EXPECT_EQ(events.cancel, 1);
-    EXPECT_EQ(cursors->GetCurrentName(), "cursor");
+    ExpectLeftOnce();
 }
 
 TEST_F(LevelInputTest, DemolishModeAsksForTheClickedBuildingButNeverTheHq) {
@@ -330,9 +334,7 @@ TEST_F(LevelInputTest, DemolishModeAsksForTheClickedBuildingButNeverTheHq) {
     EXPECT_EQ(g_asked, std::vector<std::string>{"hut"});
     EXPECT_EQ(level->grid.GetObjects().size(), 2u);
     Button("remove")->FireEvent("on_click");
-    EXPECT_EQ(panel->placement.mode, cPlacementControl::kNone);
-    EXPECT_EQ(events.cancel, 1);
-    EXPECT_EQ(cursors->GetCurrentName(), "cursor");
+    ExpectLeftOnce();
 }
 
 TEST_F(LevelInputTest, AClickOnTheDrowningFigureRescuesAndPlacesNothing) {
