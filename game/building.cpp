@@ -49,6 +49,44 @@ void Unfreeze() {
         panel->frozen = false;
 }
 
+// ---- The building action page ----
+cBuildingButtons* ActionPage() {
+    cGamePanel* panel = cGameLevel::Panel();
+    return panel ? &panel->buildingButtons : nullptr;
+}
+
+// A building on sale offers "buy" on the action page, enabled while the money covers the price.
+void ShowBuyAction(cBuilding* building, const tObjectHandler& buy) {
+    cBuildingButtons* page = ActionPage();
+    if (!page)
+        return;
+    page->BindButton("buy", buy);
+    if (!page->IsCurrent(building))
+        return;
+    const cGameState* game = cGameState::GetCurrent();
+    const bool onSale = building->offerSign && building->offerSign->properties.visible;
+    if (onSale)
+        page->SetButton("buy", true, game && building->offerPrice <= game->money);
+    page->UpdatePage();
+}
+
+// The cancel button of the selected building's running job.
+void CancelSelectedJob(cGameObject*) {
+    if (cBuilding* selected = cBuilding::GetSelected())
+        if (!selected->pendingCommand.empty())
+            selected->CancelJob();
+}
+
+void ShowCancelButton(cBuilding* building) {
+    cBuildingButtons* page = ActionPage();
+    if (!page || !page->IsCurrent(building))
+        return;
+    page->BindButton(building->pendingCommand, StaticDelegate(&CancelSelectedJob));
+    page->SetButton(building->pendingCommand, true, true);
+    page->UpdatePage();
+}
+// ---- end of the building action page ----
+
 } // namespace
 
 cBuilding::cBuilding(const std::string& name, cGameObject* level) : cMapObject(name, level), level(level) {
@@ -64,6 +102,8 @@ cBuilding::cBuilding(const std::string& name, cGameObject* level) : cMapObject(n
 cBuilding::~cBuilding() {
     if (g_selected == this)
         ClearSelection();
+    if (cBuildingButtons* page = ActionPage())
+        page->Forget(this);
     // A level still holding it in its job list would step freed memory.
     if (cGameLevel* owner = Level()) {
         auto found = std::find(owner->jobList.begin(), owner->jobList.end(), this);
@@ -82,6 +122,8 @@ cBuilding* cBuilding::GetSelected() {
 
 void cBuilding::Select() {
     ClearSelection();
+    if (cBuildingButtons* page = ActionPage())
+        page->SetCurrent(this);
     OnSelected();
     if (light)
         light->SetVisible(true);
@@ -90,12 +132,15 @@ void cBuilding::Select() {
 
 void cBuilding::ClearSelection() {
     cBuilding* selected = g_selected;
-    if (!selected)
-        return;
-    g_selected = nullptr;
-    if (selected->light)
-        selected->light->SetVisible(false);
-    selected->OnDeselected();
+    if (selected) {
+        g_selected = nullptr;
+        if (selected->light)
+            selected->light->SetVisible(false);
+        selected->OnDeselected();
+    }
+    // The action page gives way to the page shown before it.
+    if (cBuildingButtons* page = ActionPage())
+        page->Leave();
 }
 
 void cBuilding::OnCreate() {
@@ -139,6 +184,10 @@ bool cBuilding::HandleInput() {
         return false;
     const bool clicked = hovered && cClickableObject::GetLeftButton().pressed;
     if (state == kWorking && !progress && !(offerExpired && owned)) {
+        // In demolish mode the level takes the click.
+        const cGamePanel* panel = cGameLevel::Panel();
+        if (panel && panel->placement.mode == cPlacementControl::kDemolish)
+            return false;
         if (!clicked)
             return false;
         if (owned && clickSound && !IsBroken())
@@ -148,6 +197,7 @@ bool cBuilding::HandleInput() {
             ShowOwnedActions();
         } else {
             ShowRange();
+            ShowBuyAction(this, m_buyHandler);
             UpdateBuyButton();
         }
     } else if (!pendingCommand.empty() && !demolished && clicked) {
@@ -279,6 +329,10 @@ void cBuilding::Update(float dt) {
         return;
     if (g_selected == this && progress && pendingCommand.empty())
         ClearSelection();
+    else if (g_selected == this && progress)
+        ShowCancelButton(this);
+    else if (g_selected == this && !owned)
+        ShowBuyAction(this, m_buyHandler);
     if (offerSign && offerSign->properties.visible) {
         UpdateBuyButton();
         offerTime -= dt;

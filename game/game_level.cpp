@@ -24,6 +24,7 @@
 #include "source/profile_manager.h"
 #include "source/random.h"
 #include "source/resource/xml_resource.h"
+#include "source/scene/game_object_manager.h"
 #include "source/scene/object_handles.h"
 #include "source/script/script_interface.h"
 #include "source/string_utils.h"
@@ -393,6 +394,9 @@ void cGameLevel::Show() {
         panel->hud.needRefresh = true;
         panel->SelectPage(0);
         panel->properties.SetEnabled(true);
+        // The panel frames the island: shown before the level, it would be drawn under it.
+        if (cGameObjectManager::Exists())
+            panel->showOrder = cGameObjectManager::Instance()->TakeShowOrder();
     }
     drownTimer = 0.0f;
     scriptTimer = -1.0f;

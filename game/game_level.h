@@ -9,6 +9,7 @@
 // "on_level_stop" when it is left for the map, and deletes itself once closed.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -223,6 +224,20 @@ public:
     // The medal limits as the research bonus left them, so that the next start takes the bonus back first.
     float medalLimitsGiven[3] = {0.0f, 0.0f, 0.0f};
     bool medalBonusGiven = false;
+
+    // ---- Level input and placement (level_input.cpp) ----
+    // The input pre-pass: the placement under the cursor is worked out again and the preview follows it.
+    void PreInput() override;
+    // The clicks on the island: rescue, demolition, placement and road painting. True keeps the input from
+    // the level's children (before the start, while the story holds the player, outside the working state).
+    bool HandleInput() override;
+    // The cell under the scene's pick ray; false when the ray misses the grid.
+    bool PickCell(int32_t& column, int32_t& row) const;
+    // The w x h rectangle with the cursor cell in its middle (for an even size, on the second middle cell).
+    static sCellRect CentredFootprint(int32_t column, int32_t row, int32_t w, int32_t h);
+    // Called when a click hits the shown drowning figure: the rescue starts there.
+    std::function<void(cGameLevel& level)> startRescue;
+    // ---- end of level input and placement ----
 
 private:
     void UpdateAmbient(float rawDt);

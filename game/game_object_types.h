@@ -11,6 +11,7 @@
 #include "source/windows/material_page.h"
 #include "source/windows/tourist_meter.h"
 #include "source/windows/worker_page.h"
+#include "source/windows/building_page.h"
 
 class cBuildingFactory;
 class cObjectFactory;
@@ -49,17 +50,6 @@ public:
 
 private:
     void SetPassed(bool& value);
-};
-
-// The building and construction pages: panel pages with content from their creation.
-class cBuildingPage : public cGameModelObject<kBuildingPageType, cPanelPage> {
-public:
-    cBuildingPage(const std::string& name, cGameObject* parent) : cGameModelObject(name, parent) {}
-};
-
-class cConstructionPage : public cGameModelObject<kConstructionPageType, cPanelPage> {
-public:
-    cConstructionPage(const std::string& name, cGameObject* parent) : cGameModelObject(name, parent) {}
 };
 
 // "icon_switcher": shows one of its children "logo_1", "logo_2", ... at a time; its children "prev" and

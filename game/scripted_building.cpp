@@ -168,8 +168,12 @@ void cScriptedBuilding::LuaHintUpdate(cScriptCallback& call) {
 }
 
 void cScriptedBuilding::ShowOwnedActions() {
-    // The action page that binds clickAction to the buttons and anchors their hints is not built yet:
-    // the page reads the records and calls OnButtonClick.
+    // The action page's buttons of the records call OnButtonClick; their hints stand over them.
+    if (cGamePanel* panel = cGameLevel::Panel())
+        for (const cButtonRecord& record : buttons) {
+            panel->buildingButtons.BindButton(record.name, clickAction);
+            panel->buildingButtons.SetHintTarget(record.name, record.hintPopup);
+        }
     RefreshActions();
 }
 
@@ -179,6 +183,11 @@ void cScriptedBuilding::RefreshActions() {
     // A check function may add or remove buttons, and adding one refreshes the selected building: the walk
     // goes over a copy and a refresh inside a refresh is refused.
     if (m_refreshing)
+        return;
+    // The action page shows the buttons only while it refers to this building.
+    cGamePanel* panel = cGameLevel::Panel();
+    cBuildingButtons* page = panel ? &panel->buildingButtons : nullptr;
+    if (page && !page->IsCurrent(this))
         return;
     m_refreshing = true;
     ++refreshCount;
@@ -190,7 +199,11 @@ void cScriptedBuilding::RefreshActions() {
             buttons[index].visible = true;
             buttons[index].enabled = enabled;
         }
+        if (page)
+            page->SetButton(record.name, true, enabled);
     }
+    if (page)
+        page->UpdatePage();
     m_refreshing = false;
 }
 

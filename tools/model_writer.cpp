@@ -107,6 +107,9 @@ const sQuad kQuads[] = {
     {"loading_fill", 0, -14, 496, 14, "tex_loading_fill.png", 1, 1},
     // The tip of the arrow is the model's origin.
     {"cursor", 0, -32, 32, 0, "tex_cursor.png", 1, 1},
+    // The placement cursors, their arrow's tip the origin too.
+    {"cursor_road", 0, -32, 32, 0, "tex_cursor_road.png", 1, 1},
+    {"cursor_demolish", 0, -32, 32, 0, "tex_cursor_demolish.png", 1, 1},
     // A level's placement overlay over a field of 16 x 10 cells of 40 units; the grid writes its own cells
     // over the quad, each showing a quarter of the picture.
     CENTRED("field", 640, 400, "tex_cells.png", 0.25f, 0.25f),

@@ -292,6 +292,28 @@ void Cursor() {
     Save("data/textures/tex_white.png", white);
 }
 
+// ---- The placement cursors: the arrow with a sign of the mode beside its tip ----
+void PlacementCursors() {
+    auto arrow = [](cCanvas& c) {
+        c.Polygon({1, 1, 1, 17, 12, 12}, Rgb(0x000000));
+        c.Polygon({3, 5, 3, 14, 9, 11}, kWhite);
+    };
+    // Roads: a grey paving stone with its white dashes.
+    cCanvas road(32, 32);
+    arrow(road);
+    road.RoundRect(12, 14, 31, 31, 3, Rgb(0x8A8F96), Rgb(0x5E636A));
+    road.RoundRect(14, 21, 19, 24, 1, kWhite, kWhite);
+    road.RoundRect(24, 21, 29, 24, 1, kWhite, kWhite);
+    Save("data/textures/tex_cursor_road.png", road);
+    // Demolition: a red cross.
+    cCanvas demolish(32, 32);
+    arrow(demolish);
+    demolish.Polygon({13, 16, 16, 13, 31, 28, 28, 31}, Rgb(0xD63C2E));
+    demolish.Polygon({28, 13, 31, 16, 16, 31, 13, 28}, Rgb(0xD63C2E));
+    Save("data/textures/tex_cursor_demolish.png", demolish);
+}
+// ---- end of the placement cursors ----
+
 // Two story characters and the player's profile picture.
 void Portraits() {
     struct sPerson {
@@ -816,6 +838,7 @@ int main(int argc, char** argv) {
     Background();
     Logos();
     Cursor();
+    PlacementCursors();
     Portraits();
     Islands();
     LocationPin();

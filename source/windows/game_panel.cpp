@@ -357,6 +357,20 @@ cGamePanel::cGamePanel() : cGameWindow("game_panel", nullptr, false) {
         button->SetEventHandler("on_click", MemberDelegate(this, &cGamePanel::OnPageButton));
     }
     hud.Build(this);
+    buildingButtons.Build(this);
+    placement.Setup(this);
+    if (node->FindChild("road"))
+        BindEvent("road", "on_click", MemberDelegate(this, &cGamePanel::OnRoad));
+    sPlacementHooks& hooks = PlacementHooks();
+    hooks.active = [](cGamePanel* panel) { return panel->placement.mode != cPlacementControl::kNone; };
+    hooks.cancel = [](cGamePanel* panel) { panel->placement.Cancel(); };
+    hooks.toggleDemolish = [](cGamePanel* panel) {
+        if (panel->placement.mode == cPlacementControl::kDemolish)
+            panel->placement.Cancel();
+        else
+            panel->placement.SetMode(nullptr, cPlacementControl::kDemolish);
+    };
+    hooks.clear = [](cGamePanel* panel) { panel->placement.Reset(); };
     goals.Init(this);
     BindEvent("remove", "on_click", MemberDelegate(this, &cGamePanel::OnRemove));
     BindEvent("menu", "on_click", MemberDelegate(this, &cGamePanel::OnMenu));
@@ -498,6 +512,15 @@ void cGamePanel::OnPageButton(cGameObject* sender) {
         return;
     cBuilding::ClearSelection();
     SelectPage(static_cast<int32_t>(found - pageButtons.begin()));
+}
+
+cGameObject* cGamePanel::GetPage(int32_t index) const {
+    return index >= 0 && index < static_cast<int32_t>(pages.size()) ? pages[static_cast<size_t>(index)] : nullptr;
+}
+
+void cGamePanel::OnRoad(cGameObject*) {
+    cBuilding::ClearSelection();
+    placement.SetMode(nullptr, cPlacementControl::kRoad);
 }
 
 void cGamePanel::OnRemove(cGameObject*) {

@@ -15,6 +15,8 @@
 #include "source/windows/game_hud.h"
 #include "source/windows/game_window.h"
 #include "source/windows/level_map.h"
+#include "source/windows/building_buttons.h"
+#include "source/windows/placement_control.h"
 
 class cHoverHint;
 class cGamePanel;
@@ -168,7 +170,13 @@ public:
     };
     static sPlacementHooks& PlacementHooks();
 
+    // The page of that number; null when the interface has none.
+    cGameObject* GetPage(int32_t index) const;
+
     sLevelDesc levelDesc;
+    // Placing buildings and roads, demolishing, and the building action page.
+    cPlacementControl placement;
+    cBuildingButtons buildingButtons;
     std::vector<cGameObject*> pages;
     // The pause window "in_game_options", a child of the panel.
     cInGameOptions* inGameOptions = nullptr;
@@ -198,6 +206,7 @@ public:
 private:
     void OnPageButton(cGameObject* sender);
     void OnRemove(cGameObject* sender);
+    void OnRoad(cGameObject* sender);
     void OnMenu(cGameObject* sender);
     // The running level has been shown since the panel was: the panel takes a newer place in the draw
     // order, over the island it frames.

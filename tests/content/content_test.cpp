@@ -76,6 +76,20 @@ std::vector<sObjectNeed> InterfaceNeeds() {
         for (int i = 0; i < pages[page].count; ++i)
             needs.push_back({path + "/" + pages[page].buttons + std::to_string(i), ""});
     }
+    // Placement and the building action page: every build button's "push" and "lock", the road button, and
+    // page 6's groups with the action buttons the buildings name.
+    for (int page = 0; page < 4; ++page)
+        for (int i = 0; i < pages[page].count; ++i)
+            for (const char* indicator : {"/push", "/lock"})
+                needs.push_back({"page_" + std::to_string(page) + "/" + pages[page].buttons + std::to_string(i) +
+                                     indicator,
+                                 ""});
+    needs.push_back({"road", "button"});
+    for (const char* action : {"buy/buy", "building/upgrade", "building/sell", "building/remove",
+                               "building/cancel_sell", "building/cancel_demolish"})
+        needs.push_back({std::string("page_6/") + action, "button"});
+    for (const char* child : {"special", "hotel_info", "rating_info", "income_info", "support_info"})
+        needs.push_back({std::string("page_6/") + child, ""});
     return needs;
 }
 
@@ -224,6 +238,9 @@ const std::vector<sSceneNeed> kScenes = {
      {"build", "working", "disappear"}},
     {"helicopter", {{"helicopter", "geometry"}}, {"safe", "up"}},
     {"income_tourist", {{"income/money", "text"}}, {"income_tourist"}},
+    {"window_goals",
+     {{"window_goal/ok", "button"}, {"window_goal/task_1/goal", "text"}, {"window_goal/task_3/goal", "text"}},
+     {"appear", "disappear"}},
 };
 
 const Strings kTextKeys = {"warning_title",       "warning_message",     "game_title",           "exit_title",
@@ -527,6 +544,41 @@ TEST_F(BundledContent, LevelsHaveTheirFieldScriptAndSoundsAndEveryBuildingItsObj
             EXPECT_TRUE(researches.count(group + std::to_string(i))) << group << i;
     ReleaseResource(buildings);
     ReleaseResource(config);
+}
+
+// The first location's level document offers building types the catalogue has, each on a build page of the
+// panel, and none held back by a research: the map opens a level only once all it offers counts as learned.
+TEST_F(BundledContent, TheFirstLocationOffersBuildingsOnItsPagesThatNoResearchHoldsBack) {
+    cXmlResource* document = FindResource<cXmlResource>("location1");
+    ASSERT_NE(document, nullptr) << "no level document";
+    cXmlResource* config = FindResource<cXmlResource>("building_config");
+    ASSERT_NE(config, nullptr);
+    cSceneResource* panel = FindResource<cSceneResource>("interface");
+    ASSERT_NE(panel, nullptr);
+    std::set<std::string> types, researched;
+    for (const cXmlNode* type = config->GetRoot().GetFirstChild(); type; type = type->GetNext())
+        if (type->name == "building")
+            types.insert(GetXmlAttribute(type, "name", ""));
+    if (const cXmlNode* list = config->GetRoot().FindChildByPath("researches"))
+        for (const cXmlNode* research = list->GetFirstChild(); research; research = research->GetNext())
+            researched.insert(GetXmlAttribute(research, "building", ""));
+    const cXmlNode* offered = document->GetRoot().FindChildByPath("available_building_types");
+    ASSERT_NE(offered, nullptr);
+    int count = 0;
+    for (const cXmlNode* entry = offered->GetFirstChild(); entry; entry = entry->GetNext(), ++count) {
+        const std::string name = GetXmlAttribute(entry, "name", "");
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(types.count(name)) << "not in the catalogue";
+        EXPECT_FALSE(researched.count(name)) << "a research holds it back: the map keeps the level closed";
+        bool onPage = false;
+        for (int page = 0; page < 4; ++page)
+            onPage = onPage || panel->FindObject("interface/page_" + std::to_string(page) + "/" + name);
+        EXPECT_TRUE(onPage) << "no build button";
+    }
+    EXPECT_GT(count, 0);
+    ReleaseResource(panel);
+    ReleaseResource(config);
+    ReleaseResource(document);
 }
 
 // Every research button of the lab (a child of "back" with a "hint") is of a page kind the lab knows, holds

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -194,6 +195,24 @@ public:
         return down && m_trace.Wait("input: button 0 up at " + at);
     }
 
+    // The pointer to the point, without a click (the program traces no moves: the caller gives it a frame).
+    void MoveTo(const sPoint& point) {
+        int x = 0, y = 0;
+        ToPixel(point, x, y);
+        test::Shell(m_xdotool + "mousemove --window " + m_window + " " + std::to_string(x) + " " +
+                    std::to_string(y));
+    }
+    // Presses or releases a button where the pointer is (xdotool's 1 left, 3 right), until the program has
+    // seen it there.
+    bool Button(int xButton, bool down, const sPoint& point) {
+        int x = 0, y = 0;
+        ToPixel(point, x, y);
+        const int seen = xButton == 1 ? 0 : (xButton == 3 ? 1 : 2);
+        test::Shell(m_xdotool + (down ? "mousedown " : "mouseup ") + std::to_string(xButton));
+        return m_trace.Wait("input: button " + std::to_string(seen) + (down ? " down" : " up") + " at " +
+                            std::to_string(x) + " " + std::to_string(y));
+    }
+
     // Types capital and small letters. The keyboard goes to the focused window: without a window manager the
     // player gives it the focus, until the program sees the first key.
     bool Type(const std::string& text) {
@@ -290,6 +309,50 @@ inline bool FirstStartToMainMenu(cPlayer& player, cTrace& trace, const std::stri
            ClickUntil(player, trace, kQuietCorner, "screen: dialog_welcome disappearing", 40, 3s) &&
            trace.Wait("screen: document_welcome working drawn") && player.Click(documentOk) &&
            trace.Wait("screen: document_welcome closed drawn");
+}
+
+// The story's first errands on the level map, for a player who only needs them done: the shell on the beach
+// opens the hidden-object game, won by clicking its three things; a few seconds later Tom's boat opens the card
+// game, won by turning its pairs. Ends with Tom's thanks up and the map taking clicks again. Where to click
+// comes from the scene files in `scenes`; false at the first step that does not come.
+inline bool PlayFirstErrands(cPlayer& player, cTrace& trace, const std::string& scenes) {
+    std::map<std::string, sPoint> at;
+    std::string error;
+    const std::vector<std::string> cards = {"card_11", "card_22", "card_13", "card_21",
+                                            "card_12", "card_14", "card_23", "card_24"};
+    std::map<std::string, sTarget> targets = {{"shell", {"between", "map/story_shell"}},
+                                              {"boat", {"between", "map/story_boat"}},
+                                              {"find_shell", {"minigames", "ispy_beach/back/shell"}},
+                                              {"find_star", {"minigames", "ispy_beach/back/star"}},
+                                              {"find_bottle", {"minigames", "ispy_beach/back/bottle"}}};
+    std::vector<std::string> cardPaths;
+    for (const std::string& card : cards)
+        cardPaths.push_back("cards_shells/" + card);
+    for (size_t i = 0; i < cards.size(); ++i)
+        targets[cards[i]] = sTarget{"minigames", cardPaths[i].c_str()};
+    if (!ScreenPointsOf(scenes, targets, at, error))
+        return false;
+    if (!trace.Wait("screen: bubble_message working drawn") ||
+        !ClickUntil(player, trace, at["shell"], "screen: ispy_beach appearing", 40, 3s) ||
+        !trace.Wait("screen: ispy_beach working drawn"))
+        return false;
+    for (const char* thing : {"find_shell", "find_star", "find_bottle"}) {
+        if (!player.Click(at[thing]))
+            return false;
+        // The thing flies into its slot before the next is taken.
+        std::this_thread::sleep_for(1500ms);
+    }
+    if (!trace.Wait("screen: ispy_beach closed") || !trace.Wait("screen: bubble_tom working drawn") ||
+        !ClickUntil(player, trace, at["boat"], "screen: cards_shells appearing", 40, 3s) ||
+        !trace.Wait("screen: cards_shells working drawn"))
+        return false;
+    for (size_t i = 0; i < cards.size(); i += 2) {
+        if (!player.Click(at[cards[i]]) || !player.Click(at[cards[i + 1]]))
+            return false;
+        // Both turn, are compared and fade out before the next pair.
+        std::this_thread::sleep_for(1500ms);
+    }
+    return trace.Wait("screen: cards_shells closed") && trace.Wait("screen: bubble_tom working drawn");
 }
 
 // Photographs each step once it is drawn and differs from the step before (a frame or two may pass before

@@ -82,75 +82,113 @@
     <building_page name="page_0" local="1 0 0 0 1 0 0 0 1 720 80 2">
       <button name="hotel_button_0" model="button_square" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
         <geometry name="icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
+        <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="hotel_button_1" model="button_square" local="1 0 0 0 1 0 0 0 1 -158 0 -1">
         <geometry name="icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
+        <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="hotel_button_2" model="button_square" local="1 0 0 0 1 0 0 0 1 -96 0 -1">
         <geometry name="icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
+        <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="hotel_button_3" model="button_square" local="1 0 0 0 1 0 0 0 1 -34 0 -1">
         <geometry name="icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
+        <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
-      <geometry name="tourist_big_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 240 10 -1">
+      <geometry name="tourist_big_icon" ignore="true" model="icon_people" local="1 0 0 0 1 0 0 0 1 240 10 -1">
         <text name="tourist" model="box_counter" font_id="0" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -34 -1"/>
       </geometry>
     </building_page>
     <building_page name="page_1" visible="0" local="1 0 0 0 1 0 0 0 1 720 80 2">
       <button name="raiting_button_0" model="button_square" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
         <geometry name="icon" model="glow" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
+        <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="raiting_button_1" model="button_square" local="1 0 0 0 1 0 0 0 1 -158 0 -1">
         <geometry name="icon" model="glow" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
+        <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="raiting_button_2" model="button_square" local="1 0 0 0 1 0 0 0 1 -96 0 -1">
         <geometry name="icon" model="glow" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
+        <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="raiting_button_3" model="button_square" local="1 0 0 0 1 0 0 0 1 -34 0 -1">
         <geometry name="icon" model="glow" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
+        <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="raiting_button_4" model="button_square" local="1 0 0 0 1 0 0 0 1 28 0 -1">
         <geometry name="icon" model="glow" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
+        <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="raiting_button_5" model="button_square" local="1 0 0 0 1 0 0 0 1 90 0 -1">
         <geometry name="icon" model="glow" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
+        <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
-      <geometry name="bag_big_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 240 10 -1">
+      <geometry name="bag_big_icon" ignore="true" model="icon_people" local="1 0 0 0 1 0 0 0 1 240 10 -1">
         <text name="bag" model="box_counter" font_id="0" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -34 -1"/>
       </geometry>
-      <geometry name="bag_animated" model="glow" motion="fade" color="0 1 1 1" local="1 0 0 0 1 0 0 0 1 240 10 0">
+      <geometry name="bag_animated" ignore="true" model="glow" motion="fade" color="0 1 1 1" local="1 0 0 0 1 0 0 0 1 240 10 0">
         <add_motion name="tourist_in" first="0" last="30" length="0.8"/>
       </geometry>
     </building_page>
     <building_page name="page_2" visible="0" local="1 0 0 0 1 0 0 0 1 720 80 2">
       <button name="income_button_0" model="button_square" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
         <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
+        <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="income_button_1" model="button_square" local="1 0 0 0 1 0 0 0 1 -158 0 -1">
         <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
+        <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="income_button_2" model="button_square" local="1 0 0 0 1 0 0 0 1 -96 0 -1">
         <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
+        <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="income_button_3" model="button_square" local="1 0 0 0 1 0 0 0 1 -34 0 -1">
         <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
+        <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="income_button_4" model="button_square" local="1 0 0 0 1 0 0 0 1 28 0 -1">
         <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
+        <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="income_button_5" model="button_square" local="1 0 0 0 1 0 0 0 1 90 0 -1">
         <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
+        <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
     </building_page>
     <building_page name="page_3" visible="0" local="1 0 0 0 1 0 0 0 1 720 80 2">
       <button name="help_button_0" model="button_square" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
         <geometry name="icon" model="icon_time" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
+        <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="help_button_1" model="button_square" local="1 0 0 0 1 0 0 0 1 -158 0 -1">
         <geometry name="icon" model="icon_time" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
+        <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="help_button_2" model="button_square" local="1 0 0 0 1 0 0 0 1 -96 0 -1">
         <geometry name="icon" model="icon_time" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
+        <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
     </building_page>
     <material_page name="page_4" visible="0" local="1 0 0 0 1 0 0 0 1 720 80 2">
@@ -225,6 +263,38 @@
         <text name="worker" model="box_counter" font_id="0" alignment="cc" text="0/0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -34 -1"/>
       </geometry>
     </worker_page>
+    <!-- The building action page: the selected building's actions, one group at a time ("buy" for a
+         building on sale, "building" for the player's own, "special" for a scripted building's own buttons),
+         with the anchors of the buildings' information windows. -->
+    <object name="page_6" visible="0" local="1 0 0 0 1 0 0 0 1 720 80 2">
+      <object name="buy" visible="0">
+        <button name="buy" model="button_square" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
+          <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        </button>
+      </object>
+      <object name="building" visible="0">
+        <button name="upgrade" model="button_square" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
+          <geometry name="icon" model="icon_research" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        </button>
+        <button name="sell" model="button_square" local="1 0 0 0 1 0 0 0 1 -158 0 -1">
+          <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        </button>
+        <button name="remove" model="button_square" local="1 0 0 0 1 0 0 0 1 -96 0 -1">
+          <geometry name="icon" model="cup_passed" color="1 1 0.5 0.4" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        </button>
+        <button name="cancel_sell" model="button_square" visible="0" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
+          <geometry name="icon" model="icon_money" color="1 1 0.45 0.35" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        </button>
+        <button name="cancel_demolish" model="button_square" visible="0" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
+          <geometry name="icon" model="cup_passed" color="1 1 0.45 0.35" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        </button>
+      </object>
+      <object name="special" visible="0"/>
+      <object name="hotel_info" local="1 0 0 0 1 0 0 0 1 0 170 -10"/>
+      <object name="rating_info" local="1 0 0 0 1 0 0 0 1 0 170 -10"/>
+      <object name="income_info" local="1 0 0 0 1 0 0 0 1 0 170 -10"/>
+      <object name="support_info" local="1 0 0 0 1 0 0 0 1 0 170 -10"/>
+    </object>
     <object name="build_info" local="1 0 0 0 1 0 0 0 1 720 250 -10"/>
     <!-- A selected rating building: its name and the tourists it draws. -->
     <object name="rating_info" visible="0" local="1 0 0 0 1 0 0 0 1 720 250 -10">
@@ -256,6 +326,10 @@
     </text>
     <button name="remove" model="button_square" local="1 0 0 0 1 0 0 0 1 418 104 2">
       <geometry name="icon" model="cup_passed" color="1 1 0.5 0.4" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+    </button>
+    <!-- Paints roads while held down over the island; a second click (or a right click) ends it. -->
+    <button name="road" model="button_square" local="1 0 0 0 1 0 0 0 1 890 104 2">
+      <geometry name="icon" model="cursor_road" local="1 0 0 0 1 0 0 0 1 -16 16 -1"/>
     </button>
     <button name="menu" model="button_square" local="1 0 0 0 1 0 0 0 1 418 44 2">
       <text name="label" model="box_counter" font_id="2" alignment="cc" text_id="button_menu" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>

@@ -29,6 +29,8 @@ function Initialize()
     call("add_param", "workers", 4)
     call("add_param", "materials", 40)
     call("set_task", "tourists", "task_tourists", 20, 0, "task_tourists_desc")
+    -- The buildings the build pages offer here.
+    call("load_xml", "location1")
 end
 
 -- A tourist started drowning (its figure's handle).

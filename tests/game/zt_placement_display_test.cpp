@@ -1,0 +1,181 @@
+// labels: display
+// Building on the island with the real program, as a player does it: the bundled content on an X display in a
+// 1024 x 768 window, worked only through xdotool's pointer. A new player starts the game and opens the map's
+// first location; once its goals are closed, a hotel is picked on the panel's first build page, its
+// half-transparent preview follows the mouse over the island and a click puts the hotel there. The road button
+// then paints a road while the button is held and dragged across the cells; a second hotel is picked and a
+// right click drops it again. Every step is photographed (PNG pictures in the test output folder) and the
+// pictures are compared where the preview, the hotel and the road must show; the log holds no error.
+//
+// Where to click comes from the scene files: an object's place on the interface screen, which the window
+// shows one to one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
+#include "tests/support/zt_player.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace zt_player;
+
+// The island's cells as the level scene lays them: 16 x 10 cells of 40 units around the field's middle.
+constexpr float kCell = 40.0f;
+constexpr sPoint kFieldMiddle{512.0f, 368.0f};
+
+// The middle of a cell (column from the left, row from the top).
+sPoint Cell(int column, int row) {
+    return sPoint{kFieldMiddle.x - 8 * kCell + (column + 0.5f) * kCell,
+                  kFieldMiddle.y + 5 * kCell - (row + 0.5f) * kCell};
+}
+
+// A little above and left of a point: where the pointer's arrow, whose tip is at the point, does not reach.
+sPoint Beside(const sPoint& point) {
+    return sPoint{point.x - 10.0f, point.y + 10.0f};
+}
+
+// The screenshot's pixel at a point of the interface screen (0xRRGGBB).
+uint32_t PixelAt(const sScreenshot& shot, const cPlayer& player, const sPoint& point) {
+    int x = 0, y = 0;
+    player.ToPixel(point, x, y);
+    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
+        return 0;
+    return shot.rgb[size_t(y) * size_t(shot.width) + size_t(x)];
+}
+
+// How far two pixels are apart, the largest difference of a channel.
+int Difference(uint32_t a, uint32_t b) {
+    int most = 0;
+    for (int shift : {0, 8, 16}) {
+        const int d = int(a >> shift & 0xFF) - int(b >> shift & 0xFF);
+        most = std::max(most, d < 0 ? -d : d);
+    }
+    return most;
+}
+
+TEST(ZtPlacement, APlayerPlacesAHotelPaintsARoadAndDropsAChoiceWithARightClick) {
+    std::string unavailable;
+    const std::string display = test::BundledGameDisplay(unavailable);
+    if (display.empty())
+        GTEST_SKIP() << unavailable;
+    const std::string scenes = std::string(std::getenv("ZT_SOURCE_DIR")) + "/content/data/scenes/";
+    std::map<std::string, sPoint> at;
+    std::string error;
+    ASSERT_TRUE(ScreenPointsOf(scenes,
+                               {{"name_ok", {"messages", "edit_box/window_profile_small_q/ok"}},
+                                {"welcome_ok", {"story", "document_welcome/back/ok"}},
+                                {"start", {"mainmenu", "mainmenu/main_menu_back/start"}},
+                                {"location1", {"between", "map/zoom_parent/zoom_parent_scale/location1"}},
+                                {"goals_ok", {"level_goals", "window_goals/window_goal/ok"}},
+                                {"hotel", {"levels", "interface/page_0/hotel_button_0"}},
+                                {"road", {"levels", "interface/road"}}},
+                               at, error))
+        << error;
+
+    cTempFolder root;
+    test::cChildProcess zt;
+    const unsigned long window = test::StartBundledGame(zt, root, display, false, error);
+    ASSERT_NE(window, 0u) << error;
+    cTrace trace(zt);
+    cPlayer player(trace, display, window);
+    cPhotographer photograph(player);
+
+    ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Ivo", at["name_ok"], at["welcome_ok"])) << zt.Describe();
+    ASSERT_TRUE(player.Click(at["start"])) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: map working drawn")) << zt.Describe();
+    ASSERT_TRUE(PlayFirstErrands(player, trace, scenes)) << zt.Describe();
+    ASSERT_TRUE(ClickUntil(player, trace, at["location1"], "screen: map disappearing", 40, 3s)) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: location1 working drawn")) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: game_panel working drawn")) << zt.Describe();
+    photograph("goals");
+
+    // The goals closed, the level starts; the panel shows its first build page below the island.
+    ASSERT_TRUE(player.Click(at["goals_ok"])) << zt.Describe();
+    std::this_thread::sleep_for(2s);
+    photograph("island");
+    const sScreenshot island = photograph.previous;
+
+    // A hotel picked: its preview stands under the pointer and moves with it.
+    ASSERT_TRUE(player.Click(at["hotel"])) << zt.Describe();
+    const sPoint first = Cell(5, 4), second = Cell(11, 6);
+    player.MoveTo(first);
+    std::this_thread::sleep_for(1500ms);
+    photograph("preview_first");
+    const sScreenshot previewFirst = photograph.previous;
+    player.MoveTo(second);
+    std::this_thread::sleep_for(1500ms);
+    photograph("preview_second");
+    const sScreenshot previewSecond = photograph.previous;
+    // Both pictures show the cell overlay of the build mode; they differ where the preview stood in each.
+    for (const sPoint& place : {first, second})
+        EXPECT_GT(Difference(PixelAt(previewFirst, player, Beside(place)), PixelAt(previewSecond, player, Beside(place))),
+                  24)
+            << "the preview followed the pointer";
+
+    // A click places the hotel; the pointer leaves and the hotel stays.
+    ASSERT_TRUE(player.Click(second)) << zt.Describe();
+    player.MoveTo(kQuietCorner);
+    std::this_thread::sleep_for(1500ms);
+    photograph("placed");
+    const sScreenshot placed = photograph.previous;
+    EXPECT_GT(Difference(PixelAt(placed, player, Beside(second)), PixelAt(island, player, Beside(second))), 24)
+        << "the hotel stands where it was placed";
+
+    // The road button, then the button held and dragged along a row: the cells passed become road, which
+    // the cell overlay of the road mode marks.
+    ASSERT_TRUE(player.Click(at["road"])) << zt.Describe();
+    const int row = 8;
+    player.MoveTo(Cell(2, row));
+    std::this_thread::sleep_for(1500ms);
+    photograph("road_mode");
+    const sScreenshot roadMode = photograph.previous;
+    ASSERT_TRUE(player.Button(1, true, Cell(2, row))) << zt.Describe();
+    for (int column = 3; column <= 7; ++column) {
+        player.MoveTo(Cell(column, row));
+        std::this_thread::sleep_for(500ms);
+    }
+    ASSERT_TRUE(player.Button(1, false, Cell(7, row))) << zt.Describe();
+    std::this_thread::sleep_for(1s);
+    photograph("road");
+    const sScreenshot road = photograph.previous;
+    // A free cell's overlay is a faint white square; a taken one shows none.
+    for (int column : {3, 4, 5})
+        EXPECT_GT(Difference(PixelAt(road, player, Cell(column, row)), PixelAt(roadMode, player, Cell(column, row))),
+                  10)
+            << "road on column " << column;
+    EXPECT_LE(Difference(PixelAt(road, player, Cell(4, row - 2)), PixelAt(roadMode, player, Cell(4, row - 2))), 4)
+        << "no road off the drag";
+
+    // A right click leaves the road mode; a hotel picked again and dropped with a right click leaves the
+    // island as it was.
+    ASSERT_TRUE(player.Button(3, true, Cell(7, row))) << zt.Describe();
+    ASSERT_TRUE(player.Button(3, false, Cell(7, row))) << zt.Describe();
+    ASSERT_TRUE(player.Click(at["hotel"])) << zt.Describe();
+    player.MoveTo(first);
+    std::this_thread::sleep_for(1500ms);
+    photograph("picked_again");
+    ASSERT_TRUE(player.Button(3, true, first)) << zt.Describe();
+    ASSERT_TRUE(player.Button(3, false, first)) << zt.Describe();
+    std::this_thread::sleep_for(1500ms);
+    photograph("dropped");
+    const sScreenshot dropped = photograph.previous;
+    EXPECT_LE(Difference(PixelAt(dropped, player, Beside(first)), PixelAt(island, player, Beside(first))), 8)
+        << "no preview and no hotel after the right click";
+    EXPECT_GT(Difference(PixelAt(dropped, player, Beside(second)), PixelAt(island, player, Beside(second))), 24)
+        << "the placed hotel stays";
+
+    std::istringstream log(cTempFolder::ReadFile(root / "work/zt_0.txt"));
+    for (std::string line; std::getline(log, line);)
+        EXPECT_EQ(line.find("): Error: "), std::string::npos) << line;
+}
+
+} // namespace
