@@ -34,10 +34,11 @@ inline std::string InterfaceScene() {
              "<object name=\"back_1\"><object name=\"bag_icon\"><text name=\"bag\"/></object>"
              "<object name=\"bag_animated\" motion=\"clips\">" +
              Clip("tourist_in", 1.0f) + "</object></object>";
-    scene += "<building_page name=\"page_0\"><object name=\"tourist_big_icon\"><text name=\"tourist\"/></object>"
-             "<button name=\"hut\"/><button name=\"villa\"/><button name=\"tower\"/></building_page>"
-             "<building_page name=\"page_1\" visible=\"0\"/>"
-             "<building_page name=\"page_2\" visible=\"0\"/>"
+    // Pages whose content the tests set: construction pages keep what they are given.
+    scene += "<construction_page name=\"page_0\"><object name=\"tourist_big_icon\"><text name=\"tourist\"/>"
+             "</object><button name=\"hut\"/><button name=\"villa\"/><button name=\"tower\"/></construction_page>"
+             "<construction_page name=\"page_1\" visible=\"0\"/>"
+             "<construction_page name=\"page_2\" visible=\"0\"/>"
              "<material_page name=\"page_3\" visible=\"0\"/>";
     scene += "<object name=\"line\"><object name=\"gold\"/><object name=\"silver\"/><object name=\"bronze\"/>"
              "<text name=\"cur_time\"/><text name=\"goal_time\"/>"
