@@ -66,13 +66,13 @@ TEST(ZtRescue, APlayerRescuesADrowningTouristWithAClickAndIsPaidWhenTheHelicopte
     ASSERT_TRUE(player.Click(at["mainmenu/main_menu_back/start"])) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: map working drawn")) << zt.Describe();
     // The story's first errands hold the map until they are done: both games are opened and skipped.
-    ASSERT_TRUE(trace.Wait("screen: bubble_message working drawn")) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: bubble_message_r working drawn")) << zt.Describe();
     ASSERT_TRUE(ClickUntil(player, trace, at["map/story_shell"], "screen: ispy_beach appearing", 40, 3s))
         << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: ispy_beach working drawn")) << zt.Describe();
     ASSERT_TRUE(ClickUntil(player, trace, at["ispy_beach/back/interface/skip"], "screen: ispy_beach closed", 10, 3s))
         << zt.Describe();
-    ASSERT_TRUE(trace.Wait("screen: bubble_tom working drawn")) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: bubble_tom_r working drawn")) << zt.Describe();
     ASSERT_TRUE(ClickUntil(player, trace, at["map/story_boat"], "screen: cards_shells appearing", 40, 3s))
         << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: cards_shells working drawn")) << zt.Describe();

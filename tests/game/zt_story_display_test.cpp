@@ -55,6 +55,7 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
         {"levels", "interface/button_2"},
         {"levels", "interface/page_0/hotel_button_0"},
         {"levels", "interface/money_icon/money"},
+        {"goals", "window_goals/window_goal/ok"},
         {"minigames", "ispy_beach/back/shell"},
         {"minigames", "ispy_beach/back/star"},
         {"minigames", "ispy_beach/back/bottle"},
@@ -188,8 +189,12 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
             counterText += (pixel >> 16 & 0xFF) > 200 && (pixel >> 8 & 0xFF) > 200 && (pixel & 0xFF) > 200;
         }
     EXPECT_GT(counterText, 20) << "the money counter's figures";
+    // The goals that open with the level close with their OK; then the pages take clicks.
+    ASSERT_TRUE(player.Click(at["window_goals/window_goal/ok"])) << zt.Describe();
+    std::this_thread::sleep_for(1500ms);
+    photograph("level_goals_closed");
     const sPoint firstBuilding = at["interface/page_0/hotel_button_0"];
-    const uint32_t hotelButton = pixelAt(island, firstBuilding);
+    const uint32_t hotelButton = pixelAt(photograph.previous, firstBuilding);
     ASSERT_TRUE(player.Click(at["interface/button_2"])) << zt.Describe();
     photograph("level_page_2");
     EXPECT_NE(pixelAt(photograph.previous, firstBuilding), hotelButton) << "page 2 is shown";
