@@ -39,7 +39,7 @@ TEST(ZtRescue, APlayerRescuesADrowningTouristWithAClickAndIsPaidWhenTheHelicopte
              {"ispy_beach/back/interface/skip", "minigames"},
              {"cards_shells/back/interface/skip", "minigames"},
              {"map/zoom_parent/zoom_parent_scale/location1", "between"},
-             {"window_goals/window_goal/ok", "goals"}}) {
+             {"window_goals/window_goal/ok", "level_goals"}}) {
         std::string error;
         ASSERT_TRUE(ScreenPointOf(scenes + target.second + ".resource", target.first, at[target.first], error))
             << error;

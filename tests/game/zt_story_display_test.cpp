@@ -55,7 +55,7 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
         {"levels", "interface/button_2"},
         {"levels", "interface/page_0/hotel_button_0"},
         {"levels", "interface/money_icon/money"},
-        {"goals", "window_goals/window_goal/ok"},
+        {"level_goals", "window_goals/window_goal/ok"},
         {"minigames", "ispy_beach/back/shell"},
         {"minigames", "ispy_beach/back/star"},
         {"minigames", "ispy_beach/back/bottle"},
