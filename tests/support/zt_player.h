@@ -332,7 +332,7 @@ inline bool PlayFirstErrands(cPlayer& player, cTrace& trace, const std::string& 
         targets[cards[i]] = sTarget{"minigames", cardPaths[i].c_str()};
     if (!ScreenPointsOf(scenes, targets, at, error))
         return false;
-    if (!trace.Wait("screen: bubble_message working drawn") ||
+    if (!trace.Wait("screen: bubble_message_r working drawn") ||
         !ClickUntil(player, trace, at["shell"], "screen: ispy_beach appearing", 40, 3s) ||
         !trace.Wait("screen: ispy_beach working drawn"))
         return false;
@@ -342,7 +342,7 @@ inline bool PlayFirstErrands(cPlayer& player, cTrace& trace, const std::string& 
         // The thing flies into its slot before the next is taken.
         std::this_thread::sleep_for(1500ms);
     }
-    if (!trace.Wait("screen: ispy_beach closed") || !trace.Wait("screen: bubble_tom working drawn") ||
+    if (!trace.Wait("screen: ispy_beach closed") || !trace.Wait("screen: bubble_tom_r working drawn") ||
         !ClickUntil(player, trace, at["boat"], "screen: cards_shells appearing", 40, 3s) ||
         !trace.Wait("screen: cards_shells working drawn"))
         return false;
@@ -352,7 +352,7 @@ inline bool PlayFirstErrands(cPlayer& player, cTrace& trace, const std::string& 
         // Both turn, are compared and fade out before the next pair.
         std::this_thread::sleep_for(1500ms);
     }
-    return trace.Wait("screen: cards_shells closed") && trace.Wait("screen: bubble_tom working drawn");
+    return trace.Wait("screen: cards_shells closed") && trace.Wait("screen: bubble_tom_r working drawn");
 }
 
 // Photographs each step once it is drawn and differs from the step before (a frame or two may pass before
