@@ -37,12 +37,7 @@ void cHelpBuilding::OnSelected() {
 }
 
 void cHelpBuilding::ShowRange() {
-    if (!range)
-        return;
-    cMatrix local = range->transform.local;
-    local.m[3][2] = -100.0f;
-    range->transform.SetLocal(local);
-    range->SetVisible(true);
+    ShowRangeObject(range);
 }
 
 void cHelpBuilding::HideRange() {

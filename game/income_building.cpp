@@ -85,13 +85,7 @@ void cIncomeBuilding::OnDeselected() {
 }
 
 void cIncomeBuilding::ShowRange() {
-    cGameObject* range = ranges[level];
-    if (!range)
-        return;
-    cMatrix local = range->transform.local;
-    local.m[3][2] = -100.0f;
-    range->transform.SetLocal(local);
-    range->SetVisible(true);
+    ShowRangeObject(ranges[level]);
 }
 
 void cIncomeBuilding::HideRange() {

@@ -167,3 +167,12 @@ void cMapObject::HideBuildProgress() {
     progress = nullptr;
     progressRunning = false;
 }
+
+void ShowRangeObject(cGameObject* range) {
+    if (!range)
+        return;
+    cMatrix local = range->transform.local;
+    local.m[3][2] = -100.0f;
+    range->transform.SetLocal(local);
+    range->SetVisible(true);
+}

@@ -69,6 +69,10 @@ public:
 
 class cGameLevel;
 
+// Shows a building's range object lying just over the island (depth -100), where the ground does not hide
+// it; a null range is left alone.
+void ShowRangeObject(cGameObject* range);
+
 class cBuilding : public cMapObject {
 public:
     enum eState : int32_t { kBuilding = 0, kWorking = 1, kSelling = 3, kDemolishing = 4 };
