@@ -383,6 +383,17 @@ void cCellGrid::PlaceRoad(int32_t index) {
     cMatrix placed;
     placed.Translation(cVector3d(centre.x, centre.y, level->transform.world.m[3][2] - 3.0f));
     piece->transform.SetWorldMatrix(placed);
+    // The roads beside the new cell now join it: a road painted along a row is one road, not a row of
+    // stubs each ending where the next begins.
+    const int32_t row = index / width, column = index % width;
+    for (const auto& [r, c] : {std::pair{row - 1, column}, {row + 1, column}, {row, column - 1}, {row, column + 1}}) {
+        if (r < 0 || r >= height || c < 0 || c >= width)
+            continue;
+        const sCell& side = cells[static_cast<size_t>(r) * width + c];
+        if (side.occupant == sCell::kRoad && side.objectIndex >= 0 &&
+            side.objectIndex < static_cast<int32_t>(roads.size()))
+            roads[static_cast<size_t>(side.objectIndex)]->ChooseShape();
+    }
 }
 
 void cCellGrid::DemolishAt(int32_t index) {

@@ -329,7 +329,7 @@ TEST_F(CellGridTest, RoadsLieOnFreeLandAndTakeTheirShapeFromTheirNeighbours) {
     EXPECT_EQ(g.GetRoads().size(), 1u);
     g.PlaceRoad(1);
     EXPECT_EQ(g.GetRoads()[1]->shape, 2) << "road below";
-    EXPECT_EQ(g.GetRoads()[0]->shape, 0) << "the old piece keeps its shape until the next placement";
+    EXPECT_EQ(g.GetRoads()[0]->shape, 8) << "the old piece joins the new one at once, not at the next placement";
     g.PlaceRoad(17);
     g.PlaceRoad(8);
     g.PlaceRoad(10);
