@@ -236,7 +236,8 @@ TEST(EarningDisplay, AnIncomeBuildingOnLocationOneBreaksAndIsRepairedByClicks) {
         ASSERT_TRUE(run.FramesUntil([&] { return shop->progressRunning; }, std::chrono::seconds(20)));
         run.FramesUntil([] { return false; }, std::chrono::seconds(2));
         run.Shoot("3_repairing");
-        ASSERT_TRUE(run.FramesUntil([&] { return !shop->broken; }, std::chrono::seconds(60)));
+        // Frames step at most 0.1 s of game time: on a loaded machine the repair's seconds take far longer.
+        ASSERT_TRUE(run.FramesUntil([&] { return !shop->broken; }, std::chrono::minutes(3)));
         EXPECT_EQ(shop->progress, nullptr);
         run.FramesUntil([] { return false; }, std::chrono::seconds(1));
         run.Shoot("4_repaired");
