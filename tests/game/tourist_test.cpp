@@ -202,7 +202,13 @@ TEST_F(TouristTest, WalkersToAHotelThatIsSoldDemolishedOrGoneAreRecalled) {
         EXPECT_EQ(hotel->reserved, 1);
         panel->people = 0; // nobody new comes meanwhile
         if (c.loss == kSold) {
-            hotel->SetPlayerOwn(false); // what a finished sale does
+            // The walker dawdles while the sale runs its course.
+            point->walkers.front()->speed = 1.0f;
+            hotel->StartSelling();
+            for (int i = 0; i < 20 && hotel->progress; ++i)
+                Step(0.25f);
+            ASSERT_EQ(hotel->progress, nullptr);
+            EXPECT_FALSE(hotel->owned);
         } else if (c.loss == kDemolished) {
             hotel->state = cBuilding::kDemolishing;
         } else {
