@@ -2,9 +2,9 @@
 // Tourists with the real program, as a player sees them: the bundled content on an X display in a 1024 x 768
 // window, worked only through xdotool's pointer. A new player opens the map's first location, closes its
 // goals, builds a hotel beside the main road and an ice cream stand next to it. Once both stand, tourists
-// walk in from the piers with their suitcases, the hotel fills up, and at the end of an income cycle the
-// money counter rises by what the hotel and the stand earn. Every step is photographed (PNG pictures in the
-// test output folder); the log holds no error.
+// walk in from the piers with their suitcases, the hotel fills up, its information window opens under the
+// resting mouse, and at the end of an income cycle the money counter rises by what the hotel and the stand
+// earn. Every step is photographed (PNG pictures in the test output folder); the log holds no error.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -116,6 +116,12 @@ TEST(ZtHotel, TouristsWalkIntoABuiltHotelAndTheMoneyRises) {
     EXPECT_EQ(LastTraced(zt.Output(), "level: tourists "), 4) << "a full hotel of four";
     std::this_thread::sleep_for(1s);
     photograph("hotel_full");
+
+    // The mouse resting on the hotel opens its information window: name, income, guests and places.
+    player.MoveTo(sPoint{Cell(5, 3).x + kCell / 2, Cell(5, 3).y + kCell / 2});
+    std::this_thread::sleep_for(2500ms);
+    photograph("hotel_window");
+    player.MoveTo(kQuietCorner);
 
     // The money counter rises at the end of the next income cycle (20 s).
     const long before = LastTraced(zt.Output(), "level: money ");
