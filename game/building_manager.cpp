@@ -7,6 +7,7 @@
 #include "game/game_state.h"
 #include "game/ground_plot.h"
 #include "game/help_building.h"
+#include "game/hotel.h"
 #include "game/map_object.h"
 #include "game/rating_building.h"
 #include "source/log.h"
@@ -160,6 +161,8 @@ cBuildingManager::cBuildingManager() {
     // Rating and support buildings.
     RegisterRatingBuildings(factory);
     RegisterHelpBuildings(factory);
+    // Hotels and tourist arrival points.
+    RegisterHotelsAndTourists(factory);
 }
 
 bool cBuildingManager::LoadConfig() {

@@ -10,6 +10,7 @@
 #include "game/building_manager.h"
 #include "game/game.h"
 #include "game/game_state.h"
+#include "game/hotel.h"
 #include "game/level_drowning.h"
 #include "game/level_event.h"
 #include "game/level_script.h"
@@ -612,6 +613,8 @@ void cGameLevel::Update(float rawDt) {
         cGameWindow::Update(rawDt);
         return;
     }
+    // --- Hotels: the selected income building shows the area of each hotel it counts, frame by frame. ---
+    cHotel::HideAreaHighlights();
     UpdateAmbient(rawDt);
     const float dt = GetGameStep(rawDt);
     // Passers-by: one more every 2 s of real time while fewer than the most walk.

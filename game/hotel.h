@@ -1,23 +1,82 @@
 #pragma once
-// Hotels as far as the level scripts reach them: every live hotel with its state and its capacity. The
-// hotel's building behaviour arrives with the game simulation.
+// A hotel ("hotel_button_0".."hotel_button_3"): the upgradable, repairable building that houses the
+// tourists. It has a capacity, counts its guests and the places promised to tourists walking to it, earns
+// per guest by its upgrade level, shows its free places on the sign "no_tourist" and sends its guests away
+// when it is sold or demolished. Income buildings count the guests of the hotels in their range.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "source/scene/game_object.h"
+#include "game/upgradable_building.h"
 
-class cHotel : public cGameObject {
+class cBuildingFactory;
+class cHoverHint;
+class cHotelInfoWindow;
+
+class cHotel : public cUpgradableBuilding {
 public:
-    cHotel(const std::string& name, cGameObject* parent);
+    // Reads "max_people" (1) and "income_0".."income_3" (1 each) of the type; makes the information
+    // window "hotel_popup"; joins the hotel list.
+    cHotel(const std::string& name, cGameObject* level);
     ~cHotel() override;
 
-    // Every live hotel, oldest first. Main thread only.
+    // Every live hotel, owned or not, in creation order; a bought hotel moves to the end. Main thread only.
     static const std::vector<cHotel*>& GetInstances();
-    // States 1 and 2 take guests.
-    bool TakesGuests() const { return state == 1 || state == 2; }
+    // The hotel is still alive (a walker's hotel may go before the walker).
+    static bool IsLive(const cHotel* hotel);
+    // The guests of the owned hotels in the area; highlight shows each counted hotel's area.
+    static int32_t CountGuestsInArea(cGameObject* area, bool highlight);
+    // The level hides the highlights of the owned hotels at the start of each frame.
+    static void HideAreaHighlights();
 
-    int32_t state = 0; // 0 under construction, 1 working
-    int32_t capacity = 0;
+    // Only a working hotel takes guests.
+    bool TakesGuests() const { return state == kWorking; }
+    // Places neither taken nor promised (negative when over-full).
+    int32_t FreePlaces() const;
+
+    void BindChildren() override;
+    // The repairable update; a hotel under construction or not owned shows no sign.
+    void Update(float dt) override;
+    // A finished sale or demolition sends the guests away; the sign follows.
+    void OnJobComplete() override;
+    void RefreshActions() override;
+    // Bought from an outside owner, it goes to the end of the hotel list.
+    bool Buy() override;
+    int32_t GetButtonIndex() const override;
+    void SetPlayerOwn(bool own) override;
+    void OnDemolished() override;
+    // The action page's info object "hotel_info".
+    void OnSelected() override;
+    bool IsHotel() const override { return true; }
+
+    // 0 when broken, else the income at the present level.
+    int32_t GetIncome() const override;
+    // The income at the present level, broken or not.
+    int32_t GetFullIncome() const override;
+    // What the present guests earn at that level (held to 0..3), with the cell bonus.
+    int32_t IncomeAtLevel(int32_t atLevel) const;
+    // What a full hotel earns at the present level.
+    int32_t FullHouseIncome() const;
+
+    void SetTouristCount(int32_t count);
+    // A walking tourist arrives: its promised place becomes a guest.
+    void InsertTourist();
+    // The guests when working and the ground area meets one of the area's children, else 0.
+    int32_t TouristsInArea(cGameObject* areaObject, bool highlight);
+    // Every guest leaves the hotel and the island.
+    void SendGuestsAway();
+
+    cHotelInfoWindow* infoWindow = nullptr;
+    cHoverHint* hints = nullptr;
+    cGameObject* touristSign = nullptr;
+    cGameObject* area = nullptr;
+    int32_t capacity = 1;
+    int32_t tourists = 0;
+    int32_t reserved = 0;
+    int32_t incomeByLevel[kMaxLevel + 1] = {1, 1, 1, 1};
 };
+
+// Registers the hotels "hotel_button_0".."hotel_button_3" and the arrival point "tourist_wait" with the
+// building catalogue's factory.
+void RegisterHotelsAndTourists(cBuildingFactory& factory);

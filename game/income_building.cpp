@@ -1,9 +1,8 @@
 #include "game/income_building.h"
 
-#include <cctype>
-
 #include "game/building_manager.h"
 #include "game/game_level.h"
+#include "game/hotel.h"
 #include "source/log.h"
 #include "source/string_utils.h"
 #include "source/windows/building_info_window.h"
@@ -41,10 +40,10 @@ void cIncomeBuilding::BindChildren() {
 
 int32_t cIncomeBuilding::CountTouristsInRange() {
     cGameObject* range = ranges[level];
-    const tGuestCount& count = GuestsInArea();
-    if (!range || !count)
+    if (!range)
         return 0;
-    return count(range, GetSelected() == this);
+    const tGuestCount& count = GuestsInArea();
+    return count ? count(range, GetSelected() == this) : cHotel::CountGuestsInArea(range, GetSelected() == this);
 }
 
 void cIncomeBuilding::Update(float dt) {
@@ -113,15 +112,5 @@ void cIncomeBuilding::OnSelected() {
 }
 
 int32_t cIncomeBuilding::GetButtonIndex() const {
-    std::string digits = name;
-    ReplaceAll(digits, "income_button_", "");
-    int64_t index = 0;
-    for (char c : digits) {
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            break;
-        index = index * 10 + (c - '0');
-        if (index > 1000000)
-            break;
-    }
-    return HoldToInt32(index + 10);
+    return EarningButtonIndex(name, "income_button_");
 }

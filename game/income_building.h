@@ -17,8 +17,8 @@ public:
     cIncomeBuilding(const std::string& name, cGameObject* level);
 
     // The tourists staying in the hotels the player owns whose ground area meets one of the range's
-    // children; highlight asks each counted hotel to show its area. Until hotels take guests nobody is
-    // counted; a test or the hotels fill it in.
+    // children; highlight asks each counted hotel to show its area. The hotels count them unless a test
+    // installs stand-in guests here.
     using tGuestCount = std::function<int32_t(cGameObject* range, bool highlight)>;
     static tGuestCount& GuestsInArea();
 

@@ -19,6 +19,7 @@
 #include "game/level_event.h"
 #include "game/level_script.h"
 #include "game/quest_manager.h"
+#include "game/tourist.h"
 #include "game/worker_controller.h"
 #include "source/Archiver/archiver.h"
 #include "source/config.h"
@@ -42,6 +43,7 @@
 #include "source/thread.h"
 #include "source/windows/dialog_manager.h"
 #include "source/windows/game_loading_window.h"
+#include "source/windows/game_panel.h"
 #include "source/windows/game_window.h"
 
 namespace {
@@ -108,6 +110,7 @@ public:
         TraceInput(*input);
         TraceScreens();
         TraceRescue();
+        TraceTourists();
         if (!m_loaded && (!m_game->loadingWindow || m_game->loadingWindow->IsDone())) {
             m_loaded = true;
             std::printf("startup: loading done at %.3f s\n", SecondsSinceStart());
@@ -194,6 +197,24 @@ private:
             std::printf("level: money %d\n", money);
         m_money = money;
     }
+    // --- Tourists: "level: tourists N" as the HUD's tourists change, "level: walking N" as the number of
+    // tourists walking to the hotels does. ---
+    void TraceTourists() {
+        const cGamePanel* panel = cGameLevel::GetCurrent() ? cGameLevel::Panel() : nullptr;
+        const int32_t tourists = panel ? panel->hud.tourists : 0;
+        if (tourists != m_tourists)
+            std::printf("level: tourists %d\n", tourists);
+        m_tourists = tourists;
+        size_t walking = 0;
+        for (const cTourist* point : cTourist::GetInstances())
+            walking += point->walkers.size();
+        if (walking != m_walking)
+            std::printf("level: walking %zu\n", walking);
+        m_walking = walking;
+    }
+    int32_t m_tourists = 0;
+    size_t m_walking = 0;
+
     bool m_figureShown = false;
     int32_t m_helicopterState = 0;
     int32_t m_money = 0;

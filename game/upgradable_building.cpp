@@ -1,6 +1,7 @@
 #include "game/upgradable_building.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "game/building_manager.h"
 #include "game/game_level.h"
@@ -8,6 +9,7 @@
 #include "source/log.h"
 #include "source/scene/object_handles.h"
 #include "source/windows/game_panel.h"
+#include "source/string_utils.h"
 #include "source/windows/popup_window.h"
 
 namespace {
@@ -20,6 +22,20 @@ void PlayClips(cGameObject* object, const std::string& clip) {
 const char* const kIndicators[cUpgradableBuilding::kMaxLevel] = {"level_1", "level_2", "level_3"};
 
 } // namespace
+
+int32_t EarningButtonIndex(const std::string& name, const char* prefix) {
+    std::string digits = name;
+    ReplaceAll(digits, prefix, "");
+    int64_t index = 0;
+    for (char c : digits) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            break;
+        index = index * 10 + (c - '0');
+        if (index > 1000000)
+            break;
+    }
+    return HoldToInt32(index + 10);
+}
 
 cUpgradableBuilding::cUpgradableBuilding(const std::string& name, cGameObject* level)
     : cRepairableBuilding(name, level) {

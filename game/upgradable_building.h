@@ -25,6 +25,10 @@ struct sActionPage {
     cPopupWindow* upgradePopup = nullptr;
 };
 
+// The button index of an earning type: the name with every prefix removed, read as a decimal number
+// (leading digits, 0 when none), plus 10.
+int32_t EarningButtonIndex(const std::string& name, const char* prefix);
+
 class cUpgradableBuilding : public cRepairableBuilding {
 public:
     static constexpr int32_t kMaxLevel = 3;

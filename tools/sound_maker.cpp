@@ -208,7 +208,9 @@ int main(int argc, char** argv) {
                   {"save_tourist", Notes({0, 4, 7, 12}, 0.08, 0.3, 8, 0.6f), 0.3f},
                   {"helicopter", Noise(0.8, 0.5, 0.3, 0.5f, 14), 0.3f},
                   {"track02game", GameLoop(), 0.0f},
-                  {"turn_complete", Notes({7, 14}, 0.05, 0.2, 10, 0.45f), 0.3f}};
+                  {"turn_complete", Notes({7, 14}, 0.05, 0.2, 10, 0.45f), 0.3f},
+                  // A hotel's click.
+                  {"hotel_click", Notes({5, 12}, 0.05, 0.18, 12, 0.5f), 0.3f}};
     bool ok = true;
     for (const sSound& sound : sounds) {
         std::string ogg = content::EncodeVorbis(1, kRate, sound.samples, sound.quality, kSerial);

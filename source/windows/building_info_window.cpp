@@ -1,5 +1,6 @@
 #include "source/windows/building_info_window.h"
 
+#include "game/hotel.h"
 #include "game/income_building.h"
 #include "source/log.h"
 #include "source/matrix.h"
@@ -30,24 +31,31 @@ void AttachInfoPopup(cHoverHint* hints, cBuilding* building, cHintPopup* popup) 
     hints->SetEntry(entry);
 }
 
-cIncomeInfoWindow::cIncomeInfoWindow(const std::string& name, cGameObject* parent, cIncomeBuilding* building)
-    : cHintPopup(name, parent, false), building(building) {
+cGameObject* BuildInfoWindow(cHintPopup* window, cGameObject* signs[3]) {
+    const std::string& name = window->name;
     cResourceRef<cSceneResource> scene(name);
-    if (!scene || !scene->GetRoot() || !CreateChildren(scene->GetRoot())) {
+    if (!scene || !scene->GetRoot() || !window->CreateChildren(scene->GetRoot())) {
         ZT_LOG(1, "Information window scene \"%s\" not found: the window stays empty", name.c_str());
-        OnCreate();
-        return;
+        window->OnCreate();
+        return nullptr;
     }
-    cGameObject* back = node->FindChild("back");
+    cGameObject* back = window->node->FindChild("back");
     if (!back) {
         ZT_LOG(1, "Information window \"%s\" has no \"back\": it shows no figures", name.c_str());
-        return;
+        return nullptr;
     }
-    title = back->node->FindChild("name");
-    money = back->node->FindChild("m");
     const char* names[3] = {"upgrade_1", "upgrade_2", "upgrade_3"};
     for (int k = 0; k < 3; ++k)
         signs[k] = back->node->FindChild(names[k]);
+    return back;
+}
+
+cIncomeInfoWindow::cIncomeInfoWindow(const std::string& name, cGameObject* parent, cIncomeBuilding* building)
+    : cHintPopup(name, parent, false), building(building) {
+    if (cGameObject* back = BuildInfoWindow(this, signs)) {
+        title = back->node->FindChild("name");
+        money = back->node->FindChild("m");
+    }
 }
 
 void cIncomeInfoWindow::Place(cGameObject* target) {
@@ -65,4 +73,36 @@ void cIncomeInfoWindow::Refresh() {
         money->properties.SetProperty("text", IncomeFigureText(current, current ? 0 : building->GetFullIncome()));
     }
     ShowLevelSigns(signs, building->level);
+}
+
+// ---- The hotel's window ----
+
+cHotelInfoWindow::cHotelInfoWindow(const std::string& name, cGameObject* parent, cHotel* building)
+    : cHintPopup(name, parent, false), building(building) {
+    if (cGameObject* back = BuildInfoWindow(this, signs)) {
+        title = back->node->FindChild("name");
+        income = back->node->FindChild("cur_income");
+        occupancy = back->node->FindChild("tourist");
+    }
+}
+
+void cHotelInfoWindow::Place(cGameObject* target) {
+    cHintPopup::Place(target);
+    Refresh();
+}
+
+void cHotelInfoWindow::Refresh() {
+    if (!building)
+        return;
+    if (title)
+        title->properties.SetProperty("text_id", building->name);
+    ShowLevelSigns(signs, building->level);
+    if (income) {
+        const int32_t current = building->GetIncome();
+        income->properties.SetProperty("text",
+                                       IncomeFigureText(current, current ? 0 : building->FullHouseIncome()));
+    }
+    if (occupancy)
+        occupancy->properties.SetProperty("text", IntToString(building->tourists) + " / " +
+                                                      IntToString(building->capacity));
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The small information windows shown next to an earning building while the mouse rests on it: its name,
-// its upgrade level as up to three signs and its income (current, or "0/full" when it earns nothing now).
-// The hotel's window, which adds the occupancy, joins with the hotels.
+// its upgrade level as up to three signs and its income (current, or "0/full" when it earns nothing now);
+// the hotel's also shows its occupancy.
 
 #include <cstdint>
 #include <string>
@@ -9,6 +9,7 @@
 #include "source/windows/hint_popup.h"
 
 class cBuilding;
+class cHotel;
 class cHoverHint;
 class cIncomeBuilding;
 
@@ -28,6 +29,28 @@ public:
     cGameObject* signs[3] = {nullptr, nullptr, nullptr}; // "upgrade_1".."upgrade_3"
 };
 
+// ---- The hotel's window ----
+class cHotelInfoWindow : public cHintPopup {
+public:
+    // Built from the scene of its name ("hotel_popup") under the parent.
+    cHotelInfoWindow(const std::string& name, cGameObject* parent, cHotel* building);
+
+    // Beside the target, then refreshed.
+    void Place(cGameObject* target) override;
+    void Refresh();
+
+    cHotel* building;
+    // Below "back"; null where the scene lacks them.
+    cGameObject* title = nullptr;
+    cGameObject* signs[3] = {nullptr, nullptr, nullptr}; // "upgrade_1".."upgrade_3"
+    cGameObject* income = nullptr;                       // "cur_income"
+    cGameObject* occupancy = nullptr;                    // "tourist"
+};
+// ---- end of the hotel's window ----
+
+// Fills a window from the scene of its name and answers its child "back", null (with a log line) when the
+// scene or the child is missing. Finds the level signs below "back".
+cGameObject* BuildInfoWindow(cHintPopup* window, cGameObject* signs[3]);
 // "0" when both are 0, the current figure when it is not 0, else "0/full".
 std::string IncomeFigureText(int32_t current, int32_t full);
 // The level signs: "upgrade_3" shows above level 0, "upgrade_2" above 1, "upgrade_1" above 2.

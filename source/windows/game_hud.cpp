@@ -386,8 +386,8 @@ bool cGameHud::DispatchWorkers(int32_t count, cBuilding* building) {
 void cGameHud::UpdateWarning() {
     int64_t freePlaces = 0;
     for (const cHotel* hotel : cHotel::GetInstances())
-        if (hotel->TakesGuests())
-            freePlaces += hotel->capacity;
+        if (hotel->owned)
+            freePlaces += hotel->FreePlaces();
     bool on = freePlaces > int64_t{rating} - tourists;
     if (const cGameLevel* level = cGameLevel::GetCurrent())
         for (const cMapObject* object : level->grid.GetObjects())

@@ -124,20 +124,22 @@ TEST_F(LevelScriptTest, WithoutAProfileCountersReadZeroAndChangeNothing) {
 TEST_F(LevelScriptTest, MaxTouristSumsTheHotelsThatTakeGuests) {
     EXPECT_EQ(Eval("get_param('max_tourist')"), "0");
     cGameObject level("level", nullptr);
+    // Only a working hotel takes guests: not one under construction, being sold or demolished, nor the
+    // state 2 that no building takes.
     const struct {
         int state;
         int capacity;
     } hotels[] = {{0, 100}, {1, 10}, {2, 20}, {3, 1000}, {4, 10000}, {1, 5}};
     for (const auto& h : hotels) {
-        cHotel* hotel = new cHotel("hotel", &level);
+        cHotel* hotel = new cHotel("hotel_button_0", &level);
         hotel->state = h.state;
         hotel->capacity = h.capacity;
     }
-    EXPECT_EQ(Eval("get_param('max_tourist')"), "35");
-    delete level.GetChildren().front();
-    EXPECT_EQ(Eval("get_param('max_tourist')"), "35"); // the first one was under construction
-    delete level.GetChildren()[1];
     EXPECT_EQ(Eval("get_param('max_tourist')"), "15");
+    delete level.GetChildren().front();
+    EXPECT_EQ(Eval("get_param('max_tourist')"), "15"); // the first one was under construction
+    delete level.GetChildren().front();
+    EXPECT_EQ(Eval("get_param('max_tourist')"), "5");
 }
 
 TEST_F(LevelScriptTest, TasksAreSetModifiedAndCompleted) {

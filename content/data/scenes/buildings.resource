@@ -42,6 +42,24 @@
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 0"/>
       <!-- The free places sign: one guest figure per free place ("tourists"), shown by the hotel. -->
       <touristmetr name="no_tourist" model="box_counter" visible="0" local="0.6 0 0 0 0.6 0 0 0 1 0 -46 -1"/>
+      <!-- Earning: the repair mark, the area an income building's count lights up and an outside owner's
+           offer; the level marks, the income sign and the offer's price. -->
+      <object name="parent">
+        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="1 0 0 0 1 0 0 0 1 0 0 -1"/>
+        <geometry name="area" model="area_2x2" visible="0"/>
+        <object name="sales" local="1 0 0 0 1 0 0 0 1 0 54 -4">
+          <button name="buy" model="button_square" click_snd="button_click">
+            <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+          </button>
+        </object>
+      </object>
+      <object name="info" local="1 0 0 0 1 0 0 0 1 34 36 -1">
+        <geometry name="level_1" model="level_mark" local="1 0 0 0 1 0 0 0 1 -22 0 0"/>
+        <geometry name="level_2" model="level_mark" local="1 0 0 0 1 0 0 0 1 -11 0 0"/>
+        <geometry name="level_3" model="level_mark" local="1 0 0 0 1 0 0 0 1 0 0 0"/>
+      </object>
+      <geometry name="income" model="icon_money" local="0.5 0 0 0 0.5 0 0 0 1 -30 36 -1"/>
+      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -4"/>
     </geometry>
     <geometry name="hotel_button_1" model="bld_hotel_2x2" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -53,6 +71,24 @@
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 0"/>
       <!-- The free places sign: one guest figure per free place ("tourists"), shown by the hotel. -->
       <touristmetr name="no_tourist" model="box_counter" visible="0" local="0.6 0 0 0 0.6 0 0 0 1 0 -46 -1"/>
+      <!-- Earning: the repair mark, the area an income building's count lights up and an outside owner's
+           offer; the level marks, the income sign and the offer's price. -->
+      <object name="parent">
+        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="1 0 0 0 1 0 0 0 1 0 0 -1"/>
+        <geometry name="area" model="area_2x2" visible="0"/>
+        <object name="sales" local="1 0 0 0 1 0 0 0 1 0 54 -4">
+          <button name="buy" model="button_square" click_snd="button_click">
+            <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+          </button>
+        </object>
+      </object>
+      <object name="info" local="1 0 0 0 1 0 0 0 1 34 36 -1">
+        <geometry name="level_1" model="level_mark" local="1 0 0 0 1 0 0 0 1 -22 0 0"/>
+        <geometry name="level_2" model="level_mark" local="1 0 0 0 1 0 0 0 1 -11 0 0"/>
+        <geometry name="level_3" model="level_mark" local="1 0 0 0 1 0 0 0 1 0 0 0"/>
+      </object>
+      <geometry name="income" model="icon_money" local="0.5 0 0 0 0.5 0 0 0 1 -30 36 -1"/>
+      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -4"/>
     </geometry>
     <geometry name="hotel_button_2" model="bld_hotel_2x2" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -64,6 +100,24 @@
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 0"/>
       <!-- The free places sign: one guest figure per free place ("tourists"), shown by the hotel. -->
       <touristmetr name="no_tourist" model="box_counter" visible="0" local="0.6 0 0 0 0.6 0 0 0 1 0 -46 -1"/>
+      <!-- Earning: the repair mark, the area an income building's count lights up and an outside owner's
+           offer; the level marks, the income sign and the offer's price. -->
+      <object name="parent">
+        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="1 0 0 0 1 0 0 0 1 0 0 -1"/>
+        <geometry name="area" model="area_2x2" visible="0"/>
+        <object name="sales" local="1 0 0 0 1 0 0 0 1 0 54 -4">
+          <button name="buy" model="button_square" click_snd="button_click">
+            <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+          </button>
+        </object>
+      </object>
+      <object name="info" local="1 0 0 0 1 0 0 0 1 34 36 -1">
+        <geometry name="level_1" model="level_mark" local="1 0 0 0 1 0 0 0 1 -22 0 0"/>
+        <geometry name="level_2" model="level_mark" local="1 0 0 0 1 0 0 0 1 -11 0 0"/>
+        <geometry name="level_3" model="level_mark" local="1 0 0 0 1 0 0 0 1 0 0 0"/>
+      </object>
+      <geometry name="income" model="icon_money" local="0.5 0 0 0 0.5 0 0 0 1 -30 36 -1"/>
+      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -4"/>
     </geometry>
     <geometry name="hotel_button_3" model="bld_hotel_2x2" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -75,6 +129,34 @@
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 0"/>
       <!-- The free places sign: one guest figure per free place ("tourists"), shown by the hotel. -->
       <touristmetr name="no_tourist" model="box_counter" visible="0" local="0.6 0 0 0 0.6 0 0 0 1 0 -46 -1"/>
+      <!-- Earning: the repair mark, the area an income building's count lights up and an outside owner's
+           offer; the level marks, the income sign and the offer's price. -->
+      <object name="parent">
+        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="1 0 0 0 1 0 0 0 1 0 0 -1"/>
+        <geometry name="area" model="area_2x2" visible="0"/>
+        <object name="sales" local="1 0 0 0 1 0 0 0 1 0 54 -4">
+          <button name="buy" model="button_square" click_snd="button_click">
+            <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+          </button>
+        </object>
+      </object>
+      <object name="info" local="1 0 0 0 1 0 0 0 1 34 36 -1">
+        <geometry name="level_1" model="level_mark" local="1 0 0 0 1 0 0 0 1 -22 0 0"/>
+        <geometry name="level_2" model="level_mark" local="1 0 0 0 1 0 0 0 1 -11 0 0"/>
+        <geometry name="level_3" model="level_mark" local="1 0 0 0 1 0 0 0 1 0 0 0"/>
+      </object>
+      <geometry name="income" model="icon_money" local="0.5 0 0 0 0.5 0 0 0 1 -30 36 -1"/>
+      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -4"/>
+    </geometry>
+    <!-- The tourists' arrival point: where the level's tourists gather before they walk to the hotels. -->
+    <geometry name="tourist_wait" model="icon_people" motion="fade" local="0.6 0 0 0 0.6 0 0 0 1 0 0 0">
+      <add_motion name="fall" first="0" last="10" length="0.6"/>
+      <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
+      <add_motion name="build_process" first="10" last="20" length="1"/>
+      <add_motion name="done" first="0" last="10" length="0.4"/>
+      <add_motion name="buy" first="0" last="10" length="0.4"/>
+      <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
     </geometry>
     <geometry name="income_button_0" model="bld_income_1x1" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>

@@ -290,7 +290,17 @@
         </button>
       </object>
       <object name="special" visible="0"/>
-      <object name="hotel_info" local="1 0 0 0 1 0 0 0 1 0 170 -10"/>
+      <!-- A selected hotel: its name, guests of places, what it earns of a full house's income and what its
+           guests would earn one level up. -->
+      <object name="hotel_info" visible="0" local="1 0 0 0 1 0 0 0 1 0 170 -10">
+        <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.6 0 0 0 1 0 0 0"/>
+        <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 30 -1"/>
+        <geometry name="tourists_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 -80 -6 -1"/>
+        <text name="tourists" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -10 -6 -1"/>
+        <geometry name="income_icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 20 -6 -1"/>
+        <text name="cur_income" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 90 -6 -1"/>
+        <text name="upg_income" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 90 -36 -1"/>
+      </object>
       <object name="rating_info" local="1 0 0 0 1 0 0 0 1 0 170 -10"/>
       <object name="income_info" local="1 0 0 0 1 0 0 0 1 0 170 -10"/>
       <object name="support_info" local="1 0 0 0 1 0 0 0 1 0 170 -10"/>

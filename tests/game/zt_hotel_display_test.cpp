@@ -1,0 +1,143 @@
+// labels: display
+// Tourists with the real program, as a player sees them: the bundled content on an X display in a 1024 x 768
+// window, worked only through xdotool's pointer. A new player opens the map's first location, closes its
+// goals, builds a hotel beside the main road and an ice cream stand next to it. Once both stand, tourists
+// walk in from the piers with their suitcases, the hotel fills up, its information window opens under the
+// resting mouse, and at the end of an income cycle the money counter rises by what the hotel and the stand
+// earn. Every step is photographed (PNG pictures in the test output folder); the log holds no error.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
+#include "tests/support/zt_player.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace zt_player;
+
+// The island's cells as the level scene lays them: 16 x 10 cells of 40 units around the field's middle.
+constexpr float kCell = 40.0f;
+constexpr sPoint kFieldMiddle{512.0f, 368.0f};
+
+// The middle of a cell (column from the left, row from the top).
+sPoint Cell(int column, int row) {
+    return sPoint{kFieldMiddle.x - 8 * kCell + (column + 0.5f) * kCell,
+                  kFieldMiddle.y + 5 * kCell - (row + 0.5f) * kCell};
+}
+
+// The last value the program traced with the prefix ("level: money "), or -1 when none came yet.
+long LastTraced(const std::string& output, const std::string& prefix) {
+    long value = -1;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(prefix, 0) == 0)
+            value = std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+    return value;
+}
+
+TEST(ZtHotel, TouristsWalkIntoABuiltHotelAndTheMoneyRises) {
+    std::string unavailable;
+    const std::string display = test::BundledGameDisplay(unavailable);
+    if (display.empty())
+        GTEST_SKIP() << unavailable;
+    const std::string scenes = std::string(std::getenv("ZT_SOURCE_DIR")) + "/content/data/scenes/";
+    std::map<std::string, sPoint> at;
+    std::string error;
+    ASSERT_TRUE(ScreenPointsOf(scenes,
+                               {{"name_ok", {"messages", "edit_box/window_profile_small_q/ok"}},
+                                {"welcome_ok", {"story", "document_welcome/back/ok"}},
+                                {"start", {"mainmenu", "mainmenu/main_menu_back/start"}},
+                                {"location1", {"between", "map/zoom_parent/zoom_parent_scale/location1"}},
+                                {"goals_ok", {"level_goals", "window_goals/window_goal/ok"}},
+                                {"hotel", {"levels", "interface/page_0/hotel_button_0"}},
+                                {"income_page", {"levels", "interface/button_2"}},
+                                {"stand", {"levels", "interface/page_2/income_button_0"}}},
+                               at, error))
+        << error;
+
+    cTempFolder root;
+    test::cChildProcess zt;
+    const unsigned long window = test::StartBundledGame(zt, root, display, false, error);
+    ASSERT_NE(window, 0u) << error;
+    cTrace trace(zt);
+    cPlayer player(trace, display, window);
+    cPhotographer photograph(player);
+
+    ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Ivo", at["name_ok"], at["welcome_ok"])) << zt.Describe();
+    ASSERT_TRUE(player.Click(at["start"])) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: map working drawn")) << zt.Describe();
+    ASSERT_TRUE(PlayFirstErrands(player, trace, scenes)) << zt.Describe();
+    ASSERT_TRUE(ClickUntil(player, trace, at["location1"], "screen: map disappearing", 40, 3s)) << zt.Describe();
+    // The level and the panel come up together, in either order.
+    ASSERT_TRUE(trace.Came("screen: location1 working drawn", test::kChildDeadline)) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: game_panel working drawn")) << zt.Describe();
+    // The goals window opens with the level; its OK lets the level begin (a second click, should the window
+    // not have taken the first while it came up, lands on the empty island).
+    for (int i = 0; i < 2; ++i) {
+        std::this_thread::sleep_for(1500ms);
+        ASSERT_TRUE(player.Click(at["goals_ok"])) << zt.Describe();
+    }
+    std::this_thread::sleep_for(1500ms);
+    photograph("island");
+
+    // A hotel on rows 2-3 beside the main road (row 4), and the stand right of it, within the stand's range.
+    ASSERT_TRUE(player.Click(at["hotel"])) << zt.Describe();
+    player.MoveTo(Cell(6, 3));
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(player.Click(Cell(6, 3))) << zt.Describe();
+    ASSERT_TRUE(player.Click(at["income_page"])) << zt.Describe();
+    ASSERT_TRUE(player.Click(at["stand"])) << zt.Describe();
+    player.MoveTo(Cell(7, 3));
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(player.Click(Cell(7, 3))) << zt.Describe();
+    player.MoveTo(kQuietCorner);
+    std::this_thread::sleep_for(2s);
+    photograph("building");
+
+    // Workers walk over and put them up; then the tourists come from the piers, one every fifth of a second.
+    const auto traced = [&zt](const char* prefix, long least, std::chrono::milliseconds wait) {
+        return zt.WaitFor([&] { return LastTraced(zt.Output(), prefix) >= least; }, wait);
+    };
+    ASSERT_TRUE(traced("level: walking ", 1, 90s)) << zt.Describe();
+    std::this_thread::sleep_for(200ms);
+    photograph("tourists_walking");
+    ASSERT_TRUE(traced("level: tourists ", 4, 30s)) << zt.Describe();
+    ASSERT_TRUE(zt.WaitFor([&] { return LastTraced(zt.Output(), "level: walking ") == 0; }, 30s))
+        << zt.Describe();
+    EXPECT_EQ(LastTraced(zt.Output(), "level: tourists "), 4) << "a full hotel of four";
+    std::this_thread::sleep_for(1s);
+    photograph("hotel_full");
+
+    // The mouse resting on the hotel opens its information window: name, income, guests and places.
+    player.MoveTo(sPoint{Cell(5, 3).x + kCell / 2, Cell(5, 3).y + kCell / 2});
+    std::this_thread::sleep_for(2500ms);
+    photograph("hotel_window");
+    player.MoveTo(kQuietCorner);
+
+    // The money counter rises at the end of the next income cycle (20 s).
+    const long before = LastTraced(zt.Output(), "level: money ");
+    ASSERT_GT(before, 0) << zt.Describe();
+    long now = before;
+    for (int i = 0; i < 60 && now <= before; ++i) {
+        std::this_thread::sleep_for(1s);
+        now = LastTraced(zt.Output(), "level: money ");
+    }
+    EXPECT_GT(now, before) << "the hotel and the stand earn";
+    std::this_thread::sleep_for(1s);
+    photograph("money_risen");
+
+    std::istringstream log(cTempFolder::ReadFile(root / "work/zt_0.txt"));
+    for (std::string line; std::getline(log, line);)
+        EXPECT_EQ(line.find("): Error: "), std::string::npos) << line;
+}
+
+} // namespace
