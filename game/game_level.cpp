@@ -10,7 +10,6 @@
 #include "game/building_manager.h"
 #include "game/game.h"
 #include "game/game_state.h"
-#include "game/level_drowning.h"
 #include "game/level_event.h"
 #include "game/level_script.h"
 #include "game/map_object.h"
@@ -184,8 +183,6 @@ cGameLevel::cGameLevel(const std::string& levelName, const sLevelDesc& descripti
         figures[i]->SetVisible(false);
     }
     currentFigure = 0;
-    // --- Drowning and rescue: the rescue click's place in the input walk. ---
-    new cRescueClick(this);
 
     // 9. The grid lies on the child "field"; a level without one has a grid of no cells.
     grid.onBuildEvent = MemberDelegate(this, &cGameLevel::OnGridBuild);
@@ -485,7 +482,8 @@ void cGameLevel::Reinitialize() {
         panel->goals.SetMedalLimits();
     CallScript("Initialize");
     if (panel && state) {
-        panel->people = std::max(0, state->initialPeople);
+        panel->hud.rating = state->initialPeople;
+        panel->hud.SetWaitingText(panel->hud.rating - panel->hud.tourists);
     }
     pendingTimedEvents = timedEvents;
     repairFactor = Learned(state, "str_1") ? 0.75f : 1.0f;
@@ -500,7 +498,7 @@ void cGameLevel::Reinitialize() {
             state->money = state->money > INT32_MAX - 5000 ? INT32_MAX : state->money + 5000;
     }
     if (Learned(state, "dop_2") && panel)
-        panel->people = std::max(0, panel->people + 2);
+        panel->hud.AddRating(2);
     if (Learned(state, "dop_3") && panel) {
         panel->goals.goldTime += 30.0f;
         panel->goals.silverTime += 30.0f;

@@ -340,33 +340,51 @@ TEST_F(LevelInputTest, DemolishModeAsksForTheClickedBuildingButNeverTheHq) {
 TEST_F(LevelInputTest, AClickOnTheDrowningFigureRescuesAndPlacesNothing) {
     cGameLevel* level = Ready();
     ASSERT_NE(level, nullptr);
-    int rescues = 0;
-    level->startRescue = [&rescues](cGameLevel&) { ++rescues; };
+    ASSERT_NE(level->helicopter, nullptr);
     level->currentFigure = 0;
     cGameObject* figure = level->figures[0];
     ASSERT_NE(figure, nullptr);
     cGameObject* tourist = new cGameObject("tourist", figure);
     cGameObject* area = new cGameObject("click_area", tourist);
+    new cGameObject("focus", tourist);
     sVisualLog drawn;
     auto* hit = new cRecordingVisual(area, &drawn);
     area->SetVisual(hit);
     Choose("hut");
     Aim(level, 5, 5);
     input->Button(0, true);
-    // The click hits the figure's area: a shown figure is rescued and nothing placed; a hidden one is not.
-    hit->hit = true;
+    // The press is the level's: a hit on a shown figure sends the helicopter and places nothing; a miss, a
+    // hidden figure or a helicopter already out leave the press to the placement.
     struct sCase {
+        const char* what;
         bool shown;
-        int rescues;
+        bool hits;
+        int32_t helicopterBefore;
+        int32_t helicopterAfter;
         size_t placed;
-    } cases[] = {{true, 1, 0u}, {false, 1, 1u}};
+    } cases[] = {
+        {"a hit on the shown figure", true, true, 0, 1, 0u},
+        {"beside the click area", true, false, 0, 0, 1u},
+        {"a hidden figure", false, true, 0, 0, 1u},
+        {"the helicopter already on its way", true, true, 1, 1, 1u},
+    };
     for (const sCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (cMapObject* object : std::vector<cMapObject*>(level->grid.GetObjects()))
+            level->grid.RemoveObject(object);
+        if (panel->placement.mode != cPlacementControl::kBuild)
+            Choose("hut");
         figure->SetVisible(c.shown);
+        tourist->SetVisible(true);
+        level->helicopter->SetVisible(false);
+        level->helicopterState = c.helicopterBefore;
+        hit->hit = c.hits;
         level->PreInput();
         ASSERT_TRUE(level->placementValid);
         EXPECT_FALSE(level->HandleInput());
-        EXPECT_EQ(rescues, c.rescues) << c.shown;
-        EXPECT_EQ(level->grid.GetObjects().size(), c.placed) << c.shown;
+        EXPECT_EQ(level->helicopterState, c.helicopterAfter);
+        EXPECT_EQ(level->helicopter->properties.visible, c.helicopterAfter != c.helicopterBefore);
+        EXPECT_EQ(level->grid.GetObjects().size(), c.placed);
     }
     input->Button(0, false);
 }
