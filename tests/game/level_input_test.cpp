@@ -545,6 +545,10 @@ TEST_F(LevelInputTest, ABuildingOnSaleShowsOnlyBuyAndDeselectingReturnsToThePage
     EXPECT_TRUE(hut->owned);
     EXPECT_EQ(state->money, 600);
     EXPECT_EQ(panel->currentPage, 1);
+    // The bought building's own "sell" is on the page.
+    Button("page_6/building/sell")->FireEvent("on_click");
+    EXPECT_EQ(hut->state, cBuilding::kSelling);
+    hut->CancelJob();
 
     // A building that dies is forgotten by the page.
     hut->Select();
@@ -553,6 +557,57 @@ TEST_F(LevelInputTest, ABuildingOnSaleShowsOnlyBuyAndDeselectingReturnsToThePage
     delete hut;
     EXPECT_EQ(page.currentBuilding, nullptr);
     EXPECT_FALSE(page.IsCurrent(nullptr));
+}
+
+// A click on an owned building binds the page's "sell" and "remove" to it. They act on the building found
+// again when clicked: one with a job is not sold again, and one gone since is left alone.
+TEST_F(LevelInputTest, AnOwnedBuildingsSellAndRemoveActOnItOnlyWhileItCan) {
+    cGameLevel* level = Ready();
+    ASSERT_NE(level, nullptr);
+    cBuilding* hut = dynamic_cast<cBuilding*>(level->grid.OnBuild(5 * 10 + 5, "hut", true));
+    ASSERT_NE(hut, nullptr);
+    hut->hovered = true;
+    input->Button(0, true);
+    hut->HandleInput();
+    input->Button(0, false);
+    ASSERT_EQ(cBuilding::GetSelected(), hut);
+    struct sCase {
+        const char* button;
+        int32_t stateBefore;
+        int32_t stateAfter;
+    } cases[] = {
+        {"sell", cBuilding::kWorking, cBuilding::kSelling},
+        {"remove", cBuilding::kWorking, cBuilding::kDemolishing},
+        {"sell", cBuilding::kDemolishing, cBuilding::kDemolishing},
+    };
+    for (const sCase& c : cases) {
+        if (c.stateBefore == cBuilding::kDemolishing)
+            hut->StartDemolish();
+        Button(std::string("page_6/building/") + c.button)->FireEvent("on_click");
+        EXPECT_EQ(hut->state, c.stateAfter) << c.button;
+        hut->CancelJob();
+    }
+    level->grid.RemoveObject(hut);
+    delete hut;
+    for (const char* button : {"sell", "remove"})
+        Button(std::string("page_6/building/") + button)->FireEvent("on_click");
+    EXPECT_TRUE(level->jobList.empty()) << "nothing started for a building that is gone";
+}
+
+// Asking whether to demolish a building ends the demolish mode.
+TEST_F(LevelInputTest, TheDemolishQuestionEndsTheDemolishMode) {
+    cGameLevel* level = Ready();
+    ASSERT_NE(level, nullptr);
+    cBuilding* tower = dynamic_cast<cBuilding*>(level->grid.OnBuild(5 * 10 + 5, "tower", true));
+    ASSERT_NE(tower, nullptr);
+    Button("remove")->FireEvent("on_click");
+    ASSERT_EQ(panel->placement.mode, cPlacementControl::kDemolish);
+    Aim(level, 5, 5);
+    input->Button(0, true);
+    Input(level);
+    input->Button(0, false);
+    ExpectLeftOnce();
+    EXPECT_EQ(tower->state, cBuilding::kWorking) << "only asked";
 }
 
 TEST_F(LevelInputTest, ASelectedBuildingWithACancellableJobShowsItsCancelButton) {
