@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "game/action_page_link.h"
 #include "game/building_manager.h"
 #include "game/game.h"
 #include "game/game_state.h"
@@ -183,6 +184,8 @@ cGameLevel::cGameLevel(const std::string& levelName, const sLevelDesc& descripti
         figures[i]->SetVisible(false);
     }
     currentFigure = 0;
+    // --- The earning buildings' action page: the panel's, while the level runs. ---
+    LinkActionPage(Panel());
 
     // 9. The grid lies on the child "field"; a level without one has a grid of no cells.
     grid.onBuildEvent = MemberDelegate(this, &cGameLevel::OnGridBuild);
@@ -239,6 +242,8 @@ cGameLevel::~cGameLevel() {
     // The panel, its options, the goals and the results window may outlive the level: nothing there may
     // call it any more. A newer level that bound its own handlers keeps them.
     UnbindHandlers();
+    // --- The earning buildings' action page: unlinked with the level. ---
+    UnlinkActionPage(Panel());
     for (cGameObject* popup : scriptPopups)
         delete popup;
     scriptPopups.clear();

@@ -12,6 +12,7 @@
 #include "game/game_level.h"
 #include "game/game_object_types.h"
 #include "game/map_object.h"
+#include "game/upgradable_building.h"
 #include "game/scripted_building.h"
 #include "source/scene/cursor_manager.h"
 #include "source/scene/game_object_manager.h"
@@ -592,6 +593,32 @@ TEST_F(LevelInputTest, AnOwnedBuildingsSellAndRemoveActOnItOnlyWhileItCan) {
     for (const char* button : {"sell", "remove"})
         Button(std::string("page_6/building/") + button)->FireEvent("on_click");
     EXPECT_TRUE(level->jobList.empty()) << "nothing started for a building that is gone";
+}
+
+// A running level links the earning buildings to the panel's action page: a clicked one shows "sell" and
+// "remove" there each frame while demolishing is not allowed, and its "sell" puts it on sale.
+TEST_F(LevelInputTest, AClickedEarningBuildingFillsThePanelsActionPage) {
+    cGameLevel* level = Ready();
+    ASSERT_NE(level, nullptr);
+    cUpgradableBuilding* inn = new cUpgradableBuilding("hut", level);
+    inn->hovered = true;
+    input->Button(0, true);
+    inn->HandleInput();
+    input->Button(0, false);
+    ASSERT_EQ(cBuilding::GetSelected(), inn);
+    for (bool demolishAllowed : {false, true}) {
+        level->demolishAllowed = demolishAllowed;
+        inn->Update(0.1f);
+        EXPECT_EQ(Visible(Button("page_6/building/sell")), !demolishAllowed);
+        EXPECT_EQ(Visible(Button("page_6/building/remove")), !demolishAllowed);
+        EXPECT_EQ(Visible(Button("page_6/building/upgrade")), inn->GetCeiling() > 0);
+    }
+    level->demolishAllowed = false;
+    inn->Update(0.1f);
+    EXPECT_EQ(panel->currentPage, cBuildingButtons::kActionPage);
+    Button("page_6/building/sell")->FireEvent("on_click");
+    EXPECT_EQ(inn->state, cBuilding::kSelling);
+    inn->CancelJob();
 }
 
 // Asking whether to demolish a building ends the demolish mode.
