@@ -305,13 +305,13 @@ void cBuilding::PutForSale(float duration) {
     // Costs below 0 would pay the player for buying.
     const int32_t low = std::max<int32_t>(0, minCost);
     const int32_t high = std::max<int32_t>(0, maxCost);
-    if (high <= low) {
+    if (high <= low)
         offerPrice = low;
-    } else {
+    else
         offerPrice = Saturate(int64_t{low} + RandomIndex(high - low));
-        if (offerPrice > 100)
-            offerPrice -= offerPrice % 100;
-    }
+    // Unequal costs give a price in whole hundreds, also when the highest cost lies below the lowest.
+    if (low != high && offerPrice > 100)
+        offerPrice -= offerPrice % 100;
     offerExpired = false;
     if (offerSign)
         offerSign->SetVisible(true);
@@ -354,6 +354,9 @@ bool cBuilding::Buy() {
     if (g_selected == this)
         ClearSelection();
     Unfreeze();
+    // A building bought broken lights the warning; one bought whole may put it out.
+    if (cGamePanel* panel = cGameLevel::Panel())
+        panel->hud.UpdateWarning();
     return true;
 }
 

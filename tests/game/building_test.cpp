@@ -333,6 +333,24 @@ TEST_F(BuildingTest, OffersArePricedBetweenTheCostsAndNeverBelowZero) {
     }
 }
 
+// A highest cost below the lowest offers the lowest, in whole hundreds as every price of unequal costs.
+TEST_F(BuildingTest, AnUpsideDownCostRangeOffersTheLowestCostInHundreds) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    cBuilding* hut = Make(level, "hut");
+    ASSERT_NE(hut, nullptr);
+    hut->SetPlayerOwn(false);
+    struct sCase {
+        int32_t min, max, price;
+    } cases[] = {{1050, 500, 1000}, {150, 100, 100}, {99, 50, 99}, {1050, 1050, 1050}};
+    for (const sCase& c : cases) {
+        hut->minCost = c.min;
+        hut->maxCost = c.max;
+        hut->PutForSale(20.0f);
+        EXPECT_EQ(hut->offerPrice, c.price) << c.min << ".." << c.max;
+    }
+}
+
 TEST_F(BuildingTest, AnOfferRunsItsTwentySecondsAndEndsBelowZero) {
     cGameLevel* level = Begin();
     ASSERT_NE(level, nullptr);

@@ -291,6 +291,24 @@ TEST_F(LevelEventTest, ABreakdownPassesOverBuildingsOffTheGridOrWaitingToBeDelet
         EXPECT_FALSE(earner->broken);
 }
 
+// Buying a building weighs the HUD's warning again: a broken one bought lights it.
+TEST_F(LevelEventTest, BuyingABrokenBuildingLightsTheWarning) {
+    cGameLevel* level = Run();
+    ASSERT_NE(level, nullptr);
+    cEarner* inn = Place<cEarner>(level, 9, "inn");
+    ASSERT_NE(inn, nullptr);
+    inn->offerSign = new cGameObject("sales", inn);
+    inn->SetPlayerOwn(false);
+    inn->minCost = inn->maxCost = 100;
+    inn->PutForSale(20.0f);
+    inn->broken = true;
+    state->money = 1000;
+    panel->hud.warningShown = false;
+    ASSERT_TRUE(inn->Buy());
+    EXPECT_EQ(state->money, 900);
+    EXPECT_TRUE(panel->hud.warningShown);
+}
+
 TEST_F(LevelEventTest, SalesOfferTheBuildingOnACellForTheDurationOrOneOfATypeForTwentySeconds) {
     cGameLevel* level = Run();
     ASSERT_NE(level, nullptr);
