@@ -385,10 +385,12 @@ void cBuilding::Update(float dt) {
         ClearSelection();
     else if (g_selected == this && progress)
         ShowCancelButton(this);
-    else if (g_selected == this && owned)
-        RefreshActions();
-    else if (g_selected == this)
+    else if (g_selected == this && owned) {
+        if (RefreshesEachFrame())
+            RefreshActions();
+    } else if (g_selected == this) {
         ShowBuyAction(this, m_buyHandler);
+    }
     if (offerSign && offerSign->properties.visible) {
         UpdateBuyButton();
         offerTime -= dt;

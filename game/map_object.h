@@ -100,7 +100,10 @@ public:
     virtual void OnDeselected() {}
     virtual void OnSelected() {}
     virtual void ShowOwnedActions() {}
+    // The action page follows the selected owned building without a job: every frame, unless the kind
+    // paces its own refreshes.
     virtual void RefreshActions() {}
+    virtual bool RefreshesEachFrame() const { return true; }
     // The player takes the offer: only while it is live and the money covers the price.
     virtual bool Buy();
     virtual void StartSelling();

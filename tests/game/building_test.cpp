@@ -466,28 +466,32 @@ class cRefreshingBuilding : public cBuilding {
 public:
     using cBuilding::cBuilding;
     void RefreshActions() override { ++refreshes; }
+    bool RefreshesEachFrame() const override { return !paced; }
     int refreshes = 0;
+    bool paced = false;
 };
 
 // A selected building that the player owns and that runs no job refreshes its actions every frame; one
-// with a job, one not selected and one the player does not own do not.
+// with a job, one not selected, one the player does not own and one that paces its own refreshes do not.
 TEST_F(BuildingTest, OnlyTheSelectedOwnedBuildingWithoutAJobRefreshesItsActions) {
     cGameLevel* level = Begin();
     ASSERT_NE(level, nullptr);
     struct sCase {
         const char* what;
-        bool selected, owned, job;
+        bool selected, owned, job, paced;
         int refreshes;
     } cases[] = {
-        {"selected, owned, idle", true, true, false, 3},
-        {"not selected", false, true, false, 0},
-        {"not the player's", true, false, false, 0},
-        {"a job runs", true, true, true, 0},
+        {"selected, owned, idle", true, true, false, false, 3},
+        {"not selected", false, true, false, false, 0},
+        {"not the player's", true, false, false, false, 0},
+        {"a job runs", true, true, true, false, 0},
+        {"paced by itself", true, true, false, true, 0},
     };
     for (const sCase& c : cases) {
         SCOPED_TRACE(c.what);
         cRefreshingBuilding* hut = new cRefreshingBuilding("hut", level);
         hut->SetPlayerOwn(c.owned);
+        hut->paced = c.paced;
         if (c.job)
             hut->StartJob(nullptr, 5, 1.0f);
         if (c.selected)
