@@ -17,6 +17,7 @@
 #include "source/text_manager.h"
 #include "source/windows/game_panel.h"
 #include "source/windows/message_box.h"
+#include "source/windows/popup_window.h"
 
 namespace {
 
@@ -55,12 +56,20 @@ cBuildingButtons* ActionPage() {
     return panel ? &panel->buildingButtons : nullptr;
 }
 
-// A building on sale offers "buy" on the action page, enabled while the money covers the price.
+// The action popup of the page's button, in the layout the page made it with; null when none.
+cPopupWindow* ActionPopup(cHintPopup* popup) {
+    return dynamic_cast<cPopupWindow*>(popup);
+}
+
+// A building on sale offers "buy" on the action page, enabled while the money covers the price; the buy
+// popup shows the price.
 void ShowBuyAction(cBuilding* building, const tObjectHandler& buy) {
     cBuildingButtons* page = ActionPage();
     if (!page)
         return;
     page->BindButton("buy", buy);
+    if (cPopupWindow* popup = ActionPopup(page->buyPopup))
+        popup->SetCost(building->offerPrice);
     if (!page->IsCurrent(building))
         return;
     const cGameState* game = cGameState::GetCurrent();
@@ -75,6 +84,39 @@ void CancelSelectedJob(cGameObject*) {
     if (cBuilding* selected = cBuilding::GetSelected())
         if (!selected->pendingCommand.empty())
             selected->CancelJob();
+}
+
+// A click of the action page that acts on a building found again by its handle when the click comes: a
+// building gone since (or one made later at its address) is left alone.
+class cBuildingAction : public cDelegate<cGameObject*> {
+public:
+    cBuildingAction(int32_t handle, void (*act)(int32_t)) : m_handle(handle), m_act(act) {}
+    const void* GetObject() const override { return nullptr; }
+    sMethodId GetMethod() const override { return sMethodId::Of(m_act); }
+    void Invoke(cGameObject* /*sender*/) override { m_act(m_handle); }
+
+private:
+    int32_t m_handle;
+    void (*m_act)(int32_t);
+};
+
+// "sell" of the page: only an owned working building without a job goes on sale.
+void SellByHandle(int32_t handle) {
+    cBuilding* building = dynamic_cast<cBuilding*>(FindObjectByHandle(handle));
+    if (!building || building->deletePending || !building->owned || building->state != cBuilding::kWorking ||
+        building->progress || building->demolished)
+        return;
+    building->StartSelling();
+}
+
+// The building's "sell" and "remove" on the action page.
+void BindOwnedActions(cBuilding* building) {
+    cBuildingButtons* page = ActionPage();
+    if (!page)
+        return;
+    const int32_t handle = GetObjectHandle(building);
+    page->BindButton("sell", tObjectHandler(new cBuildingAction(handle, &SellByHandle)));
+    page->BindButton("remove", tObjectHandler(new cBuildingAction(handle, &cBuilding::AnswerDemolish)));
 }
 
 void ShowCancelButton(cBuilding* building) {
@@ -192,10 +234,18 @@ bool cBuilding::HandleInput() {
             return false;
         if (owned && clickSound && !IsBroken())
             cSoundPlayer::Instance()->Play(clickSound.Get(), false, false);
-        Select();
         if (owned) {
+            BindOwnedActions(this);
+            cBuildingButtons* page = ActionPage();
+            // What a demolition gives back, and what a sale pays.
+            if (cPopupWindow* popup = page ? ActionPopup(page->demolishPopup) : nullptr)
+                popup->SetWorkerNeed(static_cast<int32_t>(0.8 * GetMaterials()));
+            Select();
             ShowOwnedActions();
+            if (cPopupWindow* popup = page ? ActionPopup(page->sellPopup) : nullptr)
+                popup->SetWorkerNeed(GetCost());
         } else {
+            Select();
             ShowRange();
             ShowBuyAction(this, m_buyHandler);
             UpdateBuyButton();
@@ -255,13 +305,13 @@ void cBuilding::PutForSale(float duration) {
     // Costs below 0 would pay the player for buying.
     const int32_t low = std::max<int32_t>(0, minCost);
     const int32_t high = std::max<int32_t>(0, maxCost);
-    if (high <= low) {
+    if (high <= low)
         offerPrice = low;
-    } else {
+    else
         offerPrice = Saturate(int64_t{low} + RandomIndex(high - low));
-        if (offerPrice > 100)
-            offerPrice -= offerPrice % 100;
-    }
+    // Unequal costs give a price in whole hundreds, also when the highest cost lies below the lowest.
+    if (low != high && offerPrice > 100)
+        offerPrice -= offerPrice % 100;
     offerExpired = false;
     if (offerSign)
         offerSign->SetVisible(true);
@@ -289,6 +339,7 @@ bool cBuilding::Buy() {
     // Only a live offer, and only what the player can pay.
     if (owned || !offerSign || !offerSign->properties.visible || !game || offerPrice > game->money)
         return false;
+    BindOwnedActions(this);
     if (cGameLevel* owner = Level())
         owner->PlaySfx("money");
     SetPlayerOwn(true);
@@ -303,6 +354,9 @@ bool cBuilding::Buy() {
     if (g_selected == this)
         ClearSelection();
     Unfreeze();
+    // A building bought broken lights the warning; one bought whole may put it out.
+    if (cGamePanel* panel = cGameLevel::Panel())
+        panel->hud.UpdateWarning();
     return true;
 }
 
@@ -331,8 +385,12 @@ void cBuilding::Update(float dt) {
         ClearSelection();
     else if (g_selected == this && progress)
         ShowCancelButton(this);
-    else if (g_selected == this && !owned)
+    else if (g_selected == this && owned) {
+        if (RefreshesEachFrame())
+            RefreshActions();
+    } else if (g_selected == this) {
         ShowBuyAction(this, m_buyHandler);
+    }
     if (offerSign && offerSign->properties.visible) {
         UpdateBuyButton();
         offerTime -= dt;
@@ -486,28 +544,16 @@ void cBuilding::CancelJob() {
     pendingCommand.clear();
 }
 
-namespace {
-
-// The Yes of the demolish question, holding the building's handle rather than its address.
-class cDemolishAnswer : public cDelegate<cGameObject*> {
-public:
-    explicit cDemolishAnswer(int32_t handle) : m_handle(handle) {}
-    const void* GetObject() const override { return nullptr; }
-    sMethodId GetMethod() const override { return sMethodId::Of(&cBuilding::AnswerDemolish); }
-    void Invoke(cGameObject* /*sender*/) override { cBuilding::AnswerDemolish(m_handle); }
-
-private:
-    int32_t m_handle;
-};
-
-} // namespace
-
 void cBuilding::AskDemolish(cBuilding* building) {
     if (!building || !building->owned || !building->CanDemolish())
         return;
+    // The question ends the demolish mode: one building asked about per use of the mode.
+    if (cGamePanel* panel = cGameLevel::Panel())
+        panel->placement.Cancel();
     cTextManager* texts = cTextManager::Instance();
     ShowMessageBoxYesNo(texts->GetText("demolish_title"), texts->GetText("demolish_ask"),
-                        tObjectHandler(new cDemolishAnswer(GetObjectHandle(building))), tObjectHandler());
+                        tObjectHandler(new cBuildingAction(GetObjectHandle(building), &cBuilding::AnswerDemolish)),
+                        tObjectHandler());
     ClearSelection();
 }
 

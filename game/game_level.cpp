@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "game/action_page_link.h"
 #include "game/building_manager.h"
 #include "game/game.h"
 #include "game/game_state.h"
@@ -185,8 +186,8 @@ cGameLevel::cGameLevel(const std::string& levelName, const sLevelDesc& descripti
         figures[i]->SetVisible(false);
     }
     currentFigure = 0;
-    // --- Drowning and rescue: the rescue click's place in the input walk. ---
-    new cRescueClick(this);
+    // --- The earning buildings' action page: the panel's, while the level runs. ---
+    LinkActionPage(Panel());
 
     // 9. The grid lies on the child "field"; a level without one has a grid of no cells.
     grid.onBuildEvent = MemberDelegate(this, &cGameLevel::OnGridBuild);
@@ -243,6 +244,8 @@ cGameLevel::~cGameLevel() {
     // The panel, its options, the goals and the results window may outlive the level: nothing there may
     // call it any more. A newer level that bound its own handlers keeps them.
     UnbindHandlers();
+    // --- The earning buildings' action page: unlinked with the level. ---
+    UnlinkActionPage(Panel());
     for (cGameObject* popup : scriptPopups)
         delete popup;
     scriptPopups.clear();
@@ -486,7 +489,8 @@ void cGameLevel::Reinitialize() {
         panel->goals.SetMedalLimits();
     CallScript("Initialize");
     if (panel && state) {
-        panel->people = std::max(0, state->initialPeople);
+        panel->hud.rating = state->initialPeople;
+        panel->hud.SetWaitingText(panel->hud.rating - panel->hud.tourists);
     }
     pendingTimedEvents = timedEvents;
     repairFactor = Learned(state, "str_1") ? 0.75f : 1.0f;
@@ -501,7 +505,7 @@ void cGameLevel::Reinitialize() {
             state->money = state->money > INT32_MAX - 5000 ? INT32_MAX : state->money + 5000;
     }
     if (Learned(state, "dop_2") && panel)
-        panel->people = std::max(0, panel->people + 2);
+        panel->hud.AddRating(2);
     if (Learned(state, "dop_3") && panel) {
         panel->goals.goldTime += 30.0f;
         panel->goals.silverTime += 30.0f;

@@ -156,8 +156,9 @@ public:
     void UpdateDrowningCheck();
     // The frame's step of the drowning figure, the helicopter and the rescue display (game dt).
     void UpdateRescue(float dt);
-    // The level input's rescue click: a fresh left press on the drowning figure's click area sends the
-    // helicopter. True when the click started a rescue (the input still goes on to the level's children).
+    // The level input's rescue click, on a fresh left press: a press on the shown drowning figure's click
+    // area, while no helicopter is out, sends the helicopter. True when the press started a rescue; false
+    // leaves the press to the placement (a figure without its click area or focus cannot be rescued).
     bool HandleRescueClick();
     // The figure drowning now or last, or null.
     cGameObject* CurrentFigure() const;
@@ -235,8 +236,6 @@ public:
     bool PickCell(int32_t& column, int32_t& row) const;
     // The w x h rectangle with the cursor cell in its middle (for an even size, on the second middle cell).
     static sCellRect CentredFootprint(int32_t column, int32_t row, int32_t w, int32_t h);
-    // Called when a click hits the shown drowning figure: the rescue starts there.
-    std::function<void(cGameLevel& level)> startRescue;
     // ---- end of level input and placement ----
 
 private:

@@ -1,8 +1,6 @@
 // Drowning and rescue on a level: the figures that start drowning on a free water cell (by the "drown"
 // event or the level's own check), their struggle and sinking, the rescue click, and the helicopter that
 // flies in, lifts the tourist, pays the reward and flies off the screen.
-#include "game/level_drowning.h"
-
 #include <climits>
 #include <cmath>
 #include <string>
@@ -12,7 +10,6 @@
 #include "source/directx/graphics.h"
 #include "source/log.h"
 #include "source/random.h"
-#include "source/scene/button_object.h"
 #include "source/scene/object_handles.h"
 #include "source/windows/game_panel.h"
 
@@ -59,13 +56,6 @@ cBoundingBox ScreenBox() {
 }
 
 } // namespace
-
-cRescueClick::cRescueClick(cGameLevel* level) : cGameObject("rescue_click", level), m_level(level) {}
-
-bool cRescueClick::HandleInput() {
-    m_level->HandleRescueClick();
-    return false;
-}
 
 cGameObject* cGameLevel::CurrentFigure() const {
     return currentFigure >= 0 && currentFigure < 4 ? figures[currentFigure] : nullptr;
@@ -126,8 +116,6 @@ void cGameLevel::UpdateDrowningCheck() {
 bool cGameLevel::HandleRescueClick() {
     cGameObject* figure = CurrentFigure();
     if (!figure || !figure->properties.visible || helicopterState != 0 || !helicopter)
-        return false;
-    if (!cClickableObject::GetLeftButton().pressed)
         return false;
     cGameObject* clickArea = figure->node->FindChildByPath("tourist/click_area");
     cGameObject* focus = figure->node->FindChildByPath("tourist/focus");

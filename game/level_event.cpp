@@ -6,6 +6,7 @@
 #include "game/building_manager.h"
 #include "game/game_level.h"
 #include "game/map_object.h"
+#include "game/repairable_building.h"
 #include "source/random.h"
 
 namespace {
@@ -31,6 +32,15 @@ template <class F> void ForEachBuilding(cGameLevel* level, F visit) {
     for (cMapObject* object : objects)
         if (cBuilding* building = dynamic_cast<cBuilding*>(object))
             visit(building);
+}
+
+// The repairable buildings on the level's grid, in the order they were made (the breakdown's order).
+template <class F> void ForEachRepairable(cGameLevel* level, F visit) {
+    if (!level)
+        return;
+    // Breaking one plays its sound and may reach a script: walk a copy.
+    for (cRepairableBuilding* building : cRepairableBuilding::GetInstancesOn(level->grid))
+        visit(building);
 }
 
 // Working for the player and not broken: the state every event rule starts from.
@@ -66,8 +76,8 @@ bool cLevelEvent::Advance(float t) {
 
 bool cBreakdownEvent::Test(const std::string& target) {
     bool found = false;
-    ForEachBuilding(level, [&](cBuilding* building) {
-        if (!found && building->IsRepairable() && building->CanBreak() && TypeName(building) == target &&
+    ForEachRepairable(level, [&](cBuilding* building) {
+        if (!found && building->CanBreak() && TypeName(building) == target &&
             WorksForPlayer(building) && !building->progress)
             found = true;
     });
@@ -77,8 +87,8 @@ bool cBreakdownEvent::Test(const std::string& target) {
 void cBreakdownEvent::Execute(const std::string& target) {
     std::vector<cBuilding*> candidates;
     int productive = 0;
-    ForEachBuilding(level, [&](cBuilding* building) {
-        if (!building->IsRepairable() || !WorksForPlayer(building))
+    ForEachRepairable(level, [&](cBuilding* building) {
+        if (!WorksForPlayer(building))
             return;
         // A building busy with a job is earning in the player's eyes, but a breakdown waits for it.
         if (building->progress) {

@@ -115,15 +115,9 @@ bool cGameLevel::HandleInput() {
     const sInputState& mouse = input->GetState(kSlotMouse);
     const int32_t mode = panel ? panel->placement.mode : cPlacementControl::kNone;
     if (Pressed(mouse, 0)) {
-        cGameObject* figure = currentFigure >= 0 && currentFigure < 4 ? figures[currentFigure] : nullptr;
-        if (figure && figure->properties.visible && helicopterState == 0) {
-            cGameObject* area = figure->node->FindChildByPath("tourist/click_area");
-            if (area && area->HitTestVisual(area->GetLocalPickRay())) {
-                if (startRescue)
-                    startRescue(*this);
-                return false;
-            }
-        }
+        // A press on the drowning figure is a rescue and nothing else on the island.
+        if (HandleRescueClick())
+            return false;
         cGameObject* actionPage = panel ? panel->GetPage(cBuildingButtons::kActionPage) : nullptr;
         const bool onActionPage = actionPage && panel->currentPage == cBuildingButtons::kActionPage &&
                                   actionPage->properties.visible && actionPage->HitTestTree();

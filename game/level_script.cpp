@@ -219,7 +219,7 @@ void cLevelScript::AddPeople(cScriptCallback& call) {
     if (cGameState* state = cGameState::GetCurrent())
         state->initialPeople = std::max(0, AddHeld(state->initialPeople, count));
     if (cGamePanel* panel = cGamePanel::GetCurrent())
-        panel->people = std::max(0, AddHeld(panel->people, count));
+        panel->hud.AddRating(count);
 }
 
 void cLevelScript::SetVar(cScriptCallback& call) {

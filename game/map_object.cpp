@@ -115,12 +115,13 @@ void cMapObject::Update(float dt) {
     const bool busy = panel && panel->IsBusy();
     if (busy != paused) {
         paused = busy;
+        // The whole object holds with its bar: the scaffold's work stops with the job it shows.
         if (paused) {
-            progress->animations->StopAnimations();
-            progress->motions->StopMotions();
+            animations->StopAnimations();
+            motions->StopMotions();
         } else {
-            progress->animations->ResumeAnimations();
-            progress->motions->ResumeMotions();
+            animations->ResumeAnimations();
+            motions->ResumeMotions();
         }
     }
     if (!progressRunning || paused)

@@ -44,8 +44,8 @@ public:
     // The ground box in the world, shrunk by 2.0 on each side, overlaps one of the area's children (whose
     // boxes are shrunk the same way); touching counts, heights do not.
     bool OverlapsArea(cGameObject* area);
-    // The progress object's animations and motions hold while the panel is busy; once its run has ended
-    // and its time has passed, it goes and the job is complete.
+    // While a job shows, the object's animations and motions (its bar's among them) hold while the panel is
+    // busy; once the bar's run has ended and its time has passed, the bar goes and the job is complete.
     void Update(float dt) override;
 
     // The bar of a job: "progress" made from the bars scene over the anchor "pb", its clip "build" lasting
@@ -100,7 +100,10 @@ public:
     virtual void OnDeselected() {}
     virtual void OnSelected() {}
     virtual void ShowOwnedActions() {}
+    // The action page follows the selected owned building without a job: every frame, unless the kind
+    // paces its own refreshes.
     virtual void RefreshActions() {}
+    virtual bool RefreshesEachFrame() const { return true; }
     // The player takes the offer: only while it is live and the money covers the price.
     virtual bool Buy();
     virtual void StartSelling();

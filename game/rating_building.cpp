@@ -21,12 +21,9 @@ cMapObject* CreateRatingBuilding(const std::string& typeName, cGameObject* level
 } // namespace
 
 void AddRating(int32_t delta) {
-    // The panel's people count is the rating the arrival points read.
-    cGamePanel* panel = cGamePanel::GetCurrent();
-    if (!panel)
-        return;
-    const int64_t sum = int64_t{panel->people} + delta;
-    panel->people = static_cast<int32_t>(std::clamp<int64_t>(sum, 0, std::numeric_limits<int32_t>::max()));
+    // The HUD holds the level's one rating; the arrival points and the warning read it there.
+    if (cGamePanel* panel = cGamePanel::GetCurrent())
+        panel->hud.AddRating(delta);
 }
 
 cRatingBuilding::cRatingBuilding(const std::string& name, cGameObject* level) : cBuilding(name, level) {

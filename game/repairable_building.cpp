@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/building_manager.h"
+#include "game/cell_grid.h"
 #include "game/game_level.h"
 #include "game/game_state.h"
 #include "source/log.h"
@@ -69,6 +70,16 @@ cRepairableBuilding::~cRepairableBuilding() {
 
 const std::vector<cRepairableBuilding*>& cRepairableBuilding::GetInstances() {
     return Instances();
+}
+
+std::vector<cRepairableBuilding*> cRepairableBuilding::GetInstancesOn(const cCellGrid& grid) {
+    std::vector<cRepairableBuilding*> standing;
+    const std::vector<cMapObject*>& objects = grid.GetObjects();
+    for (cRepairableBuilding* building : Instances())
+        if (!building->deletePending && !building->demolished &&
+            std::find(objects.begin(), objects.end(), building) != objects.end())
+            standing.push_back(building);
+    return standing;
 }
 
 void cRepairableBuilding::BindChildren() {

@@ -10,6 +10,7 @@
 
 #include "game/profit_building.h"
 
+class cCellGrid;
 class cHoverHint;
 class cPopupWindow;
 
@@ -25,6 +26,9 @@ public:
 
     // The live repairable buildings in creation order. Main thread only.
     static const std::vector<cRepairableBuilding*>& GetInstances();
+    // Those of the list that stand on the grid now, in creation order: one taken off the grid (sold off,
+    // demolished) or waiting to be deleted is left out.
+    static std::vector<cRepairableBuilding*> GetInstancesOn(const cCellGrid& grid);
 
     void BindChildren() override;
     // Protection timer, sign, the repair popup's figure, the base and the frame's income.

@@ -43,6 +43,8 @@ public:
     void OnJobComplete() override;
     void ShowOwnedActions() override;
     void RefreshActions() override;
+    // Its checks run on its own 2.0 s timer, not every frame.
+    bool RefreshesEachFrame() const override { return false; }
     bool IsAvailable() const override { return false; }
 
     // A click on an action button: the record of the button's name calls its click function.

@@ -198,7 +198,6 @@ public:
     cHoverHint* hoverHint = nullptr;
     cBoundingBox lineBounds;
     int32_t currentPage = 0;
-    int32_t people = 0; // never below 0
     // A level waits for the player while frozen; stopped while its script holds it ("stop_level").
     bool frozen = false;
     bool stopped = false;

@@ -23,11 +23,6 @@ cWorkerPage::~cWorkerPage() {
     g_workerConfig.Release(this);
 }
 
-std::function<void(int32_t)>& cWorkerPage::WalkerMaker() {
-    static std::function<void(int32_t)> maker;
-    return maker;
-}
-
 void cWorkerPage::OnCreate() {
     cGeometryObject::OnCreate();
     buttons.clear();
@@ -106,19 +101,13 @@ void cWorkerPage::Complete() {
     if (completionSound)
         cSoundPlayer::Instance()->Play(completionSound.Get(), false, false);
     const int32_t count = offers[hireSlot].amount;
-    if (cGameState* state = cGameState::GetCurrent()) {
+    // The HUD counts the hired workers and makes one hidden walking worker for each, whom it sends to jobs.
+    if (cGamePanel* panel = cGamePanel::GetCurrent()) {
+        panel->hud.AddWorkers(count);
+    } else if (cGameState* state = cGameState::GetCurrent()) {
         const int64_t total = int64_t{state->workers} + count;
         state->workers =
             static_cast<int32_t>(std::clamp<int64_t>(total, 0, std::numeric_limits<int32_t>::max()));
-        if (cGamePanel* panel = cGamePanel::GetCurrent()) {
-            panel->hud.SetWorkersText(state->workers, state->busyWorkers);
-            panel->hud.needRefresh = true;
-        }
-    }
-    if (count > 0) {
-        walkersHired += count;
-        if (WalkerMaker())
-            WalkerMaker()(count);
     }
     for (cGameObject* button : buttons)
         button->SetVisible(true);

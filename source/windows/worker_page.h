@@ -4,7 +4,6 @@
 // "worker_config". A negative update step refreshes the page; the panel keeps updating it while hidden.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,10 +31,6 @@ public:
     // "worker_config" (slot, count, price, time): the offer and the button's "lot" and "price" at once.
     void LuaConfig(cScriptCallback& call);
 
-    // Made for every hired worker, hidden until sent to a job; the walking workers plug in here. Without
-    // it the workers are counted only.
-    static std::function<void(int32_t count)>& WalkerMaker();
-
     std::vector<sDeliveryOffer> offers;
     std::vector<cGameObject*> buttons;
     int32_t hireSlot = -1;
@@ -43,8 +38,6 @@ public:
     cResourceRef<cSoundResource> completionSound;
     cResourceRef<cSoundResource> startSound;
     float elapsed = 0.0f;
-    // Walkers asked for by hires, whether or not a maker was there to make them.
-    int32_t walkersHired = 0;
 
 private:
     void Complete();

@@ -333,6 +333,24 @@ TEST_F(BuildingTest, OffersArePricedBetweenTheCostsAndNeverBelowZero) {
     }
 }
 
+// A highest cost below the lowest offers the lowest, in whole hundreds as every price of unequal costs.
+TEST_F(BuildingTest, AnUpsideDownCostRangeOffersTheLowestCostInHundreds) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    cBuilding* hut = Make(level, "hut");
+    ASSERT_NE(hut, nullptr);
+    hut->SetPlayerOwn(false);
+    struct sCase {
+        int32_t min, max, price;
+    } cases[] = {{1050, 500, 1000}, {150, 100, 100}, {99, 50, 99}, {1050, 1050, 1050}};
+    for (const sCase& c : cases) {
+        hut->minCost = c.min;
+        hut->maxCost = c.max;
+        hut->PutForSale(20.0f);
+        EXPECT_EQ(hut->offerPrice, c.price) << c.min << ".." << c.max;
+    }
+}
+
 TEST_F(BuildingTest, AnOfferRunsItsTwentySecondsAndEndsBelowZero) {
     cGameLevel* level = Begin();
     ASSERT_NE(level, nullptr);
@@ -415,6 +433,76 @@ TEST_F(BuildingTest, ConstructionWaitsForItsWorkersThenRunsItsScaledTime) {
     // The script's timer may beat in the same frame.
     EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "OnBuildComplete"), 1);
     EXPECT_EQ(state->busyWorkers, 0) << "the finished job lets its workers go";
+}
+
+// While a job's bar shows, a busy panel holds the whole building with it: the scaffold's clip stops with
+// the bar and goes on when the panel is free again.
+TEST_F(BuildingTest, WhileThePanelIsBusyTheBuildingHoldsWithItsBar) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    cBuilding* hut = Make(level, "hut");
+    ASSERT_NE(hut, nullptr);
+    cGameObject* builds = hut->node->FindChild("builds");
+    ASSERT_NE(builds, nullptr);
+    GiveClips(builds, {{"build_process", 100.0f, false}});
+    builds->motions->PlayMotion("build_process");
+    hut->StartJob(nullptr, 0, 5.0f);
+    Step(0.25f);
+    ASSERT_TRUE(hut->progressRunning);
+    for (bool busy : {true, false, true}) {
+        panel->frozen = busy;
+        Step(0.25f);
+        EXPECT_EQ(hut->paused, busy);
+        EXPECT_EQ(builds->motions->player->IsPlaying(), !busy) << (busy ? "busy" : "free");
+    }
+    panel->frozen = false;
+    for (int i = 0; i < 40 && hut->progress; ++i)
+        Step(0.25f);
+    EXPECT_EQ(hut->progress, nullptr) << "the job still ends";
+}
+
+// Records the frames in which it refreshed its actions.
+class cRefreshingBuilding : public cBuilding {
+public:
+    using cBuilding::cBuilding;
+    void RefreshActions() override { ++refreshes; }
+    bool RefreshesEachFrame() const override { return !paced; }
+    int refreshes = 0;
+    bool paced = false;
+};
+
+// A selected building that the player owns and that runs no job refreshes its actions every frame; one
+// with a job, one not selected, one the player does not own and one that paces its own refreshes do not.
+TEST_F(BuildingTest, OnlyTheSelectedOwnedBuildingWithoutAJobRefreshesItsActions) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    struct sCase {
+        const char* what;
+        bool selected, owned, job, paced;
+        int refreshes;
+    } cases[] = {
+        {"selected, owned, idle", true, true, false, false, 3},
+        {"not selected", false, true, false, false, 0},
+        {"not the player's", true, false, false, false, 0},
+        {"a job runs", true, true, true, false, 0},
+        {"paced by itself", true, true, false, true, 0},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        cRefreshingBuilding* hut = new cRefreshingBuilding("hut", level);
+        hut->SetPlayerOwn(c.owned);
+        hut->paced = c.paced;
+        if (c.job)
+            hut->StartJob(nullptr, 5, 1.0f);
+        if (c.selected)
+            hut->Select();
+        for (int i = 0; i < 3; ++i)
+            hut->Update(0.1f);
+        EXPECT_EQ(hut->refreshes, c.refreshes);
+        cBuilding::ClearSelection();
+        hut->CancelJob();
+        hut->DeleteLater();
+    }
 }
 
 TEST_F(BuildingTest, SellingPaysTheCostAndPricesTheNextOfferAtTenPercentMore) {

@@ -230,7 +230,6 @@ TEST_F(DeliveryPagesDisplay, APlayerBuysMaterialsAndHiresWorkersOnThePanel) {
 
         ASSERT_TRUE(FramesUntil([&] { return workers->hireSlot < 0 && materials->deliverySlot < 0; }));
         EXPECT_EQ(state->workers, 4);
-        EXPECT_EQ(workers->walkersHired, 2);
         EXPECT_EQ(state->materials, 35);
         Photograph("hired");
         workers->SetVisible(false);

@@ -14,6 +14,7 @@
 #include "game/building_manager.h"
 #include "game/game_level.h"
 #include "game/map_object.h"
+#include "game/repairable_building.h"
 #include "source/random.h"
 #include "source/string_utils.h"
 #include "tests/game/level_fixtures.h"
@@ -93,18 +94,15 @@ TEST(LevelEventAdvance, FiringExecutesOnlyTheFirstPassingTargetAndCountsEvenWhen
 
 // A repairable building whose answers the test sets: earning (a hotel, or an income), protection and
 // breakdown.
-class cEarner : public cBuilding {
+class cEarner : public cRepairableBuilding {
 public:
-    cEarner(const std::string& name, cGameObject* level) : cBuilding(name, level) {}
-    bool IsRepairable() const override { return true; }
+    cEarner(const std::string& name, cGameObject* level) : cRepairableBuilding(name, level) {}
     bool CanBreak() const override { return protection < 0.0f; }
     void Break() override { broken = true; }
-    bool IsBroken() const override { return broken; }
     bool IsHotel() const override { return hotel; }
     int32_t GetIncome() const override { return income; }
 
     float protection = -1.0f;
-    bool broken = false;
     bool hotel = false;
     int32_t income = 10;
 };
@@ -253,6 +251,62 @@ TEST_F(LevelEventTest, ABreakdownNeedsTwoEarnersAndHitsAnUnprotectedWorkingBuild
         Step();
     EXPECT_TRUE(bar->broken);
     EXPECT_FALSE(inn->broken);
+}
+
+// The breakdown walks the repairable buildings that stand on the level's grid: one never placed, one taken
+// off the grid and one waiting to be deleted are neither chosen nor counted as earners.
+TEST_F(LevelEventTest, ABreakdownPassesOverBuildingsOffTheGridOrWaitingToBeDeleted) {
+    cGameLevel* level = Run();
+    ASSERT_NE(level, nullptr);
+    cEarner* inn = Place<cEarner>(level, 9, "inn");
+    cEarner* bar = Place<cEarner>(level, 10, "bar");
+    cEarner* removed = Place<cEarner>(level, 11, "bar");
+    cEarner* dying = Place<cEarner>(level, 12, "bar");
+    ASSERT_TRUE(inn && bar && removed && dying);
+    cEarner* loose = static_cast<cEarner*>(MakeEarner("bar", level));
+    level->grid.RemoveObject(removed);
+    dying->DeleteLater();
+    const std::vector<cEarner*> gone{loose, removed, dying};
+    cBreakdownEvent event = Event<cBreakdownEvent>(level, {"bar"});
+
+    // The bar on the grid is protected: only the gone ones could break, and none may.
+    bar->protection = 0.0f;
+    EXPECT_FALSE(event.Test("bar"));
+    for (int i = 0; i < 20; ++i)
+        event.Execute("bar");
+    for (cEarner* earner : gone)
+        EXPECT_FALSE(earner->broken);
+
+    // Without the inn the bar earns alone: the gone ones make no second earner.
+    bar->protection = -1.0f;
+    inn->SetPlayerOwn(false);
+    EXPECT_TRUE(event.Test("bar"));
+    event.Execute("bar");
+    EXPECT_FALSE(bar->broken);
+
+    inn->SetPlayerOwn(true);
+    event.Execute("bar");
+    EXPECT_TRUE(bar->broken);
+    for (cEarner* earner : gone)
+        EXPECT_FALSE(earner->broken);
+}
+
+// Buying a building weighs the HUD's warning again: a broken one bought lights it.
+TEST_F(LevelEventTest, BuyingABrokenBuildingLightsTheWarning) {
+    cGameLevel* level = Run();
+    ASSERT_NE(level, nullptr);
+    cEarner* inn = Place<cEarner>(level, 9, "inn");
+    ASSERT_NE(inn, nullptr);
+    inn->offerSign = new cGameObject("sales", inn);
+    inn->SetPlayerOwn(false);
+    inn->minCost = inn->maxCost = 100;
+    inn->PutForSale(20.0f);
+    inn->broken = true;
+    state->money = 1000;
+    panel->hud.warningShown = false;
+    ASSERT_TRUE(inn->Buy());
+    EXPECT_EQ(state->money, 900);
+    EXPECT_TRUE(panel->hud.warningShown);
 }
 
 TEST_F(LevelEventTest, SalesOfferTheBuildingOnACellForTheDurationOrOneOfATypeForTwentySeconds) {

@@ -12,6 +12,7 @@
 #include "game/game_level.h"
 #include "game/game_object_types.h"
 #include "game/map_object.h"
+#include "game/upgradable_building.h"
 #include "game/scripted_building.h"
 #include "source/scene/cursor_manager.h"
 #include "source/scene/game_object_manager.h"
@@ -340,33 +341,51 @@ TEST_F(LevelInputTest, DemolishModeAsksForTheClickedBuildingButNeverTheHq) {
 TEST_F(LevelInputTest, AClickOnTheDrowningFigureRescuesAndPlacesNothing) {
     cGameLevel* level = Ready();
     ASSERT_NE(level, nullptr);
-    int rescues = 0;
-    level->startRescue = [&rescues](cGameLevel&) { ++rescues; };
+    ASSERT_NE(level->helicopter, nullptr);
     level->currentFigure = 0;
     cGameObject* figure = level->figures[0];
     ASSERT_NE(figure, nullptr);
     cGameObject* tourist = new cGameObject("tourist", figure);
     cGameObject* area = new cGameObject("click_area", tourist);
+    new cGameObject("focus", tourist);
     sVisualLog drawn;
     auto* hit = new cRecordingVisual(area, &drawn);
     area->SetVisual(hit);
     Choose("hut");
     Aim(level, 5, 5);
     input->Button(0, true);
-    // The click hits the figure's area: a shown figure is rescued and nothing placed; a hidden one is not.
-    hit->hit = true;
+    // The press is the level's: a hit on a shown figure sends the helicopter and places nothing; a miss, a
+    // hidden figure or a helicopter already out leave the press to the placement.
     struct sCase {
+        const char* what;
         bool shown;
-        int rescues;
+        bool hits;
+        int32_t helicopterBefore;
+        int32_t helicopterAfter;
         size_t placed;
-    } cases[] = {{true, 1, 0u}, {false, 1, 1u}};
+    } cases[] = {
+        {"a hit on the shown figure", true, true, 0, 1, 0u},
+        {"beside the click area", true, false, 0, 0, 1u},
+        {"a hidden figure", false, true, 0, 0, 1u},
+        {"the helicopter already on its way", true, true, 1, 1, 1u},
+    };
     for (const sCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (cMapObject* object : std::vector<cMapObject*>(level->grid.GetObjects()))
+            level->grid.RemoveObject(object);
+        if (panel->placement.mode != cPlacementControl::kBuild)
+            Choose("hut");
         figure->SetVisible(c.shown);
+        tourist->SetVisible(true);
+        level->helicopter->SetVisible(false);
+        level->helicopterState = c.helicopterBefore;
+        hit->hit = c.hits;
         level->PreInput();
         ASSERT_TRUE(level->placementValid);
         EXPECT_FALSE(level->HandleInput());
-        EXPECT_EQ(rescues, c.rescues) << c.shown;
-        EXPECT_EQ(level->grid.GetObjects().size(), c.placed) << c.shown;
+        EXPECT_EQ(level->helicopterState, c.helicopterAfter);
+        EXPECT_EQ(level->helicopter->properties.visible, c.helicopterAfter != c.helicopterBefore);
+        EXPECT_EQ(level->grid.GetObjects().size(), c.placed);
     }
     input->Button(0, false);
 }
@@ -527,6 +546,10 @@ TEST_F(LevelInputTest, ABuildingOnSaleShowsOnlyBuyAndDeselectingReturnsToThePage
     EXPECT_TRUE(hut->owned);
     EXPECT_EQ(state->money, 600);
     EXPECT_EQ(panel->currentPage, 1);
+    // The bought building's own "sell" is on the page.
+    Button("page_6/building/sell")->FireEvent("on_click");
+    EXPECT_EQ(hut->state, cBuilding::kSelling);
+    hut->CancelJob();
 
     // A building that dies is forgotten by the page.
     hut->Select();
@@ -535,6 +558,83 @@ TEST_F(LevelInputTest, ABuildingOnSaleShowsOnlyBuyAndDeselectingReturnsToThePage
     delete hut;
     EXPECT_EQ(page.currentBuilding, nullptr);
     EXPECT_FALSE(page.IsCurrent(nullptr));
+}
+
+// A click on an owned building binds the page's "sell" and "remove" to it. They act on the building found
+// again when clicked: one with a job is not sold again, and one gone since is left alone.
+TEST_F(LevelInputTest, AnOwnedBuildingsSellAndRemoveActOnItOnlyWhileItCan) {
+    cGameLevel* level = Ready();
+    ASSERT_NE(level, nullptr);
+    cBuilding* hut = dynamic_cast<cBuilding*>(level->grid.OnBuild(5 * 10 + 5, "hut", true));
+    ASSERT_NE(hut, nullptr);
+    hut->hovered = true;
+    input->Button(0, true);
+    hut->HandleInput();
+    input->Button(0, false);
+    ASSERT_EQ(cBuilding::GetSelected(), hut);
+    struct sCase {
+        const char* button;
+        int32_t stateBefore;
+        int32_t stateAfter;
+    } cases[] = {
+        {"sell", cBuilding::kWorking, cBuilding::kSelling},
+        {"remove", cBuilding::kWorking, cBuilding::kDemolishing},
+        {"sell", cBuilding::kDemolishing, cBuilding::kDemolishing},
+    };
+    for (const sCase& c : cases) {
+        if (c.stateBefore == cBuilding::kDemolishing)
+            hut->StartDemolish();
+        Button(std::string("page_6/building/") + c.button)->FireEvent("on_click");
+        EXPECT_EQ(hut->state, c.stateAfter) << c.button;
+        hut->CancelJob();
+    }
+    level->grid.RemoveObject(hut);
+    delete hut;
+    for (const char* button : {"sell", "remove"})
+        Button(std::string("page_6/building/") + button)->FireEvent("on_click");
+    EXPECT_TRUE(level->jobList.empty()) << "nothing started for a building that is gone";
+}
+
+// A running level links the earning buildings to the panel's action page: a clicked one shows "sell" and
+// "remove" there each frame while demolishing is not allowed, and its "sell" puts it on sale.
+TEST_F(LevelInputTest, AClickedEarningBuildingFillsThePanelsActionPage) {
+    cGameLevel* level = Ready();
+    ASSERT_NE(level, nullptr);
+    cUpgradableBuilding* inn = new cUpgradableBuilding("hut", level);
+    inn->hovered = true;
+    input->Button(0, true);
+    inn->HandleInput();
+    input->Button(0, false);
+    ASSERT_EQ(cBuilding::GetSelected(), inn);
+    for (bool demolishAllowed : {false, true}) {
+        level->demolishAllowed = demolishAllowed;
+        inn->Update(0.1f);
+        EXPECT_EQ(Visible(Button("page_6/building/sell")), !demolishAllowed);
+        EXPECT_EQ(Visible(Button("page_6/building/remove")), !demolishAllowed);
+        EXPECT_EQ(Visible(Button("page_6/building/upgrade")), inn->GetCeiling() > 0);
+    }
+    level->demolishAllowed = false;
+    inn->Update(0.1f);
+    EXPECT_EQ(panel->currentPage, cBuildingButtons::kActionPage);
+    Button("page_6/building/sell")->FireEvent("on_click");
+    EXPECT_EQ(inn->state, cBuilding::kSelling);
+    inn->CancelJob();
+}
+
+// Asking whether to demolish a building ends the demolish mode.
+TEST_F(LevelInputTest, TheDemolishQuestionEndsTheDemolishMode) {
+    cGameLevel* level = Ready();
+    ASSERT_NE(level, nullptr);
+    cBuilding* tower = dynamic_cast<cBuilding*>(level->grid.OnBuild(5 * 10 + 5, "tower", true));
+    ASSERT_NE(tower, nullptr);
+    Button("remove")->FireEvent("on_click");
+    ASSERT_EQ(panel->placement.mode, cPlacementControl::kDemolish);
+    Aim(level, 5, 5);
+    input->Button(0, true);
+    Input(level);
+    input->Button(0, false);
+    ExpectLeftOnce();
+    EXPECT_EQ(tower->state, cBuilding::kWorking) << "only asked";
 }
 
 TEST_F(LevelInputTest, ASelectedBuildingWithACancellableJobShowsItsCancelButton) {

@@ -249,11 +249,11 @@ TEST_F(LevelScriptTest, PeopleAreAddedButNeverBelowZero) {
     cGamePanel* panel = Panel();
     ASSERT_TRUE(Run("add_people(5)"));
     EXPECT_EQ(state->initialPeople, 5);
-    EXPECT_EQ(panel->people, 5);
-    panel->people = 2;
+    EXPECT_EQ(panel->hud.rating, 5);
+    panel->hud.rating = 2;
     ASSERT_TRUE(Run("add_people(-3)"));
     EXPECT_EQ(state->initialPeople, 2);
-    EXPECT_EQ(panel->people, 0);
+    EXPECT_EQ(panel->hud.rating, 0);
     ASSERT_TRUE(Run("add_people(-1e20) add_people()"));
     EXPECT_EQ(state->initialPeople, 0);
     ASSERT_TRUE(Run("add_people(2147483647) add_people(2147483647)"));

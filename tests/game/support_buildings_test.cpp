@@ -105,7 +105,7 @@ protected:
 TEST_F(SupportBuildingsTest, RatingCountsWhileOwnedAndWorkingAndLeavesWithASaleOrADemolition) {
     cGameLevel* level = BeginOnGrid();
     ASSERT_NE(level, nullptr);
-    const int32_t base = panel->people;
+    const int32_t base = panel->hud.rating;
     cRatingBuilding* fair = Place<cRatingBuilding>(level, 9, "raiting_button_0");
     cRatingBuilding* plain = Place<cRatingBuilding>(level, 12, "raiting_button_1");
     ASSERT_TRUE(fair && plain);
@@ -113,25 +113,25 @@ TEST_F(SupportBuildingsTest, RatingCountsWhileOwnedAndWorkingAndLeavesWithASaleO
     EXPECT_EQ(plain->people, 1) << "a type without \"people\" counts one";
     EXPECT_EQ(fair->GetButtonIndex(), 20);
     EXPECT_EQ(plain->GetButtonIndex(), 21);
-    EXPECT_EQ(panel->people, base) << "nothing counts before the first frame";
+    EXPECT_EQ(panel->hud.rating, base) << "nothing counts before the first frame";
     Step();
-    EXPECT_EQ(panel->people, base + 4);
+    EXPECT_EQ(panel->hud.rating, base + 4);
     Step();
-    EXPECT_EQ(panel->people, base + 4) << "counted once";
+    EXPECT_EQ(panel->hud.rating, base + 4) << "counted once";
 
     // A sale takes the people off when it completes; buying the building back adds them again.
     fair->StartSelling();
     for (int i = 0; i < 8 && fair->owned; ++i)
         Step();
     ASSERT_FALSE(fair->owned);
-    EXPECT_EQ(panel->people, base + 1);
+    EXPECT_EQ(panel->hud.rating, base + 1);
     EXPECT_TRUE(fair->pendingRating);
     state->money = 1000;
     fair->offerSign = new cGameObject("sales", fair);
     fair->PutForSale(10.0f);
     ASSERT_TRUE(fair->Buy());
     Step();
-    EXPECT_EQ(panel->people, base + 4);
+    EXPECT_EQ(panel->hud.rating, base + 4);
 
     // Demolishing a counted building takes its people off; one never counted takes nothing.
     const int32_t fairHandle = GetObjectHandle(fair);
@@ -144,18 +144,43 @@ TEST_F(SupportBuildingsTest, RatingCountsWhileOwnedAndWorkingAndLeavesWithASaleO
     for (int i = 0; i < 12 && FindObjectByHandle(fairHandle); ++i)
         Step();
     EXPECT_EQ(FindObjectByHandle(fairHandle), nullptr);
-    EXPECT_EQ(panel->people, base + 1);
+    EXPECT_EQ(panel->hud.rating, base + 1);
     plain->SetPlayerOwn(false);
     plain->pendingRating = true;
     plain->StartDemolish();
     for (int i = 0; i < 12; ++i)
         Step();
-    EXPECT_EQ(panel->people, base + 1) << "never counted, nothing taken";
+    EXPECT_EQ(panel->hud.rating, base + 1) << "never counted, nothing taken";
 
     // The rating never drops below 0.
-    panel->people = 1;
+    panel->hud.rating = 1;
     AddRating(-5);
-    EXPECT_EQ(panel->people, 0);
+    EXPECT_EQ(panel->hud.rating, 0);
+}
+
+// One rating for the whole level: a run starts it from the level's initial people (the research "dop_2"
+// adds 2, never leaving it below 0), and the rating buildings add to that same count.
+TEST_F(SupportBuildingsTest, TheRunStartsTheOneRatingThatTheBuildingsAddTo) {
+    cGameLevel* level = BeginOnGrid();
+    ASSERT_NE(level, nullptr);
+    struct sCase {
+        int32_t initialPeople;
+        bool dop2;
+        int32_t rating;
+    } cases[] = {{3, false, 3}, {3, true, 5}, {-5, true, 0}, {0, false, 0}};
+    for (const sCase& c : cases) {
+        state->initialPeople = c.initialPeople;
+        state->technologies["dop_2"] = c.dop2;
+        level->Reinitialize();
+        EXPECT_EQ(panel->hud.rating, c.rating) << c.initialPeople << (c.dop2 ? " with dop_2" : "");
+    }
+    state->initialPeople = 4;
+    state->technologies["dop_2"] = false;
+    level->Reinitialize();
+    EXPECT_EQ(panel->hud.rating, 4);
+    Place<cRatingBuilding>(level, 9, "raiting_button_0");
+    Step();
+    EXPECT_EQ(panel->hud.rating, 7) << "the building's people join the level's";
 }
 
 TEST_F(SupportBuildingsTest, SelectedBuildingsFillTheirInfoObjects) {

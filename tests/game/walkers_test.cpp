@@ -17,6 +17,7 @@
 #include "game/worker_controller.h"
 #include "source/windows/game_hud.h"
 #include "source/windows/game_panel.h"
+#include "source/windows/worker_page.h"
 #include "source/random.h"
 #include "tests/game/level_fixtures.h"
 #include "tests/source/directx/model_fixtures.h"
@@ -360,6 +361,42 @@ TEST_F(WalkersTest, WorkersGoOnlyWhereTheyCanWalkAndABuildingThatGoesGivesThemBa
     ASSERT_EQ(crew.workers.size(), 1u);
     EXPECT_FALSE(crew.workers[0]->properties.visible);
     EXPECT_EQ(state->busyWorkers, 0);
+}
+
+// A hire on the worker page brings its workers as walkers of the level, hidden until a job sends them; a
+// second hire adds to them.
+TEST_F(WalkersTest, AHireOnTheWorkerPageMakesItsWalkingWorkersOnTheLevel) {
+    cGameLevel* level = nullptr;
+    cBuilding* hut = WorkSite(level, 5 * 20 + 6);
+    ASSERT_NE(hut, nullptr);
+    cWorkerCrew::Install();
+    cWorkerPage* page = new cWorkerPage("hire_page", panel);
+    cGameObject* button = new cGameObject("worker_button_0", page);
+    new cGameObject("build_progress", page);
+    page->OnCreate();
+    ASSERT_EQ(page->offers.size(), 1u);
+    page->offers[0] = {2, 100, 1.0f};
+    state->money = 1000;
+    for (size_t hired : {2u, 4u}) {
+        page->OnHire(button);
+        for (int i = 0; i < 30 && page->hireSlot >= 0; ++i)
+            page->Update(0.1f);
+        ASSERT_EQ(page->hireSlot, -1);
+        EXPECT_EQ(state->workers, static_cast<int32_t>(hired));
+        ASSERT_EQ(cWorkerCrew::Get().workers.size(), hired);
+        EXPECT_EQ(panel->hud.GetWorkers().size(), hired);
+        for (cWorkerController* worker : cWorkerCrew::Get().workers) {
+            EXPECT_FALSE(worker->properties.visible) << "hidden until sent";
+            EXPECT_EQ(worker->GetParent(), level);
+        }
+    }
+    // They are the ones a job draws on.
+    hut->StartJob(nullptr, 4, 1.0f);
+    for (int i = 0; i < 60 && !level->jobList.empty(); ++i)
+        Step(0.1f);
+    EXPECT_TRUE(level->jobList.empty()) << "the hired workers came";
+    EXPECT_EQ(state->busyWorkers, 4);
+    WorkerKind() = StandInWorkerKind();
 }
 
 TEST_F(WalkersTest, TheHudDispatchesTheWalkingWorkersToAJob) {

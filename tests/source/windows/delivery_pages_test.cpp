@@ -44,14 +44,6 @@ protected:
         new cGameObject("build_progress", workers);
         workers->OnCreate();
         lua = Lua();
-        walkersMade.clear();
-        cWorkerPage::WalkerMaker() = [this](int32_t count) {
-            walkersMade.push_back(count);
-        };
-    }
-    void TearDown() override {
-        cWorkerPage::WalkerMaker() = nullptr;
-        cGameTest::TearDown();
     }
 
     static cGameObject* Button(cGameObject* page, const std::string& name) {
@@ -80,7 +72,6 @@ protected:
     cMaterialPage* materials = nullptr;
     cWorkerPage* workers = nullptr;
     cScriptInterface* lua = nullptr;
-    std::vector<int32_t> walkersMade;
 };
 
 TEST_F(DeliveryPagesTest, TheOffersFollowTheConfigurationAndTheResearchFlags) {
@@ -170,7 +161,7 @@ TEST_F(DeliveryPagesTest, LearnedFasterDeliveriesTakeLongerAndEveryRunDeliversOn
     }
 }
 
-TEST_F(DeliveryPagesTest, AHireRunsBesideADeliveryAndBringsWorkersAndTheirWalkers) {
+TEST_F(DeliveryPagesTest, AHireRunsBesideADeliveryAndBringsItsWorkers) {
     ASSERT_TRUE(Run(lua, "material_config(1, 40, 200, 20.0) worker_config(0, 2, 100, 5.0)"));
     state->money = 1000;
     state->workers = 3;
@@ -189,8 +180,6 @@ TEST_F(DeliveryPagesTest, AHireRunsBesideADeliveryAndBringsWorkersAndTheirWalker
     }
     EXPECT_EQ(workers->hireSlot, -1) << "the hire ends after its own 5 s";
     EXPECT_EQ(state->workers, 5);
-    EXPECT_EQ(workers->walkersHired, 2);
-    EXPECT_EQ(walkersMade, std::vector<int32_t>{2});
     EXPECT_FALSE(workers->progressObject->properties.visible);
     EXPECT_EQ(materials->deliverySlot, 1) << "the delivery still runs";
     for (cGameObject* button : materials->buttons)
