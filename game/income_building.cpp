@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "game/area_boxes.h"
 #include "game/building_manager.h"
 #include "game/game_level.h"
 #include "source/log.h"
@@ -44,6 +45,8 @@ int32_t cIncomeBuilding::CountTouristsInRange() {
     const tGuestCount& count = GuestsInArea();
     if (!range || !count)
         return 0;
+    // Every hotel is tested against the same range: its boxes are gathered once for the whole count.
+    const cAreaBoxes::cScope gathered(range);
     return count(range, GetSelected() == this);
 }
 
