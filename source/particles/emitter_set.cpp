@@ -11,8 +11,26 @@
 
 namespace {
 
-bool ByKey(const std::pair<float, sParticle*>& a, const std::pair<float, sParticle*>& b) {
+bool ByKey(const std::pair<float, uint32_t>& a, const std::pair<float, uint32_t>& b) {
     return a.first < b.first;
+}
+
+// Particles are cleared, given their tracks and updated this many at a time: they stay in the cache between
+// the three steps.
+constexpr size_t kBatch = 32;
+// The list is in depth order, the particles' memory in no order: each pass asks for the particles a few
+// places ahead before it needs them.
+constexpr size_t kAhead = 4;
+
+// Asks for the lines of a particle that a frame reads and writes: the fields at the front, the quad and
+// depth behind them, and the choices.
+inline void PrefetchParticle(const sParticle* p) {
+    const char* at = reinterpret_cast<const char*>(p);
+    __builtin_prefetch(at, 1);
+    __builtin_prefetch(at + 64, 1);
+    __builtin_prefetch(at + 128, 1);
+    __builtin_prefetch(at + offsetof(sParticle, choice), 0);
+    __builtin_prefetch(at + offsetof(sParticle, choice) + sizeof p->choice - 1, 0);
 }
 
 } // namespace
@@ -83,11 +101,50 @@ void cEmitterInstance::Emit(const cVector3d& at) {
 }
 
 void cEmitterInstance::SortByDepth() {
-    // Sorting the keys beside the pointers keeps the comparisons out of the particles' scattered memory;
-    // the update pass has collected them in list order.
+    // Sorting the keys beside the list keeps the comparisons out of the particles' scattered memory; the
+    // update pass has collected them in list order, so a key's place finds its particle.
     std::sort(m_sortKeys.begin(), m_sortKeys.end(), ByKey);
+    m_sorted.resize(m_sortKeys.size());
     for (size_t i = 0; i < m_sortKeys.size(); ++i)
-        particles[i] = m_sortKeys[i].second;
+        m_sorted[i] = particles[m_sortKeys[i].second];
+    particles.swap(m_sorted);
+}
+
+bool cEmitterInstance::SplitTracks() {
+    m_stateTracks.clear();
+    m_particleTracks.clear();
+    if (!data)
+        return true;
+    // Running the particle tracks a few particles at a time changes nothing as long as the shared
+    // generator's draws keep their order: at most one track draws a fresh value for each particle, and no
+    // track drawing one a frame comes after it.
+    bool freshPerParticle = false, inOrder = true;
+    for (const std::vector<cTrackBase*>* list : {&data->emitterTracks, &data->particleTracks})
+        for (const cTrackBase* track : *list) {
+            if (track->kind >= kKindParticleCurve) {
+                if (track->kind == kKindParticleRangeFresh) {
+                    inOrder = inOrder && !freshPerParticle;
+                    freshPerParticle = true;
+                }
+                m_particleTracks.push_back(track);
+            } else {
+                if (track->kind == kKindRangeFresh || track->kind == kKindEventRangeFresh)
+                    inOrder = inOrder && !freshPerParticle;
+                m_stateTracks.push_back(track);
+            }
+        }
+    return inOrder;
+}
+
+void cEmitterInstance::UpdateParticle(size_t i, size_t& kept, const sBillboardFrame& frame, float dt) {
+    sParticle* p = particles[i];
+    if (p->Update(state, frame, dt)) {
+        particles[kept] = p;
+        m_sortKeys.emplace_back(p->depth, static_cast<uint32_t>(kept));
+        ++kept;
+    } else {
+        m_spare.push_back(p);
+    }
 }
 
 void cEmitterInstance::Update(const cVector3d& at, const sBillboardFrame& frame, float dt, int32_t& counter,
@@ -109,40 +166,45 @@ void cEmitterInstance::Update(const cVector3d& at, const sBillboardFrame& frame,
         emitAccumulator = 0.0f; // a finished emitter owes nothing
     if (data)
         data->ResetFrame(state, emitAccumulator, step, colour);
-    // The list is in depth order, the particles' memory in no order: each pass asks for the particles a
-    // few places ahead before it needs them.
-    constexpr size_t kAhead = 4;
     const size_t count = particles.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) {
-            __builtin_prefetch(particles[i + kAhead], 1);
-            __builtin_prefetch(reinterpret_cast<const char*>(particles[i + kAhead]) + 64, 1);
+    size_t kept = 0;
+    m_sortKeys.clear();
+    if (SplitTracks()) {
+        // The tracks of the state touch no particle: they run first. Then the particles a batch at a time,
+        // each batch cleared, given its tracks and updated, in list order.
+        for (const cTrackBase* track : m_stateTracks)
+            track->Apply(this);
+        for (size_t first = 0; first < count; first += kBatch) {
+            const size_t end = std::min(count, first + kBatch);
+            for (size_t i = first; i < end; ++i) {
+                if (i + kAhead < count)
+                    PrefetchParticle(particles[i + kAhead]);
+                particles[i]->ClearFrame();
+            }
+            for (const cTrackBase* track : m_particleTracks)
+                track->ApplyToParticles(*this, particles.data() + first, end - first);
+            for (size_t i = first; i < end; ++i) {
+                // The next batch is asked for while this one does the most work.
+                if (i + kBatch < count)
+                    PrefetchParticle(particles[i + kBatch]);
+                UpdateParticle(i, kept, frame, dt);
+            }
         }
-        particles[i]->ClearFrame();
-    }
-    if (data) {
+    } else {
+        // Every step over the whole list, the tracks in their lists' order.
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count)
+                PrefetchParticle(particles[i + kAhead]);
+            particles[i]->ClearFrame();
+        }
         for (const cTrackBase* track : data->emitterTracks)
             track->Apply(this);
         for (const cTrackBase* track : data->particleTracks)
             track->Apply(this);
-    }
-    size_t kept = 0;
-    m_sortKeys.clear();
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) {
-            // The update reads the fields at the front and writes the quad near the back.
-            const char* ahead = reinterpret_cast<const char*>(particles[i + kAhead]);
-            __builtin_prefetch(ahead, 1);
-            __builtin_prefetch(ahead + 64, 1);
-            __builtin_prefetch(ahead + offsetof(sParticle, vertices), 1);
-            __builtin_prefetch(ahead + offsetof(sParticle, vertices) + 64, 1);
-        }
-        sParticle* p = particles[i];
-        if (p->Update(state, frame, dt)) {
-            particles[kept++] = p;
-            m_sortKeys.emplace_back(p->depth, p);
-        } else {
-            m_spare.push_back(p);
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count)
+                PrefetchParticle(particles[i + kAhead]);
+            UpdateParticle(i, kept, frame, dt);
         }
     }
     particles.resize(kept);

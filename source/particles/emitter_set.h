@@ -14,6 +14,7 @@
 #include "source/particles/particle.h"
 
 class cEmitterData;
+class cTrackBase;
 struct sEmitterResourceData;
 class cShaderResource;
 class cTextureResource;
@@ -53,9 +54,18 @@ public:
 
 private:
     sParticle* NewParticle();
+    // Splits the data's tracks into those of the state and those of each particle, in list order; false
+    // when the particle tracks must each run over the whole list (see Update).
+    bool SplitTracks();
+    // Updates particle i, keeping it at `kept` and noting its sort key while it lives.
+    void UpdateParticle(size_t i, size_t& kept, const sBillboardFrame& frame, float dt);
     void SortByDepth();
 
-    std::vector<std::pair<float, sParticle*>> m_sortKeys;
+    // Depth and place in the list of the particles kept this frame.
+    std::vector<std::pair<float, uint32_t>> m_sortKeys;
+    std::vector<sParticle*> m_sorted;
+    std::vector<const cTrackBase*> m_stateTracks;
+    std::vector<const cTrackBase*> m_particleTracks;
     // Dead particles wait here for reuse, so a steady effect allocates nothing per frame.
     std::vector<sParticle*> m_spare;
 };

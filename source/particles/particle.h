@@ -107,10 +107,12 @@ struct sParticle {
     float lifeTime = 0.0f;
     float age = 0.0f;
     sColor color;
-    float randoms[kRandomSlots];
-    int32_t choice[kTrackPropertyCount];
+    // What a frame writes comes next to what it reads, ahead of what it reads only at birth or from
+    // tracks of ranges: a frame touches fewer lines of the particle's memory.
     sParticleVertex vertices[4];
     float depth = 0.0f;
+    int32_t choice[kTrackPropertyCount];
+    float randoms[kRandomSlots];
 
     // Position, velocity and acceleration 0; origin = the spawn point; angles, scale and mass 0; the
     // lifetime; age 0; white; the first slotCount random slots drawn (the others 0); every choice -1.
