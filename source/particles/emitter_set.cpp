@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 
 #include "source/particles/emitter_data.h"
 #include "source/particles/particle_resources.h"
@@ -11,9 +12,12 @@
 
 namespace {
 
-bool ByKey(const std::pair<float, uint32_t>& a, const std::pair<float, uint32_t>& b) {
-    return a.first < b.first;
-}
+// A type of its own rather than a function pointer, so that the sort calls it inline.
+struct sByKey {
+    bool operator()(const std::pair<float, uint32_t>& a, const std::pair<float, uint32_t>& b) const {
+        return a.first < b.first;
+    }
+};
 
 // Particles are cleared, given their tracks and updated this many at a time: they stay in the cache between
 // the three steps.
@@ -43,7 +47,27 @@ cEmitterInstance::cEmitterInstance(const cEmitterData* data) {
 cEmitterInstance::~cEmitterInstance() {
     ClearParticles();
     for (sParticle* p : m_spare)
-        delete p;
+        if (!OwnsSlot(p))
+            delete p;
+}
+
+void cEmitterInstance::AddBlock() {
+    // From 64 slots, doubling up to 1024: a small effect stays small, a large one gets few blocks.
+    const size_t count = std::min<size_t>(1024, std::max<size_t>(64, m_slotCount));
+    m_blocks.push_back(sBlock{std::unique_ptr<sParticle[]>(new sParticle[count]()), count});
+    m_slotCount += count;
+    // Handed out from the lowest address up.
+    sParticle* slots = m_blocks.back().slots.get();
+    for (size_t i = count; i-- > 0;)
+        m_spare.push_back(slots + i);
+}
+
+bool cEmitterInstance::OwnsSlot(const sParticle* p) const {
+    for (const sBlock& block : m_blocks)
+        if (std::less_equal<const sParticle*>()(block.slots.get(), p) &&
+            std::less<const sParticle*>()(p, block.slots.get() + block.count))
+            return true;
+    return false;
 }
 
 void cEmitterInstance::SetData(const cEmitterData* emitter) {
@@ -65,7 +89,7 @@ void cEmitterInstance::ClearParticles() {
 
 sParticle* cEmitterInstance::NewParticle() {
     if (m_spare.empty())
-        return new sParticle();
+        AddBlock();
     sParticle* p = m_spare.back();
     m_spare.pop_back();
     return p;
@@ -103,11 +127,35 @@ void cEmitterInstance::Emit(const cVector3d& at) {
 void cEmitterInstance::SortByDepth() {
     // Sorting the keys beside the list keeps the comparisons out of the particles' scattered memory; the
     // update pass has collected them in list order, so a key's place finds its particle.
-    std::sort(m_sortKeys.begin(), m_sortKeys.end(), ByKey);
+    std::sort(m_sortKeys.begin(), m_sortKeys.end(), sByKey());
     m_sorted.resize(m_sortKeys.size());
     for (size_t i = 0; i < m_sortKeys.size(); ++i)
         m_sorted[i] = particles[m_sortKeys[i].second];
     particles.swap(m_sorted);
+}
+
+void cEmitterInstance::UpdateBatch(sParticle* const* batch, size_t count, const sBillboardFrame& frame, float dt) {
+    for (size_t i = 0; i < count; ++i)
+        batch[i]->ClearFrame();
+    for (const cTrackBase* track : m_particleTracks)
+        track->ApplyToParticles(*this, batch, count);
+    for (size_t i = 0; i < count; ++i) {
+        batch[i]->Update(state, frame, dt);
+        batch[i]->updatedIn = m_frameCount;
+    }
+}
+
+void cEmitterInstance::UpdateBlocks(const sBillboardFrame& frame, float dt) {
+    if (++m_frameCount == 0)
+        m_frameCount = 1; // 0 is a particle never updated
+    sParticle* batch[kBatch];
+    for (const sBlock& block : m_blocks)
+        for (size_t first = 0; first < block.count; first += kBatch) {
+            const size_t n = std::min(kBatch, block.count - first);
+            for (size_t i = 0; i < n; ++i)
+                batch[i] = block.slots.get() + first + i;
+            UpdateBatch(batch, n, frame, dt);
+        }
 }
 
 bool cEmitterInstance::SplitTracks() {
@@ -136,7 +184,7 @@ bool cEmitterInstance::SplitTracks() {
     return inOrder;
 }
 
-void cEmitterInstance::UpdateParticle(size_t i, size_t& kept, const sBillboardFrame& frame, float dt) {
+inline void cEmitterInstance::UpdateParticle(size_t i, size_t& kept, const sBillboardFrame& frame, float dt) {
     sParticle* p = particles[i];
     if (p->Update(state, frame, dt)) {
         particles[kept] = p;
@@ -169,7 +217,32 @@ void cEmitterInstance::Update(const cVector3d& at, const sBillboardFrame& frame,
     const size_t count = particles.size();
     size_t kept = 0;
     m_sortKeys.clear();
-    if (SplitTracks()) {
+    const bool inOrder = SplitTracks();
+    // No track draws from the generator for each particle, and most slots hold a living particle: every
+    // slot is updated in memory order, and then the list, in depth order, only reads the results.
+    bool freshPerParticle = false;
+    for (const cTrackBase* track : m_particleTracks)
+        freshPerParticle = freshPerParticle || track->kind == kKindParticleRangeFresh;
+    if (inOrder && !freshPerParticle && m_spare.size() <= count) {
+        for (const cTrackBase* track : m_stateTracks)
+            track->Apply(this);
+        UpdateBlocks(frame, dt);
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kAhead * 2 < count)
+                __builtin_prefetch(&particles[i + kAhead * 2]->depth);
+            sParticle* p = particles[i];
+            if (p->updatedIn != m_frameCount)
+                UpdateBatch(&p, 1, frame, dt); // not of the blocks
+            // What Update answered: the particle lives while its age is below its lifetime.
+            if (p->age < p->lifeTime) {
+                particles[kept] = p;
+                m_sortKeys.emplace_back(p->depth, static_cast<uint32_t>(kept));
+                ++kept;
+            } else {
+                m_spare.push_back(p);
+            }
+        }
+    } else if (inOrder) {
         // The tracks of the state touch no particle: they run first. Then the particles a batch at a time,
         // each batch cleared, given its tracks and updated, in list order.
         for (const cTrackBase* track : m_stateTracks)

@@ -138,7 +138,8 @@ template <class T> bool Evaluate(const std::vector<sTrackKey<T>>& keys, float t,
         out = keys[0].value;
         return true;
     }
-    const uint32_t k = FindLaterKey(keys, t, 0, n);
+    // Two keys, the usual curve: the search unrolled, giving the same key for any times, in order or not.
+    const uint32_t k = n == 2 ? (keys[1].time > t ? (keys[0].time > t ? 0u : 1u) : 2u) : FindLaterKey(keys, t, 0, n);
     if (k == n) {
         out = keys[n - 1].value;
     } else if (k == 0) {

@@ -184,8 +184,9 @@ TEST_F(EmitterSetTest, RebindKeepsInstancesWherePossible) {
 }
 
 // One frame with every step over the whole list in turn: the particles cleared, the tracks of both lists in
-// order, the particles updated, the dead dropped and the rest sorted by depth.
-void FrameStepByStep(cEmitterInstance& e, const sBillboardFrame& frame, float dt) {
+// order, the particles updated, the dead dropped (kept aside for the instance to free) and the rest sorted
+// by depth.
+void FrameStepByStep(cEmitterInstance& e, const sBillboardFrame& frame, float dt, std::vector<sParticle*>& dead) {
     e.step = dt;
     e.time += dt;
     if (e.time < e.duration)
@@ -204,7 +205,7 @@ void FrameStepByStep(cEmitterInstance& e, const sBillboardFrame& frame, float dt
         if (p->Update(e.state, frame, dt))
             kept.push_back(p);
         else
-            delete p;
+            dead.push_back(p);
     }
     std::stable_sort(kept.begin(), kept.end(), [](const sParticle* a, const sParticle* b) { return a->depth < b->depth; });
     e.particles = kept;
@@ -223,10 +224,12 @@ std::vector<std::vector<uint32_t>> Snapshot(const cEmitterInstance& e) {
     return out;
 }
 
-TEST_F(EmitterSetTest, ParticlesUpdatedInBatchesEndAsWithEveryStepOverTheWholeList) {
-    // Hundreds of particles dying at different ages, so that batches of the list hold living and dying ones;
-    // tracks drawing fresh values once a frame and once a particle, in orders that allow batches and in
-    // orders that do not (two per-particle draws, or a per-frame draw after a per-particle one).
+TEST_F(EmitterSetTest, ParticlesUpdatedInBatchesOrInMemoryOrderEndAsWithEveryStepOverTheWholeList) {
+    // Hundreds of particles dying at different ages, so that batches hold living and dying ones; tracks
+    // drawing fresh values once a frame and once a particle, in orders that allow batches and in orders that
+    // do not (two per-particle draws, or a per-frame draw after a per-particle one); without per-particle
+    // draws the particles are updated in memory order, unless most of the instance's slots stand empty once
+    // the emission has ended.
     const sTrackSpec emit{kPropEmit, kKindCurve, 0, {{0.0f, 3000.0f}}};
     // Born all over a box: no two particles at one depth, whose order a sort would leave open.
     const sTrackSpec box{kPropBoundingBox, kKindCurve, 0, {{0.0f, 3.0f, 2.0f, 1.0f}}};
@@ -245,6 +248,8 @@ TEST_F(EmitterSetTest, ParticlesUpdatedInBatchesEndAsWithEveryStepOverTheWholeLi
         {"two per-particle draws", {Cycle(10.0f), box, emit, life}, {freshScale, freshMass, fade}},
         {"a per-frame draw after a per-particle one", {Cycle(10.0f), box, emit, life, freshScale}, {freshVelocity, fade}},
         {"no tracks of particles", {Cycle(10.0f), box, emit, life, freshVelocity}, {}},
+        {"in memory order", {Cycle(10.0f), box, emit, life, freshVelocity, turn}, {storedX, fade}},
+        {"emission ending", {Cycle(0.3f), box, emit, life, turn}, {storedX, fade}},
     };
     const sBillboardFrame frame(cMatrix().RotationY(0.4f));
     for (const auto& c : cases) {
@@ -252,9 +257,16 @@ TEST_F(EmitterSetTest, ParticlesUpdatedInBatchesEndAsWithEveryStepOverTheWholeLi
         ASSERT_NE(data, nullptr) << c.what;
         std::vector<std::vector<std::vector<uint32_t>>> batched, stepped;
         size_t most = 0;
+        // Each list also holds a particle made elsewhere, which the instance takes over.
+        const auto addStranger = [](cEmitterInstance& instance) {
+            auto* stranger = new sParticle();
+            stranger->Init(cVector3d(1.0f, 2.0f, 3.0f), kRandomSlots, 0.45f);
+            instance.particles.push_back(stranger);
+        };
         RandomSeedWith(99);
         {
             cEmitterInstance instance(data.get());
+            addStranger(instance);
             int32_t counter = 0;
             for (int f = 0; f < 12; ++f) {
                 instance.Update(cVector3d(), frame, 0.05f, counter, false, sColor());
@@ -266,10 +278,13 @@ TEST_F(EmitterSetTest, ParticlesUpdatedInBatchesEndAsWithEveryStepOverTheWholeLi
         RandomSeedWith(99);
         {
             cEmitterInstance instance(data.get());
+            addStranger(instance);
+            std::vector<sParticle*> dead;
             for (int f = 0; f < 12; ++f) {
-                FrameStepByStep(instance, frame, 0.05f);
+                FrameStepByStep(instance, frame, 0.05f, dead);
                 stepped.push_back(Snapshot(instance));
             }
+            instance.particles.insert(instance.particles.end(), dead.begin(), dead.end());
         }
         EXPECT_GT(most, 100u) << c.what;
         EXPECT_EQ(batched, stepped) << c.what;
