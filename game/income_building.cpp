@@ -1,5 +1,8 @@
 #include "game/income_building.h"
 
+#include <cctype>
+
+#include "game/area_boxes.h"
 #include "game/building_manager.h"
 #include "game/game_level.h"
 #include "game/hotel.h"
@@ -43,6 +46,8 @@ int32_t cIncomeBuilding::CountTouristsInRange() {
     if (!range)
         return 0;
     const tGuestCount& count = GuestsInArea();
+    // Every hotel is tested against the same range: its boxes are gathered once for the whole count.
+    const cAreaBoxes::cScope gathered(range);
     return count ? count(range, GetSelected() == this) : cHotel::CountGuestsInArea(range, GetSelected() == this);
 }
 

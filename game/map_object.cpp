@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/area_boxes.h"
 #include "game/building_manager.h"
 #include "game/game_level.h"
 #include "source/windows/game_panel.h"
@@ -65,31 +66,19 @@ void cMapObject::FitToCells() {
 }
 
 
-namespace {
-
-// Brings the object's world matrix up to date: the scene's pass keeps every world matrix once a frame, so
-// only a change since then (a local matrix set on the object or an ancestor) is recomputed, from the highest
-// changed ancestor down. Income buildings ask every hotel in every frame: the usual case costs a walk up.
-void RefreshWorld(cGameObject* object) {
-    cGameObject* stale = nullptr;
-    for (cGameObject* at = object; at; at = at->GetParent())
-        if (at->transform.worldDirty)
-            stale = at;
-    if (stale)
-        cGameObject::UpdateTransformsFrom(stale);
-}
-
-} // namespace
-
 bool cMapObject::OverlapsArea(cGameObject* area) {
     if (!area)
         return false;
-    RefreshWorld(this);
-    RefreshWorld(area);
+    // Income buildings ask every hotel in every frame: the usual case costs a walk up.
+    RefreshWorldMatrix(this);
     const float ox = transform.world.m[3][0];
     const float oy = transform.world.m[3][1];
     const float minX = groundBox.min.x + ox + 2.0f, maxX = groundBox.max.x + ox - 2.0f;
     const float minY = groundBox.min.y + oy + 2.0f, maxY = groundBox.max.y + oy - 2.0f;
+    // --- An area whose count is under way: its boxes are gathered once for all the objects tested. ---
+    if (const cAreaBoxes* gathered = cAreaBoxes::Current(area))
+        return gathered->Meets(minX, minY, maxX, maxY);
+    RefreshWorldMatrix(area);
     for (cGameObject* child : area->GetChildren()) {
         if (!child)
             continue;

@@ -340,10 +340,15 @@ void DecodePixel(const int colours[4][2][4], const int values[8][16], const int 
 
 namespace {
 
-// One word as the 4 bpp blend reads it: colour A and B (R, G, B in 5 bits, alpha in 4), its modulation bits and
-// its modulation mode.
+// Eight 16-bit lanes: two pixels of R, G, B, alpha. Every value of the 4 bpp blend fits them: the bilinear
+// sums stay within 16 x 31, the channels within 255 and the modulated sum within 8 x 255.
+typedef int16_t tLanes __attribute__((vector_size(16)));
+typedef uint8_t tBytes __attribute__((vector_size(8)));
+
+// One word as the 4 bpp blend reads it: colour A and B (R, G, B in 5 bits, alpha in 4, twice over: the lanes
+// of two pixels), its modulation bits and its modulation mode.
 struct sUnpackedWord {
-    int colours[2][4];
+    tLanes colours[2];
     uint32_t modulation;
     uint32_t mode;
 };
@@ -356,18 +361,33 @@ void UnpackWordRow(const uint8_t* words, uint32_t row, const std::vector<uint32_
         sUnpackedWord& unpacked = out[x];
         unpacked.modulation = Read32(word);
         const uint32_t colourBits = Read32(word + 4);
-        UnpackColours(colourBits, unpacked.colours[0], unpacked.colours[1]);
+        int colours[2][4];
+        UnpackColours(colourBits, colours[0], colours[1]);
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < 8; ++k)
+                unpacked.colours[c][k] = static_cast<int16_t>(colours[c][k & 3]);
         unpacked.mode = colourBits & 1;
     }
+}
+
+// InterpolateColours' last step on blended sums (x 16) of two pixels: R, G and B halved, then each channel
+// widened to 8 bits by adding its top bits.
+inline tLanes WidenChannels(tLanes v) {
+    const tLanes colour = {-1, -1, -1, 0, -1, -1, -1, 0};
+    tLanes half = v >> 1;
+    half += half >> 5;
+    const tLanes alpha = v + (v >> 4);
+    return (half & colour) | (alpha & ~colour);
 }
 
 // The wrapped 4 bpp decode, which nearly every texture takes. Each cell of 4 x 4 pixels, offset by half a
 // word, blends the same four words P, Q (right), R (below) and S (below right). The words are unpacked once,
 // a row of words at a time (each row of cells reads two), and the bilinear weights of InterpolateColours
-// are summed per pixel row, so that a pixel costs one multiply-add a channel. The same integers as the
-// general path, pixel for pixel.
+// are summed per pixel row, so that a pixel costs one multiply-add a channel; two neighbouring pixels (they
+// lie side by side in the picture, the wrap included) are blended together in the lanes of one vector. The
+// same integers as the general path, pixel for pixel.
 void DecompressPvrtc4Wrapped(const uint8_t* words, uint32_t width, uint32_t height, uint8_t* rgba) {
-    static const int kWeights[2][4] = {{0, 3, 5, 8}, {0, 4, 4, 8}}; // by modulation mode
+    static const int16_t kWeights[2][4] = {{0, 3, 5, 8}, {0, 4, 4, 8}}; // by modulation mode
     const uint32_t wordsX = std::max(width / 4, 2u), wordsY = std::max(height / 4, 2u);
     // The twiddled index is the column's bits or'ed with the row's.
     std::vector<uint32_t> columns(wordsX);
@@ -375,48 +395,47 @@ void DecompressPvrtc4Wrapped(const uint8_t* words, uint32_t width, uint32_t heig
         columns[x] = TwiddleUV(wordsY, wordsX, 0, x);
     std::vector<sUnpackedWord> upper(wordsX), lower(wordsX);
     UnpackWordRow(words, TwiddleUV(wordsY, wordsX, 0, 0), columns, lower);
+    const tLanes second = {0, 0, 0, 0, 1, 1, 1, 1}; // the right pixel of a pair is one step on
     for (uint32_t by = 0; by < height / 4; ++by) {
         upper.swap(lower);
         UnpackWordRow(words, TwiddleUV(wordsY, wordsX, (by + 1) & (wordsY - 1), 0), columns, lower);
         for (uint32_t bx = 0; bx < width / 4; ++bx) {
             const uint32_t bx1 = (bx + 1) & (wordsX - 1);
             const sUnpackedWord* quad[4] = {&upper[bx], &upper[bx1], &lower[bx], &lower[bx1]};
+            // The cell's two pairs of pixels: x = bx * 4 + 2 and + 3, then + 4 and + 5, wrapped.
+            uint8_t* const pairs[2] = {rgba + size_t((bx * 4 + 2) & (width - 1)) * 4,
+                                       rgba + size_t((bx * 4 + 4) & (width - 1)) * 4};
             for (uint32_t j = 0; j < 4; ++j) {
                 // 4 x (4 P + j (R - P)) at the cell's left, and its step per pixel to the right.
-                int left[2][4], step[2][4];
+                tLanes left[2], step[2];
+                const int16_t row = static_cast<int16_t>(j), row4 = static_cast<int16_t>(4 * j);
                 for (int c = 0; c < 2; ++c) {
-                    for (int k = 0; k < 4; ++k) {
-                        const int p = quad[0]->colours[c][k], q = quad[1]->colours[c][k], r = quad[2]->colours[c][k],
-                                  s = quad[3]->colours[c][k];
-                        left[c][k] = 16 * p + 4 * int(j) * (r - p);
-                        step[c][k] = 4 * (q - p) + int(j) * ((s - r) - (q - p));
-                    }
+                    const tLanes p = quad[0]->colours[c], q = quad[1]->colours[c], r = quad[2]->colours[c],
+                                 s = quad[3]->colours[c];
+                    left[c] = 16 * p + row4 * (r - p);
+                    step[c] = 4 * (q - p) + row * ((s - r) - (q - p));
                 }
-                const uint32_t y = (by * 4 + j + 2) & (height - 1);
-                uint8_t* row = rgba + size_t(y) * width * 4;
-                const int top = j < 2 ? 0 : 2; // the words holding this row's modulation
+                const size_t y = (by * 4 + j + 2) & (height - 1);
                 const uint32_t shiftRow = 8 * ((j + 2) & 3);
-                for (uint32_t i = 0; i < 4; ++i) {
-                    const sUnpackedWord& w = *quad[top + (i < 2 ? 0 : 1)];
-                    const uint32_t value = (w.modulation >> (shiftRow + 2 * ((i + 2) & 3))) & 3;
-                    const int mod = kWeights[w.mode][value];
-                    uint8_t* out = row + size_t((bx * 4 + i + 2) & (width - 1)) * 4;
-                    for (int k = 0; k < 4; ++k) {
-                        int a = left[0][k] + int(i) * step[0][k];
-                        int b = left[1][k] + int(i) * step[1][k];
-                        if (k < 3) {
-                            a >>= 1;
-                            b >>= 1;
-                            a += a >> 5;
-                            b += b >> 5;
-                        } else {
-                            a += a >> 4;
-                            b += b >> 4;
-                        }
-                        out[k] = static_cast<uint8_t>((a * 8 + (b - a) * mod) >> 3);
+                const int top = j < 2 ? 0 : 2; // the words holding this row's modulation
+                for (uint32_t pair = 0; pair < 2; ++pair) {
+                    // Pixels i = 2 pair and 2 pair + 1; the left pair reads the left word's modulation.
+                    const sUnpackedWord& w = *quad[top + pair];
+                    const uint32_t bits = w.modulation >> (shiftRow + 4 * ((pair + 1) & 1));
+                    const uint32_t first = bits & 3, next = (bits >> 2) & 3;
+                    const int16_t m0 = kWeights[w.mode][first], m1 = kWeights[w.mode][next];
+                    const tLanes mod = {m0, m0, m0, m0, m1, m1, m1, m1};
+                    const int16_t at = static_cast<int16_t>(2 * pair);
+                    const tLanes a = WidenChannels(left[0] + (at + second) * step[0]);
+                    const tLanes b = WidenChannels(left[1] + (at + second) * step[1]);
+                    tBytes out = __builtin_convertvector((a * 8 + (b - a) * mod) >> 3, tBytes);
+                    if (w.mode) {
+                        if (first == 2)
+                            out[3] = 0;
+                        if (next == 2)
+                            out[7] = 0;
                     }
-                    if (w.mode && value == 2)
-                        out[3] = 0;
+                    std::memcpy(pairs[pair] + y * width * 4, &out, sizeof out);
                 }
             }
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 
 #include "source/particles/emitter_data.h"
 #include "source/particles/particle_resources.h"
@@ -11,8 +12,29 @@
 
 namespace {
 
-bool ByKey(const std::pair<float, sParticle*>& a, const std::pair<float, sParticle*>& b) {
-    return a.first < b.first;
+// A type of its own rather than a function pointer, so that the sort calls it inline.
+struct sByKey {
+    bool operator()(const std::pair<float, uint32_t>& a, const std::pair<float, uint32_t>& b) const {
+        return a.first < b.first;
+    }
+};
+
+// Particles are cleared, given their tracks and updated this many at a time: they stay in the cache between
+// the three steps.
+constexpr size_t kBatch = 32;
+// The list is in depth order, the particles' memory in no order: each pass asks for the particles a few
+// places ahead before it needs them.
+constexpr size_t kAhead = 4;
+
+// Asks for the lines of a particle that a frame reads and writes: the fields at the front, the quad and
+// depth behind them, and the choices.
+inline void PrefetchParticle(const sParticle* p) {
+    const char* at = reinterpret_cast<const char*>(p);
+    __builtin_prefetch(at, 1);
+    __builtin_prefetch(at + 64, 1);
+    __builtin_prefetch(at + 128, 1);
+    __builtin_prefetch(at + offsetof(sParticle, choice), 0);
+    __builtin_prefetch(at + offsetof(sParticle, choice) + sizeof p->choice - 1, 0);
 }
 
 } // namespace
@@ -25,7 +47,27 @@ cEmitterInstance::cEmitterInstance(const cEmitterData* data) {
 cEmitterInstance::~cEmitterInstance() {
     ClearParticles();
     for (sParticle* p : m_spare)
-        delete p;
+        if (!OwnsSlot(p))
+            delete p;
+}
+
+void cEmitterInstance::AddBlock() {
+    // From 64 slots, doubling up to 1024: a small effect stays small, a large one gets few blocks.
+    const size_t count = std::min<size_t>(1024, std::max<size_t>(64, m_slotCount));
+    m_blocks.push_back(sBlock{std::unique_ptr<sParticle[]>(new sParticle[count]()), count});
+    m_slotCount += count;
+    // Handed out from the lowest address up.
+    sParticle* slots = m_blocks.back().slots.get();
+    for (size_t i = count; i-- > 0;)
+        m_spare.push_back(slots + i);
+}
+
+bool cEmitterInstance::OwnsSlot(const sParticle* p) const {
+    for (const sBlock& block : m_blocks)
+        if (std::less_equal<const sParticle*>()(block.slots.get(), p) &&
+            std::less<const sParticle*>()(p, block.slots.get() + block.count))
+            return true;
+    return false;
 }
 
 void cEmitterInstance::SetData(const cEmitterData* emitter) {
@@ -47,7 +89,7 @@ void cEmitterInstance::ClearParticles() {
 
 sParticle* cEmitterInstance::NewParticle() {
     if (m_spare.empty())
-        return new sParticle();
+        AddBlock();
     sParticle* p = m_spare.back();
     m_spare.pop_back();
     return p;
@@ -83,11 +125,74 @@ void cEmitterInstance::Emit(const cVector3d& at) {
 }
 
 void cEmitterInstance::SortByDepth() {
-    // Sorting the keys beside the pointers keeps the comparisons out of the particles' scattered memory;
-    // the update pass has collected them in list order.
-    std::sort(m_sortKeys.begin(), m_sortKeys.end(), ByKey);
+    // Sorting the keys beside the list keeps the comparisons out of the particles' scattered memory; the
+    // update pass has collected them in list order, so a key's place finds its particle.
+    std::sort(m_sortKeys.begin(), m_sortKeys.end(), sByKey());
+    m_sorted.resize(m_sortKeys.size());
     for (size_t i = 0; i < m_sortKeys.size(); ++i)
-        particles[i] = m_sortKeys[i].second;
+        m_sorted[i] = particles[m_sortKeys[i].second];
+    particles.swap(m_sorted);
+}
+
+void cEmitterInstance::UpdateBatch(sParticle* const* batch, size_t count, const sBillboardFrame& frame, float dt) {
+    for (size_t i = 0; i < count; ++i)
+        batch[i]->ClearFrame();
+    for (const cTrackBase* track : m_particleTracks)
+        track->ApplyToParticles(*this, batch, count);
+    for (size_t i = 0; i < count; ++i) {
+        batch[i]->Update(state, frame, dt);
+        batch[i]->updatedIn = m_frameCount;
+    }
+}
+
+void cEmitterInstance::UpdateBlocks(const sBillboardFrame& frame, float dt) {
+    if (++m_frameCount == 0)
+        m_frameCount = 1; // 0 is a particle never updated
+    sParticle* batch[kBatch];
+    for (const sBlock& block : m_blocks)
+        for (size_t first = 0; first < block.count; first += kBatch) {
+            const size_t n = std::min(kBatch, block.count - first);
+            for (size_t i = 0; i < n; ++i)
+                batch[i] = block.slots.get() + first + i;
+            UpdateBatch(batch, n, frame, dt);
+        }
+}
+
+bool cEmitterInstance::SplitTracks() {
+    m_stateTracks.clear();
+    m_particleTracks.clear();
+    if (!data)
+        return true;
+    // Running the particle tracks a few particles at a time changes nothing as long as the shared
+    // generator's draws keep their order: at most one track draws a fresh value for each particle, and no
+    // track drawing one a frame comes after it.
+    bool freshPerParticle = false, inOrder = true;
+    for (const std::vector<cTrackBase*>* list : {&data->emitterTracks, &data->particleTracks})
+        for (const cTrackBase* track : *list) {
+            if (track->kind >= kKindParticleCurve) {
+                if (track->kind == kKindParticleRangeFresh) {
+                    inOrder = inOrder && !freshPerParticle;
+                    freshPerParticle = true;
+                }
+                m_particleTracks.push_back(track);
+            } else {
+                if (track->kind == kKindRangeFresh || track->kind == kKindEventRangeFresh)
+                    inOrder = inOrder && !freshPerParticle;
+                m_stateTracks.push_back(track);
+            }
+        }
+    return inOrder;
+}
+
+inline void cEmitterInstance::UpdateParticle(size_t i, size_t& kept, const sBillboardFrame& frame, float dt) {
+    sParticle* p = particles[i];
+    if (p->Update(state, frame, dt)) {
+        particles[kept] = p;
+        m_sortKeys.emplace_back(p->depth, static_cast<uint32_t>(kept));
+        ++kept;
+    } else {
+        m_spare.push_back(p);
+    }
 }
 
 void cEmitterInstance::Update(const cVector3d& at, const sBillboardFrame& frame, float dt, int32_t& counter,
@@ -109,40 +214,70 @@ void cEmitterInstance::Update(const cVector3d& at, const sBillboardFrame& frame,
         emitAccumulator = 0.0f; // a finished emitter owes nothing
     if (data)
         data->ResetFrame(state, emitAccumulator, step, colour);
-    // The list is in depth order, the particles' memory in no order: each pass asks for the particles a
-    // few places ahead before it needs them.
-    constexpr size_t kAhead = 4;
     const size_t count = particles.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) {
-            __builtin_prefetch(particles[i + kAhead], 1);
-            __builtin_prefetch(reinterpret_cast<const char*>(particles[i + kAhead]) + 64, 1);
+    size_t kept = 0;
+    m_sortKeys.clear();
+    const bool inOrder = SplitTracks();
+    // No track draws from the generator for each particle, and most slots hold a living particle: every
+    // slot is updated in memory order, and then the list, in depth order, only reads the results.
+    bool freshPerParticle = false;
+    for (const cTrackBase* track : m_particleTracks)
+        freshPerParticle = freshPerParticle || track->kind == kKindParticleRangeFresh;
+    if (inOrder && !freshPerParticle && m_spare.size() <= count) {
+        for (const cTrackBase* track : m_stateTracks)
+            track->Apply(this);
+        UpdateBlocks(frame, dt);
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kAhead * 2 < count)
+                __builtin_prefetch(&particles[i + kAhead * 2]->depth);
+            sParticle* p = particles[i];
+            if (p->updatedIn != m_frameCount)
+                UpdateBatch(&p, 1, frame, dt); // not of the blocks
+            // What Update answered: the particle lives while its age is below its lifetime.
+            if (p->age < p->lifeTime) {
+                particles[kept] = p;
+                m_sortKeys.emplace_back(p->depth, static_cast<uint32_t>(kept));
+                ++kept;
+            } else {
+                m_spare.push_back(p);
+            }
         }
-        particles[i]->ClearFrame();
-    }
-    if (data) {
+    } else if (inOrder) {
+        // The tracks of the state touch no particle: they run first. Then the particles a batch at a time,
+        // each batch cleared, given its tracks and updated, in list order.
+        for (const cTrackBase* track : m_stateTracks)
+            track->Apply(this);
+        for (size_t first = 0; first < count; first += kBatch) {
+            const size_t end = std::min(count, first + kBatch);
+            for (size_t i = first; i < end; ++i) {
+                if (i + kAhead < count)
+                    PrefetchParticle(particles[i + kAhead]);
+                particles[i]->ClearFrame();
+            }
+            for (const cTrackBase* track : m_particleTracks)
+                track->ApplyToParticles(*this, particles.data() + first, end - first);
+            for (size_t i = first; i < end; ++i) {
+                // The next batch is asked for while this one does the most work.
+                if (i + kBatch < count)
+                    PrefetchParticle(particles[i + kBatch]);
+                UpdateParticle(i, kept, frame, dt);
+            }
+        }
+    } else {
+        // Every step over the whole list, the tracks in their lists' order.
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count)
+                PrefetchParticle(particles[i + kAhead]);
+            particles[i]->ClearFrame();
+        }
         for (const cTrackBase* track : data->emitterTracks)
             track->Apply(this);
         for (const cTrackBase* track : data->particleTracks)
             track->Apply(this);
-    }
-    size_t kept = 0;
-    m_sortKeys.clear();
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) {
-            // The update reads the fields at the front and writes the quad near the back.
-            const char* ahead = reinterpret_cast<const char*>(particles[i + kAhead]);
-            __builtin_prefetch(ahead, 1);
-            __builtin_prefetch(ahead + 64, 1);
-            __builtin_prefetch(ahead + offsetof(sParticle, vertices), 1);
-            __builtin_prefetch(ahead + offsetof(sParticle, vertices) + 64, 1);
-        }
-        sParticle* p = particles[i];
-        if (p->Update(state, frame, dt)) {
-            particles[kept++] = p;
-            m_sortKeys.emplace_back(p->depth, p);
-        } else {
-            m_spare.push_back(p);
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count)
+                PrefetchParticle(particles[i + kAhead]);
+            UpdateParticle(i, kept, frame, dt);
         }
     }
     particles.resize(kept);

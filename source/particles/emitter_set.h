@@ -7,6 +7,7 @@
 // play with Play, stops it by clearing `playing`, sets `looping` and `speed`.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "source/particles/particle.h"
 
 class cEmitterData;
+class cTrackBase;
 struct sEmitterResourceData;
 class cShaderResource;
 class cTextureResource;
@@ -53,9 +55,34 @@ public:
 
 private:
     sParticle* NewParticle();
+    // Splits the data's tracks into those of the state and those of each particle, in list order; false
+    // when the particle tracks must each run over the whole list (see Update).
+    bool SplitTracks();
+    // Updates particle i, keeping it at `kept` and noting its sort key while it lives.
+    void UpdateParticle(size_t i, size_t& kept, const sBillboardFrame& frame, float dt);
     void SortByDepth();
 
-    std::vector<std::pair<float, sParticle*>> m_sortKeys;
+    // Depth and place in the list of the particles kept this frame.
+    std::vector<std::pair<float, uint32_t>> m_sortKeys;
+    std::vector<sParticle*> m_sorted;
+    std::vector<const cTrackBase*> m_stateTracks;
+    std::vector<const cTrackBase*> m_particleTracks;
+
+    // Particles are made in blocks the instance owns, so that a frame can walk them in memory order while
+    // the list is in depth order (a particle another owner put in the list is deleted as before).
+    struct sBlock {
+        std::unique_ptr<sParticle[]> slots;
+        size_t count;
+    };
+    void AddBlock();
+    bool OwnsSlot(const sParticle* p) const;
+    // Clears, gives the particle tracks to and updates every slot of the blocks, a batch at a time in
+    // memory order, stamping each with the frame's count.
+    void UpdateBlocks(const sBillboardFrame& frame, float dt);
+    void UpdateBatch(sParticle* const* batch, size_t count, const sBillboardFrame& frame, float dt);
+    std::vector<sBlock> m_blocks;
+    size_t m_slotCount = 0;
+    uint32_t m_frameCount = 0;
     // Dead particles wait here for reuse, so a steady effect allocates nothing per frame.
     std::vector<sParticle*> m_spare;
 };

@@ -79,12 +79,6 @@ void sParticle::Init(const cVector3d& spawn, uint32_t slotCount, float life) {
     depth = 0.0f;
 }
 
-void sParticle::ClearFrame() {
-    position = velocity = acceleration = cVector3d();
-    angle = angularVelocity = angularAcceleration = scale = mass = 0.0f;
-    color = sColor(1.0f, 1.0f, 1.0f, 1.0f);
-}
-
 bool sParticle::Update(const sParticle& e, const sBillboardFrame& frame, float dt) {
     age += dt;
     const sColor shown(color.r < e.color.r ? color.r : e.color.r, color.g < e.color.g ? color.g : e.color.g,

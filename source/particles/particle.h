@@ -106,17 +106,26 @@ struct sParticle {
     float mass = 0.0f;
     float lifeTime = 0.0f;
     float age = 0.0f;
-    sColor color;
-    float randoms[kRandomSlots];
-    int32_t choice[kTrackPropertyCount];
-    sParticleVertex vertices[4];
     float depth = 0.0f;
+    // The instance's count of the frame that last updated the particle in its pass over its own memory
+    // (0: never); a particle of the list without this frame's count is updated on its own.
+    uint32_t updatedIn = 0;
+    sColor color;
+    // What a frame writes comes next to what it reads, ahead of what it reads only at birth or from
+    // tracks of ranges: a frame touches fewer lines of the particle's memory.
+    sParticleVertex vertices[4];
+    int32_t choice[kTrackPropertyCount];
+    float randoms[kRandomSlots];
 
     // Position, velocity and acceleration 0; origin = the spawn point; angles, scale and mass 0; the
     // lifetime; age 0; white; the first slotCount random slots drawn (the others 0); every choice -1.
     void Init(const cVector3d& spawn, uint32_t slotCount, float life);
     // Clears what the tracks write afresh every frame; lifetime, age, origin, randoms and choices stay.
-    void ClearFrame();
+    void ClearFrame() {
+        position = velocity = acceleration = cVector3d();
+        angle = angularVelocity = angularAcceleration = scale = mass = 0.0f;
+        color = sColor(1.0f, 1.0f, 1.0f, 1.0f);
+    }
     // Places the quad in closed form from the sums of the emitter state's and the particle's fields at the
     // particle's age; true while the particle lives (age < lifeTime).
     bool Update(const sParticle& emitter, const sBillboardFrame& frame, float dt);

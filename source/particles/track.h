@@ -8,6 +8,7 @@
 // without a whole pair and an event list without keys contribute nothing. The reader refuses such
 // layouts (and counts larger than the bytes left) before they get here.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -67,6 +68,10 @@ public:
     // Evaluates the keys as the kind says and hands the value to the property's target: the instance's
     // state and own fields for kinds 0 to 5, each governed particle for kinds 6 to 8.
     virtual void Apply(cEmitterInstance* target) const = 0;
+    // Kinds 6 to 8: what Apply does to each governed particle, for the given particles of the target only,
+    // in their order (an instance applies its particle tracks a few particles at a time). Other kinds do
+    // nothing here.
+    virtual void ApplyToParticles(cEmitterInstance& target, sParticle* const* particles, size_t count) const = 0;
     // Replaces the keys by the stream's: u32 count, then per key f32 time and the value. A count larger
     // than the bytes left or a short stream is refused: false, a log line, and the keys are left empty. A
     // count that does not fit the kind is read as it is (see IsKeyLayoutValid).
@@ -133,7 +138,8 @@ template <class T> bool Evaluate(const std::vector<sTrackKey<T>>& keys, float t,
         out = keys[0].value;
         return true;
     }
-    const uint32_t k = FindLaterKey(keys, t, 0, n);
+    // Two keys, the usual curve: the search unrolled, giving the same key for any times, in order or not.
+    const uint32_t k = n == 2 ? (keys[1].time > t ? (keys[0].time > t ? 0u : 1u) : 2u) : FindLaterKey(keys, t, 0, n);
     if (k == n) {
         out = keys[n - 1].value;
     } else if (k == 0) {
@@ -215,6 +221,7 @@ public:
     explicit cTrack(bool flag) : cTrackBase(Property, Kind, flag) {}
 
     void Apply(cEmitterInstance* target) const override;
+    void ApplyToParticles(cEmitterInstance& target, sParticle* const* particles, size_t count) const override;
     bool Read(cStream& stream) override;
     bool Write(cStream& stream) const override;
     bool LoadLegacy(cStream& stream) override;

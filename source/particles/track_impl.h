@@ -124,7 +124,18 @@ void cTrack<Kind, Property, T, Functor>::Apply(cEmitterInstance* target) const {
         if (FindEventRange(keys, e.time, e.step, r, value))
             Functor::ToEmitter(e, value, true);
     } else {
-        for (sParticle* p : e.particles) {
+        ApplyToParticles(e, e.particles.data(), e.particles.size());
+    }
+}
+
+template <uint32_t Kind, uint32_t Property, class T, class Functor>
+void cTrack<Kind, Property, T, Functor>::ApplyToParticles(cEmitterInstance& /*target*/,
+                                                          sParticle* const* particles, size_t count) const {
+    if constexpr (Kind >= kKindParticleCurve) {
+        const std::vector<sTrackKey<T>>& keys = m_data.keys;
+        T value;
+        for (size_t i = 0; i < count; ++i) {
+            sParticle* p = particles[i];
             // A NaN lifetime fails the test too.
             if (!(p->lifeTime > 0.0f) || p->choice[Property] != ownerId)
                 continue;
@@ -139,6 +150,9 @@ void cTrack<Kind, Property, T, Functor>::Apply(cEmitterInstance* target) const {
             if (ok)
                 Functor::ToParticle(*p, value);
         }
+    } else {
+        (void)particles;
+        (void)count;
     }
 }
 

@@ -157,6 +157,22 @@ TEST(Pvrtc, RandomWordsDecodeAsThePixelByPixelWalkDoes) {
     }
 }
 
+TEST(Pvrtc, ExtremeWordsDecodeAsThePixelByPixelWalkDoes) {
+    // The brightest and darkest colours side by side, opaque and translucent, in both modulation modes and
+    // with every modulation value: the blend's largest sums and steps, and punch-through, in the 4 bpp
+    // decode.
+    const uint32_t colours[] = {0xFFFFFFFFu, 0x00000000u, 0xFFFEFFFEu, 0x00010001u,
+                                0x7FFF7FFFu, 0x80008001u, 0xFFFF0000u, 0x0000FFFFu};
+    const uint32_t modulations[] = {0xFFFFFFFFu, 0x00000000u, 0xAAAAAAAAu, 0x55555555u, 0x1B1B1B1Bu};
+    const uint32_t width = 32, height = 32;
+    tBytes words;
+    for (uint32_t i = 0; i < (width / 4) * (height / 4); ++i)
+        PutWord(words, modulations[(i * 7) % 5], colours[(i * 3 + i / 8) % 8]);
+    std::vector<uint8_t> expected(size_t(width) * height * 4);
+    DecompressPvrtcReference(words.data(), false, width, height, expected.data());
+    EXPECT_EQ(Decode(words, false, width, height), expected);
+}
+
 TEST(Pvr, HeadersAcceptedAndRefused) {
     tBytes pixels8888(8 * 8 * 4, 0x40);
     tBytes words = Words(4, 0, kRedA | kBlueB);

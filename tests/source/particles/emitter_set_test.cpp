@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "source/directx/camera.h"
 #include "source/particles/particle_resources.h"
@@ -178,6 +181,115 @@ TEST_F(EmitterSetTest, RebindKeepsInstancesWherePossible) {
     set.Play();
     set.Update(0.1f, sColor()); // nothing bound: the set runs out at once
     EXPECT_FALSE(set.playing);
+}
+
+// One frame with every step over the whole list in turn: the particles cleared, the tracks of both lists in
+// order, the particles updated, the dead dropped (kept aside for the instance to free) and the rest sorted
+// by depth.
+void FrameStepByStep(cEmitterInstance& e, const sBillboardFrame& frame, float dt, std::vector<sParticle*>& dead) {
+    e.step = dt;
+    e.time += dt;
+    if (e.time < e.duration)
+        e.Emit(cVector3d());
+    else
+        e.emitAccumulator = 0.0f;
+    e.data->ResetFrame(e.state, e.emitAccumulator, e.step, sColor());
+    for (sParticle* p : e.particles)
+        p->ClearFrame();
+    for (const cTrackBase* track : e.data->emitterTracks)
+        track->Apply(&e);
+    for (const cTrackBase* track : e.data->particleTracks)
+        track->Apply(&e);
+    std::vector<sParticle*> kept;
+    for (sParticle* p : e.particles) {
+        if (p->Update(e.state, frame, dt))
+            kept.push_back(p);
+        else
+            dead.push_back(p);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const sParticle* a, const sParticle* b) { return a->depth < b->depth; });
+    e.particles = kept;
+}
+
+// What a frame leaves: every particle's quad, depth and fields in draw order, bit for bit.
+std::vector<std::vector<uint32_t>> Snapshot(const cEmitterInstance& e) {
+    std::vector<std::vector<uint32_t>> out;
+    for (const sParticle* p : e.particles) {
+        const float more[] = {p->depth, p->scale, p->mass, p->color.r, p->color.a, p->position.x, p->age};
+        std::vector<uint32_t> bits(sizeof p->vertices / 4 + sizeof more / 4);
+        std::memcpy(bits.data(), p->vertices, sizeof p->vertices);
+        std::memcpy(bits.data() + sizeof p->vertices / 4, more, sizeof more);
+        out.push_back(bits);
+    }
+    return out;
+}
+
+TEST_F(EmitterSetTest, ParticlesUpdatedInBatchesOrInMemoryOrderEndAsWithEveryStepOverTheWholeList) {
+    // Hundreds of particles dying at different ages, so that batches hold living and dying ones; tracks
+    // drawing fresh values once a frame and once a particle, in orders that allow batches and in orders that
+    // do not (two per-particle draws, or a per-frame draw after a per-particle one); without per-particle
+    // draws the particles are updated in memory order, unless most of the instance's slots stand empty once
+    // the emission has ended.
+    const sTrackSpec emit{kPropEmit, kKindCurve, 0, {{0.0f, 3000.0f}}};
+    // Born all over a box: no two particles at one depth, whose order a sort would leave open.
+    const sTrackSpec box{kPropBoundingBox, kKindCurve, 0, {{0.0f, 3.0f, 2.0f, 1.0f}}};
+    const sTrackSpec life{kPropLifeTime, kKindRange, 0, {{0.0f, 0.05f}, {0.0f, 0.4f}}};
+    const sTrackSpec freshVelocity{kPropVelocity, kKindRangeFresh, 0, {{0.0f, -1, 0, 0}, {0.0f, 1, 2, 3}}};
+    const sTrackSpec freshScale{kPropScale, kKindParticleRangeFresh, 0, {{0.0f, 1.0f}, {0.0f, 4.0f}}};
+    const sTrackSpec freshMass{kPropMass, kKindParticleRangeFresh, 0, {{0.0f, 0.5f}, {0.0f, 2.0f}}};
+    const sTrackSpec storedX{kPropPositionX, kKindParticleRange, 0, {{0.0f, -5.0f}, {0.0f, 5.0f}}};
+    const sTrackSpec fade{kPropColor, kKindParticleCurve, 0, {{0.0f, 1, 1, 1, 1}, {1.0f, 0, 1, 0.5f, 0}}};
+    const sTrackSpec turn{kPropAngle, kKindParticleCurve, 0, {{0.0f, 0.0f}, {1.0f, 3.0f}}};
+    const struct {
+        const char* what;
+        std::vector<sTrackSpec> emitterTracks, particleTracks;
+    } cases[] = {
+        {"batches", {Cycle(10.0f), box, emit, life, freshVelocity, turn}, {freshScale, storedX, fade}},
+        {"two per-particle draws", {Cycle(10.0f), box, emit, life}, {freshScale, freshMass, fade}},
+        {"a per-frame draw after a per-particle one", {Cycle(10.0f), box, emit, life, freshScale}, {freshVelocity, fade}},
+        {"no tracks of particles", {Cycle(10.0f), box, emit, life, freshVelocity}, {}},
+        {"in memory order", {Cycle(10.0f), box, emit, life, freshVelocity, turn}, {storedX, fade}},
+        {"emission ending", {Cycle(0.3f), box, emit, life, turn}, {storedX, fade}},
+    };
+    const sBillboardFrame frame(cMatrix().RotationY(0.4f));
+    for (const auto& c : cases) {
+        auto data = MakeEmitter(c.emitterTracks, c.particleTracks);
+        ASSERT_NE(data, nullptr) << c.what;
+        std::vector<std::vector<std::vector<uint32_t>>> batched, stepped;
+        size_t most = 0;
+        // Each list also holds a particle made elsewhere, which the instance takes over.
+        const auto addStranger = [](cEmitterInstance& instance) {
+            auto* stranger = new sParticle();
+            stranger->Init(cVector3d(1.0f, 2.0f, 3.0f), kRandomSlots, 0.45f);
+            instance.particles.push_back(stranger);
+        };
+        RandomSeedWith(99);
+        {
+            cEmitterInstance instance(data.get());
+            addStranger(instance);
+            int32_t counter = 0;
+            for (int f = 0; f < 12; ++f) {
+                instance.Update(cVector3d(), frame, 0.05f, counter, false, sColor());
+                batched.push_back(Snapshot(instance));
+                most = std::max(most, instance.particles.size());
+            }
+        }
+        const float nextBatched = RandomFloat();
+        RandomSeedWith(99);
+        {
+            cEmitterInstance instance(data.get());
+            addStranger(instance);
+            std::vector<sParticle*> dead;
+            for (int f = 0; f < 12; ++f) {
+                FrameStepByStep(instance, frame, 0.05f, dead);
+                stepped.push_back(Snapshot(instance));
+            }
+            instance.particles.insert(instance.particles.end(), dead.begin(), dead.end());
+        }
+        EXPECT_GT(most, 100u) << c.what;
+        EXPECT_EQ(batched, stepped) << c.what;
+        EXPECT_EQ(nextBatched, RandomFloat()) << c.what;
+    }
 }
 
 TEST(ParticleQuad, FacesTheFallbackCameraWhenNoneIsCurrent) {
