@@ -114,7 +114,11 @@ public:
 
     // realTime: the step waits on the loading thread, not on game time.
     void Then(const std::string& what, tStep step, bool realTime = false) {
-        m_steps.push_back({what, std::move(step), realTime});
+        m_steps.push_back({what, std::move(step), realTime, kStepFrames});
+    }
+    // A step that may take up to that many seconds of game time (a level played to its end).
+    void ThenWithin(const std::string& what, float seconds, tStep step) {
+        m_steps.push_back({what, std::move(step), false, static_cast<int>(std::lround(seconds * 30.0f))});
     }
     void Do(const std::string& what, std::function<void()> action) {
         Then(what, [action] {
@@ -166,6 +170,21 @@ public:
             return true;
         });
         Then("holding the button on " + what, [] { return MouseDown(); });
+    }
+    // The pointer onto a point of the screen found when the step runs (false: not there yet), then the left
+    // button pressed and released there, each until the game has seen it.
+    void ClickPoint(const std::string& what, std::function<bool(int32_t&, int32_t&)> where) {
+        Then("pointing at " + what, [this, where] {
+            int32_t x = 0, y = 0;
+            if (!where(x, y))
+                return false;
+            platform::headless::SetCursorPosition(x, y);
+            m_pointed = {x, y};
+            return true;
+        });
+        Do("pressing on " + what, [] { platform::headless::SetMouseButton(0, true); });
+        Then("holding the button on " + what, [] { return MouseDown(); });
+        Release(what);
     }
     // The left button up, until the game has seen it.
     void Release(const std::string& what) {
@@ -232,8 +251,10 @@ private:
         std::string what;
         tStep step;
         bool realTime;
+        int frames;
     };
 
+public:
     static bool MouseDown() {
         const cInputManager* input = cInputManager::Peek();
         return input && input->GetState(kSlotMouse).current[0] != 0;
@@ -257,6 +278,7 @@ private:
         return false;
     }
 
+private:
     void OnIdle() {
         ++m_frames;
         // The recording device keeps every draw: only the resets are counted.
@@ -274,8 +296,8 @@ private:
         if (step.step()) {
             m_steps.pop_front();
             m_current.clear();
-        } else if (step.realTime ? Clock::now() - m_started > kStepDeadline : ++m_stepFrames > kStepFrames) {
-            Fail(step.realTime ? "still not done after minutes" : "still not done after a minute of game time");
+        } else if (step.realTime ? Clock::now() - m_started > kStepDeadline : ++m_stepFrames > step.frames) {
+            Fail(step.realTime ? "still not done after minutes" : "still not done in its time of game time");
         }
         if (m_failed)
             return;
@@ -344,27 +366,36 @@ inline std::function<cGameObject*()> In(std::function<cGameObject*()> window, co
 class cBundledGameTest : public testing::Test {
 protected:
     void SetUp() override {
-        const char* sources = std::getenv("ZT_SOURCE_DIR");
-        ASSERT_NE(sources, nullptr) << "ZT_SOURCE_DIR names the source tree";
         ASSERT_NE(getcwd(m_oldFolder, sizeof m_oldFolder), nullptr);
-        m_work = m_root / "work";
-        m_settings = m_root / "data_home/Kestrow/zt";
-        ASSERT_EQ(mkdir(m_work.c_str(), 0700), 0);
-        // The bundled groups as they are, in a working folder of the test (the log goes there).
-        for (const char* group : {"data", "localization", "splash"})
-            ASSERT_EQ(symlink((std::string(sources) + "/content/" + group).c_str(), (m_work + "/" + group).c_str()),
-                      0);
         const char* home = std::getenv("XDG_DATA_HOME");
         m_oldHome = home ? home : "";
         m_hadHome = home != nullptr;
-        setenv("XDG_DATA_HOME", (m_root / "data_home").c_str(), 1);
+        PrepareRun(m_root.Path());
+    }
+    // A run of its own in the folder (made when missing): a working folder "work" with the bundled groups as
+    // they are (the log goes there), settings under "data_home", a fresh headless platform and player.
+    void PrepareRun(const std::string& folder) {
+        const char* sources = std::getenv("ZT_SOURCE_DIR");
+        ASSERT_NE(sources, nullptr) << "ZT_SOURCE_DIR names the source tree";
+        mkdir(folder.c_str(), 0700);
+        m_work = folder + "/work";
+        m_settings = folder + "/data_home/Kestrow/zt";
+        ASSERT_EQ(mkdir(m_work.c_str(), 0700), 0);
+        for (const char* group : {"data", "localization", "splash"})
+            ASSERT_EQ(symlink((std::string(sources) + "/content/" + group).c_str(), (m_work + "/" + group).c_str()),
+                      0);
+        setenv("XDG_DATA_HOME", (folder + "/data_home").c_str(), 1);
         ASSERT_EQ(chdir(m_work.c_str()), 0);
         platform::SetBackendForTests(platform::eBackend::Headless);
+        platform::headless::SetIdleHook(nullptr);
+        if (SingletoneBase::GetCreationOrder().size())
+            SingletoneBase::DestroyAll();
         platform::headless::Reset();
         platform::headless::ResetGpu();
         platform::headless::ResetAudio();
         // A desktop large enough for a window of the game.
         platform::headless::SetScreenSize(1920, 1080);
+        player = cPlayer();
     }
     void TearDown() override {
         platform::headless::SetIdleHook(nullptr);

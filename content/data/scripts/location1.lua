@@ -11,6 +11,9 @@ local function call(name, ...)
     return nil
 end
 
+-- The tasks and the level's end, shared by the locations.
+call("using", "level_tasks")
+
 function OnLoading()
 end
 
@@ -28,7 +31,12 @@ function Initialize()
     call("add_param", "money", 6000)
     call("add_param", "workers", 4)
     call("add_param", "materials", 40)
-    call("set_task", "tourists", "task_tourists", 20, 0, "task_tourists_desc")
+    -- The tasks: what a player builds with the money, materials and workers given and bought here.
+    level_tasks.start({
+        {name = "income", icon = "income", types = {"income_button_0", "income_button_1"}, need = 3,
+         text = "task_income_desc"},
+        {name = "raiting", icon = "raiting", types = {"raiting_button_0"}, need = 1, text = "task_raiting_desc"},
+    })
     -- The buildings the build pages offer here.
     call("load_xml", "location1")
 end
