@@ -2,9 +2,11 @@
 // The campaign played on the bundled content by the real run function on the headless platform, only as a
 // player plays it: the pointer onto widgets and cells found in the scene as they are drawn, clicks and keys,
 // scripted time and a fixed seed. A new player is named and welcomed, starts the game and opens Palm Cove from
-// the map; once the goals are closed the player builds shops and a pavilion through
-// the panel's build pages. The tasks done, the level ends with a medal; the results are clicked through and
-// the map comes back. The profile read back holds what the run earned.
+// the map; once the goals are closed the player builds shops and pavilions through the panel's build pages,
+// rescues the bather who gets into trouble, buys the kiosk on offer through the action page, buys materials
+// and hires workers, and repairs the shop the island breaks down. The tasks done, the level ends with gold;
+// the results are clicked through and the map comes back. The profile read back holds what the run earned,
+// and the same script run a second time writes the same profile bytes in the same number of frames.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,6 +81,12 @@ cBuilding* BuildingAt(int column, int row) {
     return nullptr;
 }
 
+int Materials() {
+    return cGameState::GetCurrent() ? cGameState::GetCurrent()->materials : 0;
+}
+int Workers() {
+    return cGameState::GetCurrent() ? cGameState::GetCurrent()->workers : 0;
+}
 
 // A new building's place: a type on the panel's build pages and the cell under its middle.
 struct sSite {
@@ -217,6 +225,29 @@ protected:
         });
     }
 
+    // An offer of the material or worker page bought; done once its delivery has come.
+    void Buy(const std::string& offer, std::function<int()> counter) {
+        auto before = std::make_shared<int>(0);
+        OpenPage(offer);
+        player.Do("counting before " + offer, [before, counter] { *before = counter(); });
+        player.Click(offer, [this, offer] { return PageChild(offer); });
+        // The jobs running meanwhile may take some: the delivery is the first rise.
+        player.ThenWithin("waiting for the delivery of " + offer, 90.0f, [before, counter] {
+            const int now = counter();
+            *before = std::min(*before, now);
+            return now > *before;
+        });
+    }
+
+    // The building on the cell clicked (an owned, broken one starts its repair; one on offer shows the buy
+    // action).
+    void ClickBuilding(const std::string& what, int column, int row) {
+        player.ClickPoint(what, [column, row](int32_t& x, int32_t& y) {
+            cBuilding* building = Playing() ? BuildingAt(column, row) : nullptr;
+            return building && cPlayer::PointOf(*building, x, y);
+        });
+    }
+
     sOutcome PlayPalmCove();
 
     int m_firstFrame = 0;
@@ -227,10 +258,80 @@ sOutcome PlayThrough::PlayPalmCove() {
     StartGame();
     OpenLocation("location1");
 
-    const sSite sites[] = {
-        {"income_button_1", 5, 3}, {"income_button_0", 7, 5}, {"income_button_0", 7, 3}, {"raiting_button_0", 9, 5}};
-    for (const sSite& site : sites)
+    // The first shop starts the clock.
+    Build({"income_button_1", 5, 3});
+
+    // A bather gets into trouble soon after: a click on the figure brings the helicopter.
+    auto rescued = std::make_shared<bool>(false);
+    player.ThenWithin("rescuing the bather", 60.0f, [rescued] {
+        cGameLevel* level = Level();
+        if (!level)
+            return false;
+        if (level->helicopterState != 0) {
+            *rescued = true;
+            platform::headless::SetMouseButton(0, false);
+            return true;
+        }
+        cGameObject* figure = level->currentFigure >= 0 && level->currentFigure < 4
+                                  ? level->figures[level->currentFigure]
+                                  : nullptr;
+        cGameObject* area = figure && figure->properties.visible
+                                ? figure->node->FindChildByPath("tourist/click_area")
+                                : nullptr;
+        int32_t x = 0, y = 0;
+        if (area && cPlayer::PointOf(*area, x, y)) {
+            platform::headless::SetCursorPosition(x, y);
+            platform::headless::SetMouseButton(0, !cPlayer::MouseDown());
+        }
+        return false;
+    });
+
+    // The kiosk on offer since the start, bought through the action page.
+    player.Then("waiting for the kiosk's offer", [] {
+        cBuilding* kiosk = BuildingAt(10, 3);
+        return kiosk && !kiosk->owned && kiosk->offerSign && kiosk->offerSign->properties.visible;
+    });
+    ClickBuilding("the kiosk on offer", 10, 3);
+    player.Click("the buy button", [] {
+        cGameObject* buy = Panel() && Panel()->currentPage == 6 ? Panel()->node->FindChildByPath("page_6/buy/buy")
+                                                                 : nullptr;
+        return buy && buy->properties.visible && buy->properties.enabled ? buy : nullptr;
+    });
+    player.Then("seeing the kiosk bought", [] { return BuildingAt(10, 3)->owned; });
+
+    Build({"income_button_0", 7, 5});
+    Buy("material_button_0", Materials);
+    Buy("worker_button_0", Workers);
+
+    // A breakdown comes among the working buildings; a click on the broken one repairs it.
+    auto broken = std::make_shared<std::pair<int, int>>(-1, -1);
+    player.ThenWithin("waiting for a breakdown", 120.0f, [broken] {
+        for (const std::pair<int, int>& at : {std::make_pair(5, 3), std::make_pair(10, 3), std::make_pair(7, 5)}) {
+            cBuilding* building = BuildingAt(at.first, at.second);
+            if (building && building->IsBroken() && !building->progress) {
+                *broken = at;
+                return true;
+            }
+        }
+        return false;
+    });
+    player.ClickPoint("the broken building", [broken](int32_t& x, int32_t& y) {
+        cBuilding* building = Playing() ? BuildingAt(broken->first, broken->second) : nullptr;
+        return building && cPlayer::PointOf(*building, x, y);
+    });
+    auto repaired = std::make_shared<bool>(false);
+    player.ThenWithin("waiting for the repair", 60.0f, [broken, repaired] {
+        cBuilding* building = BuildingAt(broken->first, broken->second);
+        *repaired = building && !building->IsBroken();
+        return *repaired;
+    });
+
+    // The rest of the tasks: two more shops and two pavilions.
+    const sSite rest[] = {
+        {"income_button_0", 7, 3}, {"income_button_1", 5, 5}, {"raiting_button_0", 9, 5}, {"raiting_button_0", 9, 3}};
+    for (const sSite& site : rest)
         Build(site);
+
     // The tasks done, the level ends: the results are clicked through.
     player.ThenWithin("waiting for the results", 300.0f, [] { return Working(Results()); });
     player.Do("reading the results", [] {
@@ -255,10 +356,12 @@ sOutcome PlayThrough::PlayPalmCove() {
     for (std::string line; std::getline(lines, line);)
         EXPECT_EQ(line.find("): Error: "), std::string::npos) << line;
     outcome.profile = cTempFolder::ReadFile(m_settings + "/" + cProfileManager::GetProfileFileName(u"mira"));
+    EXPECT_TRUE(*rescued) << "the bather was rescued";
+    EXPECT_TRUE(*repaired) << "the breakdown was repaired";
     return outcome;
 }
 
-TEST_F(PlayThrough, PalmCoveFromANewPlayerToGoldAndBackToTheMap) {
+TEST_F(PlayThrough, PalmCoveFromANewPlayerToGoldAndBackToTheMapTheSameEveryTime) {
     const sOutcome first = PlayPalmCove();
     if (HasFailure())
         return;
@@ -276,8 +379,13 @@ TEST_F(PlayThrough, PalmCoveFromANewPlayerToGoldAndBackToTheMap) {
     EXPECT_EQ(state->locations.at("location1").best, 4) << "gold";
     EXPECT_EQ(state->researchPoints, 5) << "Palm Cove's gold pays five research points";
     EXPECT_GE(state->wealth, 5000) << "the new player's wealth, and the income since";
-    EXPECT_FALSE(first.profile.empty());
     SingletoneBase::DestroyAll();
+
+    // The same script again, in folders of its own: the same frames, the same bytes.
+    PrepareRun(m_root / "again");
+    const sOutcome second = PlayPalmCove();
+    EXPECT_EQ(second.frames, first.frames);
+    EXPECT_EQ(second.profile, first.profile) << "the profiles of two runs of one script differ";
 }
 
 } // namespace
