@@ -18,7 +18,6 @@
 #include <thread>
 
 #include "game/game_state.h"
-#include "source/config.h"
 #include "source/profile_manager.h"
 #include "tests/game/play_fixtures.h"
 #include "tests/support/child_process.h"
@@ -40,6 +39,15 @@ int LastSavedWealth(const std::string& output) {
     return wealth;
 }
 
+// The wealth the game found at its start ("started mira wealth N"), once it has printed it.
+bool StartedWealth(const std::string& output, int& wealth) {
+    const size_t at = output.find("started mira wealth ");
+    if (at == std::string::npos)
+        return false;
+    wealth = std::atoi(output.c_str() + at + 20);
+    return true;
+}
+
 class ZtKillSave : public cPlayThroughTest {};
 
 // The child: a first start makes the player; every start opens Palm Cove and, once it runs, changes the wealth
@@ -57,7 +65,8 @@ TEST_F(ZtKillSave, ChildPlaysAndSavesUntilKilled) {
         player.ClickUntil("clicking the logos away", 900, 700, [] { return Working(Menu()); }, true);
     }
     player.Do("saying the game started", [] {
-        std::printf("started %s\n", CurrentProfileName().c_str());
+        const cGameState* state = cGameState::GetCurrent();
+        std::printf("started %s wealth %d\n", CurrentProfileName().c_str(), state ? state->wealth : -1);
         std::fflush(stdout);
     });
     StartGame();
@@ -83,18 +92,26 @@ TEST_F(ZtKillSave, AProfileSavedDuringALevelIsWholeAfterAKillAndTheGameStartsAga
     const std::string folder = m_root / "killed";
     std::mt19937 random(20261215u);
     std::uniform_int_distribution<int> pause(0, 400);
-    int wealth = -1;
-    // One start more than kills: the last only shows that the game starts after the last kill.
+    int saved = -1;
+    // One start more than kills: the last only reads what the last kill left.
     for (int kill = 0; kill <= kKills; ++kill) {
-        SCOPED_TRACE("kill " + std::to_string(kill + 1));
+        SCOPED_TRACE("start " + std::to_string(kill + 1));
         test::cChildProcess game;
         game.SetEnv("ZT_KILL_CHILD", folder.c_str());
         game.SetEnv("ZT_PLATFORM", "headless");
         ASSERT_TRUE(game.Start(std::string(binaries) + "/tests/test_game_zt_kill_save",
                                {"--gtest_filter=ZtKillSave.ChildPlaysAndSavesUntilKilled"}, m_root.Path()))
             << game.Describe();
-        ASSERT_TRUE(game.WaitForLine("started mira")) << "the game did not start\n" << game.Describe();
-        if (kill == kKills)
+        // The game starts with the player of the last run and the profile whole: the last save reported
+        // before the kill, or the one the kill came during.
+        int wealth = -1;
+        ASSERT_TRUE(game.WaitFor([&] { return StartedWealth(game.Output(), wealth); }))
+            << "the game did not start\n" << game.Describe();
+        if (saved >= 0) {
+            EXPECT_TRUE(wealth == saved || wealth == saved + 1)
+                << "read " << wealth << " after the save of " << saved << "\n" << game.Describe();
+        }
+        if (kill == kKills || HasFailure())
             break;
         // Killed during the level, between saves or in the middle of one.
         ASSERT_TRUE(game.WaitFor([&] { return LastSavedWealth(game.Output()) > wealth; }))
@@ -102,23 +119,7 @@ TEST_F(ZtKillSave, AProfileSavedDuringALevelIsWholeAfterAKillAndTheGameStartsAga
         std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
         ASSERT_EQ(::kill(game.GetPid(), SIGKILL), 0);
         EXPECT_EQ(game.WaitExit(), 128 + SIGKILL) << game.Describe();
-        const int saved = LastSavedWealth(game.Output());
-
-        // What the next start reads: the profile whole, the last save reported or the one after it.
-        setenv("XDG_DATA_HOME", (folder + "/data_home").c_str(), 1);
-        // Killed, the game never wrote its settings: only the name they go by.
-        cConfig::Create()->SetValue("short_name", "zt");
-        cProfileManager* profiles = cProfileManager::Create();
-        profiles->Init(&CreateGameState, nullptr, 8);
-        ASSERT_EQ(CurrentProfileName(), "mira") << game.Describe();
-        const cGameState* state = cGameState::GetCurrent();
-        ASSERT_NE(state, nullptr);
-        EXPECT_TRUE(state->wealth == saved || state->wealth == saved + 1)
-            << "read " << state->wealth << " after the save of " << saved;
-        wealth = state->wealth;
-        SingletoneBase::DestroyAll();
-        if (HasFailure())
-            return;
+        saved = LastSavedWealth(game.Output());
     }
 }
 
