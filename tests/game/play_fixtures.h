@@ -407,6 +407,8 @@ protected:
         platform::headless::ResetAudio();
         // A desktop large enough for a window of the game.
         platform::headless::SetScreenSize(1920, 1080);
+        // The frames a click takes to be seen do not hang on the mouse thread's timing.
+        platform::headless::SetMouseThreadWakeups(false);
         player = cPlayer();
     }
     void TearDown() override {
