@@ -187,8 +187,11 @@ void cRepairableBuilding::OnJobComplete() {
     // A sale or demolition called off ends its job here too (back in state 1 with its cancel command still
     // pending): that is no repair, and must not mend the building for free.
     const bool calledOff = state == kWorking && !pendingCommand.empty();
+    // Only a job that began on a broken building repairs it: a breakdown raised while the job ends (the
+    // script's "break_building" from "OnBuildComplete") stays for the player to repair.
+    const bool wasBroken = broken;
     cProfitBuilding::OnJobComplete();
-    if (!broken || calledOff)
+    if (!wasBroken || calledOff)
         return;
     ShowIncomeSign(this, owned);
     broken = false;

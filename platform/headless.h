@@ -91,6 +91,11 @@ struct sInputRecord {
 };
 sInputRecord GetInputRecord();
 
+// Off: the game sees a scripted mouse change on the frame after the next one, always, as its frame's own
+// read of the mouse finds it (the mouse thread is not woken to take it between frames, which it may or may
+// not do in time). Runs that must repeat frame for frame switch it off; Reset switches it on.
+void SetMouseThreadWakeups(bool on);
+
 // Forgets the script, the record, failures, queued messages and input; focus on, counter 0.
 void Reset();
 

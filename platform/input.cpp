@@ -32,6 +32,8 @@ struct sHub {
     int32_t drawableWidth = 0, drawableHeight = 0;
     int32_t pictureLeft = 0, pictureTop = 0, pictureWidth = 0, pictureHeight = 0;
     int32_t backWidth = 0, backHeight = 0;
+    // Whether a change of the mouse wakes the mouse threads at once.
+    bool wakeMice = true;
     input::sCounts counts;
 };
 
@@ -49,6 +51,8 @@ bool IsForeground(const sInputDevice& device) {
 }
 
 void SignalMice(sHub& hub) {
+    if (!hub.wakeMice)
+        return;
     for (sInputDevice* device : hub.devices)
         if (device->kind == eDeviceKind::Mouse && device->notification)
             device->notification->Set();
@@ -596,7 +600,14 @@ void ResetForTests() {
     hub.clientWidth = 1024;
     hub.clientHeight = 768;
     hub.pictureKnown = false;
+    hub.wakeMice = true;
     hub.counts = sCounts();
+}
+
+void SetMouseWakeups(bool on) {
+    sHub& hub = Hub();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    hub.wakeMice = on;
 }
 
 } // namespace input

@@ -87,8 +87,12 @@ struct sCounts {
     int devicesOpen = 0;
 };
 sCounts GetCounts();
-// Forgets keys, buttons and counts; focus on, cursor at (0, 0) inside a 1024 x 768 client area.
+// Forgets keys, buttons and counts; focus on, cursor at (0, 0) inside a 1024 x 768 client area; the mice
+// woken by their changes again.
 void ResetForTests();
+// Off: a change of the mouse no longer wakes the mouse threads, which then take nothing between frames;
+// each frame's poll alone reads the mouse, one frame after a change, whatever the threads' timing.
+void SetMouseWakeups(bool on);
 
 } // namespace input
 

@@ -203,6 +203,10 @@ void SetCursorPosition(int32_t x, int32_t y) {
     input::NoteCursor(x, y);
 }
 
+void SetMouseThreadWakeups(bool on) {
+    input::SetMouseWakeups(on);
+}
+
 void SetClientSize(int32_t width, int32_t height) {
     input::NoteClientSize(width, height);
 }

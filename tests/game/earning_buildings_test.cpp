@@ -17,10 +17,12 @@
 #include "game/building_manager.h"
 #include "game/game_level.h"
 #include "game/ground_plot.h"
+#include "game/level_script.h"
 #include "source/windows/building_info_window.h"
 #include "source/windows/popup_window.h"
 #include "source/windows/game_panel.h"
 #include "tests/game/level_fixtures.h"
+#include "tests/source/directx/model_fixtures.h"
 
 namespace {
 
@@ -568,3 +570,66 @@ TEST(IncomeFigures, CurrentOrZeroAgainstTheFullIncomeAndTheLevelSigns) {
 }
 
 } // namespace
+
+// ---- The level script's "break_building" in the game ----
+
+// The catalogue gives the script's "break_building" its breaking: a working shop breaks down once (a second
+// call leaves it as it is), and a building of no repairable kind does not break.
+TEST_F(EarningBuildingsTest, TheScriptBreaksARepairableBuildingOnceAndLeavesOtherKindsAlone) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(BreakBuildingHook(), nullptr) << "the game's catalogue installs the breaking";
+    cIncomeBuilding* shop = MakeIncome(level);
+    ASSERT_NE(shop, nullptr);
+    BreakBuildingHook()(shop);
+    EXPECT_TRUE(shop->broken);
+    EXPECT_EQ(shop->signPhase, cRepairableBuilding::kSignAppearing);
+    shop->signPhase = cRepairableBuilding::kSignWorking;
+    BreakBuildingHook()(shop);
+    EXPECT_EQ(shop->signPhase, cRepairableBuilding::kSignWorking) << "broken already: the sign is not shown again";
+
+    cMapObject* plain = cBuildingManager::Instance()->CreateBuilding(level, "farm");
+    auto* farm = dynamic_cast<cBuilding*>(plain);
+    ASSERT_NE(farm, nullptr);
+    BreakBuildingHook()(farm);
+    EXPECT_FALSE(farm->IsBroken());
+}
+
+// On an island with cells, where the script finds the buildings the player places.
+class EarningBuildingsOnGridTest : public EarningBuildingsTest {
+protected:
+    void SetUp() override {
+        EarningBuildingsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        resources.AddModel("field", model_fixtures::FieldModel(400.0f, 300.0f));
+        content.DeclareScene("isle",
+                             "<object name=\"sea\"/><geometry name=\"field\" model=\"field\" width=\"8\" height=\"6\"/>");
+    }
+    void TearDown() override {
+        EarningBuildingsTest::TearDown();
+        resources.Clear();
+    }
+
+    model_fixtures::cTestResources resources;
+};
+
+// A shop the script breaks as its construction ends stays broken: the end of the building job is no repair.
+TEST_F(EarningBuildingsOnGridTest, AShopTheScriptBreaksAsItsConstructionEndsStaysBroken) {
+    Write("isle.lua", "function Initialize() end\n"
+                      "function OnBuildComplete(b) break_building(b) mark('OnBuildComplete') end\n"
+                      "function OnRepairComplete(b) mark('OnRepairComplete') end\n");
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    panel->frozen = false;
+    Give(20, 1);
+    auto* shop = dynamic_cast<cIncomeBuilding*>(level->grid.OnBuild(9, "income_button_0", false));
+    ASSERT_NE(shop, nullptr);
+    for (int i = 0; i < 40 && shop->state != cBuilding::kWorking; ++i)
+        Step(0.25f);
+    ASSERT_EQ(shop->state, cBuilding::kWorking);
+    ASSERT_EQ(std::count(g_calls.begin(), g_calls.end(), "OnBuildComplete"), 1);
+    EXPECT_TRUE(shop->broken) << "mended for free by the end of its construction";
+    EXPECT_TRUE(Visible(shop, "parent/repair"));
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "OnRepairComplete"), 0);
+}

@@ -181,6 +181,26 @@ TEST_F(InputDeviceTest, MouseEventsSignalTheNotification) {
     EXPECT_FALSE(event.Wait(0));
 }
 
+// With the wake-ups off the mouse changes without a signal, and reads still find the change; a reset turns
+// them on again.
+TEST_F(InputDeviceTest, MouseChangesWakeNobodyWhileTheWakeUpsAreOff) {
+    InputDevice mouse = Keep(OpenMouse(window, eCooperation::Foreground));
+    ASSERT_TRUE(AcquireDevice(mouse));
+    Event event;
+    SetMouseNotification(mouse, &event);
+    headless::SetMouseThreadWakeups(false);
+    headless::SetMouseButton(0, true);
+    headless::TurnWheel(-kWheelStep);
+    EXPECT_FALSE(event.Wait(0));
+    sMouseReading reading;
+    ASSERT_TRUE(ReadMouse(mouse, reading, eMouseRead::Sampling));
+    EXPECT_NE(reading.buttons[0], 0);
+    headless::Reset();
+    headless::SetMouseButton(0, false);
+    EXPECT_TRUE(event.Wait(0));
+    SetMouseNotification(mouse, nullptr);
+}
+
 TEST_F(InputDeviceTest, JoystickAxesScaleToTheRangeWithTheDeadZone) {
     headless::SetJoystickCount(1);
     ASSERT_EQ(CountJoysticks(), 1);

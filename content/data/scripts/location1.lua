@@ -11,6 +11,9 @@ local function call(name, ...)
     return nil
 end
 
+-- The tasks and the level's end, shared by the locations.
+call("using", "level_tasks")
+
 function OnLoading()
 end
 
@@ -28,9 +31,48 @@ function Initialize()
     call("add_param", "money", 6000)
     call("add_param", "workers", 4)
     call("add_param", "materials", 40)
-    call("set_task", "tourists", "task_tourists", 20, 0, "task_tourists_desc")
-    -- The buildings the build pages offer here.
-    call("load_xml", "location1")
+    finished = nil
+    repair_taught = false
+    -- The tasks: what a player builds with the money, materials and workers given and bought here.
+    level_tasks.start({
+        {name = "income", icon = "income", types = {"income_button_0", "income_button_1"}, need = 5,
+         text = "task_income_desc"},
+        {name = "raiting", icon = "raiting", types = {"raiting_button_0"}, need = 2, text = "task_raiting_desc"},
+    })
+end
+
+-- The island teaches repairs: the first shop to open once the player runs another breaks down. Passers-by
+-- alone earn the shops too little for the island's own breakdowns to come early. A building counts once it
+-- works, so the one finished last is known for a shop at the next beat, when the shops have gone up by one.
+local shops = {"income_button_0", "income_button_1"}
+local finished = nil
+local shops_then = 0
+local repair_taught = false
+
+local function count_shops()
+    local total = 0
+    for _, name in ipairs(shops) do
+        total = total + (call("building_count", name, "player_own", true) or 0)
+    end
+    return total
+end
+
+function OnBuildComplete(building)
+    finished = building
+    shops_then = count_shops()
+    level_tasks.check()
+end
+
+function OnTimer(elapsed)
+    if finished and not repair_taught then
+        local now = count_shops()
+        if now == shops_then + 1 and now >= 2 then
+            repair_taught = true
+            call("break_building", finished)
+        end
+    end
+    finished = nil
+    level_tasks.check()
 end
 
 -- A tourist started drowning (its figure's handle).

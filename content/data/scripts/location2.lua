@@ -1,6 +1,6 @@
 -- The level script of location 2 (Coral Bay). "Initialize" runs at the start of every run (and again on a
 -- restart, which wipes whatever the run set up before it), so the level's starting money, workers,
--- materials and tasks are set there, and so is its level document once the level reads one.
+-- materials and tasks are set there, and so is its level document.
 -- Game functions are looked up before use, so the script runs wherever a function is not offered.
 
 local function call(name, ...)
@@ -11,10 +11,14 @@ local function call(name, ...)
     return nil
 end
 
+-- The tasks and the level's end, shared by the locations.
+call("using", "level_tasks")
+
 function OnLoading()
 end
 
 function Initialize()
+    call("load_xml", "location2")
     -- The material page's batches (the bonus button's batch larger still) and the worker page's hires:
     -- amount, price, delivery seconds.
     call("material_config", 0, 40, 800, 20.0)
@@ -27,7 +31,15 @@ function Initialize()
     call("add_param", "money", 9000)
     call("add_param", "workers", 5)
     call("add_param", "materials", 50)
-    call("set_task", "tourists", "task_tourists", 30, 0, "task_tourists_desc")
+    -- The tasks: what a player builds with the money, materials and workers given and bought here.
+    level_tasks.start({
+        {name = "income", icon = "income", types = {"income_button_0", "income_button_1", "income_button_2"},
+         need = 5, text = "task_income_desc"},
+        {name = "raiting", icon = "raiting", types = {"raiting_button_0", "raiting_button_1", "raiting_button_2"},
+         need = 2, text = "task_raiting_desc"},
+        {name = "help", icon = "help", types = {"help_button_0", "help_button_1"}, need = 1,
+         text = "task_help_desc"},
+    })
 end
 
 function on_goal_closed()

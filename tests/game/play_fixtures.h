@@ -1,0 +1,663 @@
+#pragma once
+// The player of the headless play-through tests: the real run function on the bundled content with an empty
+// settings folder, driven only as a player drives it (the pointer moved onto widgets found in the scene as
+// they are drawn, clicks and keys), one frame of scripted time at a time. Steps are queued before the run and
+// taken between frames; the fixture gives the run its own working and settings folders.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "game/building_manager.h"
+#include "game/game.h"
+#include "game/game_level.h"
+#include "game/game_state.h"
+#include "game/map_object.h"
+#include "game/run_game.h"
+#include "platform/headless.h"
+#include "platform/headless_audio.h"
+#include "platform/headless_gpu.h"
+#include "platform/platform.h"
+#include "source/config.h"
+#include "source/directx/graphics.h"
+#include "source/input_manager.h"
+#include "source/random.h"
+#include "source/scene/camera_object.h"
+#include "source/scene/game_object_manager.h"
+#include "source/singleton.h"
+#include "source/string_utils.h"
+#include "source/text_manager.h"
+#include "source/windows/game_panel.h"
+#include "source/windows/game_window.h"
+#include "source/windows/level_map.h"
+#include "source/windows/main_menu.h"
+#include "source/windows/message_box.h"
+#include "source/windows/results_window.h"
+#include "tests/support/profile_names.h"
+#include "tests/support/temp_folder.h"
+
+namespace play {
+
+
+using Clock = std::chrono::steady_clock;
+using Strings = std::vector<std::string>;
+using test::CurrentProfileName;
+using test::ProfileNames;
+
+// A thirtieth of a second of game time per frame.
+constexpr int64_t kFrameTicks = platform::headless::kFrequency / 30;
+// A step that waits on the windows gives up after a minute of game time; one that waits on the loading
+// thread, which works in real time, after minutes of it (a loaded machine under the sanitizers).
+constexpr int kStepFrames = 30 * 60;
+constexpr auto kStepDeadline = std::chrono::minutes(3);
+
+// The key of a US keyboard that types the character (lower-case letters, digits and space).
+inline uint8_t KeyOf(char c) {
+    static const std::pair<uint8_t, const char*> rows[] = {
+        {0x02, "1234567890"}, {0x10, "qwertyuiop"}, {0x1e, "asdfghjkl"}, {0x2c, "zxcvbnm"}};
+    for (const auto& row : rows)
+        for (const char* key = row.second; *key; ++key)
+            if (*key == c)
+                return static_cast<uint8_t>(row.first + (key - row.second));
+    return c == ' ' ? platform::kKeySpace : 0;
+}
+
+// The camera a scene object is drawn through: its nearest camera object above it.
+inline const cCamera* CameraOf(const cGameObject* object) {
+    for (const cGameObject* up = object; up; up = up->GetParent())
+        if (const auto* camera = dynamic_cast<const cCameraObject*>(up))
+            return &camera->camera;
+    return nullptr;
+}
+
+// Where a world point shows in the back buffer, in pixels from its top left.
+inline bool ToScreen(const cCamera& camera, const cVector3d& world, int32_t& x, int32_t& y) {
+    const sViewport& viewport = cGraphics::s_viewport;
+    if (viewport.width == 0 || viewport.height == 0)
+        return false;
+    cVector3d clip;
+    cVector3d::TransformCoord(clip, world, camera.GetView() * camera.GetProjection());
+    if (!std::isfinite(clip.x) || !std::isfinite(clip.y))
+        return false;
+    x = static_cast<int32_t>(std::lround(viewport.x + (clip.x + 1.0f) * 0.5f * viewport.width));
+    y = static_cast<int32_t>(std::lround(viewport.y + (1.0f - clip.y) * 0.5f * viewport.height));
+    return true;
+}
+
+// The windows below the scene camera, in their order, with their states and flags.
+inline std::string DescribeScreens() {
+    static const char* const kStates[] = {"hidden", "appearing", "working", "disappearing", "closed"};
+    if (!cGameObjectManager::Exists())
+        return "no scene";
+    std::string text = "screens:";
+    for (cGameObject* child : cGameObjectManager::Instance()->GetCamera()->GetChildren()) {
+        text += "\n  " + child->name;
+        if (const auto* window = dynamic_cast<const cGameWindow*>(child)) {
+            const int32_t state = window->GetState();
+            text += std::string(" ") + (state >= 0 && state <= 4 ? kStates[state] : "?");
+        }
+        text += child->properties.visible ? " visible" : " hidden";
+        text += child->properties.enabled ? "" : " disabled";
+    }
+    return text;
+}
+
+// The player: one step of the scenario per frame. A step is taken again each frame until it says it is
+// done; a step still not done after the deadline fails the run, which then ends (the script runs out and
+// the loop quits). Steps run between frames on the loop's thread, through the headless idle hook.
+class cPlayer {
+public:
+    using tStep = std::function<bool()>;
+
+    // realTime: the step waits on the loading thread, not on game time.
+    void Then(const std::string& what, tStep step, bool realTime = false) {
+        m_steps.push_back({what, std::move(step), realTime, kStepFrames});
+    }
+    // A step that may take up to that many seconds of game time (a level played to its end).
+    void ThenWithin(const std::string& what, float seconds, tStep step) {
+        m_steps.push_back({what, std::move(step), false, static_cast<int>(std::lround(seconds * 30.0f))});
+    }
+    void Do(const std::string& what, std::function<void()> action) {
+        Then(what, [action] {
+            action();
+            return true;
+        });
+    }
+    void Fail(const std::string& why) {
+        if (!m_failed)
+            ADD_FAILURE() << "while " << m_current << ": " << why << "\n" << DescribeScreens();
+        m_failed = true;
+    }
+    bool Finished() const { return m_steps.empty() && !m_failed; }
+    size_t Left() const { return m_steps.size(); }
+    int Frames() const { return m_frames; }
+    int DeviceResets() const { return m_resets; }
+
+    // Before the run: the first turn of the loop comes with this item.
+    void Start() {
+        platform::headless::SetIdleHook([this] { OnIdle(); });
+        platform::headless::PushIdle(kFrameTicks);
+    }
+
+    // The pointer onto the object (found by `find` when the step runs), then the left button down until the
+    // game has seen it. The object must be under the pointer, as the game's pick ray finds it.
+    void Press(const std::string& what, std::function<cGameObject*()> find) {
+        auto target = std::make_shared<cGameObject*>(nullptr);
+        Then("pointing at " + what, [this, what, find, target] {
+            *target = find();
+            if (!*target)
+                return false;
+            int32_t x = 0, y = 0;
+            if (!PointOf(**target, x, y)) {
+                Fail(what + " has no place on the screen");
+                return false;
+            }
+            platform::headless::SetCursorPosition(x, y);
+            m_pointed = {x, y};
+            return true;
+        });
+        Then("pressing on " + what, [this, what, target] {
+            // The pick ray of the frame that saw the pointer move.
+            if (!(*target)->HitTestTree()) {
+                Fail("the pointer at " + std::to_string(m_pointed.first) + " " + std::to_string(m_pointed.second) +
+                     " is not over " + what);
+                return false;
+            }
+            platform::headless::SetMouseButton(0, true);
+            return true;
+        });
+        Then("holding the button on " + what, [] { return MouseDown(); });
+    }
+    // The pointer onto a point of the screen found when the step runs (false: not there yet), then the left
+    // button pressed and released there, each until the game has seen it.
+    void ClickPoint(const std::string& what, std::function<bool(int32_t&, int32_t&)> where) {
+        Then("pointing at " + what, [this, where] {
+            int32_t x = 0, y = 0;
+            if (!where(x, y))
+                return false;
+            platform::headless::SetCursorPosition(x, y);
+            m_pointed = {x, y};
+            return true;
+        });
+        Do("pressing on " + what, [] { platform::headless::SetMouseButton(0, true); });
+        Then("holding the button on " + what, [] { return MouseDown(); });
+        Release(what);
+    }
+    // The left button up, until the game has seen it.
+    void Release(const std::string& what) {
+        Do("releasing the button on " + what, [] { platform::headless::SetMouseButton(0, false); });
+        Then("letting " + what + " see the release", [] { return !MouseDown(); });
+    }
+    void Click(const std::string& what, std::function<cGameObject*()> find) {
+        Press(what, std::move(find));
+        Release(what);
+    }
+    // Clicks at a point of the screen, down for three frames and up for three, until `done`.
+    void ClickUntil(const std::string& what, int32_t x, int32_t y, std::function<bool()> done,
+                    bool realTime = false) {
+        auto frame = std::make_shared<int>(0);
+        Then(what, [x, y, done, frame] {
+            if (done()) {
+                platform::headless::SetMouseButton(0, false);
+                return true;
+            }
+            platform::headless::SetCursorPosition(x, y);
+            platform::headless::SetMouseButton(0, (*frame)++ % 6 < 3);
+            return false;
+        }, realTime);
+    }
+    // Drags the knob of a slider as a player does: the pointer moves a pixel a frame while the button is
+    // held, until the slider shows the value.
+    void Drag(const std::string& what, std::function<cGameObject*()> slider, int value) {
+        Press(what + "'s knob", [slider] {
+            cGameObject* bar = slider();
+            return bar ? bar->node->FindChild("knob") : nullptr;
+        });
+        auto x = std::make_shared<int32_t>(-1);
+        Then("dragging " + what + " to " + std::to_string(value), [this, slider, value, x] {
+            if (*x < 0)
+                *x = m_pointed.first;
+            const int shown = std::stoi(slider()->properties.GetProperty("cur"));
+            if (shown == value)
+                return true;
+            *x += shown < value ? 1 : -1;
+            platform::headless::SetCursorPosition(*x, m_pointed.second);
+            return false;
+        });
+        Release(what + "'s knob");
+    }
+    // Each character pressed and released in frames of their own.
+    void Type(const std::string& text) {
+        for (char c : text) {
+            const uint8_t key = KeyOf(c);
+            Key(std::string("typing ") + c, key);
+        }
+    }
+    void Key(const std::string& what, uint8_t key) {
+        Do(what, [key] { platform::headless::SetKey(key, true); });
+        Do(what + " (up)", [key] { platform::headless::SetKey(key, false); });
+    }
+    // Frames of game time pass.
+    void Wait(const std::string& what, float seconds) {
+        auto left = std::make_shared<int>(static_cast<int>(std::lround(seconds * 30.0f)));
+        Then(what, [left] { return --*left <= 0; });
+    }
+
+private:
+    struct sStep {
+        std::string what;
+        tStep step;
+        bool realTime;
+        int frames;
+    };
+
+public:
+    static bool MouseDown() {
+        const cInputManager* input = cInputManager::Peek();
+        return input && input->GetState(kSlotMouse).current[0] != 0;
+    }
+
+    // The middle of the object's own box, or of the first box in its subtree, as drawn.
+    static bool PointOf(cGameObject& object, int32_t& x, int32_t& y) {
+        const cCamera* camera = CameraOf(&object);
+        std::vector<cGameObject*> walk{&object};
+        for (size_t i = 0; i < walk.size(); ++i) {
+            cGameObject* at = walk[i];
+            const cBoundingBox& box = at->transform.localBounds;
+            if (!box.IsEmpty()) {
+                cVector3d world;
+                cVector3d::TransformCoord(world, (box.min + box.max) * 0.5f, at->transform.world);
+                return camera && ToScreen(*camera, world, x, y);
+            }
+            for (cGameObject* child : at->GetChildren())
+                walk.push_back(child);
+        }
+        return false;
+    }
+
+private:
+    void OnIdle() {
+        ++m_frames;
+        // The recording device keeps every draw: only the resets are counted.
+        for (const platform::headless::sGpuRecord& record : platform::headless::GetGpuRecords())
+            m_resets += record.call == platform::headless::eGpuCall::Reset;
+        platform::headless::ClearGpuRecords();
+        if (m_failed || m_steps.empty())
+            return; // the script runs out: the loop quits
+        sStep& step = m_steps.front();
+        if (m_current != step.what) {
+            m_current = step.what;
+            m_started = Clock::now();
+            m_stepFrames = 0;
+        }
+        if (step.step()) {
+            m_steps.pop_front();
+            m_current.clear();
+        } else if (step.realTime ? Clock::now() - m_started > kStepDeadline : ++m_stepFrames > step.frames) {
+            Fail(step.realTime ? "still not done after minutes" : "still not done in its time of game time");
+        }
+        if (m_failed)
+            return;
+        // The loading thread needs the processor more than frames that only wait for it.
+        std::this_thread::yield();
+        platform::headless::PushIdle(kFrameTicks);
+    }
+
+    std::deque<sStep> m_steps;
+    std::string m_current;
+    Clock::time_point m_started;
+    bool m_failed = false;
+    int m_frames = 0;
+    int m_stepFrames = 0;
+    int m_resets = 0;
+    std::pair<int32_t, int32_t> m_pointed;
+};
+
+inline cGame* Game() {
+    return cGame::GetCurrent();
+}
+inline cMainMenuScreen* Menu() {
+    cGame* game = Game();
+    return game ? game->mainMenu.load() : nullptr;
+}
+inline bool Working(const cGameWindow* window) {
+    return window && window->GetState() == cGameWindow::kWorking;
+}
+inline bool Gone(const cGameWindow* window) {
+    return window && !window->IsUp() && !window->properties.visible;
+}
+// A child of the window by its path, or null.
+inline cGameObject* Child(cGameObject* window, const std::string& path) {
+    return window ? window->node->FindChildByPath(path) : nullptr;
+}
+inline std::string TextOf(cGameObject* window, const std::string& path) {
+    cGameObject* child = Child(window, path);
+    return child ? child->properties.GetProperty("text") : "<no " + path + ">";
+}
+inline std::string Text(const char* key) {
+    return WideToUtf8(cTextManager::Instance()->GetText(key));
+}
+inline std::string Setting(const char* key) {
+    return cConfig::Instance()->GetValue(key);
+}
+
+// The newest window below the scene camera by that name, or null.
+inline cGameWindow* Screen(const std::string& name) {
+    if (!cGameObjectManager::Exists())
+        return nullptr;
+    const std::vector<cGameObject*>& windows = cGameObjectManager::Instance()->GetCamera()->GetChildren();
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window)
+        if ((*window)->name == name)
+            return dynamic_cast<cGameWindow*>(*window);
+    return nullptr;
+}
+
+// A box that is up and taking answers.
+template <class Box> inline Box* Answering(Box* box) {
+    return Working(box) && box->IsBusy() ? box : nullptr;
+}
+inline std::function<cGameObject*()> In(std::function<cGameObject*()> window, const std::string& path) {
+    return [window, path] { return Child(window(), path); };
+}
+
+class cBundledGameTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(getcwd(m_oldFolder, sizeof m_oldFolder), nullptr);
+        const char* home = std::getenv("XDG_DATA_HOME");
+        m_oldHome = home ? home : "";
+        m_hadHome = home != nullptr;
+        PrepareRun(m_root.Path());
+    }
+    // A run of its own in the folder (made when missing): a working folder "work" with the bundled groups as
+    // they are (the log goes there), settings under "data_home", a fresh headless platform and player.
+    void PrepareRun(const std::string& folder) {
+        const char* sources = std::getenv("ZT_SOURCE_DIR");
+        ASSERT_NE(sources, nullptr) << "ZT_SOURCE_DIR names the source tree";
+        mkdir(folder.c_str(), 0700);
+        m_work = folder + "/work";
+        m_settings = folder + "/data_home/Kestrow/zt";
+        // A folder a run before left is taken as it is.
+        ASSERT_TRUE(mkdir(m_work.c_str(), 0700) == 0 || errno == EEXIST);
+        for (const char* group : {"data", "localization", "splash"})
+            ASSERT_TRUE(symlink((std::string(sources) + "/content/" + group).c_str(),
+                                (m_work + "/" + group).c_str()) == 0 ||
+                        errno == EEXIST);
+        setenv("XDG_DATA_HOME", (folder + "/data_home").c_str(), 1);
+        ASSERT_EQ(chdir(m_work.c_str()), 0);
+        platform::SetBackendForTests(platform::eBackend::Headless);
+        platform::headless::SetIdleHook(nullptr);
+        if (SingletoneBase::GetCreationOrder().size())
+            SingletoneBase::DestroyAll();
+        platform::headless::Reset();
+        platform::headless::ResetGpu();
+        platform::headless::ResetAudio();
+        // A desktop large enough for a window of the game.
+        platform::headless::SetScreenSize(1920, 1080);
+        // The frames a click takes to be seen do not hang on the mouse thread's timing.
+        platform::headless::SetMouseThreadWakeups(false);
+        player = cPlayer();
+    }
+    void TearDown() override {
+        platform::headless::SetIdleHook(nullptr);
+        if (SingletoneBase::GetCreationOrder().size())
+            SingletoneBase::DestroyAll();
+        platform::headless::Reset();
+        platform::headless::ResetGpu();
+        platform::headless::ResetAudio();
+        if (m_hadHome)
+            setenv("XDG_DATA_HOME", m_oldHome.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        if (*m_oldFolder) {
+            EXPECT_EQ(chdir(m_oldFolder), 0);
+        }
+    }
+
+    int Run() {
+        player.Start();
+        sStartupInfo info;
+        return RunGame(info);
+    }
+
+    cPlayer player;
+    cTempFolder m_root;
+    std::string m_work;
+    std::string m_settings;
+
+private:
+    char m_oldFolder[4096] = {};
+    std::string m_oldHome;
+    bool m_hadHome = false;
+};
+
+// ---- Playing the levels ----
+
+// The seed every play-through fixes once the loading is over.
+constexpr uint32_t kSeed = 20261215;
+
+inline cGameLevel* Level() {
+    return Game() ? Game()->level : nullptr;
+}
+inline cGamePanel* Panel() {
+    return Game() ? Game()->gamePanel.load() : nullptr;
+}
+inline cLevelMap* Map() {
+    return Game() ? Game()->levelMap.load() : nullptr;
+}
+inline cResultsWindow* Results() {
+    return Game() ? Game()->resultsWindow.load() : nullptr;
+}
+// The level is up and taking the player's input.
+inline bool Playing() {
+    cGameLevel* level = Level();
+    return level && Working(level) && level->started && Panel() && !Panel()->goals.windowOpen;
+}
+
+// Where the middle of a cell of the running level shows on the screen.
+inline bool CellOnScreen(int column, int row, int32_t& x, int32_t& y) {
+    cGameLevel* level = Level();
+    if (!level)
+        return false;
+    const cCamera* camera = CameraOf(level);
+    if (!camera && cGameObjectManager::Exists())
+        camera = &cGameObjectManager::Instance()->GetCamera()->camera;
+    sCellRect cell;
+    cell.x0 = column;
+    cell.y0 = row;
+    cell.x1 = column + 1;
+    cell.y1 = row + 1;
+    return camera && ToScreen(*camera, level->grid.GetRectBox(cell).GetCenter(), x, y);
+}
+
+// The player's building standing on the cell, or null.
+inline cBuilding* BuildingAt(int column, int row) {
+    cGameLevel* level = Level();
+    if (!level)
+        return nullptr;
+    for (cMapObject* object : level->grid.GetObjects()) {
+        const sCellRect& at = object->footprint;
+        if (column >= at.x0 && column < at.x1 && row >= at.y0 && row < at.y1)
+            return dynamic_cast<cBuilding*>(object);
+    }
+    return nullptr;
+}
+
+inline int Materials() {
+    return cGameState::GetCurrent() ? cGameState::GetCurrent()->materials : 0;
+}
+inline int Workers() {
+    return cGameState::GetCurrent() ? cGameState::GetCurrent()->workers : 0;
+}
+
+// A new building's place: a type on the panel's build pages and the cell under its middle.
+struct sSite {
+    const char* type;
+    int column;
+    int row;
+};
+
+class cPlayThroughTest : public cBundledGameTest {
+protected:
+    // The panel page that holds a child of that name (a build button, a material or worker offer).
+    static int PageOf(const std::string& child) {
+        cGamePanel* panel = Panel();
+        for (size_t i = 0; panel && i < panel->pages.size(); ++i)
+            if (panel->pages[i] && panel->pages[i]->node->FindChild(child))
+                return static_cast<int>(i);
+        return -1;
+    }
+    // The page's button clicked until the page shows.
+    void OpenPage(const std::string& child) {
+        auto page = std::make_shared<int>(-1);
+        player.Then("finding the page of " + child, [page, child] { return (*page = PageOf(child)) >= 0; });
+        player.Click("the page button of " + child, [page] {
+            return Playing() ? Child(Panel(), "button_" + std::to_string(*page)) : nullptr;
+        });
+        player.Then("waiting for the page of " + child, [page] {
+            return Panel()->currentPage == *page && Panel()->pages[*page]->properties.visible;
+        });
+    }
+    cGameObject* PageChild(const std::string& child) {
+        const int page = PageOf(child);
+        return page >= 0 && Playing() ? Panel()->pages[page]->node->FindChild(child) : nullptr;
+    }
+
+    // ---- The steps of a play-through ----
+
+    // The first start: the logos clicked away, a name typed, the story's welcome read.
+    void NewPlayer(const std::string& name) {
+        player.Then("waiting for the game", [] { return Game() != nullptr; }, true);
+        player.ClickUntil("clicking the logos away", 900, 700, [] { return Working(Menu()); }, true);
+        const auto edit = [] { return static_cast<cGameObject*>(Answering(GetEditBoxDialog())); };
+        player.Then("waiting for the name question", [edit] { return edit() != nullptr; }, true);
+        // From here on the run goes by scripted time only: the frames and the draws of the generator are
+        // the same in every run.
+        player.Do("fixing the seed", [this] {
+            RandomSeedWith(kSeed);
+            m_firstFrame = player.Frames();
+        });
+        player.Type(name);
+        player.Then("seeing the name typed", [edit, name] {
+            return TextOf(GetEditBoxDialog(), "window_profile_small_q/edit_box") == name;
+        });
+        player.Click("the name's ok", In(edit, "window_profile_small_q/ok"));
+        player.Then("waiting for the welcome", [] { return Working(Screen("dialog_welcome")); });
+        player.ClickUntil("clicking through the welcome", 900, 700, [] {
+            return !Screen("dialog_welcome") || !Screen("dialog_welcome")->IsUp();
+        });
+        const auto document = [] {
+            cGameWindow* shown = Screen("document_welcome");
+            return static_cast<cGameObject*>(Working(shown) ? shown : nullptr);
+        };
+        player.Then("waiting for the welcome document", [document] { return document() != nullptr; });
+        player.Click("the document's ok", In(document, "back/ok"));
+        player.Then("waiting for the document to go", [] {
+            return !Screen("document_welcome") || !Screen("document_welcome")->IsUp();
+        });
+    }
+
+    void StartGame() {
+        player.Click("start", [] { return Working(Menu()) ? Child(Menu(), "main_menu_back/start") : nullptr; });
+        player.Then("waiting for the level map", [] { return Working(Map()); });
+    }
+
+    // A location of the map, clicked until its level runs; its goals read and closed.
+    void OpenLocation(const std::string& location) {
+        const std::string path = "zoom_parent/zoom_parent_scale/" + location;
+        // The story's bubbles may take the first clicks.
+        auto frame = std::make_shared<int>(0);
+        player.Then("clicking " + location + " on the map", [path, frame] {
+            if (Level() && Level()->name == path.substr(path.rfind('/') + 1)) {
+                platform::headless::SetMouseButton(0, false);
+                return true;
+            }
+            cGameObject* pin = Working(Map()) ? Child(Map(), path) : nullptr;
+            int32_t x = 0, y = 0;
+            if (pin && cPlayer::PointOf(*pin, x, y))
+                platform::headless::SetCursorPosition(x, y);
+            platform::headless::SetMouseButton(0, pin && (*frame)++ % 6 >= 3);
+            return false;
+        });
+        player.Then("waiting for the goals", [] {
+            return Level() && Working(Level()) && Panel() && Working(Panel()->goals.window);
+        });
+        player.Do("reading the goals", [] {
+            EXPECT_EQ(Panel()->goals.goldTime, 150.0f) << "the level's own medal times";
+        });
+        player.Click("the goals' ok", [] {
+            return Panel() && Working(Panel()->goals.window) ? Child(Panel()->goals.window, "window_goal/ok")
+                                                              : nullptr;
+        });
+        player.Then("waiting for the level to start", [] { return Playing(); });
+    }
+
+    // A building picked on its build page and put on the cell; done once it stands there.
+    void Build(const sSite& site) {
+        const std::string type = site.type;
+        const std::string what = type + " at " + std::to_string(site.column) + " " + std::to_string(site.row);
+        OpenPage(type);
+        player.Click("the build button of " + type, [this, type] { return PageChild(type); });
+        player.Then("seeing " + type + " picked", [type] {
+            return Panel()->placement.chosenType && Panel()->placement.chosenType->name == type;
+        });
+        const int column = site.column, row = site.row;
+        player.Then("moving " + type + " over the cell", [column, row] {
+            int32_t x = 0, y = 0;
+            if (!CellOnScreen(column, row, x, y))
+                return false;
+            platform::headless::SetCursorPosition(x, y);
+            return true;
+        });
+        player.Then("seeing the place taken", [what] {
+            if (!Level()->placementValid)
+                ADD_FAILURE() << what << " cannot be built there";
+            return true;
+        });
+        player.ClickPoint(what, [column, row](int32_t& x, int32_t& y) { return CellOnScreen(column, row, x, y); });
+        player.Then("seeing " + what + " placed", [type, column, row] {
+            cBuilding* building = BuildingAt(column, row);
+            return building && building->name == type;
+        });
+    }
+
+    // An offer of the material or worker page bought; done once its delivery has come.
+    void Buy(const std::string& offer, std::function<int()> counter) {
+        auto before = std::make_shared<int>(0);
+        OpenPage(offer);
+        player.Do("counting before " + offer, [before, counter] { *before = counter(); });
+        player.Click(offer, [this, offer] { return PageChild(offer); });
+        // The jobs running meanwhile may take some: the delivery is the first rise.
+        player.ThenWithin("waiting for the delivery of " + offer, 90.0f, [before, counter] {
+            const int now = counter();
+            *before = std::min(*before, now);
+            return now > *before;
+        });
+    }
+
+    // The building on the cell clicked (an owned, broken one starts its repair; one on offer shows the buy
+    // action).
+    void ClickBuilding(const std::string& what, int column, int row) {
+        player.ClickPoint(what, [column, row](int32_t& x, int32_t& y) {
+            cBuilding* building = Playing() ? BuildingAt(column, row) : nullptr;
+            return building && cPlayer::PointOf(*building, x, y);
+        });
+    }
+
+    int m_firstFrame = 0;
+};
+
+} // namespace play
