@@ -185,6 +185,15 @@ void cBuilding::ClearSelection() {
         page->Leave();
 }
 
+void cBuilding::DropSelectionOf(const cGameObject* owner) {
+    cBuilding* selected = g_selected;
+    if (!selected || !owner || selected->level != owner)
+        return;
+    g_selected = nullptr;
+    if (cBuildingButtons* page = ActionPage())
+        page->Forget(selected);
+}
+
 void cBuilding::OnCreate() {
     BindChildren();
 }

@@ -244,6 +244,8 @@ cGameLevel::~cGameLevel() {
     // The panel, its options, the goals and the results window may outlive the level: nothing there may
     // call it any more. A newer level that bound its own handlers keeps them.
     UnbindHandlers();
+    // Its buildings go with it: a selected one must not send the panel back to another page now.
+    cBuilding::DropSelectionOf(this);
     // --- The earning buildings' action page: unlinked with the level. ---
     UnlinkActionPage(Panel());
     for (cGameObject* popup : scriptPopups)

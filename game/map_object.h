@@ -84,6 +84,9 @@ public:
     static cBuilding* GetSelected();
     void Select();
     static void ClearSelection();
+    // --- Teardown: the selection of a building of a level going away is dropped without switching the
+    // panel's page back, which would redraw texts whose fonts may already be gone at exit. ---
+    static void DropSelectionOf(const cGameObject* level);
 
     void OnCreate() override;
     void Update(float dt) override;

@@ -83,6 +83,7 @@ const sQuad kQuads[] = {
     CENTRED("icon_research", 32, 32, "tex_icon_research.png", 1, 1),
     CENTRED("icon_time", 32, 32, "tex_icon_time.png", 1, 1),
     CENTRED("icon_people", 32, 32, "tex_icon_people.png", 1, 1),
+    CENTRED("icon_beacon", 32, 32, "tex_icon_beacon.png", 1, 1),
     CENTRED("icon_research_big", 64, 64, "tex_icon_research.png", 1, 1),
     CENTRED("panel_strip", 1000, 72, "tex_panel_strip.png", 1, 1),
     CENTRED("hud_bar", 1024, 150, "tex_hud.png", 1, 1),

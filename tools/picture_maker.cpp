@@ -510,6 +510,16 @@ void CupsAndIcons() {
     }
     Save("data/textures/tex_icon_people.png", people);
 
+    // The lighthouse's beacon: a lamp under its cap, throwing light to both sides.
+    cCanvas beacon(64, 64);
+    beacon.Polygon({32, 30, 4, 18, 4, 42}, Rgb(0xFFE680, 0.7f));
+    beacon.Polygon({32, 30, 60, 18, 60, 42}, Rgb(0xFFE680, 0.7f));
+    beacon.RoundRect(22, 40, 42, 60, 2, kWhite, Rgb(0xDDE3E8));
+    beacon.RoundRect(22, 46, 42, 52, 0, kCoral, kCoral);
+    beacon.Circle(32, 30, 10, Rgb(0xFFF6C0), Rgb(0xF0A030));
+    beacon.Polygon({20, 20, 32, 8, 44, 20}, kCoral);
+    Save("data/textures/tex_icon_beacon.png", beacon);
+
     // A soft round glow for highlights and effects.
     cCanvas glow(64, 64);
     glow.Circle(32, 32, 31, Rgb(0xFFF6C0, 0.9f), Rgb(0xFFD66B, 0.0f));

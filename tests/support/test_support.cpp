@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +108,12 @@ std::string BundledGameDisplay(std::string& why) {
 
 unsigned long StartBundledGame(cChildProcess& program, const cTempFolder& root, const std::string& display,
                                bool firstStart, std::string& error) {
+    return StartBundledGame(program, root, display, firstStart, {}, error);
+}
+
+unsigned long StartBundledGame(cChildProcess& program, const cTempFolder& root, const std::string& display,
+                               bool firstStart, const std::map<std::string, std::string>& replaced,
+                               std::string& error) {
     const char* binaries = std::getenv("ZT_BINARY_DIR");
     const char* sources = std::getenv("ZT_SOURCE_DIR");
     if (!binaries || !sources) {
@@ -120,11 +127,29 @@ unsigned long StartBundledGame(cChildProcess& program, const cTempFolder& root, 
         error = "cannot prepare the folders in " + root.Path();
         return 0;
     }
-    for (const char* group : {"data", "localization", "splash"})
-        if (symlink((std::string(sources) + "/content/" + group).c_str(), (work + "/" + group).c_str()) != 0) {
+    for (const char* group : {"data", "localization", "splash"}) {
+        const std::string content = std::string(sources) + "/content/" + group;
+        const std::string linked = work + "/" + group;
+        // A group with replaced files is a folder tree of its own whose files link to the bundled ones.
+        const bool copied = group == std::string("data") && !replaced.empty();
+        const bool made = copied ? std::system(("cp -rs '" + content + "' '" + linked + "'").c_str()) == 0
+                                 : symlink(content.c_str(), linked.c_str()) == 0;
+        if (!made) {
             error = std::string("cannot link the content group ") + group;
             return 0;
         }
+    }
+    for (const auto& file : replaced) {
+        const std::string path = work + "/data/" + file.first;
+        if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+            error = "cannot replace " + path;
+            return 0;
+        }
+        if (!cTempFolder::WriteFile(path, file.second)) {
+            error = "cannot write " + path;
+            return 0;
+        }
+    }
     program.SetEnv("ZT_INPUT_TRACE", "1");
     program.SetEnv("SDL_DISKAUDIOFILE", (root / "audio.raw").c_str());
     return StartWithWindow(program, std::string(binaries) + "/zt", work, display, "Island Resort", error);

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers that tests of several folders share.
 
+#include <map>
 #include <string>
 
 class cTempFolder;
@@ -42,6 +43,12 @@ std::string BundledGameDisplay(std::string& why);
 // Returns the window, 0 with the reason in `error`.
 unsigned long StartBundledGame(cChildProcess& program, const cTempFolder& root, const std::string& display,
                                bool firstStart, std::string& error);
+// The same on the bundled content with some of its "data" files replaced for the test: `replaced` maps a
+// path below "data" ("levels/location2.xml") to the text that stands there instead. The rest of "data" is
+// the bundled files, linked one by one.
+unsigned long StartBundledGame(cChildProcess& program, const cTempFolder& root, const std::string& display,
+                               bool firstStart, const std::map<std::string, std::string>& replaced,
+                               std::string& error);
 
 // What the shell command printed on standard output.
 std::string Shell(const std::string& command);

@@ -234,6 +234,19 @@ public:
         return true;
     }
 
+    // Presses and lets go a key that is no letter (xdotool's name, the key code the program traces).
+    bool Key(const std::string& key, int code) {
+        return Press(key, "input: key " + Hex(code) + " down") && Release(key, "input: key " + Hex(code) + " up");
+    }
+
+    // The window's title as the X server has it.
+    std::string Title() const {
+        std::string title = test::Shell(m_xdotool + "getwindowname " + m_window);
+        while (!title.empty() && (title.back() == '\n' || title.back() == '\r'))
+            title.pop_back();
+        return title;
+    }
+
     bool Grab(sScreenshot& shot, std::string& error) const {
         return GrabWindow(m_display, m_windowId, shot, error);
     }
@@ -353,6 +366,40 @@ inline bool PlayFirstErrands(cPlayer& player, cTrace& trace, const std::string& 
         std::this_thread::sleep_for(1500ms);
     }
     return trace.Wait("screen: cards_shells closed") && trace.Wait("screen: bubble_tom_r working drawn");
+}
+
+// The story's first errands on the level map, for a player who wants neither game: each is opened from the
+// map and left by its "skip". Ends with the map taking clicks again; false at the first step that does not come.
+inline bool SkipFirstErrands(cPlayer& player, cTrace& trace, const std::string& scenes) {
+    std::map<std::string, sPoint> at;
+    std::string error;
+    if (!ScreenPointsOf(scenes,
+                        {{"shell", {"between", "map/story_shell"}},
+                         {"boat", {"between", "map/story_boat"}},
+                         {"ispy_skip", {"minigames", "ispy_beach/back/interface/skip"}},
+                         {"cards_skip", {"minigames", "cards_shells/back/interface/skip"}}},
+                        at, error))
+        return false;
+    return trace.Wait("screen: bubble_message_r working drawn") &&
+           ClickUntil(player, trace, at["shell"], "screen: ispy_beach appearing", 40, 3s) &&
+           trace.Wait("screen: ispy_beach working drawn") &&
+           ClickUntil(player, trace, at["ispy_skip"], "screen: ispy_beach closed", 10, 3s) &&
+           trace.Wait("screen: bubble_tom_r working drawn") &&
+           ClickUntil(player, trace, at["boat"], "screen: cards_shells appearing", 40, 3s) &&
+           trace.Wait("screen: cards_shells working drawn") &&
+           ClickUntil(player, trace, at["cards_skip"], "screen: cards_shells closed", 10, 3s);
+}
+
+// The main menu's console (F1) takes the cheat word, which switches the debug keys on and retitles the window.
+inline bool EnterDebugMode(cPlayer& player) {
+    if (!player.Key("F1", 0x3b) || !player.Type("pumbleko") || !player.Key("Return", 0x1c))
+        return false;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (player.Title() == "Cheat mode")
+            return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
 }
 
 // Photographs each step once it is drawn and differs from the step before (a frame or two may pass before

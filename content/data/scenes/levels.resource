@@ -289,7 +289,12 @@
           <geometry name="icon" model="cup_passed" color="1 1 0.45 0.35" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         </button>
       </object>
-      <object name="special" visible="0"/>
+      <!-- The scripted buildings' own buttons, named as their scripts add them. -->
+      <object name="special" visible="0">
+        <button name="light_beacon" model="button_square" visible="0" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
+          <geometry name="icon" model="icon_beacon" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        </button>
+      </object>
       <!-- A selected hotel: its name, guests of places, what it earns of a full house's income and what its
            guests would earn one level up. -->
       <object name="hotel_info" visible="0" local="1 0 0 0 1 0 0 0 1 0 170 -10">

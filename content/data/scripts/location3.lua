@@ -49,3 +49,57 @@ end
 
 function OnLevelComplete()
 end
+
+-- ---- The old lighthouse: a building this script drives. It stands on the isle from the start; its one
+-- button on the building action page lights the beacon (a short job without workers), and once it is lit
+-- the ships bring money, and the button stays greyed with its hint saying so. ----
+local lighthouse_cell = 36
+local beacon_lit = false
+
+local initialize_before_lighthouse = Initialize
+function Initialize()
+    initialize_before_lighthouse()
+    beacon_lit = false
+    local lighthouse = call("build_custom", lighthouse_cell, "lighthouse")
+    if lighthouse then
+        call("custom_command", lighthouse, "add_button", "light_beacon", "on_light_beacon", "can_light_beacon",
+             "lighthouse_hint")
+    end
+end
+
+function can_light_beacon(building)
+    return not beacon_lit
+end
+
+function on_light_beacon(building)
+    if not beacon_lit then
+        call("custom_command", building, "run_job", "building_bars", 0, 4.0, "on_beacon_lit")
+    end
+end
+
+-- Called at the end of every later job of the building too (a sale, say): it pays only once.
+function on_beacon_lit(building)
+    if beacon_lit then
+        return
+    end
+    beacon_lit = true
+    call("add_param", "money", 1500)
+    call("custom_command", building, "hint_icon", "light_beacon", "lit", true)
+end
+
+-- ---- Completion: once a second the level asks whether its tasks are done, and ends with the results
+-- window once they are (the level shows the results only once, but its sound would play at every ask).
+local completed = false
+
+local initialize_before_completion = Initialize
+function Initialize()
+    completed = false
+    initialize_before_completion()
+end
+
+function OnTimer()
+    if not completed and call("is_level_completed") then
+        completed = true
+        call("level_complete")
+    end
+end
