@@ -12,7 +12,6 @@
 #include "game/game.h"
 #include "game/game_state.h"
 #include "game/hotel.h"
-#include "game/level_drowning.h"
 #include "game/level_event.h"
 #include "game/level_script.h"
 #include "game/map_object.h"
