@@ -16,9 +16,9 @@ std::vector<cTourist*>& Instances() {
     return instances;
 }
 
-// The island's rating: the tourists it draws. The panel's people count holds it.
+// The island's rating: the tourists it draws. The HUD holds it.
 int32_t Rating(const cGamePanel& panel) {
-    return panel.people;
+    return panel.hud.rating;
 }
 
 int32_t Waiting(const cGamePanel& panel) {

@@ -38,7 +38,7 @@ TEST_F(TouristTest, TheStartFillsTheHotelsFromTheLastAndShowsWhoIsLeftWaiting) {
     cHotel* last = PlaceHotel(level, 3);
     cTourist* point = PlacePoint(level, 8 * kWidth);
     ASSERT_TRUE(first && last && point);
-    panel->people = 10;
+    panel->hud.rating = 10;
     panel->frozen = true;
     ASSERT_TRUE(level->initialTouristsRequest);
     Frames(1);
@@ -73,7 +73,7 @@ TEST_F(TouristTest, TheFillWalksTheHotelsAsTheyWereWhileTheScriptAddsMore) {
     cHotel* first = PlaceHotel(level, 0);
     cHotel* last = PlaceHotel(level, 3);
     ASSERT_TRUE(PlacePoint(level, 8 * kWidth) && first && last);
-    panel->people = 6;
+    panel->hud.rating = 6;
     panel->frozen = true;
     Frames(1);
     ASSERT_EQ(cHotel::GetInstances().size(), 5u) << "the script added three hotels during the fill";
@@ -90,7 +90,7 @@ TEST_F(TouristTest, WalkersLeaveEveryFifthOfASecondAndEnterTheirHotel) {
     cTourist* point = PlacePoint(level, 8 * kWidth);
     ASSERT_TRUE(first && second && point);
     first->capacity = 2;
-    panel->people = 3;
+    panel->hud.rating = 3;
     const std::vector<int> frames = FramesOfSending(point, 3);
     ASSERT_EQ(frames.size(), 3u);
     for (size_t i = 1; i < frames.size(); ++i) {
@@ -125,7 +125,7 @@ TEST_F(TouristTest, WithoutRoomNothingIsSentAndTheFirstFreePlaceGetsAWalkerAtOnc
     ASSERT_TRUE(hotel && point);
     hotel->SetTouristCount(4);
     panel->hud.tourists = 4;
-    panel->people = 6;
+    panel->hud.rating = 6;
     Frames(60);
     EXPECT_TRUE(point->walkers.empty());
     EXPECT_EQ(WaitingText(), "2");
@@ -145,12 +145,12 @@ TEST_F(TouristTest, ARatingDropTakesTheNewestWalkerThenAGuestOfTheLastHotel) {
     first->SetTouristCount(2);
     last->SetTouristCount(1);
     panel->hud.tourists = 3;
-    panel->people = 4;
+    panel->hud.rating = 4;
     Frames(1);
     ASSERT_EQ(point->walkers.size(), 1u);
     cTouristController* walker = point->walkers.front();
     ASSERT_EQ(first->reserved, 1);
-    panel->people = 2;
+    panel->hud.rating = 2;
     Frames(1);
     EXPECT_TRUE(point->walkers.empty());
     EXPECT_TRUE(walker->deletePending);
@@ -171,7 +171,7 @@ TEST_F(TouristTest, ASurplusNobodyCanTakeAwayStaysOwedAndSendsNobody) {
     ASSERT_TRUE(hotel && point);
     // Tourists the point cannot reach (another point's walkers): no walker here, no guest anywhere.
     panel->hud.tourists = 3;
-    panel->people = 1;
+    panel->hud.rating = 1;
     Frames(60);
     EXPECT_EQ(WaitingText(), "-2");
     EXPECT_TRUE(point->walkers.empty()) << "a surplus is never sent as tourists";
@@ -195,12 +195,12 @@ TEST_F(TouristTest, WalkersToAHotelThatIsSoldDemolishedOrGoneAreRecalled) {
         ASSERT_NE(hotel, nullptr);
         index -= 4;
         panel->hud.tourists = 0;
-        panel->people = 1;
+        panel->hud.rating = 1;
         for (int i = 0; i < 30 && point->walkers.empty(); ++i)
             Frames(1);
         ASSERT_EQ(point->walkers.size(), 1u) << c.what;
         EXPECT_EQ(hotel->reserved, 1);
-        panel->people = 0; // nobody new comes meanwhile
+        panel->hud.rating = 0; // nobody new comes meanwhile
         if (c.loss == kSold) {
             // The walker dawdles while the sale runs its course.
             point->walkers.front()->speed = 1.0f;
@@ -234,7 +234,7 @@ TEST_F(TouristTest, NothingIsSentWhileTheLevelWaitsOrStops) {
     ASSERT_TRUE(PlaceHotel(level, 2 * kWidth + 10));
     cTourist* point = PlacePoint(level, 8 * kWidth);
     ASSERT_NE(point, nullptr);
-    panel->people = 2;
+    panel->hud.rating = 2;
     level->initialTouristsRequest = false;
     panel->frozen = true;
     Frames(30);
@@ -254,7 +254,7 @@ TEST_F(TouristTest, AHotelNoRouteReachesTakesTheTouristAtOnce) {
     cTourist* point = PlacePoint(level, 8 * kWidth);
     ASSERT_TRUE(hotel && point);
     level->workPlaces.clear();
-    panel->people = 1;
+    panel->hud.rating = 1;
     Frames(2);
     EXPECT_TRUE(point->walkers.empty());
     EXPECT_EQ(hotel->tourists, 1);
