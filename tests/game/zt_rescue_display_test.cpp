@@ -108,8 +108,10 @@ TEST(ZtRescue, APlayerRescuesADrowningTouristWithAClickAndIsPaidWhenTheHelicopte
     ASSERT_TRUE(trace.Wait("level: money 7000", 5s)) << zt.Describe();
     std::this_thread::sleep_for(400ms);
     photograph("rescue_lifted");
-    ASSERT_TRUE(trace.Wait("level: helicopter 4", 20s)) << zt.Describe();
-    ASSERT_TRUE(trace.Wait("level: helicopter 0", 30s)) << zt.Describe();
+    // It climbs and flies off the screen, back to idle. The level's "drown" event comes every 10 s of game
+    // time, and a tourist drowning anew while the helicopter still climbs sets it idle where it is: which
+    // comes first depends on when the click fell, so only the return to idle is waited for.
+    ASSERT_TRUE(trace.Wait("level: helicopter 0", 50s)) << zt.Describe();
     photograph("rescue_gone");
 
     // The player's close button asks; yes (Enter) ends the program.
