@@ -84,20 +84,3 @@ function on_goal_closed()
 end
 function OnLevelComplete()
 end
-
--- ---- Completion: once a second the level asks whether its tasks are done, and ends with the results
--- window once they are (the level shows the results only once, but its sound would play at every ask).
-local completed = false
-
-local initialize_tasks = Initialize
-function Initialize()
-    completed = false
-    initialize_tasks()
-end
-
-function OnTimer()
-    if not completed and call("is_level_completed") then
-        completed = true
-        call("level_complete")
-    end
-end

@@ -86,20 +86,3 @@ function on_beacon_lit(building)
     call("add_param", "money", 1500)
     call("custom_command", building, "hint_icon", "light_beacon", "lit", true)
 end
-
--- ---- Completion: once a second the level asks whether its tasks are done, and ends with the results
--- window once they are (the level shows the results only once, but its sound would play at every ask).
-local completed = false
-
-local initialize_before_completion = Initialize
-function Initialize()
-    completed = false
-    initialize_before_completion()
-end
-
-function OnTimer()
-    if not completed and call("is_level_completed") then
-        completed = true
-        call("level_complete")
-    end
-end
