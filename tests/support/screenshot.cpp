@@ -168,12 +168,12 @@ bool GrabWindow(const std::string& displayName, unsigned long window, sScreensho
     return ok;
 }
 
-bool GrabScreenCorner(const std::string& displayName, int width, int height, sScreenshot& shot,
-                      std::string& error) {
+bool GrabScreenArea(const std::string& displayName, int x, int y, int width, int height, sScreenshot& shot,
+                    std::string& error) {
     Display* display = Open(displayName, error);
     if (!display)
         return false;
-    XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
                               static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image) {
         error = "screen image unavailable";
