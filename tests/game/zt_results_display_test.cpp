@@ -52,7 +52,6 @@ TEST(ZtResults, APlayerWinsPalmCoveSeesTheResultsAndFindsTheCupOnTheMap) {
     ASSERT_TRUE(ScreenPointsOf(scenes,
                                {{"name_ok", {"messages", "edit_box/window_profile_small_q/ok"}},
                                 {"document_ok", {"story", "document_welcome/back/ok"}},
-                                {"start", {"mainmenu", "mainmenu/main_menu_back/start"}},
                                 {"location1", {"between", "map/zoom_parent/zoom_parent_scale/location1"}},
                                 {"location3", {"between", "map/zoom_parent/zoom_parent_scale/location3"}},
                                 {"goals_ok", {"level_goals", "window_goals/window_goal/ok"}},
@@ -77,12 +76,8 @@ TEST(ZtResults, APlayerWinsPalmCoveSeesTheResultsAndFindsTheCupOnTheMap) {
 
     ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Uma", at["name_ok"], at["document_ok"])) << zt.Describe();
     ASSERT_TRUE(EnterDebugMode(player)) << player.Title() << "\n" << zt.Describe();
-    ASSERT_TRUE(player.Click(at["start"])) << zt.Describe();
-    ASSERT_TRUE(trace.Wait("screen: map working drawn")) << zt.Describe();
-    ASSERT_TRUE(SkipFirstErrands(player, trace, scenes)) << zt.Describe();
-    // Tom's thanks go at a click; the map without a cup is the picture to compare with.
-    ASSERT_TRUE(ClickUntil(player, trace, kQuietCorner, "screen: bubble_tom_r disappearing", 40, 3s))
-        << zt.Describe();
+    ASSERT_TRUE(ToTheMapSkippingFirstErrands(player, trace, scenes)) << zt.Describe();
+    // The map without a cup is the picture to compare with.
     std::this_thread::sleep_for(1500ms);
     photograph("map_before");
     const sScreenshot mapBefore = photograph.previous;

@@ -41,7 +41,6 @@ TEST(ZtScriptedBuilding, TheLighthousesOwnButtonShowsOnTheActionPageAndLightsThe
     ASSERT_TRUE(ScreenPointsOf(scenes,
                                {{"name_ok", {"messages", "edit_box/window_profile_small_q/ok"}},
                                 {"document_ok", {"story", "document_welcome/back/ok"}},
-                                {"start", {"mainmenu", "mainmenu/main_menu_back/start"}},
                                 {"location3", {"between", "map/zoom_parent/zoom_parent_scale/location3"}},
                                 {"goals_ok", {"level_goals", "window_goals/window_goal/ok"}},
                                 {"beacon", {"levels", "interface/page_6/special/light_beacon"}}},
@@ -62,11 +61,7 @@ TEST(ZtScriptedBuilding, TheLighthousesOwnButtonShowsOnTheActionPageAndLightsThe
     cPhotographer photograph(player);
 
     ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Eli", at["name_ok"], at["document_ok"])) << zt.Describe();
-    ASSERT_TRUE(player.Click(at["start"])) << zt.Describe();
-    ASSERT_TRUE(trace.Wait("screen: map working drawn")) << zt.Describe();
-    ASSERT_TRUE(SkipFirstErrands(player, trace, scenes)) << zt.Describe();
-    ASSERT_TRUE(ClickUntil(player, trace, kQuietCorner, "screen: bubble_tom_r disappearing", 40, 3s))
-        << zt.Describe();
+    ASSERT_TRUE(ToTheMapSkippingFirstErrands(player, trace, scenes)) << zt.Describe();
     ASSERT_TRUE(ClickUntil(player, trace, at["location3"], "screen: map disappearing", 40, 3s)) << zt.Describe();
     ASSERT_TRUE(trace.Wait("level: money 12000")) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: location3 working drawn")) << zt.Describe();

@@ -41,7 +41,6 @@ TEST(ZtShadow, AClickOnAClosedLocationsShadowGivesTheAssistantsLineAndTheArrowAt
     ASSERT_TRUE(ScreenPointsOf(scenes,
                                {{"name_ok", {"messages", "edit_box/window_profile_small_q/ok"}},
                                 {"document_ok", {"story", "document_welcome/back/ok"}},
-                                {"start", {"mainmenu", "mainmenu/main_menu_back/start"}},
                                 {"shadow", {"between", "map/shadow/location2"}}},
                                at, error))
         << error;
@@ -57,12 +56,8 @@ TEST(ZtShadow, AClickOnAClosedLocationsShadowGivesTheAssistantsLineAndTheArrowAt
     cPhotographer photograph(player);
 
     ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Ivo", at["name_ok"], at["document_ok"])) << zt.Describe();
-    ASSERT_TRUE(player.Click(at["start"])) << zt.Describe();
-    ASSERT_TRUE(trace.Wait("screen: map working drawn")) << zt.Describe();
     // The story holds the map until its first errands are done.
-    ASSERT_TRUE(SkipFirstErrands(player, trace, scenes)) << zt.Describe();
-    ASSERT_TRUE(ClickUntil(player, trace, kQuietCorner, "screen: bubble_tom_r disappearing", 40, 3s))
-        << zt.Describe();
+    ASSERT_TRUE(ToTheMapSkippingFirstErrands(player, trace, scenes)) << zt.Describe();
     std::this_thread::sleep_for(1500ms);
     photograph("map_shadow");
 
