@@ -395,13 +395,18 @@ inline bool ToTheMapSkippingFirstErrands(cPlayer& player, cTrace& trace, const s
 }
 
 // The main menu's console (F1) takes the cheat word, which switches the debug keys on and retitles the window.
+// A loaded machine may let the menu miss the first F1 just after a window closed: then the word went
+// nowhere, and the whole entry is tried again.
 inline bool EnterDebugMode(cPlayer& player) {
-    if (!player.Key("F1", 0x3b) || !player.Type("pumbleko") || !player.Key("Return", 0x1c))
-        return false;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        if (player.Title() == "Cheat mode")
-            return true;
-        std::this_thread::sleep_for(100ms);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::this_thread::sleep_for(500ms);
+        if (!player.Key("F1", 0x3b) || !player.Type("pumbleko") || !player.Key("Return", 0x1c))
+            return false;
+        for (int wait = 0; wait < 30; ++wait) {
+            if (player.Title() == "Cheat mode")
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
     }
     return false;
 }
