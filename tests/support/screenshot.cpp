@@ -168,34 +168,6 @@ bool GrabWindow(const std::string& displayName, unsigned long window, sScreensho
     return ok;
 }
 
-bool GrabScreenCorner(const std::string& displayName, int width, int height, sScreenshot& shot,
-                      std::string& error) {
-    Display* display = Open(displayName, error);
-    if (!display)
-        return false;
-    XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (!image) {
-        error = "screen image unavailable";
-        XCloseDisplay(display);
-        return false;
-    }
-    shot.width = width;
-    shot.height = height;
-    shot.rgb.resize(static_cast<size_t>(width) * height);
-    // The usual 32-bit layout is read row by row; any other through the library's pixel reader.
-    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
-    for (int y = 0; y < height; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(image->data + static_cast<size_t>(y) *
-                                                                                  image->bytes_per_line);
-        for (int x = 0; x < width; ++x)
-            shot.rgb[static_cast<size_t>(y) * width + x] = (direct ? row[x] : XGetPixel(image, x, y)) & 0xFFFFFF;
-    }
-    XDestroyImage(image);
-    XCloseDisplay(display);
-    return true;
-}
-
 bool RequestClose(const std::string& displayName, unsigned long window, std::string& error) {
     Display* display = Open(displayName, error);
     if (!display)

@@ -23,9 +23,6 @@ unsigned long FindWindowOf(const std::string& display, pid_t pid, const std::str
 std::string DescribeWindows(const std::string& display);
 // The client area of that window; false with a reason when it cannot be read.
 bool GrabWindow(const std::string& display, unsigned long window, sScreenshot& shot, std::string& error);
-// The top left `width` x `height` pixels of the display's whole screen, read quickly enough to catch single
-// frames of a program started on it (whatever window is there, even one not found yet).
-bool GrabScreenCorner(const std::string& display, int width, int height, sScreenshot& shot, std::string& error);
 // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW); false with a reason
 // when the request could not be sent.
 bool RequestClose(const std::string& display, unsigned long window, std::string& error);

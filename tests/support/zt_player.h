@@ -368,36 +368,45 @@ inline bool PlayFirstErrands(cPlayer& player, cTrace& trace, const std::string& 
     return trace.Wait("screen: cards_shells closed") && trace.Wait("screen: bubble_tom_r working drawn");
 }
 
-// The story's first errands on the level map, for a player who wants neither game: each is opened from the
-// map and left by its "skip". Ends with the map taking clicks again; false at the first step that does not come.
-inline bool SkipFirstErrands(cPlayer& player, cTrace& trace, const std::string& scenes) {
+// From the main menu to the level map taking clicks, for a player who wants neither of the story's first
+// games: "start", then each game opened from the map and left by its "skip", and Tom's thanks clicked away.
+// False at the first step that does not come.
+inline bool ToTheMapSkippingFirstErrands(cPlayer& player, cTrace& trace, const std::string& scenes) {
     std::map<std::string, sPoint> at;
     std::string error;
     if (!ScreenPointsOf(scenes,
-                        {{"shell", {"between", "map/story_shell"}},
+                        {{"start", {"mainmenu", "mainmenu/main_menu_back/start"}},
+                         {"shell", {"between", "map/story_shell"}},
                          {"boat", {"between", "map/story_boat"}},
                          {"ispy_skip", {"minigames", "ispy_beach/back/interface/skip"}},
                          {"cards_skip", {"minigames", "cards_shells/back/interface/skip"}}},
                         at, error))
         return false;
-    return trace.Wait("screen: bubble_message_r working drawn") &&
+    return player.Click(at["start"]) && trace.Wait("screen: map working drawn") &&
+           trace.Wait("screen: bubble_message_r working drawn") &&
            ClickUntil(player, trace, at["shell"], "screen: ispy_beach appearing", 40, 3s) &&
            trace.Wait("screen: ispy_beach working drawn") &&
            ClickUntil(player, trace, at["ispy_skip"], "screen: ispy_beach closed", 10, 3s) &&
            trace.Wait("screen: bubble_tom_r working drawn") &&
            ClickUntil(player, trace, at["boat"], "screen: cards_shells appearing", 40, 3s) &&
            trace.Wait("screen: cards_shells working drawn") &&
-           ClickUntil(player, trace, at["cards_skip"], "screen: cards_shells closed", 10, 3s);
+           ClickUntil(player, trace, at["cards_skip"], "screen: cards_shells closed", 10, 3s) &&
+           ClickUntil(player, trace, kQuietCorner, "screen: bubble_tom_r disappearing", 40, 3s);
 }
 
 // The main menu's console (F1) takes the cheat word, which switches the debug keys on and retitles the window.
+// A loaded machine may let the menu miss the first F1 just after a window closed: then the word went
+// nowhere, and the whole entry is tried again.
 inline bool EnterDebugMode(cPlayer& player) {
-    if (!player.Key("F1", 0x3b) || !player.Type("pumbleko") || !player.Key("Return", 0x1c))
-        return false;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        if (player.Title() == "Cheat mode")
-            return true;
-        std::this_thread::sleep_for(100ms);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::this_thread::sleep_for(500ms);
+        if (!player.Key("F1", 0x3b) || !player.Type("pumbleko") || !player.Key("Return", 0x1c))
+            return false;
+        for (int wait = 0; wait < 30; ++wait) {
+            if (player.Title() == "Cheat mode")
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
     }
     return false;
 }

@@ -75,6 +75,8 @@
       <!-- By the island of the location clicked: 0 the home island. -->
       <add_motion name="zoom_0" first="0" last="10" length="0.8"/>
       <add_motion name="zoom_1" first="0" last="10" length="0.8"/>
+      <!-- The map's "start" as it is shown again: back out of the zoom. -->
+      <add_motion name="start" first="0" last="0" length="0.01"/>
       <object name="zoom_parent_scale">
         <level_button name="location1" model="location_pin" local="1 0 0 0 1 0 0 0 1 -272 -140 -2">
           <text name="label" model="box_name" font_id="2" alignment="cc" text_id="location1" color="1 1 1 1"

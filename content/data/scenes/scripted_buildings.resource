@@ -9,7 +9,7 @@
     <geometry name="window" model="panel_popup" local="1 0 0 0 0.6 0 0 0 1 0 60 -20">
       <geometry name="icon" model="icon_beacon" local="1.4 0 0 0 2.3 0 0 0 1 -120 0 -1"/>
       <text name="title" model="box_name" font_id="0" alignment="cc" text_id="lighthouse_beacon" color="1 1 1 1"
-            local="1 0 0 0 1.6 0 0 0 1 20 34 -1"/>
+            local="1 0 0 0 1.6 0 0 0 1 0 70 -1"/>
       <text name="desc" model="box_label" font_id="0" alignment="cc" text_id="lighthouse_beacon_desc"
             color="1 0.17 0.23 0.29" local="0.8 0 0 0 1.6 0 0 0 1 20 -20 -1"/>
     </geometry>

@@ -1,0 +1,90 @@
+// labels: display
+// Sunset Isle's lighthouse, the building its script drives, on the real program: the bundled content on an
+// X display, worked only through xdotool's pointer, with Sunset Isle's level document replaced so that a
+// new player may go there at once. The script has put the lighthouse on the isle; a click on it brings up
+// the building action page with the lighthouse's own button, the mouse on the button shows its hint, and a
+// click on the button lights the beacon, whose job pays the level 1500 when it ends. Every step is
+// photographed (PNG pictures in the test output folder), and the log holds no error.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
+#include "tests/support/zt_player.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace zt_player;
+
+// Sunset Isle open to every player from the start.
+const char* const kOpenSunsetIsle = R"(<?xml version="1.0" encoding="UTF-8"?>
+<level>
+  <settings none_money="200" bronze_money="300" silver_money="400" gold_money="550"/>
+  <availability island="0"/>
+</level>
+)";
+
+TEST(ZtScriptedBuilding, TheLighthousesOwnButtonShowsOnTheActionPageAndLightsTheBeacon) {
+    std::string unavailable;
+    const std::string display = test::BundledGameDisplay(unavailable);
+    if (display.empty())
+        GTEST_SKIP() << unavailable;
+    const std::string scenes = std::string(std::getenv("ZT_SOURCE_DIR")) + "/content/data/scenes/";
+    std::map<std::string, sPoint> at;
+    std::string error;
+    ASSERT_TRUE(ScreenPointsOf(scenes,
+                               {{"name_ok", {"messages", "edit_box/window_profile_small_q/ok"}},
+                                {"document_ok", {"story", "document_welcome/back/ok"}},
+                                {"location3", {"between", "map/zoom_parent/zoom_parent_scale/location3"}},
+                                {"goals_ok", {"level_goals", "window_goals/window_goal/ok"}},
+                                {"beacon", {"levels", "interface/page_6/special/light_beacon"}}},
+                               at, error))
+        << error;
+    // The isle's field: 16 x 10 cells of 40 units with its top left corner at (192, 568); the script puts
+    // the lighthouse on cell 36 (column 4, row 2).
+    const sPoint lighthouse{192.0f + 4 * 40.0f + 20.0f, 568.0f - 2 * 40.0f - 20.0f};
+
+    cTempFolder root;
+    const std::string work = root / "work";
+    test::cChildProcess zt;
+    const unsigned long window =
+        test::StartBundledGame(zt, root, display, false, {{"levels/location3.xml", kOpenSunsetIsle}}, error);
+    ASSERT_NE(window, 0u) << error;
+    cTrace trace(zt);
+    cPlayer player(trace, display, window);
+    cPhotographer photograph(player);
+
+    ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Eli", at["name_ok"], at["document_ok"])) << zt.Describe();
+    ASSERT_TRUE(ToTheMapSkippingFirstErrands(player, trace, scenes)) << zt.Describe();
+    ASSERT_TRUE(ClickUntil(player, trace, at["location3"], "screen: map disappearing", 40, 3s)) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("level: money 12000")) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: location3 working drawn")) << zt.Describe();
+    ASSERT_TRUE(player.Click(at["goals_ok"])) << zt.Describe();
+    std::this_thread::sleep_for(1500ms);
+    photograph("isle");
+
+    // A click on the lighthouse: the action page shows its button; the mouse on it shows the hint.
+    ASSERT_TRUE(player.Click(lighthouse)) << zt.Describe();
+    std::this_thread::sleep_for(1s);
+    photograph("action_page");
+    player.MoveTo(at["beacon"]);
+    std::this_thread::sleep_for(2s);
+    photograph("hint");
+
+    // The button lights the beacon; its job pays when it ends.
+    ASSERT_TRUE(ClickUntil(player, trace, at["beacon"], "level: money 13500", 3, 10s)) << zt.Describe();
+    std::this_thread::sleep_for(1s);
+    photograph("beacon_lit");
+
+    ASSERT_TRUE(CloseWithYes(trace, display, window, error)) << error << "\n" << zt.Describe();
+    EXPECT_EQ(zt.WaitExit(), 0) << zt.Describe();
+    EXPECT_EQ(LoggedErrors(cTempFolder::ReadFile(work + "/zt_0.txt")), std::vector<std::string>());
+}
+
+} // namespace
