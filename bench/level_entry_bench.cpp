@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench/ratio_reporter.h"
 #include "game/game.h"
@@ -46,8 +47,11 @@ cGame* Game() {
 
 // Frames of the whole game, as the main loop runs them (update only: the draws are not measured here).
 void Frames(int count) {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         Game()->Update(kFrame);
+        // The recording device keeps every call, buffers' contents included.
+        platform::headless::ClearGpuRecords();
+    }
 }
 
 // The level is started, once it has been attached, and goes; the frames let the one before it go too.
@@ -104,6 +108,18 @@ void MeasureRestarts() {
         Leave(level);
         if (run == 1)
             first = ResidentKb();
+        if (std::getenv("ZT_BENCH_TRACE")) {
+            size_t objects = 0;
+            std::vector<cGameObject*> walk{cGameObjectManager::Instance()->GetCamera()};
+            while (!walk.empty()) {
+                cGameObject* at = walk.back();
+                walk.pop_back();
+                ++objects;
+                for (cGameObject* child : at->GetChildren())
+                    walk.push_back(child);
+            }
+            std::printf("run %d: %ld kB, %zu objects\n", run, ResidentKb(), objects);
+        }
     }
     const long last = ResidentKb();
     std::printf("Resident size after 20 restarts of %s against after the first: %.3f (%ld kB, %ld kB)\n", kLevel,

@@ -113,22 +113,7 @@ TEST_F(MenuAcceptance, FirstStartOptionsProfilesConsoleAndStartOnTheBundledConte
     });
     // A new player is welcomed by the story: a dialog, clicked through line by line, then a document
     // closed with its ok.
-    const auto welcome = [&] {
-        player.Then("waiting for the welcome", [] { return Working(Screen("dialog_welcome")); });
-        player.ClickUntil("clicking through the welcome dialog", 900, 700, [] {
-            const cGameWindow* dialog = Screen("dialog_welcome");
-            return !dialog || !dialog->IsUp();
-        });
-        const auto document = [] {
-            cGameWindow* shown = Screen("document_welcome");
-            return static_cast<cGameObject*>(Working(shown) ? shown : nullptr);
-        };
-        player.Then("waiting for the welcome document", [document] { return document() != nullptr; });
-        player.Click("the document's ok", In(document, "back/ok"));
-        player.Then("waiting for the document to go", [] {
-            return !Screen("document_welcome") || !Screen("document_welcome")->IsUp();
-        });
-    };
+    const auto welcome = [&] { ReadTheWelcome(); };
     welcome();
 
     // ---- Options: opening changes nothing; the volumes moved and stepped read back as chosen ----

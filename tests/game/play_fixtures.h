@@ -399,12 +399,7 @@ protected:
         setenv("XDG_DATA_HOME", (folder + "/data_home").c_str(), 1);
         ASSERT_EQ(chdir(m_work.c_str()), 0);
         platform::SetBackendForTests(platform::eBackend::Headless);
-        platform::headless::SetIdleHook(nullptr);
-        if (SingletoneBase::GetCreationOrder().size())
-            SingletoneBase::DestroyAll();
-        platform::headless::Reset();
-        platform::headless::ResetGpu();
-        platform::headless::ResetAudio();
+        ResetPlatform();
         // A desktop large enough for a window of the game.
         platform::headless::SetScreenSize(1920, 1080);
         // The frames a click takes to be seen do not hang on the mouse thread's timing.
@@ -412,12 +407,7 @@ protected:
         player = cPlayer();
     }
     void TearDown() override {
-        platform::headless::SetIdleHook(nullptr);
-        if (SingletoneBase::GetCreationOrder().size())
-            SingletoneBase::DestroyAll();
-        platform::headless::Reset();
-        platform::headless::ResetGpu();
-        platform::headless::ResetAudio();
+        ResetPlatform();
         if (m_hadHome)
             setenv("XDG_DATA_HOME", m_oldHome.c_str(), 1);
         else
@@ -425,6 +415,25 @@ protected:
         if (*m_oldFolder) {
             EXPECT_EQ(chdir(m_oldFolder), 0);
         }
+    }
+
+    // A new player is welcomed by the story: a dialog, clicked through line by line, then a document
+    // closed with its ok.
+    void ReadTheWelcome() {
+        player.Then("waiting for the welcome", [] { return Working(Screen("dialog_welcome")); });
+        player.ClickUntil("clicking through the welcome dialog", 900, 700, [] {
+            const cGameWindow* dialog = Screen("dialog_welcome");
+            return !dialog || !dialog->IsUp();
+        });
+        const auto document = [] {
+            cGameWindow* shown = Screen("document_welcome");
+            return static_cast<cGameObject*>(Working(shown) ? shown : nullptr);
+        };
+        player.Then("waiting for the welcome document", [document] { return document() != nullptr; });
+        player.Click("the document's ok", In(document, "back/ok"));
+        player.Then("waiting for the document to go", [] {
+            return !Screen("document_welcome") || !Screen("document_welcome")->IsUp();
+        });
     }
 
     int Run() {
@@ -439,6 +448,16 @@ protected:
     std::string m_settings;
 
 private:
+    // No game left, and the headless platform as new.
+    void ResetPlatform() {
+        platform::headless::SetIdleHook(nullptr);
+        if (SingletoneBase::GetCreationOrder().size())
+            SingletoneBase::DestroyAll();
+        platform::headless::Reset();
+        platform::headless::ResetGpu();
+        platform::headless::ResetAudio();
+    }
+
     char m_oldFolder[4096] = {};
     std::string m_oldHome;
     bool m_hadHome = false;
@@ -555,19 +574,7 @@ protected:
             return TextOf(GetEditBoxDialog(), "window_profile_small_q/edit_box") == name;
         });
         player.Click("the name's ok", In(edit, "window_profile_small_q/ok"));
-        player.Then("waiting for the welcome", [] { return Working(Screen("dialog_welcome")); });
-        player.ClickUntil("clicking through the welcome", 900, 700, [] {
-            return !Screen("dialog_welcome") || !Screen("dialog_welcome")->IsUp();
-        });
-        const auto document = [] {
-            cGameWindow* shown = Screen("document_welcome");
-            return static_cast<cGameObject*>(Working(shown) ? shown : nullptr);
-        };
-        player.Then("waiting for the welcome document", [document] { return document() != nullptr; });
-        player.Click("the document's ok", In(document, "back/ok"));
-        player.Then("waiting for the document to go", [] {
-            return !Screen("document_welcome") || !Screen("document_welcome")->IsUp();
-        });
+        ReadTheWelcome();
     }
 
     void StartGame() {

@@ -18,7 +18,7 @@ local tasks = {}
 local completed = false
 
 -- The player's working buildings of the types.
-local function count(types)
+function level_tasks.count(types)
     local total = 0
     for _, name in ipairs(types) do
         total = total + (call("building_count", name, "player_own", true) or 0)
@@ -41,7 +41,7 @@ function level_tasks.check()
         return
     end
     for _, task in ipairs(tasks) do
-        call("modify_task", task.name, count(task.types))
+        call("modify_task", task.name, level_tasks.count(task.types))
     end
     if #tasks > 0 and call("is_level_completed") then
         completed = true

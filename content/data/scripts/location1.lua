@@ -14,6 +14,12 @@ end
 -- The tasks and the level's end, shared by the locations.
 call("using", "level_tasks")
 
+-- What the island's lesson in repairs remembers (below); set again at every start.
+local shops = {"income_button_0", "income_button_1"}
+local finished = nil
+local shops_then = 0
+local repair_taught = false
+
 function OnLoading()
 end
 
@@ -44,28 +50,15 @@ end
 -- The island teaches repairs: the first shop to open once the player runs another breaks down. Passers-by
 -- alone earn the shops too little for the island's own breakdowns to come early. A building counts once it
 -- works, so the one finished last is known for a shop at the next beat, when the shops have gone up by one.
-local shops = {"income_button_0", "income_button_1"}
-local finished = nil
-local shops_then = 0
-local repair_taught = false
-
-local function count_shops()
-    local total = 0
-    for _, name in ipairs(shops) do
-        total = total + (call("building_count", name, "player_own", true) or 0)
-    end
-    return total
-end
-
 function OnBuildComplete(building)
     finished = building
-    shops_then = count_shops()
+    shops_then = level_tasks.count(shops)
     level_tasks.check()
 end
 
 function OnTimer(elapsed)
     if finished and not repair_taught then
-        local now = count_shops()
+        local now = level_tasks.count(shops)
         if now == shops_then + 1 and now >= 2 then
             repair_taught = true
             call("break_building", finished)

@@ -1,0 +1,171 @@
+// The campaign's three locations as their files lay them out, checked the way a player would run into them:
+// each level document gives medal times in order, offers only building types the catalogue has, each on a
+// build page of the panel, and any type a research holds back has its button in the lab; its roads join
+// the work places, and the buildings it places stand on free land. Each level's script loads its own
+// document and sets tasks only over the types the level offers.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "source/xml.h"
+#include "sources/win32/file_stream.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+std::string Content(const std::string& path) {
+    const char* sources = std::getenv("ZT_SOURCE_DIR");
+    return std::string(sources ? sources : ".") + "/content/" + path;
+}
+
+// The document of the file, or false.
+bool Load(const std::string& path, cXmlDocument& document) {
+    cFileStream stream(Content(path), platform::kOpenExisting, platform::kAccessRead, platform::kShareRead);
+    return stream.IsOpen() && document.Load(stream);
+}
+
+// The element named by the path ("resource/child/child...") in a scene file's resources, or null.
+const cXmlNode* SceneObject(const cXmlDocument& scenes, const std::string& path) {
+    std::vector<std::string> names;
+    std::istringstream parts(path);
+    for (std::string name; std::getline(parts, name, '/');)
+        names.push_back(name);
+    const cXmlNode* at = &scenes.GetRoot();
+    for (const std::string& name : names) {
+        const cXmlNode* found = nullptr;
+        for (const cXmlNode* child = at->GetFirstChild(); child && !found; child = child->GetNext())
+            if (child->name != "add_motion" && GetXmlAttribute(child, "name", "") == name)
+                found = child;
+        if (!found)
+            return nullptr;
+        at = found;
+    }
+    return at;
+}
+
+float Number(const cXmlNode* element, const char* name) {
+    return std::strtof(GetXmlAttribute(element, name, "0").c_str(), nullptr);
+}
+
+TEST(Campaign, EachLocationIsALevelAPlayerCanPlayThrough) {
+    platform::SetBackendForTests(platform::eBackend::Headless);
+    cXmlDocument config, panel, between;
+    ASSERT_TRUE(Load("data/building_config.xml", config));
+    ASSERT_TRUE(Load("data/scenes/levels.resource", panel));
+    ASSERT_TRUE(Load("data/scenes/between.resource", between));
+    std::set<std::string> types, researched;
+    for (const cXmlNode* type = config.GetRoot().GetFirstChild(); type; type = type->GetNext())
+        if (type->name == "building")
+            types.insert(GetXmlAttribute(type, "name", ""));
+    if (const cXmlNode* list = config.GetRoot().FindChildByPath("researches"))
+        for (const cXmlNode* research = list->GetFirstChild(); research; research = research->GetNext())
+            researched.insert(GetXmlAttribute(research, "building", ""));
+
+    for (const std::string location : {"location1", "location2", "location3"}) {
+        SCOPED_TRACE(location);
+        cXmlDocument level;
+        ASSERT_TRUE(Load("data/levels/" + location + ".xml", level));
+        const cXmlNode& root = level.GetRoot();
+
+        const cXmlNode* settings = root.FindChildByPath("settings");
+        ASSERT_NE(settings, nullptr);
+        const float gold = Number(settings, "gold_time"), silver = Number(settings, "silver_time"),
+                    bronze = Number(settings, "bronze_time");
+        EXPECT_GT(gold, 0.0f);
+        EXPECT_LT(gold, silver);
+        EXPECT_LT(silver, bronze);
+        EXPECT_FALSE(GetXmlAttribute(settings, "road_load", "").empty()) << "no road set";
+
+        std::set<std::string> offered;
+        const cXmlNode* list = root.FindChildByPath("available_building_types");
+        ASSERT_NE(list, nullptr);
+        for (const cXmlNode* entry = list->GetFirstChild(); entry; entry = entry->GetNext()) {
+            const std::string name = GetXmlAttribute(entry, "name", "");
+            SCOPED_TRACE(name);
+            offered.insert(name);
+            EXPECT_TRUE(types.count(name)) << "not in the catalogue";
+            bool onPage = false;
+            for (int page = 0; page < 4; ++page)
+                onPage = onPage || SceneObject(panel, "interface/page_" + std::to_string(page) + "/" + name);
+            EXPECT_TRUE(onPage) << "no build button";
+            if (researched.count(name)) {
+                EXPECT_NE(SceneObject(between, "research_lab/back/" + name), nullptr)
+                    << "a research holds it back and the lab has no button for it: the level never opens";
+            }
+        }
+
+        // The grid: 16 x 10 cells; roads (the work places among them) joined into one network.
+        const int width = 16, height = 10;
+        std::vector<int> kind(width * height, 0); // 1 road, 2 water
+        std::vector<int> work;
+        if (const cXmlNode* cells = root.FindChildByPath("cells"))
+            for (const cXmlNode* cell = cells->GetFirstChild(); cell; cell = cell->GetNext()) {
+                const int index = std::atoi(GetXmlAttribute(cell, "index", "-1").c_str());
+                ASSERT_TRUE(index >= 0 && index < width * height) << index;
+                if (GetXmlAttribute(cell, "road", "") == "True")
+                    kind[index] = 1;
+                if (GetXmlAttribute(cell, "water", "") == "True")
+                    kind[index] = 2;
+                if (GetXmlAttribute(cell, "work", "") == "True")
+                    work.push_back(index);
+            }
+        ASSERT_GE(work.size(), 1u) << "no work place: no worker ever comes";
+        std::set<int> reached{work[0]};
+        std::deque<int> open{work[0]};
+        while (!open.empty()) {
+            const int at = open.front();
+            open.pop_front();
+            const int column = at % width, row = at / width;
+            const int next[4][2] = {{column + 1, row}, {column - 1, row}, {column, row + 1}, {column, row - 1}};
+            for (const auto& n : next) {
+                const int index = n[1] * width + n[0];
+                if (n[0] >= 0 && n[0] < width && n[1] >= 0 && n[1] < height && kind[index] == 1 &&
+                    reached.insert(index).second)
+                    open.push_back(index);
+            }
+        }
+        int roads = 0;
+        for (int index = 0; index < width * height; ++index)
+            if (kind[index] == 1) {
+                ++roads;
+                EXPECT_TRUE(reached.count(index)) << "road cell " << index << " is cut off from the work places";
+            }
+        for (int index : work)
+            EXPECT_TRUE(reached.count(index)) << "work place " << index;
+        EXPECT_GT(roads, 10);
+        if (const cXmlNode* buildings = root.FindChildByPath("buildings"))
+            for (const cXmlNode* building = buildings->GetFirstChild(); building; building = building->GetNext()) {
+                const int index = std::atoi(GetXmlAttribute(building, "index", "-1").c_str());
+                ASSERT_TRUE(index >= 0 && index < width * height) << index;
+                EXPECT_EQ(kind[index], 0) << "a building on a road or in the water at " << index;
+                EXPECT_TRUE(types.count(GetXmlAttribute(building, "type", "")));
+            }
+
+        // The script loads its document once and sets its tasks over the offered types only.
+        const std::string script = cTempFolder::ReadFile(Content("data/scripts/" + location + ".lua"));
+        ASSERT_FALSE(script.empty());
+        const std::string load = "call(\"load_xml\", \"" + location + "\")";
+        const size_t first = script.find(load);
+        EXPECT_NE(first, std::string::npos) << "the script does not load its document";
+        EXPECT_EQ(script.find(load, first + 1), std::string::npos)
+            << "loaded twice, its buildings stand twice on their cells";
+        const size_t tasks = script.find("level_tasks.start(");
+        ASSERT_NE(tasks, std::string::npos) << "no tasks: the level never ends";
+        const std::string block = script.substr(tasks, script.find("})", tasks) - tasks);
+        const std::regex type("\"([a-z]+_button_[0-9])\"");
+        int counted = 0;
+        for (auto match = std::sregex_iterator(block.begin(), block.end(), type); match != std::sregex_iterator();
+             ++match, ++counted)
+            EXPECT_TRUE(offered.count((*match)[1])) << (*match)[1] << " counts for a task but is not offered";
+        EXPECT_GT(counted, 0);
+    }
+}
+
+} // namespace
