@@ -16,8 +16,8 @@ void RefreshStaleWorld(cGameObject* object);
 // Brings the object's world matrix up to date: the scene's pass keeps every world matrix once a frame, so
 // only a change since then (a local matrix set on the object or an ancestor) is recomputed, from the highest
 // changed ancestor down. The usual case, every transform up the chain clean, is one load a level: a
-// transform links to its parent's as its object links to the parent object (a detached object's transform
-// may keep its old link, which only adds transforms to look at).
+// transform links to its parent's transform as its object links to the parent object (the scene node sets
+// both links together).
 inline void RefreshWorldMatrix(cGameObject* object) {
     for (const cTransform* at = &object->transform; at; at = at->parent)
         if (at->worldDirty) {
