@@ -26,6 +26,13 @@ inline void RefreshWorldMatrix(cGameObject* object) {
         }
 }
 
+// A child's box in the world, shrunk by 2.0 on each side in x and y: its world matrix is brought up to date
+// first when it changed since the scene's pass.
+struct sShrunkBox {
+    float minX, minY, maxX, maxY;
+};
+sShrunkBox ShrunkWorldBox(cGameObject* child);
+
 class cAreaBoxes {
 public:
     cAreaBoxes() = default;
