@@ -13,6 +13,17 @@ void RefreshStaleWorld(cGameObject* object) {
         cGameObject::UpdateTransformsFrom(stale);
 }
 
+sShrunkBox ShrunkWorldBox(cGameObject* child) {
+    if (child->transform.worldDirty) {
+        bool force = true;
+        child->transform.UpdateWorld(force);
+    }
+    const cBoundingBox& box = child->transform.localBounds;
+    const float cx = child->transform.world.m[3][0];
+    const float cy = child->transform.world.m[3][1];
+    return {box.min.x + cx + 2.0f, box.min.y + cy + 2.0f, box.max.x + cx - 2.0f, box.max.y + cy - 2.0f};
+}
+
 void cAreaBoxes::Gather(cGameObject* area) {
     m_count = 0;
     m_groupCount = 0;
@@ -30,20 +41,13 @@ void cAreaBoxes::Gather(cGameObject* area) {
     for (cGameObject* child : children) {
         if (!child)
             continue;
-        if (child->transform.worldDirty) {
-            bool force = true;
-            child->transform.UpdateWorld(force);
-        }
-        // The same sums, in the same order, as the test of one child against one object.
-        const cBoundingBox& box = child->transform.localBounds;
-        const float cx = child->transform.world.m[3][0];
-        const float cy = child->transform.world.m[3][1];
+        const sShrunkBox box = ShrunkWorldBox(child);
         sFour& group = out[m_count / 4];
         const size_t lane = m_count % 4;
-        group.minX[lane] = box.min.x + cx + 2.0f;
-        group.minY[lane] = box.min.y + cy + 2.0f;
-        group.maxX[lane] = box.max.x + cx - 2.0f;
-        group.maxY[lane] = box.max.y + cy - 2.0f;
+        group.minX[lane] = box.minX;
+        group.minY[lane] = box.minY;
+        group.maxX[lane] = box.maxX;
+        group.maxY[lane] = box.maxY;
         ++m_count;
     }
     m_groupCount = (m_count + 3) / 4;

@@ -16,8 +16,8 @@ void RefreshStaleWorld(cGameObject* object);
 // Brings the object's world matrix up to date: the scene's pass keeps every world matrix once a frame, so
 // only a change since then (a local matrix set on the object or an ancestor) is recomputed, from the highest
 // changed ancestor down. The usual case, every transform up the chain clean, is one load a level: a
-// transform links to its parent's as its object links to the parent object (a detached object's transform
-// may keep its old link, which only adds transforms to look at).
+// transform links to its parent's transform as its object links to the parent object (the scene node sets
+// both links together).
 inline void RefreshWorldMatrix(cGameObject* object) {
     for (const cTransform* at = &object->transform; at; at = at->parent)
         if (at->worldDirty) {
@@ -25,6 +25,13 @@ inline void RefreshWorldMatrix(cGameObject* object) {
             return;
         }
 }
+
+// A child's box in the world, shrunk by 2.0 on each side in x and y: its world matrix is brought up to date
+// first when it changed since the scene's pass.
+struct sShrunkBox {
+    float minX, minY, maxX, maxY;
+};
+sShrunkBox ShrunkWorldBox(cGameObject* child);
 
 class cAreaBoxes {
 public:

@@ -82,15 +82,8 @@ bool cMapObject::OverlapsArea(cGameObject* area) {
     for (cGameObject* child : area->GetChildren()) {
         if (!child)
             continue;
-        if (child->transform.worldDirty) {
-            bool force = true;
-            child->transform.UpdateWorld(force);
-        }
-        const cBoundingBox& box = child->transform.localBounds;
-        const float cx = child->transform.world.m[3][0];
-        const float cy = child->transform.world.m[3][1];
-        if (box.max.x + cx - 2.0f >= minX && box.max.y + cy - 2.0f >= minY && box.min.x + cx + 2.0f <= maxX &&
-            box.min.y + cy + 2.0f <= maxY)
+        const sShrunkBox box = ShrunkWorldBox(child);
+        if (box.maxX >= minX && box.maxY >= minY && box.minX <= maxX && box.minY <= maxY)
             return true;
     }
     return false;

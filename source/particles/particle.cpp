@@ -78,19 +78,3 @@ void sParticle::Init(const cVector3d& spawn, uint32_t slotCount, float life) {
     SetQuadTexCoords(vertices);
     depth = 0.0f;
 }
-
-bool sParticle::Update(const sParticle& e, const sBillboardFrame& frame, float dt) {
-    age += dt;
-    const sColor shown(color.r < e.color.r ? color.r : e.color.r, color.g < e.color.g ? color.g : e.color.g,
-                       color.b < e.color.b ? color.b : e.color.b, color.a < e.color.a ? color.a : e.color.a);
-    const uint32_t packed = PackParticleColor(shown);
-    const float half = (e.scale + scale) * 0.5f;
-    const float a2 = 0.5f * age * age;
-    const float turn = (e.angle + angle) + (e.angularVelocity + angularVelocity) * age +
-                       (e.angularAcceleration + angularAcceleration) * a2;
-    const cVector3d centre = origin + (e.position + position) + (e.velocity + velocity) * age +
-                             (e.acceleration + acceleration) * ((e.mass + mass) * a2);
-    depth = cVector3d::Dot(centre - frame.E, frame.F);
-    PlaceQuad(vertices, centre, half, turn, frame, packed);
-    return age < lifeTime;
-}

@@ -127,7 +127,8 @@ struct sParticle {
         color = sColor(1.0f, 1.0f, 1.0f, 1.0f);
     }
     // Places the quad in closed form from the sums of the emitter state's and the particle's fields at the
-    // particle's age; true while the particle lives (age < lifeTime).
+    // particle's age; true while the particle lives (age < lifeTime). Inline below: it runs once a particle
+    // a frame.
     bool Update(const sParticle& emitter, const sBillboardFrame& frame, float dt);
 };
 
@@ -148,4 +149,20 @@ inline void PlaceQuad(sParticleVertex corners[4], const cVector3d& centre, float
         corners[k].z = centre.z + o.x * q.m[0][2] + o.y * q.m[1][2] + o.z * q.m[2][2];
         corners[k].diffuse = colour;
     }
+}
+
+inline bool sParticle::Update(const sParticle& e, const sBillboardFrame& frame, float dt) {
+    age += dt;
+    const sColor shown(color.r < e.color.r ? color.r : e.color.r, color.g < e.color.g ? color.g : e.color.g,
+                       color.b < e.color.b ? color.b : e.color.b, color.a < e.color.a ? color.a : e.color.a);
+    const uint32_t packed = PackParticleColor(shown);
+    const float half = (e.scale + scale) * 0.5f;
+    const float a2 = 0.5f * age * age;
+    const float turn = (e.angle + angle) + (e.angularVelocity + angularVelocity) * age +
+                       (e.angularAcceleration + angularAcceleration) * a2;
+    const cVector3d centre = origin + (e.position + position) + (e.velocity + velocity) * age +
+                             (e.acceleration + acceleration) * ((e.mass + mass) * a2);
+    depth = cVector3d::Dot(centre - frame.E, frame.F);
+    PlaceQuad(vertices, centre, half, turn, frame, packed);
+    return age < lifeTime;
 }
