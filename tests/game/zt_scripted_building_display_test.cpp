@@ -65,6 +65,8 @@ TEST(ZtScriptedBuilding, TheLighthousesOwnButtonShowsOnTheActionPageAndLightsThe
     ASSERT_TRUE(ClickUntil(player, trace, at["location3"], "screen: map disappearing", 40, 3s)) << zt.Describe();
     ASSERT_TRUE(trace.Wait("level: money 12000")) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: location3 working drawn")) << zt.Describe();
+    // The goals window comes up with the level; a click before it stands is lost.
+    std::this_thread::sleep_for(1500ms);
     ASSERT_TRUE(player.Click(at["goals_ok"])) << zt.Describe();
     std::this_thread::sleep_for(1500ms);
     photograph("isle");
