@@ -98,9 +98,6 @@ void cHotel::Update(float dt) {
     cUpgradableBuilding::Update(dt);
     if ((state == kBuilding || !owned) && touristSign)
         touristSign->SetVisible(false);
-    // The action page and an open window follow the hotel every frame while it is selected.
-    if (GetSelected() == this && owned && !progress)
-        RefreshActions();
 }
 
 void cHotel::SendGuestsAway() {
