@@ -11,11 +11,13 @@
 #include "game/map_object.h"
 #include "source/dsound/sound_player.h"
 #include "source/log.h"
+#include "source/matrix.h"
 #include "source/random.h"
 #include "source/scene/button_object.h"
 #include "source/scene/object_handles.h"
 #include "source/text_manager.h"
 #include "source/windows/game_panel.h"
+#include "source/windows/hint_popup.h"
 #include "source/windows/message_box.h"
 #include "source/windows/popup_window.h"
 
@@ -132,7 +134,14 @@ void ShowCancelButton(cBuilding* building) {
 } // namespace
 
 cBuilding::cBuilding(const std::string& name, cGameObject* level) : cMapObject(name, level), level(level) {
+    hints = new cHoverHint("hints", this);
+    hints->delay = 1.0f;
     m_buyHandler = MemberDelegate(this, &cBuilding::OnBuyClicked);
+    supportHints = new cHoverHint("support_hints", this);
+    supportHints->delay = 0.5f;
+    offerPopup = cPopupWindow::CreateBuy("sell_hint", this);
+    offerPopup->alignment = cHintPopup::kAlignMinY;
+    offerPopup->flipEnabled = false;
     properties.BindInt("min_cost", &minCost);
     properties.BindInt("max_cost", &maxCost);
     properties.BindBoolAccessor("player_own", cDelegateHolder<bool&>(),
@@ -176,6 +185,7 @@ void cBuilding::ClearSelection() {
     cBuilding* selected = g_selected;
     if (selected) {
         g_selected = nullptr;
+        selected->hints->ShowFor(selected, false);
         if (selected->light)
             selected->light->SetVisible(false);
         selected->OnDeselected();
@@ -211,12 +221,17 @@ void cBuilding::BindChildren() {
         offerSign->SetVisible(false);
         buyButton = offerSign->node->FindChild("buy");
         // Without a "buy" child the offer can still be taken from the action page.
-        if (buyButton)
+        if (buyButton) {
+            hints->SetEntry(cHoverHint::sEntry{buyButton, true, offerPopup});
             buyButton->SetEventHandler("on_click", m_buyHandler);
+        }
     }
     glow = node->FindChildByPath("parent/glow");
     if (glow)
         glow->SetVisible(false);
+    const float ground[6] = {groundBox.min.x, groundBox.min.y, groundBox.min.z,
+                             groundBox.max.x, groundBox.max.y, groundBox.max.z};
+    hints->SetAnchorRect(this, ground);
     SetPlayerOwn(true);
 }
 
@@ -291,6 +306,20 @@ void cBuilding::ShowIncomeSign(cBuilding* building, bool show) {
 
 void cBuilding::SetClickSound(std::string& name) {
     clickSound.SetByName(name);
+}
+
+void cBuilding::AttachInfoPopup(cBuilding* building, cHintPopup* popup) {
+    if (!building || !popup)
+        return;
+    popup->transform.SetLocal(cMatrix().Translation(cVector3d(0.0f, 0.0f, -1200.0f)));
+    // The window never reaches down over the panel's line.
+    if (const cGamePanel* panel = cGameLevel::Panel()) {
+        const cBoundingBox line = panel->GetWorldBounds();
+        if (!line.IsEmpty())
+            popup->SetScreenMargins(-1.0f, -1.0f, -1.0f, line.min.y);
+    }
+    popup->alignment = cHintPopup::kAlignMaxY;
+    building->hints->SetEntry(cHoverHint::sEntry{building, true, popup});
 }
 
 int32_t cBuilding::GetMaterials() const {
@@ -390,6 +419,9 @@ void cBuilding::Update(float dt) {
     const cGameLevel* stopping = cGameLevel::GetStoppingLevel();
     if (stopping && stopping == Level())
         return;
+    // Nothing hints while the player places, demolishes or paints.
+    const cGamePanel* panel = cGameLevel::Panel();
+    hints->SetEnabled(!panel || panel->placement.mode == cPlacementControl::kNone);
     if (g_selected == this && progress && pendingCommand.empty())
         ClearSelection();
     else if (g_selected == this && progress)
@@ -403,13 +435,19 @@ void cBuilding::Update(float dt) {
     if (offerSign && offerSign->properties.visible) {
         UpdateBuyButton();
         offerTime -= dt;
+        offerPopup->SetCost(offerPrice);
         if (offerTime < 0.0f) {
+            supportHints->SetEnabled(false);
             offerExpired = true;
             offerSign->SetVisible(false);
             if (costLabel)
                 costLabel->SetVisible(false);
+            // The price goes with the sign it stood over.
+            if (buyButton)
+                hints->ShowFor(buyButton, false);
             if (g_selected == this)
                 ClearSelection();
+            supportHints->SetEnabled(true);
         }
     }
 }
@@ -421,6 +459,8 @@ void cBuilding::StartJob(cSceneResource* bars, int32_t workers, float time) {
     ShowBuildProgress(bars, time);
     workersNeeded = std::max<int32_t>(0, workers);
     workersArrived = 0;
+    // The information window waits until the job is done.
+    hints->SetEntryEnabled(this, false);
     if (cGameLevel* owner = Level()) {
         // One entry per building, however many jobs it starts.
         if (std::find(owner->jobList.begin(), owner->jobList.end(), this) == owner->jobList.end())
@@ -458,6 +498,7 @@ void cBuilding::OnJobComplete() {
             owner->StopSfx(jobSound);
         jobSound.clear();
     }
+    hints->SetEntryEnabled(this, true);
     switch (state) {
     case kBuilding:
         if (cGameObject* builds = node->FindChild("builds"))

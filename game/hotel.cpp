@@ -11,7 +11,6 @@
 #include "source/string_utils.h"
 #include "source/windows/building_info_window.h"
 #include "source/windows/game_panel.h"
-#include "source/windows/hint_popup.h"
 
 namespace {
 
@@ -41,10 +40,8 @@ cHotel::cHotel(const std::string& name, cGameObject* level) : cUpgradableBuildin
         for (int32_t k = 0; k <= kMaxLevel; ++k)
             incomeByLevel[k] = type->GetInt(kIncomeNames[k], 1);
     }
-    hints = new cHoverHint("hints", this);
-    hints->delay = 1.0f;
     infoWindow = new cHotelInfoWindow("hotel_popup", this, this);
-    AttachInfoPopup(hints, this, infoWindow);
+    AttachInfoPopup(this, infoWindow);
     std::string sound = "hotel_click";
     SetClickSound(sound);
     Instances().push_back(this);

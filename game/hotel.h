@@ -11,7 +11,6 @@
 #include "game/upgradable_building.h"
 
 class cBuildingFactory;
-class cHoverHint;
 class cHotelInfoWindow;
 
 class cHotel : public cUpgradableBuilding {
@@ -68,7 +67,6 @@ public:
     void SendGuestsAway();
 
     cHotelInfoWindow* infoWindow = nullptr;
-    cHoverHint* hints = nullptr;
     cGameObject* touristSign = nullptr;
     cGameObject* area = nullptr;
     int32_t capacity = 1;

@@ -9,13 +9,10 @@
 #include "source/log.h"
 #include "source/string_utils.h"
 #include "source/windows/building_info_window.h"
-#include "source/windows/hint_popup.h"
 
 cIncomeBuilding::cIncomeBuilding(const std::string& name, cGameObject* level) : cUpgradableBuilding(name, level) {
-    hints = new cHoverHint("hints", this);
-    hints->delay = 1.0f;
     infoWindow = new cIncomeInfoWindow("income_popup", this, this);
-    AttachInfoPopup(hints, this, infoWindow);
+    AttachInfoPopup(this, infoWindow);
     std::string sound = "income_click";
     SetClickSound(sound);
 }

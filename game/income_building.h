@@ -9,7 +9,6 @@
 
 #include "game/upgradable_building.h"
 
-class cHoverHint;
 class cIncomeInfoWindow;
 
 class cIncomeBuilding : public cUpgradableBuilding {
@@ -41,7 +40,6 @@ public:
     int32_t CountTouristsInRange();
 
     cIncomeInfoWindow* infoWindow = nullptr;
-    cHoverHint* hints = nullptr;
     cGameObject* ranges[kMaxLevel + 1] = {nullptr, nullptr, nullptr, nullptr};
     int32_t touristsInRange = 0;
     bool incomeSignShown = true;

@@ -68,6 +68,9 @@ public:
 };
 
 class cGameLevel;
+class cHintPopup;
+class cHoverHint;
+class cPopupWindow;
 
 // Shows a building's range object lying just over the island (depth -100), where the ground does not hide
 // it; a null range is left alone.
@@ -159,11 +162,21 @@ public:
     // Shows or hides the child "income", its clips held at their start.
     static void ShowIncomeSign(cBuilding* building, bool show);
     void SetClickSound(std::string& name);
+    // The building's information window shows on hover: in front of the building, above it, kept above the
+    // panel's line, an entry of the building's own hints (one per building, however often attached).
+    static void AttachInfoPopup(cBuilding* building, cHintPopup* popup);
 
     cGameLevel* Level() const;
 
     std::string jobSound;
     std::string pendingCommand;
+    // The building's hover hints ("hints", 1.0 s): its information window and the offer price over the
+    // sign's "buy"; on only while nothing is being placed, the building's own entry off while a job runs.
+    cHoverHint* hints = nullptr;
+    // Hints of the signs the kinds add ("support_hints", 0.5 s): the repair sign's popup.
+    cHoverHint* supportHints = nullptr;
+    // The offer's price over the sign's "buy" ("sell_hint", below it).
+    cPopupWindow* offerPopup = nullptr;
     cGameObject* level;
     cGameObject* glow = nullptr;
     cGameObject* info = nullptr;

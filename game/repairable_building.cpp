@@ -39,8 +39,6 @@ cRepairableBuilding::cRepairableBuilding(const std::string& name, cGameObject* l
         repairWorkers = type->GetInt("repair_wor", 1);
         repairTime = type->GetFloat("repair_time", 5.0f);
     }
-    supportHints = new cHoverHint("support_hints", this);
-    supportHints->delay = 0.5f;
     repairPopup = cPopupWindow::CreateRepair("repair", this);
     repairPopup->alignment = cHintPopup::kAlignMinY;
     repairPopup->flipEnabled = false;

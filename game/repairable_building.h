@@ -11,7 +11,6 @@
 #include "game/profit_building.h"
 
 class cCellGrid;
-class cHoverHint;
 class cPopupWindow;
 
 class cRepairableBuilding : public cProfitBuilding {
@@ -53,7 +52,6 @@ public:
     int32_t signPhase = kSignHidden;
     cGameObject* sign = nullptr;
     cPopupWindow* repairPopup = nullptr;
-    cHoverHint* supportHints = nullptr;
     int32_t repairMaterials = 2;
     int32_t repairWorkers = 1;
     float repairTime = 5.0f;

@@ -3,7 +3,6 @@
 #include "game/hotel.h"
 #include "game/income_building.h"
 #include "source/log.h"
-#include "source/matrix.h"
 #include "source/scene/scene_resource.h"
 #include "source/string_utils.h"
 
@@ -17,18 +16,6 @@ void ShowLevelSigns(cGameObject* const signs[3], int32_t level) {
     for (int32_t k = 1; k <= 3; ++k)
         if (signs[k - 1])
             signs[k - 1]->SetVisible(level > 3 - k);
-}
-
-void AttachInfoPopup(cHoverHint* hints, cBuilding* building, cHintPopup* popup) {
-    if (!hints || !building || !popup)
-        return;
-    popup->transform.SetLocal(cMatrix().Translation(cVector3d(0.0f, 0.0f, -1200.0f)));
-    popup->alignment = cHintPopup::kAlignMaxY;
-    cHoverHint::sEntry entry;
-    entry.target = building;
-    entry.enabled = true;
-    entry.popup = popup;
-    hints->SetEntry(entry);
 }
 
 cGameObject* BuildInfoWindow(cHintPopup* window, cGameObject* signs[3]) {

@@ -8,9 +8,7 @@
 
 #include "source/windows/hint_popup.h"
 
-class cBuilding;
 class cHotel;
-class cHoverHint;
 class cIncomeBuilding;
 
 class cIncomeInfoWindow : public cHintPopup {
@@ -55,6 +53,3 @@ cGameObject* BuildInfoWindow(cHintPopup* window, cGameObject* signs[3]);
 std::string IncomeFigureText(int32_t current, int32_t full);
 // The level signs: "upgrade_3" shows above level 0, "upgrade_2" above 1, "upgrade_1" above 2.
 void ShowLevelSigns(cGameObject* const signs[3], int32_t level);
-// The building's information window shows on hover: in front of its anchor, above it, an entry of the
-// building's hints.
-void AttachInfoPopup(cHoverHint* hints, cBuilding* building, cHintPopup* popup);

@@ -197,9 +197,13 @@ void cHoverHint::SetAnchorRect(cGameObject* target, const float box[6]) {
 
 void cHoverHint::ShowFor(cGameObject* target, bool pin) {
     pinned = pin;
-    if (!pin)
-        return;
     const int found = FindEntry(target);
+    if (!pin) {
+        // Released: the target's popup goes too.
+        if (found >= 0 && found == current)
+            HideCurrentPopup();
+        return;
+    }
     if (current >= 0 && current != found)
         HideCurrentPopup();
     if (found < 0)
@@ -237,7 +241,8 @@ bool cHoverHint::HandleInput() {
     if (shownPopup) {
         if (current >= 0) {
             cGameObject* target = entries[static_cast<size_t>(current)].target;
-            if (target->properties.visible && IsUnderMouse(target)) {
+            // A target hidden with its parent (a page switched away) takes its popup with it.
+            if (target->properties.visibleInTree && IsUnderMouse(target)) {
                 if (!shownPopup->properties.visible)
                     shownPopup = nullptr;
             } else {

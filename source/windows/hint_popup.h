@@ -74,7 +74,8 @@ public:
     void SetEntryEnabled(cGameObject* target, bool enabled);
     // box: minimum x, y, z, then maximum x, y, z; becomes the anchor box of the target's popup.
     void SetAnchorRect(cGameObject* target, const float box[6]);
-    // With pin, shows the target's popup at once and freezes the hint until called again without.
+    // With pin, shows the target's popup at once and freezes the hint until called again without, which
+    // hides the target's popup when it is the one shown.
     void ShowFor(cGameObject* target, bool pin);
     void HidePopup();
     void SetEnabled(bool on);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/map_object.h"
+#include "source/windows/popup_window.h"
 #include "source/xml.h"
 #include "sources/win32/stream.h"
 #include "tests/game/game_fixtures.h"
@@ -200,7 +201,13 @@ TEST_F(BuildingManagerTest, BuildingsAreMadeByTypeNameFromTheirDescriptions) {
     ASSERT_NE(bare, nullptr);
     EXPECT_NE(log.find("object[buildings/unknown_kind] not found"), std::string::npos);
     EXPECT_EQ(bare->type, nullptr);
-    EXPECT_TRUE(bare->GetChildren().empty());
+    // What every building makes for itself is all it has: its hints and its offer's price.
+    const cBuilding* bareBuilding = dynamic_cast<cBuilding*>(bare);
+    ASSERT_NE(bareBuilding, nullptr);
+    for (const cGameObject* child : bare->GetChildren())
+        EXPECT_TRUE(child == bareBuilding->hints || child == bareBuilding->supportHints ||
+                    child == bareBuilding->offerPopup)
+            << child->name;
     EXPECT_EQ(catalogue->CreateBuilding(nullptr, "hotel_button_0"), nullptr);
 }
 

@@ -18,7 +18,9 @@
 #include "source/scene/object_handles.h"
 #include "source/string_utils.h"
 #include "source/windows/game_panel.h"
+#include "source/windows/hint_popup.h"
 #include "source/windows/in_game_options.h"
+#include "source/windows/popup_window.h"
 #include "tests/game/level_fixtures.h"
 #include "tests/support/scripted_input.h"
 
@@ -53,6 +55,7 @@ protected:
                        " demolish_time=\"2\" demolish_worker=\"0\" upgrade_cost_0=\"1000\"/>"
                        "<building name=\"shed\" size=\"2, 1\" building_time=\"4\" upgrade_cost_0=\"999\"/>"
                        "</building_config>");
+        content.DeclareScene("buy_popup", "<object name=\"hotel_button_popup\"><object name=\"cost\"/></object>");
         Write("isle.lua", kIsleScript);
     }
     cBuilding* Make(cGameLevel* level, const std::string& type) {
@@ -357,16 +360,24 @@ TEST_F(BuildingTest, AnOfferRunsItsTwentySecondsAndEndsBelowZero) {
     cBuilding* hut = Make(level, "hut");
     ASSERT_NE(hut, nullptr);
     ASSERT_NE(hut->offerSign, nullptr);
+    ASSERT_NE(hut->buyButton, nullptr);
+    ASSERT_NE(hut->offerPopup->cost, nullptr);
     hut->SetPlayerOwn(false);
     EXPECT_TRUE(hut->IsAvailable());
     hut->minCost = hut->maxCost = 700;
     hut->PutForSale(20.0f);
     EXPECT_FALSE(hut->IsAvailable());
     EXPECT_EQ(g_calls.back(), "OnForSale");
+    // The price shows over the sign's "buy"; the player has the offer selected.
+    hut->hints->ShowFor(hut->buyButton, true);
+    hut->Select();
     for (int i = 0; i < 80; ++i)
         Step(0.25f);
     EXPECT_TRUE(hut->offerSign->properties.visible) << "exactly 20 s is not over yet";
     EXPECT_FALSE(hut->offerExpired);
+    EXPECT_EQ(hut->offerPopup->cost->properties.GetProperty("text"), "700");
+    EXPECT_EQ(hut->offerPopup->GetState(), cGameWindow::kWorking);
+    EXPECT_EQ(cBuilding::GetSelected(), hut);
     // Not bought without the money.
     state->money = 699;
     EXPECT_FALSE(hut->Buy());
@@ -374,6 +385,9 @@ TEST_F(BuildingTest, AnOfferRunsItsTwentySecondsAndEndsBelowZero) {
     EXPECT_FALSE(hut->offerSign->properties.visible);
     EXPECT_TRUE(hut->offerExpired);
     EXPECT_LT(hut->offerTime, 0.0f);
+    EXPECT_NE(hut->offerPopup->GetState(), cGameWindow::kWorking) << "the price goes with the sign";
+    EXPECT_EQ(cBuilding::GetSelected(), nullptr);
+    EXPECT_TRUE(hut->supportHints->properties.enabled);
     // An ended offer cannot be taken.
     state->money = 5000;
     EXPECT_FALSE(hut->Buy());
@@ -384,6 +398,77 @@ TEST_F(BuildingTest, AnOfferRunsItsTwentySecondsAndEndsBelowZero) {
     EXPECT_TRUE(hut->owned);
     EXPECT_EQ(state->money, 4300);
     EXPECT_FALSE(hut->Buy()) << "bought once";
+}
+
+TEST_F(BuildingTest, TheBuildingHintsOnlyWhileNothingIsBeingPlaced) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    cBuilding* hut = Make(level, "hut");
+    ASSERT_NE(hut, nullptr);
+    struct sCase {
+        int32_t mode;
+        bool hints;
+    } cases[] = {{cPlacementControl::kBuild, false}, {cPlacementControl::kNone, true},
+                 {cPlacementControl::kRoad, false}, {cPlacementControl::kDemolish, false},
+                 {cPlacementControl::kNone, true}};
+    for (const sCase& c : cases) {
+        panel->placement.mode = c.mode;
+        hut->Update(0.1f);
+        EXPECT_EQ(hut->hints->properties.enabled, c.hints) << "mode " << c.mode;
+    }
+    // The offer's price sits in the building's hints, over the sign's "buy", below it.
+    const std::vector<cHoverHint::sEntry>& entries = hut->hints->GetEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].target, hut->buyButton);
+    EXPECT_EQ(entries[0].popup, hut->offerPopup);
+    EXPECT_EQ(hut->offerPopup->alignment, static_cast<uint32_t>(cHintPopup::kAlignMinY));
+    EXPECT_FALSE(hut->offerPopup->flipEnabled);
+    EXPECT_EQ(hut->hints->delay, 1.0f);
+    EXPECT_EQ(hut->supportHints->delay, 0.5f);
+}
+
+// An information window attached to a building: one entry however often it is attached, off while a job
+// runs (also one that is cancelled), and its popup hidden when the building stops being the selected one.
+TEST_F(BuildingTest, TheInformationWindowWaitsForTheJobAndGoesWithTheSelection) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    cBuilding* hut = Make(level, "hut");
+    ASSERT_NE(hut, nullptr);
+    cHintPopup* window = new cHintPopup("window", hut, false);
+    cBuilding::AttachInfoPopup(hut, window);
+    cBuilding::AttachInfoPopup(hut, window);
+    const std::vector<cHoverHint::sEntry>& entries = hut->hints->GetEntries();
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [hut](const cHoverHint::sEntry& entry) { return entry.target == hut; }),
+              1);
+    EXPECT_EQ(window->alignment, static_cast<uint32_t>(cHintPopup::kAlignMaxY));
+    EXPECT_EQ(window->transform.local.m[3][2], -1200.0f);
+    auto windowEnabled = [hut]() {
+        for (const cHoverHint::sEntry& entry : hut->hints->GetEntries())
+            if (entry.target == hut)
+                return entry.enabled;
+        return false;
+    };
+
+    hut->StartSelling();
+    EXPECT_FALSE(windowEnabled()) << "selling";
+    hut->CancelJob();
+    EXPECT_TRUE(windowEnabled()) << "cancelled";
+    hut->StartJob(nullptr, 0, 1.0f);
+    Step(0.25f);
+    ASSERT_TRUE(hut->progressRunning);
+    EXPECT_FALSE(windowEnabled()) << "running";
+    for (int i = 0; i < 8 && hut->progress; ++i)
+        Step(0.25f);
+    ASSERT_EQ(hut->progress, nullptr);
+    EXPECT_TRUE(windowEnabled()) << "done";
+
+    hut->hints->ShowFor(hut, true);
+    hut->Select();
+    ASSERT_EQ(window->GetState(), cGameWindow::kAppearing);
+    cBuilding::ClearSelection();
+    EXPECT_EQ(window->GetState(), cGameWindow::kDisappearing);
+    EXPECT_FALSE(hut->hints->pinned);
 }
 
 TEST_F(BuildingTest, ConstructionWaitsForItsWorkersThenRunsItsScaledTime) {

@@ -227,6 +227,27 @@ TEST_F(HoverHintTest, APopupHiddenByOthersWhileTheMouseStaysComesBackInTheSameFr
     EXPECT_EQ(popups[0]->GetState(), cGameWindow::kAppearing);
 }
 
+// A button on a page that is switched away keeps its own visible flag and may still lie under the mouse:
+// its popup must go with the page.
+TEST_F(HoverHintTest, APopupGoesWhenItsTargetIsHiddenWithItsParent) {
+    cGameObject* page = new cGameObject("page", manager->GetRoot());
+    cGameObject* button = MakeDrawn("button", page, nullptr);
+    static_cast<cRecordingVisual*>(button->visual)->hit = true;
+    hint->SetEntry(cHoverHint::sEntry{button, true, popups[0]});
+    Frame();
+    for (int turn = 0; turn < 5; ++turn)
+        Turn();
+    ASSERT_EQ(hint->shownPopup, popups[0]);
+    page->SetVisible(false);
+    Frame();
+    Turn();
+    EXPECT_EQ(hint->GetCurrent(), nullptr);
+    EXPECT_NE(popups[0]->GetState(), cGameWindow::kWorking);
+    for (int turn = 0; turn < 5; ++turn)
+        Turn();
+    EXPECT_FALSE(popups[0]->properties.visible) << "not placed again while the page is away";
+}
+
 TEST_F(HoverHintTest, DisabledEntriesAndHiddenTargetsAreSkippedInOrder) {
     Hover(0, true);
     Hover(1, true);
@@ -272,13 +293,14 @@ TEST_F(HoverHintTest, PinningShowsAtOnceAndFreezesTheHint) {
 }
 
 TEST_F(HoverHintTest, ChangingTheCurrentEntryHidesItsPopup) {
-    enum eChange { kDisableEntry, kOtherPopup, kDisableHint };
+    enum eChange { kDisableEntry, kOtherPopup, kRelease, kDisableHint };
     struct sCase {
         const char* what;
         eChange change;
     } cases[] = {
         {"disabling the entry", kDisableEntry},
         {"another popup for the entry", kOtherPopup},
+        {"releasing the pin", kRelease},
         {"disabling the hint", kDisableHint},
     };
     for (const sCase& c : cases) {
@@ -287,12 +309,13 @@ TEST_F(HoverHintTest, ChangingTheCurrentEntryHidesItsPopup) {
         hint->SetEnabled(true);
         Hover(0, true);
         hint->ShowFor(targets[0], true);
-        hint->ShowFor(targets[0], false);
         ASSERT_EQ(popups[0]->GetState(), cGameWindow::kAppearing);
         if (c.change == kDisableEntry)
             hint->SetEntryEnabled(targets[0], false);
         else if (c.change == kOtherPopup)
             hint->SetEntryPopup(targets[0], popups[1]);
+        else if (c.change == kRelease)
+            hint->ShowFor(targets[0], false);
         else
             hint->SetEnabled(false);
         EXPECT_EQ(popups[0]->GetState(), cGameWindow::kDisappearing);
