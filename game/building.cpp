@@ -224,6 +224,13 @@ void cBuilding::BindChildren() {
         if (buyButton) {
             hints->SetEntry(cHoverHint::sEntry{buyButton, true, offerPopup});
             buyButton->SetEventHandler("on_click", m_buyHandler);
+            // The price stands below the button rather than over it.
+            const cBoundingBox& button = buyButton->transform.localBounds;
+            if (!button.IsEmpty()) {
+                const float box[6] = {button.min.x, button.min.y, button.min.z,
+                                      button.max.x, button.max.y, button.max.z};
+                hints->SetAnchorRect(buyButton, box);
+            }
         }
     }
     glow = node->FindChildByPath("parent/glow");

@@ -1,7 +1,8 @@
 // labels: display
 // Tourists with the real program, as a player sees them: the bundled content on an X display in a 1024 x 768
 // window, worked only through xdotool's pointer. A new player opens the map's first location, closes its
-// goals, builds a hotel beside the main road and an ice cream stand next to it. Once both stand, tourists
+// goals, rests the mouse on the sign of the kiosk an outside owner offers and sees its price below the sign,
+// builds a hotel beside the main road and an ice cream stand next to it. Once both stand, tourists
 // walk in from the piers with their suitcases, the hotel fills up, its information window opens under the
 // resting mouse, and at the end of an income cycle the money counter rises by what the hotel and the stand
 // earn. Every step is photographed (PNG pictures in the test output folder); the log holds no error.
@@ -88,6 +89,13 @@ TEST(ZtHotel, TouristsWalkIntoABuiltHotelAndTheMoneyRises) {
     }
     std::this_thread::sleep_for(1500ms);
     photograph("island");
+
+    // The kiosk on cell 58 is on offer from the start: the mouse resting on its sign's buy button brings
+    // up the price below the sign.
+    player.MoveTo(sPoint{Cell(10, 3).x, Cell(10, 3).y + 44.0f});
+    std::this_thread::sleep_for(2500ms);
+    photograph("offer_price");
+    player.MoveTo(kQuietCorner);
 
     // A hotel on rows 2-3 beside the main road (row 4), and the stand right of it, within the stand's range.
     ASSERT_TRUE(player.Click(at["hotel"])) << zt.Describe();
