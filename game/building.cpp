@@ -236,9 +236,12 @@ void cBuilding::BindChildren() {
     glow = node->FindChildByPath("parent/glow");
     if (glow)
         glow->SetVisible(false);
-    const float ground[6] = {groundBox.min.x, groundBox.min.y, groundBox.min.z,
-                             groundBox.max.x, groundBox.max.y, groundBox.max.z};
-    hints->SetAnchorRect(this, ground);
+    // A building without a model has no ground box: its window would be placed at infinity.
+    if (!groundBox.IsEmpty()) {
+        const float ground[6] = {groundBox.min.x, groundBox.min.y, groundBox.min.z,
+                                 groundBox.max.x, groundBox.max.y, groundBox.max.z};
+        hints->SetAnchorRect(this, ground);
+    }
     SetPlayerOwn(true);
 }
 

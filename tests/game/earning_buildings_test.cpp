@@ -275,6 +275,11 @@ TEST_F(EarningBuildingsTest, ABreakdownIsRepairedByAClickOnceThePlayerHasTheMate
     EXPECT_TRUE(Visible(shop, "parent/repair"));
     EXPECT_TRUE(shop->sign->properties.visible);
     EXPECT_EQ(shop->signPhase, cRepairableBuilding::kSignAppearing);
+    // The sign's popup is one of the building's support hints.
+    const std::vector<cHoverHint::sEntry>& support = shop->supportHints->GetEntries();
+    ASSERT_EQ(support.size(), 1u);
+    EXPECT_EQ(support[0].target, shop->sign->node->FindChild("repair"));
+    EXPECT_EQ(support[0].popup, shop->repairPopup);
 
     Give(1, 1);
     Click(shop);

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "game/level_script.h"
 #include "source/scene/object_handles.h"
@@ -185,6 +187,18 @@ TEST_F(HotelTest, TheWindowAndTheInfoObjectShowIncomeOccupancyAndTheNextLevel) {
     ASSERT_NE(hotel, nullptr);
     cHotelInfoWindow* window = hotel->infoWindow;
     ASSERT_TRUE(window->income && window->occupancy && window->title);
+    // The window is the hotel's own hint and the only hints the hotel has; without a model the hotel has no
+    // ground to place it against, and the window keeps its point anchor rather than an endless box.
+    const std::vector<cHoverHint::sEntry>& entries = hotel->hints->GetEntries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries[0].target, hotel);
+    EXPECT_EQ(entries[0].popup, window);
+    ASSERT_TRUE(hotel->groundBox.IsEmpty());
+    EXPECT_EQ(window->anchorBox.min.y, 0.0f);
+    EXPECT_EQ(window->anchorBox.max.y, 0.0f);
+    EXPECT_EQ(std::count_if(hotel->GetChildren().begin(), hotel->GetChildren().end(),
+                            [](const cGameObject* child) { return child->name == "hints"; }),
+              1);
     hotel->capacity = 6;
     hotel->incomeByLevel[1] = 5;
     hotel->SetLevel(1);
