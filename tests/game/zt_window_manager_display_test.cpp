@@ -120,14 +120,16 @@ protected:
         ASSERT_NE(window, 0u) << error;
         trace = std::make_unique<cTrace>(zt);
         player = std::make_unique<cPlayer>(*trace, display, window);
-        ASSERT_TRUE(FirstStartToMainMenu(*player, *trace, "Wim", at["name_ok"], at["document_ok"])) << zt.Describe();
+        ASSERT_TRUE(FirstStartToMainMenu(*player, *trace, "Wim", at["name_ok"], at["document_ok"]))
+            << zt.Describe();
     }
 
     // Waits until the window's facts satisfy `wanted`; the last ones read are left in `facts`.
     template <typename Wanted>
     bool WaitForFacts(Wanted wanted, sWindowFacts& facts, std::chrono::milliseconds wait = 60s) {
         std::string error;
-        return zt.WaitFor([&] { return ReadWindowFacts(display, window, facts, error) && wanted(facts); }, wait);
+        return zt.WaitFor([&] { return ReadWindowFacts(display, window, facts, error) && wanted(facts); },
+                          wait);
     }
 
     // The run's end the normal way: exit code 0, the log's end line, the settings and the player's profile
@@ -136,7 +138,8 @@ protected:
         EXPECT_EQ(zt.WaitExit(), 0) << zt.Describe();
         EXPECT_NE(cTempFolder::ReadFile(root / "work/zt_0.txt").find(" Log end: "), std::string::npos)
             << zt.Describe();
-        EXPECT_NE(cTempFolder::ReadFile(m_settings).find("video.window"), std::string::npos) << "no settings saved";
+        EXPECT_NE(cTempFolder::ReadFile(m_settings).find("video.window"), std::string::npos)
+            << "no settings saved";
         EXPECT_FALSE(cTempFolder::ReadFile(m_profile).empty()) << "no profile saved";
         EXPECT_EQ(zt.Output().find("X Error"), std::string::npos) << zt.Output();
     }
@@ -157,7 +160,8 @@ protected:
 
 private:
     const std::string m_settings = root / "data_home/Kestrow/zt/zt.xml";
-    const std::string m_profile = root / ("data_home/Kestrow/zt/" + cProfileManager::GetProfileFileName(u"Wim"));
+    const std::string m_profile =
+        root / ("data_home/Kestrow/zt/" + cProfileManager::GetProfileFileName(u"Wim"));
 };
 
 TEST_F(ZtWindowManager, FullScreenKeepsThePicturesShapeAndLeavingItGivesADecoratedMovableWindow) {
@@ -178,25 +182,31 @@ TEST_F(ZtWindowManager, FullScreenKeepsThePicturesShapeAndLeavingItGivesADecorat
                    now.HasState("_NET_WM_STATE_FULLSCREEN");
         },
         facts))
-        << "full screen: " << facts.Describe() << "\n" << zt.Describe();
+        << "full screen: " << facts.Describe() << "\n"
+        << zt.Describe();
     const int bar = (kDisplayHeight - kDisplayWidth * 3 / 4) / 2;
     sScreenshot shot;
     std::string error;
-    const bool barred = zt.WaitFor([&] {
-        return player->Grab(shot, error) && shot.width == kDisplayWidth && shot.height == kDisplayHeight &&
-               std::abs(BlackRows(shot, false) - bar) <= 1 && std::abs(BlackRows(shot, true) - bar) <= 1 &&
-               DrawnInRow(shot, bar + 1) > kDisplayWidth / 2 && DrawnInRow(shot, kDisplayHeight - bar - 2) > kDisplayWidth / 2;
-    }, 60s);
+    const bool barred = zt.WaitFor(
+        [&] {
+            return player->Grab(shot, error) && shot.width == kDisplayWidth &&
+                   shot.height == kDisplayHeight && std::abs(BlackRows(shot, false) - bar) <= 1 &&
+                   std::abs(BlackRows(shot, true) - bar) <= 1 &&
+                   DrawnInRow(shot, bar + 1) > kDisplayWidth / 2 &&
+                   DrawnInRow(shot, kDisplayHeight - bar - 2) > kDisplayWidth / 2;
+        },
+        60s);
     SaveScreenshot(shot, CurrentTestName() + "_full_screen");
     EXPECT_TRUE(barred) << "the picture fills " << kDisplayWidth << " x " << kDisplayHeight - 2 * bar
-                        << " between black bars of " << bar << " rows; the bars are " << BlackRows(shot, false)
-                        << " and " << BlackRows(shot, true) << " rows, the rows inside them hold "
-                        << DrawnInRow(shot, bar + 1) << " and " << DrawnInRow(shot, kDisplayHeight - bar - 2)
-                        << " drawn pixels " << error;
+                        << " between black bars of " << bar << " rows; the bars are "
+                        << BlackRows(shot, false) << " and " << BlackRows(shot, true)
+                        << " rows, the rows inside them hold " << DrawnInRow(shot, bar + 1) << " and "
+                        << DrawnInRow(shot, kDisplayHeight - bar - 2) << " drawn pixels " << error;
 
     const sScreenshot fullScreen = shot;
     // Plain places of the options window: the panel below the music slider, the buttons left of their words.
-    const sPoint places[] = {{512.0f, 348.0f}, {at["help"].x - 72.0f, at["help"].y}, {at["close"].x - 72.0f, at["close"].y}};
+    const sPoint places[] = {
+        {512.0f, 348.0f}, {at["help"].x - 72.0f, at["help"].y}, {at["close"].x - 72.0f, at["close"].y}};
     player->SetWindowSize(kDisplayWidth, kDisplayHeight);
     std::vector<uint32_t> shown;
     for (const sPoint& place : places)
@@ -213,10 +223,13 @@ TEST_F(ZtWindowManager, FullScreenKeepsThePicturesShapeAndLeavingItGivesADecorat
         facts);
     EXPECT_TRUE(windowed) << "an ordinary window: " << facts.Describe() << "\n" << zt.Describe();
     // The picture's own top row may come out black (where the menu's background meets the edge).
-    const bool drawn = zt.WaitFor([&] {
-        return player->Grab(shot, error) && shot.width == 1024 && shot.height == 768 && DrawnInRow(shot, 1) == 1024 &&
-               DrawnInRow(shot, 766) == 1024 && DrawnInColumn(shot, 0) >= 766 && DrawnInColumn(shot, 1023) >= 766;
-    }, 60s);
+    const bool drawn = zt.WaitFor(
+        [&] {
+            return player->Grab(shot, error) && shot.width == 1024 && shot.height == 768 &&
+                   DrawnInRow(shot, 1) == 1024 && DrawnInRow(shot, 766) == 1024 &&
+                   DrawnInColumn(shot, 0) >= 766 && DrawnInColumn(shot, 1023) >= 766;
+        },
+        60s);
     SaveScreenshot(shot, CurrentTestName() + "_window");
     // The same picture one to one: the options window stands where it stood, at its own size.
     for (size_t i = 0; i < shown.size(); ++i)
@@ -233,7 +246,8 @@ TEST_F(ZtWindowManager, FullScreenKeepsThePicturesShapeAndLeavingItGivesADecorat
     const bool moved = WaitForFacts(
         [&](const sWindowFacts& now) {
             // The client area lands at the place or inside the frame put there.
-            return now.x >= left && now.x <= left + now.frame[0] && now.y >= top && now.y <= top + now.frame[2];
+            return now.x >= left && now.x <= left + now.frame[0] && now.y >= top &&
+                   now.y <= top + now.frame[2];
         },
         facts);
     EXPECT_TRUE(moved) << "moved to " << left << " " << top << " from " << before.Describe() << ": "
@@ -249,8 +263,8 @@ TEST_F(ZtWindowManager, FullScreenKeepsThePicturesShapeAndLeavingItGivesADecorat
     ExpectANormalEnd();
 }
 
-// The display cuts the program's connection (xkill, xdotool's windowkill): nothing of X works any more, yet the
-// run ends the normal way, with what it must write on the way out.
+// The display cuts the program's connection (xkill, xdotool's windowkill): nothing of X works any more, yet
+// the run ends the normal way, with what it must write on the way out.
 TEST_F(ZtWindowManager, AConnectionCutByTheDisplayEndsTheRunNormally) {
     TakeAwayWhatTheEndWrites();
     test::Shell("DISPLAY=" + display + " xdotool windowkill " + std::to_string(window));

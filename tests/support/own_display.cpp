@@ -147,14 +147,16 @@ bool cOwnDisplay::StartWindowManager(const std::string& executable, std::string&
         error = "cannot fork for " + executable;
         return false;
     }
-    const bool managing = WaitUntil([&] {
-        int status = 0;
-        if (waitpid(m_windowManager, &status, WNOHANG) == m_windowManager) {
-            m_windowManager = -1;
-            return true;
-        }
-        return !WindowManagerName(m_name).empty();
-    }, kSlowDeadline, std::chrono::milliseconds(50));
+    const bool managing = WaitUntil(
+        [&] {
+            int status = 0;
+            if (waitpid(m_windowManager, &status, WNOHANG) == m_windowManager) {
+                m_windowManager = -1;
+                return true;
+            }
+            return !WindowManagerName(m_name).empty();
+        },
+        kSlowDeadline, std::chrono::milliseconds(50));
     if (!managing || m_windowManager < 0) {
         error = executable + " does not manage " + m_name + ": " + WindowManagerOutput();
         return false;

@@ -42,8 +42,8 @@ bool sWindowFacts::HasState(const std::string& state) const {
 std::string sWindowFacts::Describe() const {
     std::string text = std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" +
                        std::to_string(y) + (framed ? ", framed" : ", on the root") + ", frame extents " +
-                       std::to_string(frame[0]) + " " + std::to_string(frame[1]) + " " + std::to_string(frame[2]) +
-                       " " + std::to_string(frame[3]) + ", states:";
+                       std::to_string(frame[0]) + " " + std::to_string(frame[1]) + " " +
+                       std::to_string(frame[2]) + " " + std::to_string(frame[3]) + ", states:";
     for (const std::string& state : states)
         text += " " + state;
     return text;
@@ -71,7 +71,8 @@ bool ReadWindowFacts(const std::string& displayName, unsigned long window, sWind
         facts.width = attributes.width;
         facts.height = attributes.height;
         facts.framed = parent != root;
-        const std::vector<unsigned long> extents = LongProperty(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+        const std::vector<unsigned long> extents =
+            LongProperty(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
         for (size_t i = 0; i < 4 && extents.size() == 4; ++i)
             facts.frame[i] = static_cast<int>(extents[i]);
         for (unsigned long atom : LongProperty(display, window, "_NET_WM_STATE", XA_ATOM)) {

@@ -25,4 +25,5 @@ struct sWindowFacts {
 };
 
 // The facts of the window; false with the reason in `error` when it cannot be read.
-bool ReadWindowFacts(const std::string& display, unsigned long window, sWindowFacts& facts, std::string& error);
+bool ReadWindowFacts(const std::string& display, unsigned long window, sWindowFacts& facts,
+                     std::string& error);
