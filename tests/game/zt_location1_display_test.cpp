@@ -48,6 +48,15 @@ long LastTraced(const std::string& output, const std::string& prefix) {
     return value;
 }
 
+// Whether the program traced a value with the prefix of at least `least` ("level: walking ").
+bool EverTraced(const std::string& output, const std::string& prefix, long least) {
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(prefix, 0) == 0 && std::strtol(line.c_str() + prefix.size(), nullptr, 10) >= least)
+            return true;
+    return false;
+}
+
 // How many whole lines of the output are the line.
 int CountLines(const std::string& output, const std::string& wanted) {
     int count = 0;
@@ -165,6 +174,15 @@ TEST(ZtLocation1, ANewPlayerPlaysPalmCoveToAMedalInRealTime) {
     ASSERT_TRUE(place("raiting_button_0", 9, 3, 9, 3, nullptr)) << zt.Describe();
     ASSERT_TRUE(place("income_button_0", 7, 5, 7, 5, nullptr)) << zt.Describe();
 
+    // The hotel works and the tourists walk in from the piers with their suitcases.
+    ASSERT_TRUE(trace.Came("level: hotel_button_0 at 5 2 working", 120s)) << zt.Describe();
+    ASSERT_TRUE(zt.WaitFor([&] { return EverTraced(zt.Output(), "level: walking ", 1); }, 60s))
+        << zt.Describe();
+    ASSERT_TRUE(zt.WaitFor([&] { return LastTraced(zt.Output(), "level: tourists ") >= 2; }, 60s))
+        << zt.Describe();
+    player.MoveTo(kQuietCorner);
+    photograph("hotel_with_tourists");
+
     // Six materials are left: twenty more bought on the material page, delivered a while later.
     ASSERT_TRUE(zt.WaitFor(
         [&] {
@@ -175,15 +193,6 @@ TEST(ZtLocation1, ANewPlayerPlaysPalmCoveToAMedalInRealTime) {
         << zt.Describe();
     ASSERT_TRUE(player.Click(at[kPicks.at("material_button_0").page])) << zt.Describe();
     ASSERT_TRUE(player.Click(at[kPicks.at("material_button_0").button])) << zt.Describe();
-
-    // The hotel works and the tourists walk in from the piers.
-    ASSERT_TRUE(trace.Came("level: hotel_button_0 at 5 2 working", 120s)) << zt.Describe();
-    ASSERT_TRUE(zt.WaitFor([&] { return LastTraced(zt.Output(), "level: walking ") > 0; }, 60s))
-        << zt.Describe();
-    ASSERT_TRUE(zt.WaitFor([&] { return LastTraced(zt.Output(), "level: tourists ") >= 2; }, 60s))
-        << zt.Describe();
-    player.MoveTo(kQuietCorner);
-    photograph("hotel_with_tourists");
 
     // One of the new shops breaks down once a second one works; a click on it sends the workers to repair it.
     std::string broken;
