@@ -75,23 +75,6 @@ int DrawnInColumn(const sScreenshot& shot, int x) {
     return drawn;
 }
 
-// The screenshot's pixel at a point of the interface screen (0xRRGGBB), 0 off the picture.
-uint32_t PixelAt(const sScreenshot& shot, const cPlayer& player, const sPoint& point) {
-    int x = 0, y = 0;
-    player.ToPixel(point, x, y);
-    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
-        return 0;
-    return shot.rgb[size_t(y) * size_t(shot.width) + size_t(x)];
-}
-
-// How far two pixels are apart, the largest difference of a channel.
-int Difference(uint32_t a, uint32_t b) {
-    int most = 0;
-    for (int shift : {0, 8, 16})
-        most = std::max(most, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
-    return most;
-}
-
 // The game on a display of its own with openbox managing it, at the main menu in a window, the options open.
 class ZtWindowManager : public ::testing::Test {
 protected:
