@@ -18,6 +18,7 @@
 #include "game/game_state.h"
 #include "game/level_event.h"
 #include "game/level_script.h"
+#include "game/map_object.h"
 #include "game/quest_manager.h"
 #include "game/tourist.h"
 #include "game/worker_controller.h"
@@ -111,6 +112,7 @@ public:
         TraceScreens();
         TraceRescue();
         TraceTourists();
+        TraceBuildings();
         if (!m_loaded && (!m_game->loadingWindow || m_game->loadingWindow->IsDone())) {
             m_loaded = true;
             std::printf("startup: loading done at %.3f s\n", SecondsSinceStart());
@@ -214,6 +216,48 @@ private:
     }
     int32_t m_tourists = 0;
     size_t m_walking = 0;
+
+    // --- Buildings: "level: NAME at COLUMN ROW STATE" as a player's building (by the top left cell of its
+    // footprint) is placed or changes between "building", "working", "broken" and "other" (sold,
+    // demolished); "level: materials N" as the player's materials change; "level: complete with medal N"
+    // (1 gold, 2 silver, 3 bronze, 0 none) once the level is. ---
+    void TraceBuildings() {
+        cGameLevel* level = cGameLevel::GetCurrent();
+        std::map<std::pair<int32_t, int32_t>, std::string> now;
+        if (level) {
+            for (cMapObject* object : level->grid.GetObjects()) {
+                const cBuilding* building = dynamic_cast<const cBuilding*>(object);
+                if (!building || !building->owned)
+                    continue;
+                const char* state = building->IsBroken()                      ? "broken"
+                                    : building->state == cBuilding::kBuilding ? "building"
+                                    : building->state == cBuilding::kWorking  ? "working"
+                                                                              : "other";
+                now[{building->footprint.x0, building->footprint.y0}] = building->name + " " + state;
+            }
+        }
+        for (const auto& entry : now) {
+            auto before = m_buildings.find(entry.first);
+            if (before == m_buildings.end() || before->second != entry.second) {
+                const std::string name = entry.second.substr(0, entry.second.find(' '));
+                std::printf("level: %s at %d %d%s\n", name.c_str(), entry.first.first, entry.first.second,
+                            entry.second.substr(name.size()).c_str());
+            }
+        }
+        m_buildings.swap(now);
+        const cGameState* state = cGameState::GetCurrent();
+        const int32_t materials = state ? state->materials : 0;
+        if (level && materials != m_materials)
+            std::printf("level: materials %d\n", materials);
+        m_materials = materials;
+        const bool complete = level && level->complete;
+        if (complete && !m_complete && cGameLevel::Panel())
+            std::printf("level: complete with medal %d\n", cGameLevel::Panel()->goals.GetMedalRank());
+        m_complete = complete;
+    }
+    std::map<std::pair<int32_t, int32_t>, std::string> m_buildings;
+    int32_t m_materials = 0;
+    bool m_complete = false;
 
     bool m_figureShown = false;
     int32_t m_helicopterState = 0;

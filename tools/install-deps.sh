@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libglm-dev libexpat1-dev libboost-graph-dev
   xvfb xauth xdotool x11-xkb-utils libdw-dev
   fonts-dejavu-core libfreetype-dev
+  # Tests only: a window manager to run the game under, as a player's desktop has one.
+  openbox
 )
 
 missing=()

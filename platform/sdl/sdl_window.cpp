@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -72,14 +73,32 @@ unsigned long XWindowOf(SDL_Window* native) {
     return info.info.x11.window;
 }
 
+// The display may also cut our connection (xkill, the server going away). Xlib then calls the I/O error
+// handler and after it the connection's exit handler, and both of its own end the process on the spot. Ours
+// return for the window's connection, which leaves it dead (every later request on it fails at once) and the
+// window lost: the run ends as a quit does. Another connection still ends the process through its own exit
+// handler.
+int OnXConnectionError(Display* display) {
+    std::fprintf(stderr, "X connection to %s lost\n", DisplayString(display));
+    return 0;
+}
+
+void OnXConnectionLost(Display*, void*) {
+    g_windowLost = true;
+}
+
 void NoteXWindow(SDL_Window* native) {
-    const unsigned long id = XWindowOf(native);
-    if (!id)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!native || !SDL_GetWindowWMInfo(native, &info) || info.subsystem != SDL_SYSWM_X11)
         return;
     std::lock_guard<std::mutex> lock(g_xWindowMutex);
-    if (!g_previousXErrorHandler)
+    if (!g_previousXErrorHandler) {
         g_previousXErrorHandler = XSetErrorHandler(OnXError);
-    g_xWindows.push_back(id);
+        XSetIOErrorHandler(OnXConnectionError);
+    }
+    XSetIOErrorExitHandler(info.info.x11.display, OnXConnectionLost, nullptr);
+    g_xWindows.push_back(info.info.x11.window);
 }
 
 void ForgetXWindowOf(SDL_Window* native) {

@@ -2,12 +2,6 @@
 // types on it, and the program's input trace shows the characters the layout made.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
@@ -15,69 +9,20 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/own_display.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-// An X server of the test's own, so that changing its keyboard layout touches no other test.
-class cOwnXServer {
-public:
-    ~cOwnXServer() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-
-    // Starts Xvfb on a display number it picks itself; "" when it could not start.
-    std::string Start() {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return std::string();
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            int quiet = open("/dev/null", O_WRONLY);
-            if (quiet >= 0)
-                dup2(quiet, STDERR_FILENO);
-            std::string fd = std::to_string(fds[1]);
-            // Without -noreset the server starts afresh, keyboard layout and all, whenever its last client
-            // leaves: the layout set before the program connects would be lost.
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd entry{fds[0], POLLIN, 0};
-        auto deadline = std::chrono::steady_clock::now() + test::kSlowDeadline;
-        while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            if (poll(&entry, 1, 200) <= 0)
-                continue;
-            char chunk[32];
-            ssize_t n = read(fds[0], chunk, sizeof chunk);
-            if (n <= 0)
-                break;
-            number.append(chunk, static_cast<size_t>(n));
-        }
-        close(fds[0]);
-        while (!number.empty() && (number.back() == '\n' || number.back() == '\r'))
-            number.pop_back();
-        return number.empty() ? std::string() : ":" + number;
-    }
-
-private:
-    pid_t m_pid = -1;
-};
-
 TEST(KeyboardLayout, TypedTextIsWhatTheLayoutMakes) {
     if (test::Shell("command -v Xvfb").empty() || test::Shell("command -v xdotool").empty() ||
         test::Shell("command -v setxkbmap").empty())
         GTEST_SKIP() << "Xvfb, xdotool or setxkbmap is not installed";
-    cOwnXServer server;
-    const std::string display = server.Start();
-    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    test::cOwnDisplay server;
+    std::string why;
+    const std::string display = server.Start(1280, 1024, why);
+    ASSERT_FALSE(display.empty()) << why;
     setenv("DISPLAY", display.c_str(), 1);
     // A German keyboard: Y and Z trade places, Shift+2 types a double quote, AltGr+Q the at sign.
     ASSERT_EQ(std::system(("setxkbmap -display " + display + " de").c_str()), 0);

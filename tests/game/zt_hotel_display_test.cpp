@@ -25,26 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace zt_player;
 
-// The island's cells as the level scene lays them: 16 x 10 cells of 40 units around the field's middle.
-constexpr float kCell = 40.0f;
-constexpr sPoint kFieldMiddle{512.0f, 368.0f};
-
-// The middle of a cell (column from the left, row from the top).
-sPoint Cell(int column, int row) {
-    return sPoint{kFieldMiddle.x - 8 * kCell + (column + 0.5f) * kCell,
-                  kFieldMiddle.y + 5 * kCell - (row + 0.5f) * kCell};
-}
-
-// The last value the program traced with the prefix ("level: money "), or -1 when none came yet.
-long LastTraced(const std::string& output, const std::string& prefix) {
-    long value = -1;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind(prefix, 0) == 0)
-            value = std::strtol(line.c_str() + prefix.size(), nullptr, 10);
-    return value;
-}
-
 TEST(ZtHotel, TouristsWalkIntoABuiltHotelAndTheMoneyRises) {
     std::string unavailable;
     const std::string display = test::BundledGameDisplay(unavailable);

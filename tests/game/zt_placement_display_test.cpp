@@ -28,38 +28,9 @@ namespace {
 using namespace std::chrono_literals;
 using namespace zt_player;
 
-// The island's cells as the level scene lays them: 16 x 10 cells of 40 units around the field's middle.
-constexpr float kCell = 40.0f;
-constexpr sPoint kFieldMiddle{512.0f, 368.0f};
-
-// The middle of a cell (column from the left, row from the top).
-sPoint Cell(int column, int row) {
-    return sPoint{kFieldMiddle.x - 8 * kCell + (column + 0.5f) * kCell,
-                  kFieldMiddle.y + 5 * kCell - (row + 0.5f) * kCell};
-}
-
 // A little above and left of a point: where the pointer's arrow, whose tip is at the point, does not reach.
 sPoint Beside(const sPoint& point) {
     return sPoint{point.x - 10.0f, point.y + 10.0f};
-}
-
-// The screenshot's pixel at a point of the interface screen (0xRRGGBB).
-uint32_t PixelAt(const sScreenshot& shot, const cPlayer& player, const sPoint& point) {
-    int x = 0, y = 0;
-    player.ToPixel(point, x, y);
-    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
-        return 0;
-    return shot.rgb[size_t(y) * size_t(shot.width) + size_t(x)];
-}
-
-// How far two pixels are apart, the largest difference of a channel.
-int Difference(uint32_t a, uint32_t b) {
-    int most = 0;
-    for (int shift : {0, 8, 16}) {
-        const int d = int(a >> shift & 0xFF) - int(b >> shift & 0xFF);
-        most = std::max(most, d < 0 ? -d : d);
-    }
-    return most;
 }
 
 TEST(ZtPlacement, APlayerPlacesAHotelPaintsARoadAndDropsAChoiceWithARightClick) {

@@ -3,9 +3,12 @@
 // interface screen, the program's traced output read on from marks, and xdotool's pointer and keys on the
 // program's window, each press held until the program has seen it.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -154,6 +157,36 @@ private:
     size_t m_inputMark = 0;
 };
 
+// The level's field as the level scenes lay it: 16 x 10 cells of 40 units around the field's middle.
+constexpr float kCell = 40.0f;
+constexpr sPoint kFieldMiddle{512.0f, 368.0f};
+
+// The middle of a cell (column from the left, row from the top).
+inline sPoint Cell(int column, int row) {
+    return sPoint{kFieldMiddle.x - 8 * kCell + (column + 0.5f) * kCell,
+                  kFieldMiddle.y + 5 * kCell - (row + 0.5f) * kCell};
+}
+
+// The last value the program traced with the prefix ("level: money "), or -1 when none came yet.
+inline long LastTraced(const std::string& output, const std::string& prefix) {
+    long value = -1;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(prefix, 0) == 0)
+            value = std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+    return value;
+}
+
+// How far two pixels (0xRRGGBB) are apart, the largest difference of a channel.
+inline int Difference(uint32_t a, uint32_t b) {
+    int most = 0;
+    for (int shift : {0, 8, 16}) {
+        const int d = int(a >> shift & 0xFF) - int(b >> shift & 0xFF);
+        most = std::max(most, d < 0 ? -d : d);
+    }
+    return most;
+}
+
 // The player: xdotool on the program's window, each press and release held until the program has seen it
 // (a frame of a loaded machine may take longer than a quick press), so that nothing is lost or doubled.
 class cPlayer {
@@ -282,6 +315,15 @@ private:
     int m_height = static_cast<int>(kScreenHeight);
     bool m_focused = false;
 };
+
+// The screenshot's pixel at a point of the interface screen (0xRRGGBB), 0 off the picture.
+inline uint32_t PixelAt(const sScreenshot& shot, const cPlayer& player, const sPoint& point) {
+    int x = 0, y = 0;
+    player.ToPixel(point, x, y);
+    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
+        return 0;
+    return shot.rgb[size_t(y) * size_t(shot.width) + size_t(x)];
+}
 
 // Where a player clicks: an object of a scene file, by its path from the scene's name.
 struct sTarget {
