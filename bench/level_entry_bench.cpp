@@ -11,25 +11,19 @@
 // stays loaded after each (ZT_BENCH_TRACE=1 prints every run).
 #include <benchmark/benchmark.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/bundled_game.h"
 #include "bench/ratio_reporter.h"
 #include "game/game.h"
 #include "game/game_level.h"
-#include "game/run_game.h"
-#include "platform/headless.h"
-#include "platform/headless_audio.h"
 #include "platform/headless_gpu.h"
-#include "platform/platform.h"
-#include "source/profile_manager.h"
 #include "source/directx/graphics_resources.h"
 #include "source/dsound/sound_manager.h"
 #include "source/dsound/sound_player.h"
@@ -38,38 +32,13 @@
 #include "source/scene/camera_object.h"
 #include "source/scene/game_object_manager.h"
 #include "source/scene/scene_resource.h"
-#include "source/windows/level_map.h"
-#include "source/windows/main_menu.h"
-#include "sources/win32/application.h"
 
 namespace {
 
-constexpr float kFrame = 1.0f / 30.0f;
-constexpr int64_t kFrameTicks = platform::headless::kFrequency / 30;
+using bundled_game::Frames;
+using bundled_game::Game;
+
 const char* const kLevel = "location1";
-
-cGame* Game() {
-    return cGame::GetCurrent();
-}
-
-// Frames of the whole game, as the main loop runs them, updated and drawn. The clock moves on with them, the
-// sound card plays each frame's time and the sound thread takes its steps (every 200 ms) by that clock, as in
-// a real run; else every sound played and every music faded out would stay for ever.
-void Frames(int count) {
-    static int frame = 0;
-    for (int i = 0; i < count; ++i) {
-        platform::headless::SetCounter(platform::headless::GetCounter() + kFrameTicks);
-        platform::headless::AdvanceAudioMs(33);
-        platform::headless::ClearAudioOutput();
-        platform::headless::ClearAudioEvents();
-        if (++frame % 6 == 0)
-            cSoundManager::Instance()->Update(true);
-        Game()->Update(kFrame);
-        Game()->Render();
-        // The recording device keeps every call, buffers' contents included.
-        platform::headless::ClearGpuRecords();
-    }
-}
 
 // Whether an object of the level's name still hangs below the scene camera.
 bool LevelInTheTree() {
@@ -179,62 +148,15 @@ void MeasureRestarts() {
     std::printf("  after the first: %s\n  after the 20th:  %s\n", firstCounts.c_str(), LiveCounts().c_str());
 }
 
-int g_argc = 0;
-char** g_argv = nullptr;
-bool g_ran = false;
+} // namespace
 
-// Between frames of the real run: once the loading is over, a player of its own, then the measurements;
-// the run ends when they have.
-void OnIdle() {
-    // The recording device keeps every draw of the frames so far.
-    platform::headless::ClearGpuRecords();
-    cGame* game = Game();
-    cMainMenuScreen* menu = game ? game->mainMenu.load() : nullptr;
-    cLevelMap* map = game ? game->levelMap.load() : nullptr;
-    if (!g_ran && menu && map && (menu->IsUp() || menu->GetState() == cGameWindow::kWorking)) {
-        g_ran = true;
-        if (!GetCurrentProfile())
-            cProfileManager::Instance()->CreateProfile(u"bench");
-        RunInterleaved(g_argc, g_argv, [](const cRatioReporter& reporter) {
+int main(int argc, char** argv) {
+    return bundled_game::Run("zt_level_entry", [argc, argv] {
+        RunInterleaved(argc, argv, [](const cRatioReporter& reporter) {
             reporter.PrintRatio("BM_EnterLevelFromTheMap", "BM_LoadTheSceneAlone",
                                 "Entering Palm Cove from the map against loading its scene alone");
         });
         MeasureRestarts();
-        return; // the script runs out: the loop quits
-    }
-    platform::headless::PushIdle(kFrameTicks);
-}
-
-} // namespace
-
-int main(int argc, char** argv) {
-    g_argc = argc;
-    g_argv = argv;
-    // The bundled content in a working folder of its own, the settings beside it.
-    char folder[] = "/tmp/zt_level_entry_XXXXXX";
-    if (!mkdtemp(folder))
-        return 1;
-    const std::string work = std::string(folder) + "/work";
-    if (mkdir(work.c_str(), 0700) != 0)
-        return 1;
-    for (const char* group : {"data", "localization", "splash"})
-        if (symlink((std::string(ZT_SOURCE_DIR) + "/content/" + group).c_str(), (work + "/" + group).c_str()) != 0)
-            return 1;
-    setenv("XDG_DATA_HOME", (std::string(folder) + "/data_home").c_str(), 1);
-    if (chdir(work.c_str()) != 0)
-        return 1;
-    platform::SetBackendForTests(platform::eBackend::Headless);
-    platform::headless::Reset();
-    platform::headless::ResetGpu();
-    platform::headless::ResetAudio();
-    platform::headless::SetScreenSize(1920, 1080);
-    platform::headless::SetIdleHook(&OnIdle);
-    platform::headless::PushIdle(kFrameTicks);
-    sStartupInfo info;
-    const int result = RunGame(info);
-    if (!g_ran)
-        std::fprintf(stderr, "the game never reached its main menu\n");
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    return g_ran ? result : 1;
+        return true;
+    });
 }

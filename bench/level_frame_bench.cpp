@@ -10,63 +10,31 @@
 // out of reach, which keeps them waiting.
 #include <benchmark/benchmark.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/bundled_game.h"
 #include "bench/ratio_reporter.h"
 #include "game/building_manager.h"
 #include "game/game.h"
 #include "game/game_level.h"
 #include "game/hotel.h"
 #include "game/move_controller.h"
-#include "game/run_game.h"
 #include "game/tourist.h"
-#include "platform/headless.h"
-#include "platform/headless_audio.h"
-#include "platform/headless_gpu.h"
-#include "platform/platform.h"
-#include "source/dsound/sound_manager.h"
-#include "source/profile_manager.h"
 #include "source/scene/camera_object.h"
 #include "source/scene/game_object_manager.h"
 #include "source/scene/geometry_object.h"
 #include "source/windows/game_panel.h"
-#include "source/windows/level_map.h"
-#include "source/windows/main_menu.h"
 
 namespace {
 
-constexpr float kFrame = 1.0f / 30.0f;
-constexpr int64_t kFrameTicks = platform::headless::kFrequency / 30;
+using bundled_game::Frame;
+using bundled_game::Game;
+
 const char* const kLevel = "location1";
 constexpr int kTourists = 100;
 const char* const kTouristName = "bench_tourist";
-
-cGame* Game() {
-    return cGame::GetCurrent();
-}
-
-// One frame of the whole game as the main loop runs it: the clock, the sound card and the sound thread's
-// step move on with it, then the update and the draw.
-void Frame() {
-    static int frame = 0;
-    platform::headless::SetCounter(platform::headless::GetCounter() + kFrameTicks);
-    platform::headless::AdvanceAudioMs(33);
-    platform::headless::ClearAudioOutput();
-    platform::headless::ClearAudioEvents();
-    if (++frame % 6 == 0)
-        cSoundManager::Instance()->Update(true);
-    Game()->Update(kFrame);
-    Game()->Render();
-    // The recording device keeps every call.
-    platform::headless::ClearGpuRecords();
-}
 
 struct sScene {
     cGameLevel* level = nullptr;
@@ -227,25 +195,13 @@ void BM_PlainObjectsFrame(benchmark::State& state) {
 BENCHMARK(BM_FullLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(150)->Repetitions(5);
 BENCHMARK(BM_PlainObjectsFrame)->Unit(benchmark::kMillisecond)->Iterations(150)->Repetitions(5);
 
-int g_argc = 0;
-char** g_argv = nullptr;
-bool g_ran = false;
+} // namespace
 
-// Between frames of the real run: once the loading is over, a player of its own, then the measurements.
-void OnIdle() {
-    platform::headless::ClearGpuRecords();
-    cGame* game = Game();
-    cMainMenuScreen* menu = game ? game->mainMenu.load() : nullptr;
-    cLevelMap* map = game ? game->levelMap.load() : nullptr;
-    if (!g_ran && menu && map && (menu->IsUp() || menu->GetState() == cGameWindow::kWorking)) {
-        g_ran = true;
-        if (!GetCurrentProfile())
-            cProfileManager::Instance()->CreateProfile(u"bench");
-        if (!Prepare()) {
-            std::fprintf(stderr, "the full level could not be set up\n");
-            return;
-        }
-        RunInterleaved(g_argc, g_argv, [](const cRatioReporter& reporter) {
+int main(int argc, char** argv) {
+    return bundled_game::Run("zt_level_frame", [argc, argv] {
+        if (!Prepare())
+            return false;
+        RunInterleaved(argc, argv, [](const cRatioReporter& reporter) {
             reporter.PrintRatio("BM_FullLevelFrame", "BM_PlainObjectsFrame",
                                 "A frame of full Palm Cove against its objects as plain scene objects");
             // The times are in the benchmarks' unit, milliseconds.
@@ -253,41 +209,6 @@ void OnIdle() {
             if (reporter.GetTime("BM_FullLevelFrame", level) && reporter.GetTime("BM_PlainObjectsFrame", plain))
                 std::printf("  a frame: %.2f ms (the plain objects: %.2f ms)\n", level, plain);
         });
-        return; // the script runs out: the loop quits
-    }
-    platform::headless::PushIdle(kFrameTicks);
-}
-
-} // namespace
-
-int main(int argc, char** argv) {
-    g_argc = argc;
-    g_argv = argv;
-    // The bundled content in a working folder of its own, the settings beside it.
-    char folder[] = "/tmp/zt_level_frame_XXXXXX";
-    if (!mkdtemp(folder))
-        return 1;
-    const std::string work = std::string(folder) + "/work";
-    if (mkdir(work.c_str(), 0700) != 0)
-        return 1;
-    for (const char* group : {"data", "localization", "splash"})
-        if (symlink((std::string(ZT_SOURCE_DIR) + "/content/" + group).c_str(), (work + "/" + group).c_str()) != 0)
-            return 1;
-    setenv("XDG_DATA_HOME", (std::string(folder) + "/data_home").c_str(), 1);
-    if (chdir(work.c_str()) != 0)
-        return 1;
-    platform::SetBackendForTests(platform::eBackend::Headless);
-    platform::headless::Reset();
-    platform::headless::ResetGpu();
-    platform::headless::ResetAudio();
-    platform::headless::SetScreenSize(1920, 1080);
-    platform::headless::SetIdleHook(&OnIdle);
-    platform::headless::PushIdle(kFrameTicks);
-    sStartupInfo info;
-    const int result = RunGame(info);
-    if (!g_ran)
-        std::fprintf(stderr, "the game never reached its main menu\n");
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    return g_ran ? result : 1;
+        return true;
+    });
 }
