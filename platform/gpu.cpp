@@ -288,6 +288,14 @@ void cGpuStaging::InitStaging(size_t bytes, uint32_t units) {
     m_hasDirty.store(units > 0);
 }
 
+void cGpuStaging::DropStaging() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<uint8_t>().swap(m_data);
+    m_units = 0;
+    m_dirty = sDirtySpan();
+    m_hasDirty.store(false, std::memory_order_release);
+}
+
 sDirtySpan cGpuStaging::GetDirtySpan() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_dirty;
@@ -473,6 +481,11 @@ void cGpuDeviceBase::Register(cGpuObject* object) {
     m_live.insert(object);
 }
 
+size_t cGpuDeviceBase::CountLiveObjects() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_live.size();
+}
+
 void cGpuDeviceBase::ReportMisuse(const std::string& text) {
     std::lock_guard<std::mutex> lock(m_mutex);
     // A fault repeated every frame while nobody takes the reports must not grow without end.
@@ -530,6 +543,14 @@ void cGpuDeviceBase::CollectReleased() {
     for (cGpuObject* object : queue) {
         OnDestroy(object);
         if (KeepsReleasedObjects()) {
+            // Kept only so that a later use can be reported: its contents would otherwise pile up with every
+            // texture and buffer a long run loads and lets go.
+            if (auto* texture = dynamic_cast<cGpuTexture*>(object)) {
+                texture->DropStaging();
+            } else if (auto* buffer = dynamic_cast<cGpuBuffer*>(object)) {
+                buffer->DropStaging();
+                std::vector<std::pair<uint16_t, uint16_t>>().swap(buffer->m_blockRange);
+            }
             std::lock_guard<std::mutex> lock(m_mutex);
             m_kept.push_back(object);
         } else {

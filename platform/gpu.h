@@ -354,6 +354,8 @@ public:
     // What the next upload will send.
     sDirtySpan GetDirtySpan() const;
     bool HasDirty() const { return m_hasDirty.load(std::memory_order_acquire); }
+    // Bytes of the processor's copy held now.
+    size_t GetStagingBytes() const { return m_data.capacity(); }
 
     // For backends. Everything goes up again (a new GPU copy), or nothing (the GPU holds it already).
     void MarkAllDirty();
@@ -379,6 +381,8 @@ protected:
     bool BeginWrite(uint32_t begin, uint32_t end);
     // For Unlock: what was claimed becomes dirty; false when nothing was locked.
     bool EndWrite();
+    // The copy is let go (an object released for good keeps no contents).
+    void DropStaging();
 
     std::vector<uint8_t> m_data;
     uint32_t m_units = 0;

@@ -102,6 +102,8 @@ public:
     void Release() override;
 
     void ReportMisuse(const std::string& text);
+    // Objects made and not yet released for good.
+    size_t CountLiveObjects();
     bool OnOwnerThread() const { return std::this_thread::get_id() == m_owner; }
 
 protected:

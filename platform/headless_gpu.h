@@ -46,6 +46,8 @@ const std::vector<sGpuRecord>& GetGpuRecords();
 void ClearGpuRecords();
 // The last recording device made (null when none is alive).
 cGpuDevice* GetRecordingDevice();
+// Its buffers, textures, surfaces, layouts and programs made and not yet released (0 without a device).
+size_t CountLiveGpuObjects();
 
 // Forgets every setting above and the record.
 void ResetGpu();

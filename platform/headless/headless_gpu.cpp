@@ -293,6 +293,11 @@ cGpuDevice* GetRecordingDevice() {
     std::lock_guard<std::mutex> lock(Script().mutex);
     return Script().device;
 }
+size_t CountLiveGpuObjects() {
+    // Not under the script's lock: the device takes its own.
+    cGpuDevice* device = GetRecordingDevice();
+    return device ? static_cast<cGpuDeviceBase*>(device)->CountLiveObjects() : 0;
+}
 void ResetGpu() {
     std::lock_guard<std::mutex> lock(Script().mutex);
     Script().Defaults();

@@ -99,6 +99,15 @@ public:
         found->second->AddRef();
         return found->second;
     }
+    // How many resources of T's registry are referenced now (and so loaded): what a screen or a level left
+    // loaded shows here once it is gone.
+    template <class T> size_t CountReferenced() {
+        cCriticalSectionLock lock(m_lock);
+        size_t count = 0;
+        for (const auto& entry : GetRegistry<T>())
+            count += entry.second->GetRefCount() > 0;
+        return count;
+    }
     // Releases one reference under the manager lock; -1 for null or when nothing is registered.
     int Release(cResource* resource);
     // Takes one more reference of a resource already held (copying a handle).

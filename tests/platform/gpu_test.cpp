@@ -133,6 +133,16 @@ TEST_F(GpuTest, MisuseIsReportedNotFollowed) {
     buffer->Release();
     EXPECT_EQ(buffer->Lock(0, 0), nullptr);
     EXPECT_EQ(m_device->TakeMisuseReports().size(), 1u);
+
+    // Kept past the next present only to report such uses: without their contents, which would otherwise
+    // pile up with every texture and buffer a long run loads and lets go.
+    EXPECT_GT(texture->GetStagingBytes(), 0u);
+    m_device->Present();
+    EXPECT_EQ(texture->GetStagingBytes(), 0u);
+    EXPECT_EQ(buffer->GetStagingBytes(), 0u);
+    EXPECT_EQ(texture->Lock().bits, nullptr);
+    EXPECT_EQ(buffer->Lock(0, 0), nullptr);
+    EXPECT_EQ(m_device->TakeMisuseReports().size(), 2u);
 }
 
 TEST_F(GpuTest, DrawsAreRecordedWithTheStateInForceAndCheckedAgainstTheBuffers) {
