@@ -57,8 +57,14 @@ using Strings = std::vector<std::string>;
 using test::CurrentProfileName;
 using test::ProfileNames;
 
-// A thirtieth of a second of game time per frame.
-constexpr int64_t kFrameTicks = platform::headless::kFrequency / 30;
+// About a thirtieth of a second of game time per frame: 17/512 s, a binary fraction. The main loop turns each
+// clock step into a float and carries the rounding rest into the next frame; a step of a thirtieth leaves a
+// rest that cycles with the frame count since the start, so a run whose loading took a frame more would
+// step a few ulps differently ever after (and a timer could end a frame apart). This step is exact.
+constexpr int64_t kFrameTicks = platform::headless::kFrequency / 512 * 17;
+static_assert(kFrameTicks * 512 == platform::headless::kFrequency * 17, "a frame of exactly 17/512 s");
+// Frames in a second of game time, for the steps' deadlines and waits.
+constexpr float kFramesPerSecond = 512.0f / 17.0f;
 // A step that waits on the windows gives up after a minute of game time; one that waits on the loading
 // thread, which works in real time, after minutes of it (a loaded machine under the sanitizers).
 constexpr int kStepFrames = 30 * 60;
@@ -128,7 +134,7 @@ public:
     }
     // A step that may take up to that many seconds of game time (a level played to its end).
     void ThenWithin(const std::string& what, float seconds, tStep step) {
-        m_steps.push_back({what, std::move(step), false, static_cast<int>(std::lround(seconds * 30.0f))});
+        m_steps.push_back({what, std::move(step), false, static_cast<int>(std::lround(seconds * kFramesPerSecond))});
     }
     void Do(const std::string& what, std::function<void()> action) {
         Then(what, [action] {
@@ -144,6 +150,8 @@ public:
     bool Finished() const { return m_steps.empty() && !m_failed; }
     size_t Left() const { return m_steps.size(); }
     int Frames() const { return m_frames; }
+    // Each step taken, with the frame it was done in: two runs of one script part where these first differ.
+    const std::vector<std::pair<std::string, int>>& Trace() const { return m_trace; }
     int DeviceResets() const { return m_resets; }
 
     // Before the run: the first turn of the loop comes with this item.
@@ -252,7 +260,7 @@ public:
     }
     // Frames of game time pass.
     void Wait(const std::string& what, float seconds) {
-        auto left = std::make_shared<int>(static_cast<int>(std::lround(seconds * 30.0f)));
+        auto left = std::make_shared<int>(static_cast<int>(std::lround(seconds * kFramesPerSecond)));
         Then(what, [left] { return --*left <= 0; });
     }
 
@@ -304,6 +312,7 @@ private:
             m_stepFrames = 0;
         }
         if (step.step()) {
+            m_trace.emplace_back(step.what, m_frames);
             m_steps.pop_front();
             m_current.clear();
         } else if (step.realTime ? Clock::now() - m_started > kStepDeadline : ++m_stepFrames > step.frames) {
@@ -317,6 +326,7 @@ private:
     }
 
     std::deque<sStep> m_steps;
+    std::vector<std::pair<std::string, int>> m_trace;
     std::string m_current;
     Clock::time_point m_started;
     bool m_failed = false;

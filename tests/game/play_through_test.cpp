@@ -6,8 +6,8 @@
 // rescues the bather who gets into trouble, buys the kiosk on offer through the action page, buys materials
 // and hires workers, and repairs the shop the island breaks down. The tasks done, the level ends with gold;
 // the results are clicked through and the map comes back. The profile read back holds what the run earned,
-// and the same script run a second time writes the same profile in the same number of frames, give or take
-// the one frame the engine's own threads may still move on the map at the end.
+// and the same script run a second time writes the same profile in the same number of frames, each step done
+// in the same frame as before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/game_level.h"
@@ -33,7 +34,20 @@ using namespace play;
 struct sOutcome {
     std::string profile;
     int frames = 0;
+    // Each step and the frame it was done in, counted from the fixed seed.
+    std::vector<std::pair<std::string, int>> trace;
 };
+
+// Where two runs of one script first part: the step done in different frames, or empty.
+std::string FirstDifference(const sOutcome& a, const sOutcome& b) {
+    const size_t n = std::min(a.trace.size(), b.trace.size());
+    for (size_t i = 0; i < n; ++i)
+        if (a.trace[i] != b.trace[i])
+            return "step " + std::to_string(i) + " \"" + a.trace[i].first + "\" done in frame " +
+                   std::to_string(a.trace[i].second) + ", then \"" + b.trace[i].first + "\" in frame " +
+                   std::to_string(b.trace[i].second);
+    return a.trace.size() == b.trace.size() ? "" : "one run took fewer steps";
+}
 
 class PlayThrough : public cPlayThroughTest {
 protected:
@@ -137,6 +151,9 @@ sOutcome PlayThrough::PlayPalmCove() {
     EXPECT_TRUE(player.Finished()) << "the play-through ran to its end; frames: " << player.Frames()
                                    << ", steps left: " << player.Left();
     outcome.frames = player.Frames() - m_firstFrame;
+    for (const auto& step : player.Trace())
+        if (step.second >= m_firstFrame)
+            outcome.trace.emplace_back(step.first, step.second - m_firstFrame);
     SingletoneBase::DestroyAll();
     const std::string log = cTempFolder::ReadFile(m_work + "/zt_0.txt");
     std::istringstream lines(log);
@@ -171,20 +188,9 @@ TEST_F(PlayThrough, PalmCoveFromANewPlayerToGoldAndBackToTheMapTheSameEveryTime)
     // The same script again, in folders of its own: the same frames, the same bytes.
     PrepareRun(m_root / "again");
     const sOutcome second = PlayPalmCove();
-    // One frame may still fall either way on the map at the end (a thread of the engine, not the script,
-    // decides it): the frame count and the map's income timer, the profile's second field, may differ by
-    // that frame; every other byte is the same.
-    EXPECT_LE(std::abs(second.frames - first.frames), 1) << first.frames << " and " << second.frames;
-    ASSERT_EQ(second.profile.size(), first.profile.size());
-    ASSERT_GE(first.profile.size(), 8u);
-    float timers[2] = {0.0f, 0.0f};
-    std::memcpy(&timers[0], first.profile.data() + 4, sizeof(float));
-    std::memcpy(&timers[1], second.profile.data() + 4, sizeof(float));
-    EXPECT_LE(std::fabs(timers[0] - timers[1]), 1.0f / 30.0f + 1e-4f) << "the map's income timers";
-    std::string a = first.profile, b = second.profile;
-    a.replace(4, 4, 4, '\0');
-    b.replace(4, 4, 4, '\0');
-    EXPECT_EQ(b, a) << "the profiles of two runs of one script differ";
+    EXPECT_EQ(FirstDifference(first, second), "") << "the two runs part";
+    EXPECT_EQ(second.frames, first.frames);
+    EXPECT_EQ(second.profile, first.profile) << "the profiles of two runs of one script differ";
 }
 
 } // namespace
