@@ -23,6 +23,8 @@
 
 #include "game/game_level.h"
 #include "game/game_state.h"
+#include "game/hotel.h"
+#include "game/tourist.h"
 #include "source/profile_manager.h"
 #include "tests/game/play_fixtures.h"
 
@@ -100,6 +102,32 @@ sOutcome PlayThrough::PlayPalmCove() {
     });
     player.Then("seeing the kiosk bought", [] { return BuildingAt(10, 3)->owned; });
 
+    // A guest house: tourists walk to it with their suitcases from the arrival point and fill it, and what
+    // they pay comes in with the island's income.
+    Build({"hotel_button_0", 14, 3});
+    auto walkersSeen = std::make_shared<bool>(false);
+    player.ThenWithin("waiting for the hotel's guests", 90.0f, [walkersSeen] {
+        for (const cTourist* arrival : cTourist::GetInstances())
+            for (const cTouristController* walker : arrival->walkers)
+                *walkersSeen = *walkersSeen || walker->Hotel() == BuildingAt(14, 3);
+        const auto* hotel = dynamic_cast<const cHotel*>(BuildingAt(14, 3));
+        return hotel && hotel->tourists == hotel->capacity;
+    });
+    auto earned = std::make_shared<std::pair<int, int>>(0, 0); // the hotel's income, the money before
+    player.Then("seeing the hotel earn", [earned] {
+        const auto* hotel = dynamic_cast<const cHotel*>(BuildingAt(14, 3));
+        *earned = {hotel->GetIncome(), cGameState::GetCurrent()->money};
+        EXPECT_GT(earned->first, 0) << "a full hotel earns";
+        return true;
+    });
+    player.ThenWithin("waiting for the income", 30.0f, [earned] {
+        const int money = cGameState::GetCurrent()->money;
+        if (money == earned->second)
+            return false;
+        EXPECT_GE(money - earned->second, earned->first) << "the hotel's guests pay with the income";
+        return true;
+    });
+
     Build({"income_button_0", 7, 5});
     Buy("material_button_0", Materials);
     Buy("worker_button_0", Workers);
@@ -137,7 +165,8 @@ sOutcome PlayThrough::PlayPalmCove() {
     player.ThenWithin("waiting for the results", 300.0f, [] { return Working(Results()); });
     player.Do("reading the results", [] {
         EXPECT_TRUE(Level()->complete);
-        EXPECT_EQ(Panel()->goals.GetMedalRank(), 1) << "played well: gold";
+        EXPECT_EQ(Panel()->goals.GetMedalRank(), 1) << "played well: gold, in " << cGameState::GetCurrent()->levelTime;
+        std::printf("Palm Cove done in %.1f s of play\n", cGameState::GetCurrent()->levelTime);
     });
     // A click shows everything at once; then the ok closes.
     player.ClickUntil("clicking the results through", 900, 700, [] { return Results()->stage == 6; });
@@ -162,6 +191,7 @@ sOutcome PlayThrough::PlayPalmCove() {
     outcome.profile = cTempFolder::ReadFile(m_settings + "/" + cProfileManager::GetProfileFileName(u"mira"));
     EXPECT_TRUE(*rescued) << "the bather was rescued";
     EXPECT_TRUE(*repaired) << "the breakdown was repaired";
+    EXPECT_TRUE(*walkersSeen) << "tourists walked to the hotel";
     return outcome;
 }
 
