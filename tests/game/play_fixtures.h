@@ -39,6 +39,7 @@
 #include "source/config.h"
 #include "source/directx/graphics.h"
 #include "source/input_manager.h"
+#include "source/profile_manager.h"
 #include "source/random.h"
 #include "source/scene/camera_object.h"
 #include "source/scene/game_object_manager.h"
@@ -497,6 +498,16 @@ protected:
         std::istringstream lines(cTempFolder::ReadFile(m_work + "/zt_0.txt"));
         for (std::string line; std::getline(lines, line);)
             EXPECT_EQ(line.find("): Error: "), std::string::npos) << line;
+    }
+
+    // What the next start finds: the settings and profiles read back as a new start reads them; the
+    // current player's state, or null.
+    const cGameState* ReadBackProfile() {
+        cConfig* config = cConfig::Create();
+        config->SetValue("short_name", "zt");
+        config->Load();
+        cProfileManager::Create()->Init(&CreateGameState, nullptr, 8);
+        return cGameState::GetCurrent();
     }
 
     int Run() {

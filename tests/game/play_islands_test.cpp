@@ -125,13 +125,8 @@ TEST_F(PlayIslands, ThreeLocationsFromANewPlayerToGoldWithTheLabBetween) {
         return;
 
     // What the next start finds.
-    cConfig* config = cConfig::Create();
-    config->SetValue("short_name", "zt");
-    config->Load();
-    cProfileManager* profiles = cProfileManager::Create();
-    profiles->Init(&CreateGameState, nullptr, 8);
+    const cGameState* state = ReadBackProfile();
     ASSERT_EQ(CurrentProfileName(), "ida");
-    const cGameState* state = cGameState::GetCurrent();
     ASSERT_NE(state, nullptr);
     for (const char* location : {"location1", "location2", "location3"}) {
         ASSERT_TRUE(state->locations.count(location)) << location;

@@ -81,13 +81,8 @@ TEST_F(PlayThrough, PalmCoveFromANewPlayerToGoldAndBackToTheMapTheSameEveryTime)
         return;
 
     // What the next start finds.
-    cConfig* config = cConfig::Create();
-    config->SetValue("short_name", "zt");
-    config->Load();
-    cProfileManager* profiles = cProfileManager::Create();
-    profiles->Init(&CreateGameState, nullptr, 8);
+    const cGameState* state = ReadBackProfile();
     ASSERT_EQ(CurrentProfileName(), "mira");
-    const cGameState* state = cGameState::GetCurrent();
     ASSERT_NE(state, nullptr);
     ASSERT_TRUE(state->locations.count("location1"));
     EXPECT_EQ(state->locations.at("location1").best, 4) << "gold";
