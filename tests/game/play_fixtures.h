@@ -71,6 +71,7 @@ using test::ProfileNames;
 // step a few ulps differently ever after (and a timer could end a frame apart). This step is exact.
 constexpr int64_t kFrameTicks = platform::headless::kFrequency / 512 * 17;
 static_assert(kFrameTicks * 512 == platform::headless::kFrequency * 17, "a frame of exactly 17/512 s");
+static_assert(kFrameTicks * 3 * 10 < platform::headless::kFrequency, "a long frame stays under the loop's cap");
 // Frames in a second of game time, for the steps' deadlines and waits.
 constexpr float kFramesPerSecond = 512.0f / 17.0f;
 // A step that waits on the windows gives up after a minute of game time; one that waits on the loading
@@ -143,6 +144,12 @@ public:
     // A step that may take up to that many seconds of game time (a level played to its end).
     void ThenWithin(const std::string& what, float seconds, tStep step) {
         m_steps.push_back({what, std::move(step), false, static_cast<int>(std::lround(seconds * kFramesPerSecond))});
+    }
+    // The same in frames three times as long (51/512 s, still exact and under the loop's 0.1 s cap): for
+    // waits where nothing needs a finer step, such as a research running on the map.
+    void ThenWithinLongFrames(const std::string& what, float seconds, tStep step) {
+        m_steps.push_back({what, std::move(step), false,
+                           static_cast<int>(std::lround(seconds * kFramesPerSecond / 3.0f)), kFrameTicks * 3});
     }
     // Runs before the step in every frame from now on (a watch over the whole run).
     void EveryFrame(std::function<void()> watch) {
@@ -301,6 +308,7 @@ private:
         tStep step;
         bool realTime;
         int frames;
+        int64_t ticks = kFrameTicks; // the length of its frames
     };
 
 public:
@@ -355,7 +363,7 @@ private:
             return;
         // The loading thread needs the processor more than frames that only wait for it.
         std::this_thread::yield();
-        platform::headless::PushIdle(kFrameTicks);
+        platform::headless::PushIdle(m_steps.empty() ? kFrameTicks : m_steps.front().ticks);
     }
 
     std::deque<sStep> m_steps;
@@ -823,7 +831,7 @@ protected:
     }
     // On the map until the research is done and the location opens (its pin takes clicks).
     void WaitForLocation(const std::string& location, const std::string& research, float seconds) {
-        player.ThenWithin("waiting for " + research + " and " + location, seconds, [location, research] {
+        player.ThenWithinLongFrames("waiting for " + research + " and " + location, seconds, [location, research] {
             const cGameState* state = cGameState::GetCurrent();
             const auto learned = state->technologies.find(research);
             cGameObject* pin = MapPin(location);

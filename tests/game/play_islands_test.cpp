@@ -89,7 +89,7 @@ TEST_F(PlayIslands, ThreeLocationsFromANewPlayerToGoldWithTheLabBetween) {
 
     // Coral Bay's eight points and the two left: the sea route (five), then the observation deck (three).
     Research("route_1");
-    player.ThenWithin("waiting for the route", 150.0f, [] {
+    player.ThenWithinLongFrames("waiting for the route", 150.0f, [] {
         return cGameState::GetCurrent()->technologies["route_1"] && !cGameState::GetCurrent()->researchRunning;
     });
     Research("raiting_button_3");
