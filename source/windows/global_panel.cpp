@@ -7,6 +7,7 @@
 
 #include "game/game_state.h"
 #include "game/quest_manager.h"
+#include "source/input_manager.h"
 #include "source/scene/scene_resource.h"
 #include "source/string_utils.h"
 #include "source/windows/dialog_manager.h"
@@ -207,7 +208,20 @@ void cGlobalPanel::ChangeState(int32_t newState) {
 }
 
 bool cGlobalPanel::HandleInput() {
-    // Character clicks reach the quests once they take them; until then a click on a character does nothing.
+    // A press on a shown character goes to its quests: the story asks again through it (a request the
+    // level took away, say); the first character hit takes it.
+    const cInputManager* input = cInputManager::Peek();
+    cQuestManager* quests = cQuestManager::Peek();
+    if (input && quests) {
+        const sInputState& mouse = input->GetState(kSlotMouse);
+        if (mouse.current[0] != 0 && mouse.previous[0] == 0)
+            for (cGameObject* character : characterObjects)
+                if (character->properties.visible && character->properties.enabled &&
+                    character->HitTestVisual(character->GetLocalPickRay())) {
+                    quests->OnCharacterClick(character->name);
+                    break;
+                }
+    }
     // Input stops here while the panel is not working or the story holds the player.
     return cGameWindow::HandleInput() || cQuestManager::IsStoryInputLocked();
 }

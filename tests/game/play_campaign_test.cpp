@@ -1,7 +1,7 @@
 // The campaign's three locations as their files lay them out, checked the way a player would run into them:
 // each level document gives medal times in order, offers only building types the catalogue has, each on a
 // build page of the panel, and any type a research holds back has its button in the lab; its roads join
-// the work places, and the buildings it places stand on free land. Each level's script loads its own
+// the work places, and the buildings it places stand on free land, those on sale with their offer's sign. Each level's script loads its own
 // document and sets tasks only over the types the level offers.
 #include <gtest/gtest.h>
 
@@ -56,8 +56,9 @@ float Number(const cXmlNode* element, const char* name) {
 
 TEST(Campaign, EachLocationIsALevelAPlayerCanPlayThrough) {
     platform::SetBackendForTests(platform::eBackend::Headless);
-    cXmlDocument config, panel, between;
+    cXmlDocument config, panel, between, buildingScenes;
     ASSERT_TRUE(Load("data/building_config.xml", config));
+    ASSERT_TRUE(Load("data/scenes/buildings.resource", buildingScenes));
     ASSERT_TRUE(Load("data/scenes/levels.resource", panel));
     ASSERT_TRUE(Load("data/scenes/between.resource", between));
     std::set<std::string> types, researched;
@@ -145,7 +146,15 @@ TEST(Campaign, EachLocationIsALevelAPlayerCanPlayThrough) {
                 const int index = std::atoi(GetXmlAttribute(building, "index", "-1").c_str());
                 ASSERT_TRUE(index >= 0 && index < width * height) << index;
                 EXPECT_EQ(kind[index], 0) << "a building on a road or in the water at " << index;
-                EXPECT_TRUE(types.count(GetXmlAttribute(building, "type", "")));
+                const std::string type = GetXmlAttribute(building, "type", "");
+                EXPECT_TRUE(types.count(type));
+                // One an outside owner sells shows its offer: the sign with its buy button and the price.
+                if (GetXmlAttribute(building, "player_own", "True") == "False") {
+                    EXPECT_NE(SceneObject(buildingScenes, "buildings/" + type + "/parent/sales/buy"), nullptr)
+                        << type << " at " << index << " is sold without a sign";
+                    EXPECT_NE(SceneObject(buildingScenes, "buildings/" + type + "/cost"), nullptr)
+                        << type << " at " << index << " is sold without a price";
+                }
             }
 
         // The script loads its document once and sets its tasks over the offered types only.

@@ -12,10 +12,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -25,8 +27,11 @@
 #include "game/game.h"
 #include "game/game_level.h"
 #include "game/game_state.h"
+#include "game/hotel.h"
 #include "game/map_object.h"
+#include "game/quest_manager.h"
 #include "game/run_game.h"
+#include "game/tourist.h"
 #include "platform/headless.h"
 #include "platform/headless_audio.h"
 #include "platform/headless_gpu.h"
@@ -34,6 +39,7 @@
 #include "source/config.h"
 #include "source/directx/graphics.h"
 #include "source/input_manager.h"
+#include "source/profile_manager.h"
 #include "source/random.h"
 #include "source/scene/camera_object.h"
 #include "source/scene/game_object_manager.h"
@@ -42,9 +48,11 @@
 #include "source/text_manager.h"
 #include "source/windows/game_panel.h"
 #include "source/windows/game_window.h"
+#include "source/windows/global_panel.h"
 #include "source/windows/level_map.h"
 #include "source/windows/main_menu.h"
 #include "source/windows/message_box.h"
+#include "source/windows/research_lab.h"
 #include "source/windows/results_window.h"
 #include "tests/support/profile_names.h"
 #include "tests/support/temp_folder.h"
@@ -57,8 +65,15 @@ using Strings = std::vector<std::string>;
 using test::CurrentProfileName;
 using test::ProfileNames;
 
-// A thirtieth of a second of game time per frame.
-constexpr int64_t kFrameTicks = platform::headless::kFrequency / 30;
+// About a thirtieth of a second of game time per frame: 17/512 s, a binary fraction. The main loop turns each
+// clock step into a float and carries the rounding rest into the next frame; a step of a thirtieth leaves a
+// rest that cycles with the frame count since the start, so a run whose loading took a frame more would
+// step a few ulps differently ever after (and a timer could end a frame apart). This step is exact.
+constexpr int64_t kFrameTicks = platform::headless::kFrequency / 512 * 17;
+static_assert(kFrameTicks * 512 == platform::headless::kFrequency * 17, "a frame of exactly 17/512 s");
+static_assert(kFrameTicks * 3 * 10 < platform::headless::kFrequency, "a long frame stays under the loop's cap");
+// Frames in a second of game time, for the steps' deadlines and waits.
+constexpr float kFramesPerSecond = 512.0f / 17.0f;
 // A step that waits on the windows gives up after a minute of game time; one that waits on the loading
 // thread, which works in real time, after minutes of it (a loaded machine under the sanitizers).
 constexpr int kStepFrames = 30 * 60;
@@ -128,7 +143,17 @@ public:
     }
     // A step that may take up to that many seconds of game time (a level played to its end).
     void ThenWithin(const std::string& what, float seconds, tStep step) {
-        m_steps.push_back({what, std::move(step), false, static_cast<int>(std::lround(seconds * 30.0f))});
+        m_steps.push_back({what, std::move(step), false, static_cast<int>(std::lround(seconds * kFramesPerSecond))});
+    }
+    // The same in frames three times as long (51/512 s, still exact and under the loop's 0.1 s cap): for
+    // waits where nothing needs a finer step, such as a research running on the map.
+    void ThenWithinLongFrames(const std::string& what, float seconds, tStep step) {
+        m_steps.push_back({what, std::move(step), false,
+                           static_cast<int>(std::lround(seconds * kFramesPerSecond / 3.0f)), kFrameTicks * 3});
+    }
+    // Runs before the step in every frame from now on (a watch over the whole run).
+    void EveryFrame(std::function<void()> watch) {
+        Do("starting a watch", [this, watch] { m_watches.push_back(watch); });
     }
     void Do(const std::string& what, std::function<void()> action) {
         Then(what, [action] {
@@ -144,6 +169,8 @@ public:
     bool Finished() const { return m_steps.empty() && !m_failed; }
     size_t Left() const { return m_steps.size(); }
     int Frames() const { return m_frames; }
+    // Each step taken, with the frame it was done in: two runs of one script part where these first differ.
+    const std::vector<std::pair<std::string, int>>& Trace() const { return m_trace; }
     int DeviceResets() const { return m_resets; }
 
     // Before the run: the first turn of the loop comes with this item.
@@ -219,6 +246,25 @@ public:
             return false;
         }, realTime);
     }
+    // Clicks on the object found when each frame runs (down for three frames, up for three) until `done`.
+    void ClickObjectUntil(const std::string& what, std::function<cGameObject*()> find, std::function<bool()> done) {
+        auto frame = std::make_shared<int>(0);
+        Then(what, [find, done, frame] {
+            if (done()) {
+                platform::headless::SetMouseButton(0, false);
+                return true;
+            }
+            cGameObject* target = find();
+            int32_t x = 0, y = 0;
+            if (!target || !PointOf(*target, x, y)) {
+                ++*frame;
+                return false;
+            }
+            platform::headless::SetCursorPosition(x, y);
+            platform::headless::SetMouseButton(0, (*frame)++ % 6 >= 3);
+            return false;
+        });
+    }
     // Drags the knob of a slider as a player does: the pointer moves a pixel a frame while the button is
     // held, until the slider shows the value.
     void Drag(const std::string& what, std::function<cGameObject*()> slider, int value) {
@@ -252,7 +298,7 @@ public:
     }
     // Frames of game time pass.
     void Wait(const std::string& what, float seconds) {
-        auto left = std::make_shared<int>(static_cast<int>(std::lround(seconds * 30.0f)));
+        auto left = std::make_shared<int>(static_cast<int>(std::lround(seconds * kFramesPerSecond)));
         Then(what, [left] { return --*left <= 0; });
     }
 
@@ -262,6 +308,7 @@ private:
         tStep step;
         bool realTime;
         int frames;
+        int64_t ticks = kFrameTicks; // the length of its frames
     };
 
 public:
@@ -297,6 +344,8 @@ private:
         platform::headless::ClearGpuRecords();
         if (m_failed || m_steps.empty())
             return; // the script runs out: the loop quits
+        for (const std::function<void()>& watch : m_watches)
+            watch();
         sStep& step = m_steps.front();
         if (m_current != step.what) {
             m_current = step.what;
@@ -304,6 +353,7 @@ private:
             m_stepFrames = 0;
         }
         if (step.step()) {
+            m_trace.emplace_back(step.what, m_frames);
             m_steps.pop_front();
             m_current.clear();
         } else if (step.realTime ? Clock::now() - m_started > kStepDeadline : ++m_stepFrames > step.frames) {
@@ -313,10 +363,12 @@ private:
             return;
         // The loading thread needs the processor more than frames that only wait for it.
         std::this_thread::yield();
-        platform::headless::PushIdle(kFrameTicks);
+        platform::headless::PushIdle(m_steps.empty() ? kFrameTicks : m_steps.front().ticks);
     }
 
     std::deque<sStep> m_steps;
+    std::vector<std::pair<std::string, int>> m_trace;
+    std::vector<std::function<void()>> m_watches;
     std::string m_current;
     Clock::time_point m_started;
     bool m_failed = false;
@@ -342,6 +394,19 @@ inline bool Gone(const cGameWindow* window) {
 // A child of the window by its path, or null.
 inline cGameObject* Child(cGameObject* window, const std::string& path) {
     return window ? window->node->FindChildByPath(path) : nullptr;
+}
+// The first object of that name below the object, nearest first, or null.
+inline cGameObject* Descendant(cGameObject* object, const std::string& name) {
+    std::vector<cGameObject*> walk;
+    if (object)
+        walk.push_back(object);
+    for (size_t i = 0; i < walk.size(); ++i)
+        for (cGameObject* child : walk[i]->GetChildren()) {
+            if (child->name == name)
+                return child;
+            walk.push_back(child);
+        }
+    return nullptr;
 }
 inline std::string TextOf(cGameObject* window, const std::string& path) {
     cGameObject* child = Child(window, path);
@@ -436,6 +501,23 @@ protected:
         });
     }
 
+    // The run's log holds no error line.
+    void ExpectNoErrorsLogged() {
+        std::istringstream lines(cTempFolder::ReadFile(m_work + "/zt_0.txt"));
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_EQ(line.find("): Error: "), std::string::npos) << line;
+    }
+
+    // What the next start finds: the settings and profiles read back as a new start reads them; the
+    // current player's state, or null.
+    const cGameState* ReadBackProfile() {
+        cConfig* config = cConfig::Create();
+        config->SetValue("short_name", "zt");
+        config->Load();
+        cProfileManager::Create()->Init(&CreateGameState, nullptr, 8);
+        return cGameState::GetCurrent();
+    }
+
     int Run() {
         player.Start();
         sStartupInfo info;
@@ -479,6 +561,16 @@ inline cLevelMap* Map() {
 }
 inline cResultsWindow* Results() {
     return Game() ? Game()->resultsWindow.load() : nullptr;
+}
+inline cResearchLab* Lab() {
+    return Game() ? Game()->researchLab.load() : nullptr;
+}
+inline cGlobalPanel* GlobalPanel() {
+    return Game() ? Game()->globalPanel.load() : nullptr;
+}
+// A location's pin on the map.
+inline cGameObject* MapPin(const std::string& location) {
+    return Child(Map(), "zoom_parent/zoom_parent_scale/" + location);
 }
 // The level is up and taking the player's input.
 inline bool Playing() {
@@ -583,7 +675,7 @@ protected:
     }
 
     // A location of the map, clicked until its level runs; its goals read and closed.
-    void OpenLocation(const std::string& location) {
+    void OpenLocation(const std::string& location, float goldTime) {
         const std::string path = "zoom_parent/zoom_parent_scale/" + location;
         // The story's bubbles may take the first clicks.
         auto frame = std::make_shared<int>(0);
@@ -602,8 +694,8 @@ protected:
         player.Then("waiting for the goals", [] {
             return Level() && Working(Level()) && Panel() && Working(Panel()->goals.window);
         });
-        player.Do("reading the goals", [] {
-            EXPECT_EQ(Panel()->goals.goldTime, 150.0f) << "the level's own medal times";
+        player.Do("reading the goals", [goldTime] {
+            EXPECT_EQ(Panel()->goals.goldTime, goldTime) << "the level's own medal times";
         });
         player.Click("the goals' ok", [] {
             return Panel() && Working(Panel()->goals.window) ? Child(Panel()->goals.window, "window_goal/ok")
@@ -662,6 +754,214 @@ protected:
             cBuilding* building = Playing() ? BuildingAt(column, row) : nullptr;
             return building && cPlayer::PointOf(*building, x, y);
         });
+    }
+
+
+    // A building on offer, once its sign shows, clicked and bought through the action page's buy button.
+    void BuyOffer(const std::string& what, int column, int row) {
+        player.ThenWithin("waiting for the offer of " + what, 120.0f, [column, row] {
+            cBuilding* building = BuildingAt(column, row);
+            return building && !building->owned && building->offerSign && building->offerSign->properties.visible;
+        });
+        ClickBuilding(what + " on offer", column, row);
+        player.Click("the buy button", [] {
+            cGameObject* buy = Panel() && Panel()->currentPage == 6 ? Panel()->node->FindChildByPath("page_6/buy/buy")
+                                                                     : nullptr;
+            return buy && buy->properties.visible && buy->properties.enabled ? buy : nullptr;
+        });
+        player.Then("seeing " + what + " bought", [column, row] { return BuildingAt(column, row)->owned; });
+    }
+
+    // The story on the map: Ada's shells (the beach clicked, the hidden-object game's three things found),
+    // then Tom's card pairs (his boat clicked, the pairs turned as the scene deals them). Done once the
+    // story lets go of the map.
+    void PlayTheStory() {
+        const auto ispy = [] { return Screen("ispy_beach"); };
+        // Her request went with the level; a click on her asks again.
+        player.ClickObjectUntil("clicking Ada", [] { return Descendant(GlobalPanel(), "ada"); },
+                                [] { return cQuestManager::Instance()->IsClickCheckPending(); });
+        player.ClickObjectUntil("clicking the shell beach", [] { return Descendant(Map(), "story_shell"); },
+                         [ispy] { return Working(ispy()); });
+        for (const char* thing : {"shell", "star", "bottle"}) {
+            const std::string name = thing;
+            player.Click("the " + name + " in the picture", [ispy, name] {
+                cGameObject* found = Working(ispy()) ? Child(ispy(), "back/" + name) : nullptr;
+                return found && found->properties.visible ? found : nullptr;
+            });
+            player.Wait("watching the " + name + " fly into its slot", 1.5f);
+        }
+        player.Then("waiting for the picture to close", [ispy] { return !ispy() || !ispy()->IsUp(); });
+        const auto cards = [] { return Screen("cards_shells"); };
+        player.ClickObjectUntil("clicking Tom's boat", [] { return Descendant(Map(), "story_boat"); },
+                         [cards] { return Working(cards()); });
+        const char* const pairs[][2] = {
+            {"card_11", "card_22"}, {"card_13", "card_21"}, {"card_12", "card_14"}, {"card_23", "card_24"}};
+        for (const auto& pair : pairs) {
+            for (const char* card : pair) {
+                const std::string name = card;
+                player.Click("the card " + name, [cards, name] {
+                    return Working(cards()) ? Descendant(cards(), name) : nullptr;
+                });
+            }
+            player.Wait("watching the pair go", 1.5f);
+        }
+        player.Then("waiting for the cards to close", [cards] { return !cards() || !cards()->IsUp(); });
+        player.ThenWithin("waiting for the story to let go", 60.0f, [] {
+            return Working(Map()) && !cQuestManager::IsStoryInputLocked();
+        });
+    }
+
+    // The lab opened from the map's research button, the research bought with its button, the lab closed;
+    // done once the map is back with the research running.
+    void Research(const std::string& name) {
+        player.ClickObjectUntil("clicking the research button", [] {
+            return Working(Map()) && GlobalPanel() ? Child(GlobalPanel(), "line/bonus/research") : nullptr;
+        }, [] { return Lab()->IsUp(); });
+        player.Then("waiting for the lab", [] { return Working(Lab()); });
+        player.Click("the research " + name, [name] {
+            cGameObject* button = Child(Lab(), "back/" + name);
+            return button && button->properties.visible && button->properties.enabled ? button : nullptr;
+        });
+        player.Then("seeing " + name + " researched", [name] {
+            const cGameState* state = cGameState::GetCurrent();
+            return state->researchRunning && state->researchName == name;
+        });
+        player.Click("the lab's close", [] { return Working(Lab()) ? Child(Lab(), "back/back") : nullptr; });
+        player.Then("waiting for the map after the lab", [] { return Working(Map()) && !Lab()->IsUp(); });
+    }
+    // On the map until the research is done and the location opens (its pin takes clicks).
+    void WaitForLocation(const std::string& location, const std::string& research, float seconds) {
+        player.ThenWithinLongFrames("waiting for " + research + " and " + location, seconds, [location, research] {
+            const cGameState* state = cGameState::GetCurrent();
+            const auto learned = state->technologies.find(research);
+            cGameObject* pin = MapPin(location);
+            return learned != state->technologies.end() && learned->second && !state->researchRunning && pin &&
+                   pin->properties.enabled;
+        });
+    }
+
+    // What Palm Cove's play saw happen.
+    struct sPalmCove {
+        std::shared_ptr<bool> rescued = std::make_shared<bool>(false);
+        std::shared_ptr<bool> repaired = std::make_shared<bool>(false);
+        std::shared_ptr<bool> walkersSeen = std::make_shared<bool>(false);
+    };
+    // Palm Cove from the map played to gold, as a player who plays it well: a shop first, which starts the
+    // clock; the bather who gets into trouble rescued; the kiosk on offer bought through the action page; a
+    // guest house that suitcase walkers fill and whose guests pay with the income; materials bought and a
+    // worker hired; the shop the island breaks repaired; the rest of the tasks built. The results are
+    // clicked through and the map comes back.
+    sPalmCove PlayPalmCove() {
+        sPalmCove seen;
+        OpenLocation("location1", 150.0f);
+
+        // The first shop starts the clock.
+        Build({"income_button_1", 5, 3});
+
+        // A bather gets into trouble soon after: a click on the figure brings the helicopter.
+        player.ThenWithin("rescuing the bather", 60.0f, [rescued = seen.rescued] {
+            cGameLevel* level = Level();
+            if (!level)
+                return false;
+            if (level->helicopterState != 0) {
+                *rescued = true;
+                platform::headless::SetMouseButton(0, false);
+                return true;
+            }
+            cGameObject* figure = level->currentFigure >= 0 && level->currentFigure < 4
+                                      ? level->figures[level->currentFigure]
+                                      : nullptr;
+            cGameObject* area = figure && figure->properties.visible
+                                    ? figure->node->FindChildByPath("tourist/click_area")
+                                    : nullptr;
+            int32_t x = 0, y = 0;
+            if (area && cPlayer::PointOf(*area, x, y)) {
+                platform::headless::SetCursorPosition(x, y);
+                platform::headless::SetMouseButton(0, !cPlayer::MouseDown());
+            }
+            return false;
+        });
+
+        // The kiosk on offer since the start, bought through the action page.
+        BuyOffer("the kiosk", 10, 3);
+
+        // A guest house: tourists walk to it with their suitcases from the arrival point and fill it, and what
+        // they pay comes in with the island's income.
+        Build({"hotel_button_0", 14, 3});
+        player.ThenWithin("waiting for the hotel's guests", 90.0f, [walkersSeen = seen.walkersSeen] {
+            for (const cTourist* arrival : cTourist::GetInstances())
+                for (const cTouristController* walker : arrival->walkers)
+                    *walkersSeen = *walkersSeen || walker->Hotel() == BuildingAt(14, 3);
+            const auto* hotel = dynamic_cast<const cHotel*>(BuildingAt(14, 3));
+            return hotel && hotel->tourists == hotel->capacity;
+        });
+        auto earned = std::make_shared<std::pair<int, int>>(0, 0); // the hotel's income, the money before
+        player.Then("seeing the hotel earn", [earned] {
+            const auto* hotel = dynamic_cast<const cHotel*>(BuildingAt(14, 3));
+            *earned = {hotel->GetIncome(), cGameState::GetCurrent()->money};
+            EXPECT_GT(earned->first, 0) << "a full hotel earns";
+            return true;
+        });
+        player.ThenWithin("waiting for the income", 30.0f, [earned] {
+            const int money = cGameState::GetCurrent()->money;
+            if (money == earned->second)
+                return false;
+            EXPECT_GE(money - earned->second, earned->first) << "the hotel's guests pay with the income";
+            return true;
+        });
+
+        Build({"income_button_0", 7, 5});
+        Buy("material_button_0", Materials);
+        Buy("worker_button_0", Workers);
+
+        // A breakdown comes among the working buildings; a click on the broken one repairs it.
+        auto broken = std::make_shared<std::pair<int, int>>(-1, -1);
+        player.ThenWithin("waiting for a breakdown", 120.0f, [broken] {
+            for (const std::pair<int, int>& at : {std::make_pair(5, 3), std::make_pair(10, 3), std::make_pair(7, 5)}) {
+                cBuilding* building = BuildingAt(at.first, at.second);
+                if (building && building->IsBroken() && !building->progress) {
+                    *broken = at;
+                    return true;
+                }
+            }
+            return false;
+        });
+        player.ClickPoint("the broken building", [broken](int32_t& x, int32_t& y) {
+            cBuilding* building = Playing() ? BuildingAt(broken->first, broken->second) : nullptr;
+            return building && cPlayer::PointOf(*building, x, y);
+        });
+        player.ThenWithin("waiting for the repair", 60.0f, [broken, repaired = seen.repaired] {
+            cBuilding* building = BuildingAt(broken->first, broken->second);
+            *repaired = building && !building->IsBroken();
+            return *repaired;
+        });
+
+        // The rest of the tasks: two more shops and two pavilions.
+        const sSite rest[] = {
+            {"income_button_0", 7, 3}, {"income_button_1", 5, 5}, {"raiting_button_0", 9, 5}, {"raiting_button_0", 9, 3}};
+        for (const sSite& site : rest)
+            Build(site);
+
+        FinishLevel("Palm Cove", 1);
+        return seen;
+    }
+
+    // The level's tasks done, it ends: the results show the medal (1 gold .. 3 bronze), are clicked
+    // through and the map comes back.
+    void FinishLevel(const std::string& what, int rank) {
+        player.ThenWithin("waiting for the results of " + what, 400.0f, [] { return Working(Results()); });
+        player.Do("reading the results of " + what, [what, rank] {
+            EXPECT_TRUE(Level()->complete);
+            const float played = cGameState::GetCurrent()->levelTime;
+            EXPECT_EQ(Panel()->goals.GetMedalRank(), rank) << what << " done in " << played << " s of play";
+            std::printf("%s done in %.1f s of play (gold within %.0f s)\n", what.c_str(), played, Panel()->goals.goldTime);
+        });
+        // A click shows everything at once; then the ok closes.
+        player.ClickUntil("clicking the results through", 900, 700, [] { return Results()->stage == 6; });
+        player.Click("the results' ok", [] {
+            return Working(Results()) ? Child(Results(), "window_results/ok") : nullptr;
+        });
+        player.Then("waiting for the map", [] { return Working(Map()) && !Results()->IsUp(); });
     }
 
     int m_firstFrame = 0;

@@ -6,8 +6,8 @@
 // rescues the bather who gets into trouble, buys the kiosk on offer through the action page, buys materials
 // and hires workers, and repairs the shop the island breaks down. The tasks done, the level ends with gold;
 // the results are clicked through and the map comes back. The profile read back holds what the run earned,
-// and the same script run a second time writes the same profile in the same number of frames, give or take
-// the one frame the engine's own threads may still move on the map at the end.
+// and the same script run a second time writes the same profile in the same number of frames, each step done
+// in the same frame as before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/game_level.h"
@@ -33,134 +33,56 @@ using namespace play;
 struct sOutcome {
     std::string profile;
     int frames = 0;
+    // Each step and the frame it was done in, counted from the fixed seed.
+    std::vector<std::pair<std::string, int>> trace;
 };
+
+// Where two runs of one script first part: the step done in different frames, or empty.
+std::string FirstDifference(const sOutcome& a, const sOutcome& b) {
+    const size_t n = std::min(a.trace.size(), b.trace.size());
+    for (size_t i = 0; i < n; ++i)
+        if (a.trace[i] != b.trace[i])
+            return "step " + std::to_string(i) + " \"" + a.trace[i].first + "\" done in frame " +
+                   std::to_string(a.trace[i].second) + ", then \"" + b.trace[i].first + "\" in frame " +
+                   std::to_string(b.trace[i].second);
+    return a.trace.size() == b.trace.size() ? "" : "one run took fewer steps";
+}
 
 class PlayThrough : public cPlayThroughTest {
 protected:
-    sOutcome PlayPalmCove();
+    sOutcome PlayPalmCoveOnce();
 };
 
-sOutcome PlayThrough::PlayPalmCove() {
+sOutcome PlayThrough::PlayPalmCoveOnce() {
     NewPlayer("mira");
     StartGame();
-    OpenLocation("location1");
-
-    // The first shop starts the clock.
-    Build({"income_button_1", 5, 3});
-
-    // A bather gets into trouble soon after: a click on the figure brings the helicopter.
-    auto rescued = std::make_shared<bool>(false);
-    player.ThenWithin("rescuing the bather", 60.0f, [rescued] {
-        cGameLevel* level = Level();
-        if (!level)
-            return false;
-        if (level->helicopterState != 0) {
-            *rescued = true;
-            platform::headless::SetMouseButton(0, false);
-            return true;
-        }
-        cGameObject* figure = level->currentFigure >= 0 && level->currentFigure < 4
-                                  ? level->figures[level->currentFigure]
-                                  : nullptr;
-        cGameObject* area = figure && figure->properties.visible
-                                ? figure->node->FindChildByPath("tourist/click_area")
-                                : nullptr;
-        int32_t x = 0, y = 0;
-        if (area && cPlayer::PointOf(*area, x, y)) {
-            platform::headless::SetCursorPosition(x, y);
-            platform::headless::SetMouseButton(0, !cPlayer::MouseDown());
-        }
-        return false;
-    });
-
-    // The kiosk on offer since the start, bought through the action page.
-    player.Then("waiting for the kiosk's offer", [] {
-        cBuilding* kiosk = BuildingAt(10, 3);
-        return kiosk && !kiosk->owned && kiosk->offerSign && kiosk->offerSign->properties.visible;
-    });
-    ClickBuilding("the kiosk on offer", 10, 3);
-    player.Click("the buy button", [] {
-        cGameObject* buy = Panel() && Panel()->currentPage == 6 ? Panel()->node->FindChildByPath("page_6/buy/buy")
-                                                                 : nullptr;
-        return buy && buy->properties.visible && buy->properties.enabled ? buy : nullptr;
-    });
-    player.Then("seeing the kiosk bought", [] { return BuildingAt(10, 3)->owned; });
-
-    Build({"income_button_0", 7, 5});
-    Buy("material_button_0", Materials);
-    Buy("worker_button_0", Workers);
-
-    // A breakdown comes among the working buildings; a click on the broken one repairs it.
-    auto broken = std::make_shared<std::pair<int, int>>(-1, -1);
-    player.ThenWithin("waiting for a breakdown", 120.0f, [broken] {
-        for (const std::pair<int, int>& at : {std::make_pair(5, 3), std::make_pair(10, 3), std::make_pair(7, 5)}) {
-            cBuilding* building = BuildingAt(at.first, at.second);
-            if (building && building->IsBroken() && !building->progress) {
-                *broken = at;
-                return true;
-            }
-        }
-        return false;
-    });
-    player.ClickPoint("the broken building", [broken](int32_t& x, int32_t& y) {
-        cBuilding* building = Playing() ? BuildingAt(broken->first, broken->second) : nullptr;
-        return building && cPlayer::PointOf(*building, x, y);
-    });
-    auto repaired = std::make_shared<bool>(false);
-    player.ThenWithin("waiting for the repair", 60.0f, [broken, repaired] {
-        cBuilding* building = BuildingAt(broken->first, broken->second);
-        *repaired = building && !building->IsBroken();
-        return *repaired;
-    });
-
-    // The rest of the tasks: two more shops and two pavilions.
-    const sSite rest[] = {
-        {"income_button_0", 7, 3}, {"income_button_1", 5, 5}, {"raiting_button_0", 9, 5}, {"raiting_button_0", 9, 3}};
-    for (const sSite& site : rest)
-        Build(site);
-
-    // The tasks done, the level ends: the results are clicked through.
-    player.ThenWithin("waiting for the results", 300.0f, [] { return Working(Results()); });
-    player.Do("reading the results", [] {
-        EXPECT_TRUE(Level()->complete);
-        EXPECT_EQ(Panel()->goals.GetMedalRank(), 1) << "played well: gold";
-    });
-    // A click shows everything at once; then the ok closes.
-    player.ClickUntil("clicking the results through", 900, 700, [] { return Results()->stage == 6; });
-    player.Click("the results' ok", [] {
-        return Working(Results()) ? Child(Results(), "window_results/ok") : nullptr;
-    });
-    player.Then("waiting for the map", [] { return Working(Map()) && !Results()->IsUp(); });
+    const sPalmCove seen = PlayPalmCove();
 
     sOutcome outcome;
     EXPECT_EQ(Run(), 0);
     EXPECT_TRUE(player.Finished()) << "the play-through ran to its end; frames: " << player.Frames()
                                    << ", steps left: " << player.Left();
     outcome.frames = player.Frames() - m_firstFrame;
+    for (const auto& step : player.Trace())
+        if (step.second >= m_firstFrame)
+            outcome.trace.emplace_back(step.first, step.second - m_firstFrame);
     SingletoneBase::DestroyAll();
-    const std::string log = cTempFolder::ReadFile(m_work + "/zt_0.txt");
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);)
-        EXPECT_EQ(line.find("): Error: "), std::string::npos) << line;
+    ExpectNoErrorsLogged();
     outcome.profile = cTempFolder::ReadFile(m_settings + "/" + cProfileManager::GetProfileFileName(u"mira"));
-    EXPECT_TRUE(*rescued) << "the bather was rescued";
-    EXPECT_TRUE(*repaired) << "the breakdown was repaired";
+    EXPECT_TRUE(*seen.rescued) << "the bather was rescued";
+    EXPECT_TRUE(*seen.repaired) << "the breakdown was repaired";
+    EXPECT_TRUE(*seen.walkersSeen) << "tourists walked to the hotel";
     return outcome;
 }
 
 TEST_F(PlayThrough, PalmCoveFromANewPlayerToGoldAndBackToTheMapTheSameEveryTime) {
-    const sOutcome first = PlayPalmCove();
+    const sOutcome first = PlayPalmCoveOnce();
     if (HasFailure())
         return;
 
     // What the next start finds.
-    cConfig* config = cConfig::Create();
-    config->SetValue("short_name", "zt");
-    config->Load();
-    cProfileManager* profiles = cProfileManager::Create();
-    profiles->Init(&CreateGameState, nullptr, 8);
+    const cGameState* state = ReadBackProfile();
     ASSERT_EQ(CurrentProfileName(), "mira");
-    const cGameState* state = cGameState::GetCurrent();
     ASSERT_NE(state, nullptr);
     ASSERT_TRUE(state->locations.count("location1"));
     EXPECT_EQ(state->locations.at("location1").best, 4) << "gold";
@@ -170,21 +92,10 @@ TEST_F(PlayThrough, PalmCoveFromANewPlayerToGoldAndBackToTheMapTheSameEveryTime)
 
     // The same script again, in folders of its own: the same frames, the same bytes.
     PrepareRun(m_root / "again");
-    const sOutcome second = PlayPalmCove();
-    // One frame may still fall either way on the map at the end (a thread of the engine, not the script,
-    // decides it): the frame count and the map's income timer, the profile's second field, may differ by
-    // that frame; every other byte is the same.
-    EXPECT_LE(std::abs(second.frames - first.frames), 1) << first.frames << " and " << second.frames;
-    ASSERT_EQ(second.profile.size(), first.profile.size());
-    ASSERT_GE(first.profile.size(), 8u);
-    float timers[2] = {0.0f, 0.0f};
-    std::memcpy(&timers[0], first.profile.data() + 4, sizeof(float));
-    std::memcpy(&timers[1], second.profile.data() + 4, sizeof(float));
-    EXPECT_LE(std::fabs(timers[0] - timers[1]), 1.0f / 30.0f + 1e-4f) << "the map's income timers";
-    std::string a = first.profile, b = second.profile;
-    a.replace(4, 4, 4, '\0');
-    b.replace(4, 4, 4, '\0');
-    EXPECT_EQ(b, a) << "the profiles of two runs of one script differ";
+    const sOutcome second = PlayPalmCoveOnce();
+    EXPECT_EQ(FirstDifference(first, second), "") << "the two runs part";
+    EXPECT_EQ(second.frames, first.frames);
+    EXPECT_EQ(second.profile, first.profile) << "the profiles of two runs of one script differ";
 }
 
 } // namespace

@@ -356,4 +356,43 @@ TEST_F(QuestManagerTest, TheMapAndThePanelHoldTheirInputWhileTheStoryHoldsThePla
     EXPECT_EQ(held(), kept) << "a story window up";
 }
 
+TEST_F(QuestManagerTest, APressOnAShownCharacterReachesItsQuests) {
+    content.DeclareScene("global_panel", "<object name=\"line\"><object name=\"panel\">"
+                                         "<object name=\"character_1\" local=\"100 0 0 0 100 0 0 0 1 512 384 10\">"
+                                         "<object name=\"dialog_helper\"/></object></object></object>");
+    content.DeclareScene("characters", "<geometry name=\"ada\" model=\"quad\"/><geometry name=\"tom\" model=\"quad\"/>");
+    Write("shells.lua", "function on_character_click(name) clicked = (clicked or '') .. name end\n");
+    Mount();
+    Activate({"shells"});
+    quests->Update(0.01f);
+    cScriptInterface* lua = Lua();
+    Run(lua, "char_quest('ada', 'shells') char_quest('tom', 'shells')");
+    state->enabledCharacters = {"ada"};
+    // The panel stands its characters at z -500, in front of the game's camera: this one sees them there too.
+    manager->GetCamera()->camera.SetOrtho(0, 0, 1024, 768, -1000, 2000);
+    cGlobalPanel* panel = new cGlobalPanel("global_panel", manager->GetCamera());
+    panel->Show();
+    Step(0.01f);
+    ASSERT_EQ(panel->GetState(), cGameWindow::kWorking);
+    auto click = [&](int x, int y) {
+        MoveTo(x, y);
+        Step(0.01f);
+        Press();
+        Step(0.01f);
+        Step(0.01f); // held: one press, one call
+        Release();
+        Step(0.01f);
+        return InQuest("shells", "clicked");
+    };
+    EXPECT_EQ(click(100, 100), "nil") << "beside her";
+    EXPECT_EQ(click(512, 384), "ada");
+    // Tom is not enabled: his hidden figure takes nothing, even where Ada stood once she goes.
+    state->enabledCharacters = {"tom"};
+    panel->UpdateCharacters();
+    EXPECT_EQ(click(512, 384), "adatom");
+    state->enabledCharacters = {};
+    panel->UpdateCharacters();
+    EXPECT_EQ(click(512, 384), "adatom") << "nobody shown";
+}
+
 } // namespace

@@ -70,7 +70,7 @@ TEST_F(ZtKillSave, ChildPlaysAndSavesUntilKilled) {
         std::fflush(stdout);
     });
     StartGame();
-    OpenLocation("location1");
+    OpenLocation("location1", 150.0f);
     auto frame = std::make_shared<int>(0);
     player.ThenWithin("saving while the level runs", 1e6f, [frame] {
         if (++*frame % 3 != 0)

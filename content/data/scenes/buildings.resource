@@ -202,6 +202,12 @@
       <object name="parent">
         <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="0.5 0 0 0 0.5 0 0 0 1 0 0 -1"/>
         <geometry name="area" model="area_1x1" visible="0"/>
+        <!-- An outside owner's offer: the sign with its buy button over the shop. -->
+        <object name="sales" local="1 0 0 0 1 0 0 0 1 0 44 -4">
+          <button name="buy" model="button_square" click_snd="button_click">
+            <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+          </button>
+        </object>
       </object>
       <object name="info" local="1 0 0 0 1 0 0 0 1 16 24 -1">
         <geometry name="level_1" model="level_mark" local="1 0 0 0 1 0 0 0 1 -22 0 0"/>
@@ -213,6 +219,8 @@
       <object name="range_1"><geometry name="area" model="range_5x5" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
       <object name="range_2"><geometry name="area" model="range_7x7" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
       <object name="range_3"><geometry name="area" model="range_9x9" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
+      <!-- The offer's price under it. -->
+      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -4"/>
     </geometry>
     <geometry name="income_button_2" model="bld_income_1x1" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -226,6 +234,12 @@
       <object name="parent">
         <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="0.5 0 0 0 0.5 0 0 0 1 0 0 -1"/>
         <geometry name="area" model="area_1x1" visible="0"/>
+        <!-- An outside owner's offer: the sign with its buy button over the shop. -->
+        <object name="sales" local="1 0 0 0 1 0 0 0 1 0 44 -4">
+          <button name="buy" model="button_square" click_snd="button_click">
+            <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+          </button>
+        </object>
       </object>
       <object name="info" local="1 0 0 0 1 0 0 0 1 16 24 -1">
         <geometry name="level_1" model="level_mark" local="1 0 0 0 1 0 0 0 1 -22 0 0"/>
@@ -237,6 +251,8 @@
       <object name="range_1"><geometry name="area" model="range_5x5" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
       <object name="range_2"><geometry name="area" model="range_7x7" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
       <object name="range_3"><geometry name="area" model="range_9x9" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
+      <!-- The offer's price under it. -->
+      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -4"/>
     </geometry>
     <geometry name="income_button_3" model="bld_income_2x2" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>

@@ -2,7 +2,8 @@
 -- whenever a building is finished, bought, repaired or upgraded, and once a second. When every task is done
 -- the level completes once; the play time then decides the medal (the level document's medal times).
 -- A location's script runs this with "using" and calls "level_tasks.start" from its "Initialize" with its
--- table of tasks: {name, icon, the building types that count, how many, text key}.
+-- table of tasks: {name, icon, the building types that count, how many, text key}; a task may count a
+-- level value instead of buildings ("param", read with "get_param": "cur_tourist" for the hotels' guests).
 
 level_tasks = {}
 
@@ -26,6 +27,14 @@ function level_tasks.count(types)
     return total
 end
 
+-- What the task has reached so far.
+function level_tasks.progress(task)
+    if task.param then
+        return call("get_param", task.param) or 0
+    end
+    return level_tasks.count(task.types)
+end
+
 function level_tasks.start(list)
     tasks = list
     completed = false
@@ -41,7 +50,7 @@ function level_tasks.check()
         return
     end
     for _, task in ipairs(tasks) do
-        call("modify_task", task.name, level_tasks.count(task.types))
+        call("modify_task", task.name, level_tasks.progress(task))
     end
     if #tasks > 0 and call("is_level_completed") then
         completed = true

@@ -44,6 +44,8 @@ function Initialize()
         {name = "income", icon = "income", types = {"income_button_0", "income_button_1"}, need = 5,
          text = "task_income_desc"},
         {name = "raiting", icon = "raiting", types = {"raiting_button_0"}, need = 2, text = "task_raiting_desc"},
+        -- A full guest house: the island's first tourists, who count towards the islands further out.
+        {name = "tourists", icon = "tourists", param = "cur_tourist", need = 4, text = "task_tourists_desc"},
     })
 end
 

@@ -35,8 +35,9 @@ function Initialize()
     level_tasks.start({
         {name = "income", icon = "income", types = {"income_button_0", "income_button_1", "income_button_2"},
          need = 5, text = "task_income_desc"},
-        {name = "raiting", icon = "raiting", types = {"raiting_button_0", "raiting_button_1", "raiting_button_2"},
-         need = 2, text = "task_raiting_desc"},
+        -- A full guest house: with Palm Cove's, the guests Sunset Isle asks before it opens. The places the
+        -- guests enjoy raise the rating that brings them.
+        {name = "tourists", icon = "tourists", param = "cur_tourist", need = 8, text = "task_tourists_desc"},
         {name = "help", icon = "help", types = {"help_button_0", "help_button_1"}, need = 1,
          text = "task_help_desc"},
     })
