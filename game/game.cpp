@@ -41,13 +41,11 @@ namespace {
 
 std::atomic<cGame*> g_game{nullptr};
 
-// The level's posted attachment is done: a level not shown yet (a script's "load_level") starts now. One
-// the game started at once is not started again: a second start would run the script's "Initialize", read
-// the level document and lay out the grid all over for the same state. A level already on its way out
-// stays so.
+// The level's posted attachment is done: it shows once more, now in the tree. A level already on its
+// way out stays so.
 void ShowAttachedLevel(cGameObject* object) {
     cGameLevel* attached = static_cast<cGameLevel*>(object);
-    if (!attached->deletePending && attached->GetState() == cGameWindow::kHidden)
+    if (!attached->deletePending && attached->GetState() != cGameWindow::kDisappearing)
         attached->Show();
 }
 

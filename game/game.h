@@ -79,8 +79,7 @@ public:
     // Starts the level of that name, from the map or from a script: made from the level map's description,
     // shown with the game panel and posted below the scene camera object; it returns to the map when it
     // stops. A previous level hides and goes. Null, with a log line, when the level has no scene.
-    // showAtOnce false (a level script's "load_level") shows it only once the scene has attached it; either
-    // way it starts once.
+    // showAtOnce false (a level script's "load_level") shows it only once the scene has attached it.
     cGameLevel* RunLevel(const std::string& levelName, bool showAtOnce = true);
 
     // The frame-rate overlay, drawn while overlayOn.

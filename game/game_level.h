@@ -4,8 +4,8 @@
 // drowning figures with the rescue helicopter, and the completion that ends the level with a medal. The game
 // panel beside it is the level's user interface.
 //
-// The game makes a level from the level map (or a script's "load_level"); the level starts once: at once
-// from the map, or when the scene has attached it for a script. It raises
+// The game makes a level from the level map (or a script's "load_level"); the level starts at once and
+// again when it is attached to the scene (the second start rebuilds the same state). It raises
 // "on_level_stop" when it is left for the map, and deletes itself once closed.
 
 #include <cstdint>

@@ -86,12 +86,12 @@ TEST_F(GameLevelTest, ALocationButtonStartsTheLevelWithItsSceneGridPropertiesEff
     EXPECT_TRUE(level->soundEffects["level_complete"]);
     EXPECT_FALSE(level->soundEffects["drown"]) << "no such sound in the content";
 
-    // "OnLoading" already reached the bound money; then the start ran "Initialize", once: the attachment
-    // does not start the level again.
+    // "OnLoading" already reached the bound money; then each start ran "Initialize" (twice: at once and once
+    // attached).
     ASSERT_TRUE(level->script);
     Step();
     EXPECT_EQ(level->GetParent(), manager->GetCamera());
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"OnLoading", "Initialize"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"OnLoading", "Initialize", "Initialize"}));
     level->properties.SetProperty("money", "750");
     EXPECT_EQ(state->money, 750);
     level->properties.SetProperty("gold_time", "120");
