@@ -96,6 +96,8 @@ bool SizeFits(uint32_t unpacked, uint32_t packed) {
 
 // Packed bytes are read in pieces of this size: a block of usual size comes in one read.
 const uint32_t kInflatePiece = 1 << 20;
+// The least room an unpacking starts with (the claim permitting).
+const uint64_t kFirstRoom = 1 << 20;
 
 // The bytes of a packed block, its header first: a memory stream's own buffer at once, or any other stream
 // (an archive entry) read piece by piece straight into the buffer zlib unpacks from, the header together
@@ -175,8 +177,11 @@ bool Inflate(cPackedSource& source, uint32_t packed, uint32_t unpacked, cMemoryS
         ZT_LOG(2, "zlib uncompression failed");
         return false;
     }
-    // A first guess from the packed size; each growth doubles, up to the claim.
-    uint32_t room = static_cast<uint32_t>(std::min<uint64_t>(unpacked, std::max<uint64_t>(uint64_t(packed) * 4, 4096)));
+    // A first guess from the packed size, at least a megabyte: most blocks unpack in one buffer, without
+    // a growth copying what has arrived, and a false claim still costs little. Each growth doubles, up to
+    // the claim.
+    uint32_t room = static_cast<uint32_t>(
+        std::min<uint64_t>(unpacked, std::max<uint64_t>(uint64_t(packed) * 8, kFirstRoom)));
     Bytef past = 0; // where a byte beyond the claim would land
     bool ok = true, cut = false, ended = false;
     while (ok) {
