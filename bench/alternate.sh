@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the two sides of one benchmark pair each in its own process, alternating which goes first, and prints
-# the median of each side's per-process medians and their ratio: a pair whose result changed with the order
-# in one process is compared this way.
+# the median of each side's per-process medians (or fastest repetitions, where the benchmark asks for them)
+# and their ratio: a pair whose result changed with the order in one process is compared this way.
 #
 #   bench/alternate.sh <benchmark binary> <ours> <baseline> [rounds, default 6]
 #
@@ -18,14 +18,17 @@ run_side() {
   escaped="$(printf '%s' "$name" | sed 's/[][\.*^$()+?{}|]/\\&/g')"
   "$binary" --benchmark_filter="^${escaped}(/[a-z_]+:[0-9.]+)*\$" --benchmark_out="$scratch/out.csv" --benchmark_out_format=csv \
     >/dev/null 2>"$scratch/err" || { cat "$scratch/err" >&2; exit 1; }
-  # The CSV rows follow a header line starting with "name,"; the median row wins over single runs. Names
-  # carry settings such as "/repeats:N".
-  awk -F, -v want="\"$name\"" -v median="\"${name}_median\"" '
+  # The CSV rows follow a header line starting with "name,"; the fastest repetition's row (where the
+  # benchmark asks for it, see ratio_reporter.h) wins over the median row, which wins over single runs.
+  # Names carry settings such as "/repeats:N". Times may come in exponent form, which bc does not read:
+  # they are written out plainly.
+  awk -F, -v want="\"$name\"" -v median="\"${name}_median\"" -v fastest="\"${name}_fastest\"" '
     /^name,/ { table = 1; next }
     { gsub(/\/[a-z_]+:[0-9.]+/, "", $1) }
+    table && $1 == fastest { f = $3 " " $4 }
     table && $1 == median { m = $3 " " $4 }
     table && $1 == want && one == "" { one = $3 " " $4 }
-    END { print (m != "" ? m : one) }' "$scratch/out.csv" >>"$file"
+    END { split(f != "" ? f : m != "" ? m : one, t, " "); printf "%.6f %.6f\n", t[1], t[2] }' "$scratch/out.csv" >>"$file"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "source/directx/graphics.h"
 #include "source/matrix.h"
 #include "source/particles/particle.h"
 #include "source/particles/emitter_data.h"
@@ -65,8 +64,8 @@ inline bool PlainParticleFrame(sPlainParticle& p, const sParticle& e, const sBil
     p.scale = scale;
     p.age += dt;
     const float age = p.age;
-    const uint32_t colour = cGraphics::MakeARGB(std::min(p.color.a, e.color.a), std::min(p.color.r, e.color.r),
-                                                std::min(p.color.g, e.color.g), std::min(p.color.b, e.color.b));
+    const uint32_t colour = PackARGBTruncated(std::min(p.color.a, e.color.a), std::min(p.color.r, e.color.r),
+                                              std::min(p.color.g, e.color.g), std::min(p.color.b, e.color.b));
     const float half = (e.scale + p.scale) * 0.5f;
     const float a2 = 0.5f * age * age;
     const float turn = (e.angle + p.angle) + (e.angularVelocity + p.angularVelocity) * age +

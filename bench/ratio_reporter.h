@@ -2,10 +2,13 @@
 // Keeps each benchmark's time (the median when it repeats: the machine may be busy with other work) so that
 // a benchmark can close its run with the ratio of ours against its baseline. The ratio is of wall-clock
 // times; the ratio of the process's CPU times follows in brackets, which a busy machine disturbs less
-// (it leaves out the time spent waiting for a core).
+// (it leaves out the time spent waiting for a core). A pair of short benchmarks whose medians still move
+// with the machine's load can ask for the fastest of many short repetitions instead (FastestOf): the run
+// least disturbed by other work, taken the same way on both sides.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -18,10 +21,14 @@ public:
         for (const Run& run : runs) {
             const std::string& name = run.run_name.function_name;
             if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median") {
+                // The fastest repetition, where the benchmark asked for it, wins over the median.
+                const bool fastest = run.aggregate_name == kFastest;
+                if (fastest || (run.aggregate_name == "median" && !m_fastest.count(name))) {
                     m_times[name] = run.GetAdjustedRealTime();
                     m_cpuTimes[name] = run.GetAdjustedCPUTime();
                     m_medians.insert(name);
+                    if (fastest)
+                        m_fastest.insert(name);
                 }
             } else if (run.iterations > 0 && !m_medians.count(name)) {
                 m_times[name] = run.GetAdjustedRealTime();
@@ -31,7 +38,11 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // The time a benchmark took (its median when it repeated); false when it did not run.
+    // The name of the aggregate of the fastest repetition.
+    static constexpr const char* kFastest = "fastest";
+
+    // The time a benchmark took (its fastest or median repetition when it repeated); false when it did not
+    // run.
     bool GetTime(const std::string& name, double& time) const {
         auto found = m_times.find(name);
         if (found == m_times.end())
@@ -58,7 +69,15 @@ private:
     std::map<std::string, double> m_times;
     std::map<std::string, double> m_cpuTimes;
     std::set<std::string> m_medians;
+    std::set<std::string> m_fastest;
 };
+
+// The fastest repetition as a statistic of a repeated benchmark, for both sides of a pair:
+// `->ComputeStatistics(cRatioReporter::kFastest, FastestOf)`. The reporter and bench/alternate.sh then
+// compare it in place of the median; wall-clock and CPU times each take their own fastest repetition.
+inline double FastestOf(const std::vector<double>& values) {
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
 
 // Runs every registered benchmark with the repetitions interleaved in random order, so that neither side of
 // a pair always runs first, then lets report print the ratios.

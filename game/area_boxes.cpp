@@ -28,6 +28,7 @@ void cAreaBoxes::Gather(cGameObject* area) {
     m_count = 0;
     m_groupCount = 0;
     m_groups = m_inline;
+    m_cleanParent = nullptr;
     if (!area)
         return;
     RefreshWorldMatrix(area);

@@ -3,7 +3,8 @@
 // tested against the same area: an income building tests every hotel against its range in every frame.
 // While a `cAreaBoxes::cScope` of an area lives, `cMapObject::OverlapsArea` on that area reads the boxes
 // gathered at its first test instead of walking the children again. The area must not move while its scope
-// lives (counting the hotels in a range moves nothing).
+// lives, nor may the ancestors of the objects tested (counting the hotels in a range moves nothing); an
+// object itself may.
 
 #include <cstddef>
 #include <vector>
@@ -58,6 +59,16 @@ public:
         return (any[0] | any[1] | any[2] | any[3]) != 0;
     }
     size_t GetCount() const { return m_count; }
+    // Brings an object's world matrix up to date for its test, as RefreshWorldMatrix does, walking the
+    // chain above its parent once a scope: the objects of one count mostly share their parent, and nothing
+    // above them moves while the count is under way.
+    void RefreshObject(cGameObject* object) const {
+        const cTransform* parent = object->transform.parent;
+        if (parent && parent == m_cleanParent && !object->transform.worldDirty)
+            return;
+        RefreshWorldMatrix(object);
+        m_cleanParent = parent;
+    }
 
     // The boxes of the area of the innermost live scope, gathered at their first use here; null when that
     // scope is of another area or none lives.
@@ -82,6 +93,8 @@ private:
     const sFour* m_groups = m_inline;
     size_t m_groupCount = 0;
     size_t m_count = 0;
+    // The parent whose chain up was last found (or made) up to date in this scope.
+    mutable const cTransform* m_cleanParent = nullptr;
 };
 
 // While it lives, the area's tests read boxes gathered once. Scopes nest, on the main thread.

@@ -69,14 +69,19 @@ void cMapObject::FitToCells() {
 bool cMapObject::OverlapsArea(cGameObject* area) {
     if (!area)
         return false;
-    // Income buildings ask every hotel in every frame: the usual case costs a walk up.
-    RefreshWorldMatrix(this);
+    // Income buildings ask every hotel in every frame. While a count of the area is under way, its boxes are
+    // gathered once for all the objects tested and the chain above their parent is walked once; otherwise
+    // the usual case costs a walk up.
+    const cAreaBoxes* gathered = cAreaBoxes::Current(area);
+    if (gathered)
+        gathered->RefreshObject(this);
+    else
+        RefreshWorldMatrix(this);
     const float ox = transform.world.m[3][0];
     const float oy = transform.world.m[3][1];
     const float minX = groundBox.min.x + ox + 2.0f, maxX = groundBox.max.x + ox - 2.0f;
     const float minY = groundBox.min.y + oy + 2.0f, maxY = groundBox.max.y + oy - 2.0f;
-    // --- An area whose count is under way: its boxes are gathered once for all the objects tested. ---
-    if (const cAreaBoxes* gathered = cAreaBoxes::Current(area))
+    if (gathered)
         return gathered->Meets(minX, minY, maxX, maxY);
     RefreshWorldMatrix(area);
     for (cGameObject* child : area->GetChildren()) {

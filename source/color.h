@@ -13,6 +13,19 @@ inline void ColorFromARGB(uint32_t argb, float& a, float& r, float& g, float& b)
     b = static_cast<float>(argb & 0xFF) / 255.0f;
 }
 
+// Packs four channels of 0..1 into ARGB, each x 255 truncated; channels at or above 1 give 255, those at or
+// below 0 (and NaN) give 0.
+inline uint32_t PackARGBTruncated(float a, float r, float g, float b) {
+    auto channel = [](float v) -> uint32_t {
+        if (!(v > 0.0f))
+            return 0;
+        if (v >= 1.0f)
+            return 255;
+        return static_cast<uint32_t>(v * 255.0f);
+    };
+    return channel(a) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
+}
+
 struct sColor {
     float r, g, b, a;
 

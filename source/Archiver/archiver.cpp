@@ -94,19 +94,50 @@ bool SizeFits(uint32_t unpacked, uint32_t packed) {
     return false;
 }
 
-// Packed bytes are read in pieces of this size, each unpacked while it is still in the cache.
-const uint32_t kInflatePiece = 64 << 10;
+// Packed bytes are read in pieces of this size: a block of usual size comes in one read.
+const uint32_t kInflatePiece = 1 << 20;
+// The least room an unpacking starts with (the claim permitting).
+const uint64_t kFirstRoom = 1 << 20;
 
-// The packed bytes of a block: a memory stream's own buffer at once, or any other stream (an archive entry)
-// read piece by piece straight into the buffer zlib unpacks from, without first gathering the whole block.
+// The bytes of a packed block, its header first: a memory stream's own buffer at once, or any other stream
+// (an archive entry) read piece by piece straight into the buffer zlib unpacks from, the header together
+// with the first piece, so that a block of usual size costs one read.
 class cPackedSource {
 public:
     cPackedSource(const char* bytes, uint32_t size) : m_bytes(bytes), m_left(size) {}
     cPackedSource(cStream& stream, uint32_t size) : m_stream(&stream), m_left(size) {}
 
+    // Takes the header, the unpacked size; false when the block is shorter than its header.
+    bool ReadHeader(uint32_t& unpacked) {
+        if (m_left < kZlibHeader)
+            return false;
+        if (!m_stream) {
+            unpacked = ReadU32(m_bytes);
+            m_bytes += kZlibHeader;
+            m_left -= kZlibHeader;
+            return true;
+        }
+        const uint32_t want = std::min(m_left, kInflatePiece);
+        m_piece.reset(new char[want]);
+        if (ReadFully(*m_stream, m_piece.get(), want) != want)
+            return false;
+        unpacked = ReadU32(m_piece.get());
+        m_left -= want;
+        m_ready = want - kZlibHeader;
+        return true;
+    }
+
     // Refills zlib's input when it is used up; false when a stream delivers less than it announced.
     bool Feed(z_stream& z) {
-        if (z.avail_in > 0 || m_left == 0)
+        if (z.avail_in > 0)
+            return true;
+        if (m_ready > 0) {
+            z.next_in = reinterpret_cast<Bytef*>(m_piece.get() + kZlibHeader);
+            z.avail_in = m_ready;
+            m_ready = 0;
+            return true;
+        }
+        if (m_left == 0)
             return true;
         if (!m_stream) {
             z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(m_bytes));
@@ -114,8 +145,6 @@ public:
             m_left = 0;
             return true;
         }
-        if (!m_piece)
-            m_piece.reset(new char[kInflatePiece]);
         const uint32_t want = std::min(m_left, kInflatePiece);
         if (ReadFully(*m_stream, m_piece.get(), want) != want)
             return false;
@@ -129,6 +158,8 @@ private:
     const char* m_bytes = nullptr;
     cStream* m_stream = nullptr;
     uint32_t m_left;
+    // The packed bytes of the first piece waiting behind the header.
+    uint32_t m_ready = 0;
     std::unique_ptr<char[]> m_piece;
 };
 
@@ -146,8 +177,11 @@ bool Inflate(cPackedSource& source, uint32_t packed, uint32_t unpacked, cMemoryS
         ZT_LOG(2, "zlib uncompression failed");
         return false;
     }
-    // A first guess from the packed size; each growth doubles, up to the claim.
-    uint32_t room = static_cast<uint32_t>(std::min<uint64_t>(unpacked, std::max<uint64_t>(uint64_t(packed) * 4, 4096)));
+    // A first guess from the packed size, at least a megabyte: most blocks unpack in one buffer, without
+    // a growth copying what has arrived, and a false claim still costs little. Each growth doubles, up to
+    // the claim.
+    uint32_t room = static_cast<uint32_t>(
+        std::min<uint64_t>(unpacked, std::max<uint64_t>(uint64_t(packed) * 8, kFirstRoom)));
     Bytef past = 0; // where a byte beyond the claim would land
     bool ok = true, cut = false, ended = false;
     while (ok) {
@@ -205,22 +239,15 @@ bool Inflate(cPackedSource& source, uint32_t packed, uint32_t unpacked, cMemoryS
 } // namespace
 
 bool cZlibArchiver::Decompress(cStream& input, cMemoryStream& output) {
-    if (cMemoryStream* memory = dynamic_cast<cMemoryStream*>(&input)) {
-        const uint32_t size = memory->GetSize();
-        if (size < kZlibHeader)
-            return false;
-        cPackedSource source(memory->GetBuffer() + kZlibHeader, size - kZlibHeader);
-        return Inflate(source, size - kZlibHeader, ReadU32(memory->GetBuffer()), output);
-    }
+    cMemoryStream* memory = dynamic_cast<cMemoryStream*>(&input);
     const uint32_t size = input.GetSize();
-    char header[kZlibHeader];
-    input.Seek(0, kStreamBegin);
-    bool ok = size >= kZlibHeader && ReadFully(input, header, kZlibHeader) == kZlibHeader;
-    if (ok) {
-        cPackedSource source(input, size - kZlibHeader);
-        ok = Inflate(source, size - kZlibHeader, ReadU32(header), output);
-    }
-    input.Seek(0, kStreamBegin);
+    if (!memory)
+        input.Seek(0, kStreamBegin);
+    cPackedSource source = memory ? cPackedSource(memory->GetBuffer(), size) : cPackedSource(input, size);
+    uint32_t unpacked = 0;
+    const bool ok = source.ReadHeader(unpacked) && Inflate(source, size - kZlibHeader, unpacked, output);
+    if (!memory)
+        input.Seek(0, kStreamBegin);
     return ok;
 }
 

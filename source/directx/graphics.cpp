@@ -675,12 +675,5 @@ void cGraphics::DrawColored(uint32_t startVertex, uint32_t triangleCount, const 
 }
 
 uint32_t cGraphics::MakeARGB(float a, float r, float g, float b) {
-    auto channel = [](float v) -> uint32_t {
-        if (!(v > 0.0f))
-            return 0; // also NaN
-        if (v >= 1.0f)
-            return 255;
-        return static_cast<uint32_t>(v * 255.0f);
-    };
-    return channel(a) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
+    return PackARGBTruncated(a, r, g, b);
 }

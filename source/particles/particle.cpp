@@ -52,10 +52,6 @@ const cMatrix& GetBillboardView() {
     return cGraphics::s_view;
 }
 
-uint32_t PackParticleColor(const sColor& colour) {
-    return cGraphics::MakeARGB(colour.a, colour.r, colour.g, colour.b);
-}
-
 void sParticle::Init(const cVector3d& spawn, uint32_t slotCount, float life) {
     position = velocity = acceleration = cVector3d();
     origin = spawn;

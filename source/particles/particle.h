@@ -132,8 +132,11 @@ struct sParticle {
     bool Update(const sParticle& emitter, const sBillboardFrame& frame, float dt);
 };
 
-// Packs a colour as ARGB: each channel x 255 truncated, clamped to 0..255 (NaN gives 0).
-uint32_t PackParticleColor(const sColor& colour);
+// Packs a colour as ARGB: each channel x 255 truncated, clamped to 0..255 (NaN gives 0). Inline: it runs
+// once a particle a frame.
+inline uint32_t PackParticleColor(const sColor& colour) {
+    return PackARGBTruncated(colour.a, colour.r, colour.g, colour.b);
+}
 
 // Writes the four corners of a camera-facing quad: corner k = centre + (half x offset k) turned about the
 // frame's forward axis by the angle (the rotation of cMatrix::RotationAxis), all four in one colour. The

@@ -129,6 +129,16 @@ inline float KeyFraction(float t, float from, float to) {
     return f < 1.0f ? f : 1.0f;
 }
 
+// A curve of the two keys a and b at t, the usual curve: held at both ends, linear between; keys out of
+// order give the key the search of Evaluate would.
+template <class T> inline T EvaluatePair(const sTrackKey<T>& a, const sTrackKey<T>& b, float t) {
+    if (!(b.time > t))
+        return b.value;
+    if (a.time > t)
+        return a.value;
+    return LerpValue(KeyFraction(t, a.time, b.time), a.value, b.value);
+}
+
 // The curve at t: held at the first and last keys, linear between. False without keys.
 template <class T> bool Evaluate(const std::vector<sTrackKey<T>>& keys, float t, T& out) {
     const uint32_t n = static_cast<uint32_t>(keys.size());
@@ -138,8 +148,11 @@ template <class T> bool Evaluate(const std::vector<sTrackKey<T>>& keys, float t,
         out = keys[0].value;
         return true;
     }
-    // Two keys, the usual curve: the search unrolled, giving the same key for any times, in order or not.
-    const uint32_t k = n == 2 ? (keys[1].time > t ? (keys[0].time > t ? 0u : 1u) : 2u) : FindLaterKey(keys, t, 0, n);
+    if (n == 2) {
+        out = EvaluatePair(keys[0], keys[1], t);
+        return true;
+    }
+    const uint32_t k = FindLaterKey(keys, t, 0, n);
     if (k == n) {
         out = keys[n - 1].value;
     } else if (k == 0) {
@@ -232,5 +245,8 @@ public:
     std::vector<sTrackKey<T>>& Keys() { return m_data.keys; }
 
 private:
+    // Whether the track acts on the particle: one that lives and chose this track (a NaN lifetime fails).
+    bool Governs(const sParticle& p) const { return p.lifeTime > 0.0f && p.choice[Property] == ownerId; }
+
     sTrackData<T> m_data;
 };

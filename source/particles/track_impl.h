@@ -133,11 +133,20 @@ void cTrack<Kind, Property, T, Functor>::ApplyToParticles(cEmitterInstance& /*ta
                                                           sParticle* const* particles, size_t count) const {
     if constexpr (Kind >= kKindParticleCurve) {
         const std::vector<sTrackKey<T>>& keys = m_data.keys;
+        if (Kind == kKindParticleCurve && keys.size() == 2) {
+            // The usual curve: its two keys read once for the whole run, each particle's value inline.
+            const sTrackKey<T> a = keys[0], b = keys[1];
+            for (size_t i = 0; i < count; ++i) {
+                sParticle* p = particles[i];
+                if (Governs(*p))
+                    Functor::ToParticle(*p, EvaluatePair(a, b, p->age / p->lifeTime));
+            }
+            return;
+        }
         T value;
         for (size_t i = 0; i < count; ++i) {
             sParticle* p = particles[i];
-            // A NaN lifetime fails the test too.
-            if (!(p->lifeTime > 0.0f) || p->choice[Property] != ownerId)
+            if (!Governs(*p))
                 continue;
             const float u = p->age / p->lifeTime;
             bool ok;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <string>
@@ -116,6 +117,56 @@ TEST(AreaBoxes, MovesSinceTheScenePassAreSeenOnTheAreaAndOnEachObject) {
     // The whole level moved: both follow.
     scene.level.transform.SetLocal(At(-50.0f, 20.0f));
     EXPECT_EQ(Answers(scene, true), std::vector<bool>{true});
+}
+
+TEST(AreaBoxes, ObjectsOfParentsMovedSinceTheScenePassAnswerAsTheWalkInAnyOrder) {
+    // Objects under two groups, three of one and then three of the other, twice; then one under the level:
+    // the groups (and for some cases the level above them, or one object alone) moved after the scene's
+    // pass. Each object's answer inside
+    // the count must be the walk's, though the chain above a parent is looked at once a count.
+    const struct {
+        const char* what;
+        bool moveLevel, moveGroups, moveOneObject;
+    } cases[] = {
+        {"nothing moved", false, false, false},
+        {"the groups moved", false, true, false},
+        {"the level moved", true, false, false},
+        {"one object moved", false, false, true},
+        {"everything moved", true, true, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<bool> answers[2];
+        for (bool gathered : {false, true}) {
+            sScene scene;
+            scene.AddChild(0.0f, 0.0f, 40.0f);
+            cGameObject* groups[] = {new cGameObject("west", &scene.level),
+                                     new cGameObject("east", &scene.level)};
+            std::vector<cMapObject*> order;
+            for (int k = 0; k < 12; ++k) {
+                auto* object = new cMapObject("probe", groups[(k / 3) % 2]);
+                object->groundBox = cBoundingBox(cVector3d(0, 0, 0), cVector3d(10, 10, 1));
+                object->transform.SetLocal(At(-30.0f + 7.0f * k, 5.0f * (k % 3)));
+                order.push_back(object);
+            }
+            order.push_back(scene.AddObject(45.0f, 0.0f));
+            scene.Settle();
+            if (c.moveLevel)
+                scene.level.transform.SetLocal(At(25.0f, 0.0f));
+            if (c.moveGroups) {
+                groups[0]->transform.SetLocal(At(-20.0f, 0.0f));
+                groups[1]->transform.SetLocal(At(15.0f, 3.0f));
+            }
+            if (c.moveOneObject)
+                order[4]->transform.SetLocal(At(60.0f, 0.0f));
+            std::unique_ptr<cAreaBoxes::cScope> scope(gathered ? new cAreaBoxes::cScope(scene.area)
+                                                               : nullptr);
+            for (cMapObject* object : order)
+                answers[gathered].push_back(object->OverlapsArea(scene.area));
+        }
+        EXPECT_EQ(answers[1], answers[0]) << c.what;
+        EXPECT_NE(std::count(answers[0].begin(), answers[0].end(), true), 0) << c.what;
+        EXPECT_NE(std::count(answers[0].begin(), answers[0].end(), false), 0) << c.what;
+    }
 }
 
 TEST(AreaBoxes, AScopeServesOnlyItsOwnAreaAndNestedScopesRestoreTheOuterOne) {

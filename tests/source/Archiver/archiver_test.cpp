@@ -83,9 +83,9 @@ std::string ZlibBlock(const std::string& plain, uint32_t recordedSize) {
 
 TEST(ZlibArchiver, RoundTripsAndWritesTheRecordedSize) {
     cZlibArchiver zlib;
-    // The last is larger than one piece of a piecewise read, packed or not.
+    // The last is larger than one piece of a piecewise read (a megabyte), packed or not.
     for (const std::string& plain : {std::string(), std::string("abc"), std::string(100000, 'x'),
-                                     Noise(300000, 7) + std::string(300000, 'y')}) {
+                                     Noise(1200000, 7) + std::string(300000, 'y')}) {
         cMemoryStream input, packed;
         Fill(input, plain);
         ASSERT_TRUE(zlib.Compress(input, packed));
@@ -150,10 +150,10 @@ TEST(ZlibArchiver, DamagedBlocksFailWithALogLine) {
 
 TEST(ZlibArchiver, AStreamDeliveringLessThanItsSizeFails) {
     // The window announces the whole block but its parent ends early: in the header, in the first piece
-    // and past it.
-    const std::string plain = Noise(200000, 3);
+    // (read with the header) and past it.
+    const std::string plain = Noise(1200000, 3);
     const std::string block = ZlibBlock(plain, static_cast<uint32_t>(plain.size()));
-    for (size_t kept : {size_t(2), size_t(1000), size_t(100000)}) {
+    for (size_t kept : {size_t(2), size_t(1000), size_t(1100000)}) {
         SCOPED_TRACE(kept);
         cMemoryStream parent, output;
         Fill(parent, "head" + block.substr(0, kept));

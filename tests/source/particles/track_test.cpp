@@ -391,6 +391,45 @@ TEST_F(TrackApplyTest, ParticleKindsGovernByChoiceAndSkipLifelessParticles) {
     EXPECT_EQ(young->lifeTime, 1.0f);
 }
 
+TEST_F(TrackApplyTest, TwoKeyParticleCurveGivesWhatTheKeySearchGives) {
+    // A particle curve of two keys is read once per run of particles; each particle must still get the
+    // value of the search over the keys: held before the first and from the second on, linear between
+    // (from the first key on), and keys out of order or at one time read as the search reads them. A colour
+    // between keys goes through the packed form; a held one is the key's own.
+    const struct {
+        const char* what;
+        float t0, v0, t1, v1;
+        float age; // of a lifetime of 1
+        float expected;
+        bool between;
+    } cases[] = {
+        {"before the first key", 0.2f, 10.0f, 0.6f, 30.0f, 0.1f, 10.0f, false},
+        {"on the first key", 0.2f, 10.0f, 0.6f, 30.0f, 0.2f, 10.0f, true},
+        {"between", 0.2f, 10.0f, 0.6f, 30.0f, 0.3f, 15.0f, true},
+        {"on the second key", 0.2f, 10.0f, 0.6f, 30.0f, 0.6f, 30.0f, false},
+        {"past the lifetime", 0.2f, 10.0f, 0.6f, 30.0f, 1.5f, 30.0f, false},
+        {"out of order, before both", 0.8f, 10.0f, 0.4f, 30.0f, 0.1f, 10.0f, false},
+        {"out of order, between", 0.8f, 10.0f, 0.4f, 30.0f, 0.6f, 30.0f, false},
+        {"out of order, after both", 0.8f, 10.0f, 0.4f, 30.0f, 0.9f, 30.0f, false},
+        {"one time, before", 0.5f, 10.0f, 0.5f, 30.0f, 0.4f, 10.0f, false},
+        {"one time, on it", 0.5f, 10.0f, 0.5f, 30.0f, 0.5f, 30.0f, false},
+    };
+    for (const auto& c : cases) {
+        instance.ClearParticles();
+        sParticle* p = AddParticle(c.age, 1.0f);
+        auto scale = MakeTrack(kKindParticleCurve, kPropScale, {{c.t0, c.v0}, {c.t1, c.v1}});
+        auto fade = MakeTrack(kKindParticleCurve, kPropColor,
+                              {{c.t0, 1, 1, 1, c.v0 / 40.0f}, {c.t1, 1, 1, 1, c.v1 / 40.0f}});
+        scale->Apply(&instance);
+        fade->Apply(&instance);
+        EXPECT_FLOAT_EQ(p->scale, c.expected) << c.what;
+        sColor expected(1.0f, 1.0f, c.expected / 40.0f, 1.0f);
+        if (c.between)
+            expected.FromARGB(PackParticleColor(expected));
+        EXPECT_EQ(p->color, expected) << c.what;
+    }
+}
+
 TEST_F(TrackApplyTest, PropertiesAddSetAndShapeTheEmission) {
     instance.time = 1.0f;
     instance.step = 0.5f;
