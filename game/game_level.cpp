@@ -647,6 +647,9 @@ void cGameLevel::Update(float rawDt) {
     const bool optionsVisible = panel && panel->inGameOptions && panel->inGameOptions->properties.visible;
     if (!optionsVisible)
         cGameWindow::Update(rawDt);
+    // The earning buildings have added this frame's income: the counter shows it.
+    if (panel)
+        panel->hud.SetIncomeText();
     if (deletePending)
         return;
     levelClock += dt;
