@@ -38,17 +38,14 @@ void LinkActionPage(cGamePanel* panel) {
             page->UpdatePage();
     };
     hooks.infoObject = [](const std::string& name) -> cGameObject* {
-        if (cBuildingButtons* page = Page())
-            for (cGameObject* info : page->infoObjects)
-                if (info && info->name == name)
-                    return info;
-        return nullptr;
+        const cBuildingButtons* page = Page();
+        return page ? page->InfoObject(name) : nullptr;
     };
-    hooks.upgradePopup = dynamic_cast<cPopupWindow*>(panel->buildingButtons.upgradePopup);
+    hooks.upgradePopup = panel->buildingButtons.upgradePopup;
 }
 
 void UnlinkActionPage(cGamePanel* panel) {
     sActionPage& hooks = cUpgradableBuilding::ActionPage();
-    if (panel && hooks.upgradePopup == dynamic_cast<cPopupWindow*>(panel->buildingButtons.upgradePopup))
+    if (panel && hooks.upgradePopup == panel->buildingButtons.upgradePopup)
         hooks = sActionPage();
 }

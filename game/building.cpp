@@ -58,11 +58,6 @@ cBuildingButtons* ActionPage() {
     return panel ? &panel->buildingButtons : nullptr;
 }
 
-// The action popup of the page's button, in the layout the page made it with; null when none.
-cPopupWindow* ActionPopup(cHintPopup* popup) {
-    return dynamic_cast<cPopupWindow*>(popup);
-}
-
 // A building on sale offers "buy" on the action page, enabled while the money covers the price; the buy
 // popup shows the price.
 void ShowBuyAction(cBuilding* building, const tObjectHandler& buy) {
@@ -70,7 +65,7 @@ void ShowBuyAction(cBuilding* building, const tObjectHandler& buy) {
     if (!page)
         return;
     page->BindButton("buy", buy);
-    if (cPopupWindow* popup = ActionPopup(page->buyPopup))
+    if (cPopupWindow* popup = page->buyPopup)
         popup->SetCost(building->offerPrice);
     if (!page->IsCurrent(building))
         return;
@@ -272,11 +267,11 @@ bool cBuilding::HandleInput() {
             BindOwnedActions(this);
             cBuildingButtons* page = ActionPage();
             // What a demolition gives back, and what a sale pays.
-            if (cPopupWindow* popup = page ? ActionPopup(page->demolishPopup) : nullptr)
+            if (cPopupWindow* popup = page ? page->demolishPopup : nullptr)
                 popup->SetWorkerNeed(static_cast<int32_t>(0.8 * GetMaterials()));
             Select();
             ShowOwnedActions();
-            if (cPopupWindow* popup = page ? ActionPopup(page->sellPopup) : nullptr)
+            if (cPopupWindow* popup = page ? page->sellPopup : nullptr)
                 popup->SetWorkerNeed(GetCost());
         } else {
             Select();

@@ -2,24 +2,38 @@
 
 #include "game/map_object.h"
 #include "source/log.h"
+#include "source/matrix.h"
 #include "source/scene/scene_resource.h"
 #include "source/windows/game_panel.h"
 #include "source/windows/hint_popup.h"
+#include "source/windows/popup_window.h"
 
 namespace {
 
 const char* const kGroupNames[cBuildingButtons::kGroups] = {"buy", "building", "special"};
 const char* const kInfoNames[4] = {"hotel_info", "rating_info", "income_info", "support_info"};
 
-// A popup of the page: built from its layout scene, shown where it stands and never flipped.
-cHintPopup* MakePopup(const char* objectName, const char* layout, cGameObject* parent) {
-    cHintPopup* popup = new cHintPopup(objectName, parent, false);
-    cResourceRef<cSceneResource> scene(layout);
-    if (scene)
-        popup->CreateChildren(scene->GetRoot());
+// Where the object stands in the panel: its local places composed up to the panel.
+cVector3d PlaceInPanel(const cGameObject* object, const cGameObject* panel) {
+    cMatrix place = object->transform.local;
+    for (const cGameObject* up = object->GetParent(); up && up != panel; up = up->GetParent())
+        place = place * up->transform.local;
+    return place.GetTranslation();
+}
+
+// A popup of the page is shown where it stands and never moved (alignment 0, no flipping): it stands just
+// above its button, at its layout's depth, so that it opens next to the button and inside the screen.
+void StandAbove(cPopupWindow* popup, const cGameObject* button, const cGameObject* panel) {
     popup->alignment = 0;
     popup->flipEnabled = false;
-    return popup;
+    if (!button)
+        return;
+    popup->anchorBox = button->transform.localBounds;
+    if (popup->anchorBox.IsEmpty())
+        popup->anchorBox = cBoundingBox(cVector3d(0.0f, 0.0f, 0.0f), cVector3d(0.0f, 0.0f, 0.0f));
+    cVector3d at = PlaceInPanel(button, panel) + popup->GetAnchorOffset(cHintPopup::kAlignMaxY);
+    at.z = popup->transform.local.GetTranslation().z;
+    popup->transform.SetLocal(cMatrix().Translation(at));
 }
 
 } // namespace
@@ -31,21 +45,22 @@ cGameObject* cBuildingButtons::Page() const {
 void cBuildingButtons::Build(cGamePanel* owner) {
     panel = owner;
     cGameObject* hintParent = owner->hoverHint ? static_cast<cGameObject*>(owner->hoverHint) : owner;
-    upgradePopup = MakePopup("upgrade", "upgrade", hintParent);
-    buyPopup = MakePopup("repair", "buy_popup", hintParent);
-    demolishPopup = MakePopup("demolish", "demolish_popup", hintParent);
-    sellPopup = MakePopup("repair", "sell_popup", hintParent);
-    if (owner->hoverHint) {
-        const struct {
-            const char* path;
-            cHintPopup* popup;
-        } entries[] = {{"page_6/building/upgrade", upgradePopup},
-                       {"page_6/building/sell", sellPopup},
-                       {"page_6/building/remove", demolishPopup},
-                       {"page_6/buy/buy", buyPopup}};
-        for (const auto& entry : entries)
-            if (cGameObject* target = owner->node->FindChildByPath(entry.path))
-                owner->hoverHint->SetEntry({target, true, entry.popup});
+    upgradePopup = cPopupWindow::CreateUpgrade("upgrade", hintParent);
+    buyPopup = cPopupWindow::CreateBuy("repair", hintParent);
+    demolishPopup = cPopupWindow::CreateDemolish("demolish", hintParent);
+    sellPopup = cPopupWindow::CreateSell("repair", hintParent);
+    const struct {
+        const char* path;
+        cPopupWindow* popup;
+    } entries[] = {{"page_6/building/upgrade", upgradePopup},
+                   {"page_6/building/sell", sellPopup},
+                   {"page_6/building/remove", demolishPopup},
+                   {"page_6/buy/buy", buyPopup}};
+    for (const auto& entry : entries) {
+        cGameObject* target = owner->node->FindChildByPath(entry.path);
+        StandAbove(entry.popup, target, owner);
+        if (target && owner->hoverHint)
+            owner->hoverHint->SetEntry({target, true, entry.popup});
     }
     groups.assign(kGroups, nullptr);
     cGameObject* page = Page();
@@ -152,4 +167,11 @@ void cBuildingButtons::Forget(const cBuilding* building) {
 void cBuildingButtons::Leave() {
     if (panel && panel->currentPage == kActionPage)
         panel->SelectPage(savedPage);
+}
+
+cGameObject* cBuildingButtons::InfoObject(const std::string& name) const {
+    for (cGameObject* info : infoObjects)
+        if (info && info->name == name)
+            return info;
+    return nullptr;
 }

@@ -14,6 +14,7 @@
 class cBuilding;
 class cGamePanel;
 class cHintPopup;
+class cPopupWindow;
 
 class cBuildingButtons {
 public:
@@ -41,12 +42,16 @@ public:
     void Forget(const cBuilding* building);
     // The page shows a building's actions; the panel returns to the saved page.
     void Leave();
+    // Page 6's info object of that name ("hotel_info", "rating_info", "income_info", "support_info"); null
+    // when the page has none.
+    cGameObject* InfoObject(const std::string& name) const;
 
     cGamePanel* panel = nullptr;
-    cHintPopup* upgradePopup = nullptr;
-    cHintPopup* demolishPopup = nullptr;
-    cHintPopup* buyPopup = nullptr;
-    cHintPopup* sellPopup = nullptr;
+    // Shared by every building; each stands just above its button, where the hover hint shows it.
+    cPopupWindow* upgradePopup = nullptr;
+    cPopupWindow* demolishPopup = nullptr;
+    cPopupWindow* buyPopup = nullptr;
+    cPopupWindow* sellPopup = nullptr;
     int32_t savedPage = 0;
     cGameObject* infoObjects[4] = {nullptr, nullptr, nullptr, nullptr};
     std::vector<cGameObject*> groups;
