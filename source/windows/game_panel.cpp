@@ -25,6 +25,7 @@
 #include "source/string_utils.h"
 #include "source/windows/hint_popup.h"
 #include "source/windows/in_game_options.h"
+#include "source/windows/info_panel.h"
 #include "source/windows/panel_page.h"
 
 namespace {
@@ -326,6 +327,10 @@ bool ReadColour(const std::string& text, sColor& colour) {
     return true;
 }
 
+template <class T> cHintPopup* MakeInfoPopup(const std::string& type, cGameObject* detail, cGameObject* parent) {
+    return new T(type, detail, parent);
+}
+
 cGameWindow* EffectWindow() {
     cGame* game = cGame::GetCurrent();
     return game ? game->effectWindow : nullptr;
@@ -372,6 +377,7 @@ cGamePanel::cGamePanel() : cGameWindow("game_panel", nullptr, false) {
     };
     hooks.clear = [](cGamePanel* panel) { panel->placement.Reset(); };
     goals.Init(this);
+    MakeInfoPopups();
     BindEvent("remove", "on_click", MemberDelegate(this, &cGamePanel::OnRemove));
     BindEvent("menu", "on_click", MemberDelegate(this, &cGamePanel::OnMenu));
     cScriptServer* server = cScriptServer::Instance();
@@ -385,6 +391,33 @@ cGamePanel::cGamePanel() : cGameWindow("game_panel", nullptr, false) {
     stopped = false;
     frozen = false;
     currentPage = 0;
+}
+
+void cGamePanel::MakeInfoPopups() {
+    // By build page: the detail block on the panel, the buttons' names, how many, and the popup's kind.
+    using tMake = cHintPopup* (*)(const std::string& type, cGameObject* detail, cGameObject* parent);
+    const struct {
+        const char* detail;
+        const char* buttons;
+        int count;
+        tMake make;
+    } kPages[] = {{"build_info", "hotel_button_", 4, &MakeInfoPopup<cHotelInfoPanel>},
+                  {"rating_info", "raiting_button_", 6, &MakeInfoPopup<cRatingInfoPanel>},
+                  {"income_info", "income_button_", 6, &MakeInfoPopup<cIncomeInfoPanel>},
+                  {"support_info", "help_button_", 3, &MakeInfoPopup<cInfoPanel>}};
+    if (!hoverHint)
+        return;
+    for (int32_t page = 0; page < 4; ++page) {
+        cGameObject* holder = GetPage(page);
+        if (!holder)
+            continue;
+        cGameObject* detail = node->FindChild(kPages[page].detail);
+        for (int i = 0; i < kPages[page].count; ++i) {
+            cGameObject* button = holder->node->FindChild(kPages[page].buttons + std::to_string(i));
+            if (button)
+                hoverHint->SetEntry({button, true, kPages[page].make(button->name, detail, hoverHint)});
+        }
+    }
 }
 
 cGamePanel::~cGamePanel() {

@@ -207,6 +207,9 @@ private:
     void OnRemove(cGameObject* sender);
     void OnRoad(cGameObject* sender);
     void OnMenu(cGameObject* sender);
+    // The build buttons of pages 0 to 3 get their info popups as hover entries; each popup fills its page's
+    // detail block on the panel ("build_info", "rating_info", "income_info", "support_info").
+    void MakeInfoPopups();
     // The running level has been shown since the panel was: the panel takes a newer place in the draw
     // order, over the island it frames.
     void KeepOverLevel();
