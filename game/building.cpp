@@ -162,6 +162,22 @@ cGameLevel* cBuilding::Level() const {
     return dynamic_cast<cGameLevel*>(level);
 }
 
+bool cBuilding::SellAndRemoveOffered() const {
+    const cGameLevel* owner = Level();
+    return !(owner && owner->demolishAllowed);
+}
+
+void cBuilding::ShowSellAndRemove() {
+    cBuildingButtons* page = ActionPage();
+    if (!page || !page->IsCurrent(this))
+        return;
+    page->SetButton("upgrade", false, false);
+    const bool offered = SellAndRemoveOffered();
+    page->SetButton("sell", offered, offered);
+    page->SetButton("remove", offered, offered);
+    page->UpdatePage();
+}
+
 cBuilding* cBuilding::GetSelected() {
     return g_selected;
 }

@@ -24,6 +24,7 @@ void cHelpBuilding::BindChildren() {
 
 void cHelpBuilding::ShowOwnedActions() {
     ShowRange();
+    ShowSellAndRemove();
 }
 
 void cHelpBuilding::OnDeselected() {

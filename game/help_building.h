@@ -16,10 +16,11 @@ public:
 
     // The base children, then "range", hidden. A support building without one acts on nothing (logged).
     void BindChildren() override;
-    // The range shows while the player looks at an owned support building.
+    // The range shows while the player looks at an owned support building, and the action page offers
+    // "sell" and "remove".
     void ShowOwnedActions() override;
     void OnDeselected() override;
-    // The info object "support_info": the name and the description "<name>_info".
+    // Page 6's info object "support_info": the name and the description "<name>_info".
     void OnSelected() override;
     // The range at depth -100 (x and y kept), shown.
     void ShowRange() override;

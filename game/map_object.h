@@ -167,6 +167,11 @@ public:
     static void AttachInfoPopup(cBuilding* building, cHintPopup* popup);
 
     cGameLevel* Level() const;
+    // Selling and removing are offered while the level does not allow demolishing, as the game has it.
+    bool SellAndRemoveOffered() const;
+    // The action page of an owned building without upgrades (rating and support buildings), while it is
+    // the page's current one: no "upgrade", "sell" and "remove" as offered, and the page shown.
+    void ShowSellAndRemove();
 
     std::string jobSound;
     std::string pendingCommand;

@@ -52,10 +52,12 @@ void cRatingBuilding::OnJobComplete() {
 }
 
 cGameObject* ShowInfoObject(const char* infoName, const cBuilding& building) {
-    cGamePanel* panel = cGamePanel::GetCurrent();
-    cGameObject* shown = panel ? panel->node->FindChild(infoName) : nullptr;
+    // Page 6's own: it hides with the page and the next selection hides it (the panel's direct child of
+    // that name is the build buttons' detail block).
+    cGamePanel* panel = cGameLevel::Panel();
+    cGameObject* shown = panel ? panel->buildingButtons.InfoObject(infoName) : nullptr;
     if (!shown) {
-        ZT_LOG(1, "The panel has no info object \"%s\": %s shows no information", infoName,
+        ZT_LOG(1, "The building action page has no info object \"%s\": %s shows no information", infoName,
                building.name.c_str());
         return nullptr;
     }
@@ -63,6 +65,10 @@ cGameObject* ShowInfoObject(const char* infoName, const cBuilding& building) {
     if (cGameObject* title = shown->node->FindChild("name"))
         title->properties.SetProperty("text_id", building.name);
     return shown;
+}
+
+void cRatingBuilding::ShowOwnedActions() {
+    ShowSellAndRemove();
 }
 
 void cRatingBuilding::OnSelected() {

@@ -20,7 +20,9 @@ public:
     // Before the base completion: a finished sale takes the people off (they come back when it is bought
     // again), a finished demolition takes off what was counted.
     void OnJobComplete() override;
-    // The info object "rating_info": the name and the people.
+    // The action page: "sell" and "remove", no "upgrade".
+    void ShowOwnedActions() override;
+    // Page 6's info object "rating_info": the name and the people.
     void OnSelected() override;
     // The number after "raiting_button_" plus 20; -1 for another name.
     int32_t GetButtonIndex() const override;
@@ -29,8 +31,8 @@ public:
     bool pendingRating = true;
 };
 
-// The panel's info object of that name shown, its child "name" given the building's name as "text_id";
-// null, with a log line, when the panel has none.
+// The action page's info object of that name shown, its child "name" given the building's name as
+// "text_id"; null, with a log line, when the page has none.
 cGameObject* ShowInfoObject(const char* infoName, const cBuilding& building);
 
 // The level's rating changes by the delta and never goes below 0.

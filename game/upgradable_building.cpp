@@ -169,9 +169,7 @@ void cUpgradableBuilding::RefreshActions() {
         return;
     if (page.setButton) {
         page.setButton("upgrade", !broken && level < GetCeiling(), enoughMaterials && enoughWorkers);
-        const cGameLevel* owner = Level();
-        // Kept as the game has it: selling and removing are offered while demolishing is not allowed.
-        const bool offered = !(owner && owner->demolishAllowed);
+        const bool offered = SellAndRemoveOffered();
         page.setButton("sell", offered, offered);
         page.setButton("remove", offered, offered);
     }

@@ -77,8 +77,14 @@ TEST_F(DeliveriesContent, PagesBuildingsRoadsAndMeterFindWhatTheyLookUp) {
                 EXPECT_TRUE(clips.count("build") && clips.count("hide")) << path;
             }
     }
-    for (const char* path : {"interface/rating_info/name", "interface/rating_info/bag",
-                             "interface/support_info/name", "interface/support_info/desc"})
+    // A selected rating or support building fills page 6's info object; a build button's info popup fills the
+    // panel's detail block of its page.
+    for (const char* path : {"interface/page_6/rating_info/name", "interface/page_6/rating_info/bag",
+                             "interface/page_6/support_info/name", "interface/page_6/support_info/desc",
+                             "interface/build_info/name", "interface/build_info/income", "interface/build_info/tourist",
+                             "interface/rating_info/name", "interface/rating_info/bag", "interface/income_info/name",
+                             "interface/income_info/income", "interface/support_info/name01",
+                             "interface/support_info/desc"})
         Object(panel.Get(), path);
 
     cResourceRef<cSceneResource> buildings("buildings");

@@ -48,6 +48,21 @@ const char kBuildings[] = "<geometry name=\"raiting_button_0\"/><geometry name=\
                           "</geometry>"
                           "<geometry name=\"pump\" model=\"tile\"/>";
 
+// Pages 0 to 5 plain; page 6 with the action groups and its info objects; beside them the panel's own detail
+// blocks of the build buttons, named like page 6's info objects.
+const char kInterface[] =
+    "<object name=\"page_0\"/><object name=\"page_1\"/><object name=\"page_2\"/><object name=\"page_3\"/>"
+    "<object name=\"page_4\"/><object name=\"page_5\"/>"
+    "<object name=\"page_6\" visible=\"0\">"
+    "<object name=\"buy\"><button name=\"buy\"/></object>"
+    "<object name=\"building\"><button name=\"upgrade\"/><button name=\"sell\"/><button name=\"remove\"/></object>"
+    "<object name=\"special\"/>"
+    "<object name=\"rating_info\" visible=\"0\"><text name=\"name\"/><text name=\"bag\"/></object>"
+    "<object name=\"support_info\" visible=\"0\"><text name=\"name\"/><text name=\"desc\"/></object>"
+    "</object>"
+    "<object name=\"rating_info\" visible=\"0\"><text name=\"name\"/><text name=\"bag\"/></object>"
+    "<object name=\"support_info\" visible=\"0\"><text name=\"name01\"/><text name=\"desc\"/></object>";
+
 class SupportBuildingsTest : public game_fixtures::cLevelTest {
 protected:
     void SetUp() override {
@@ -76,6 +91,7 @@ protected:
             "<building name=\"pump\" size=\"1, 1\" pad_type=\"land\"/>"
             "</building_config>");
         Write("isle.lua", "function Initialize() end\n");
+        content.DeclareScene("interface", kInterface);
     }
     void TearDown() override {
         WorkerKind() = StandInWorkerKind();
@@ -183,38 +199,73 @@ TEST_F(SupportBuildingsTest, TheRunStartsTheOneRatingThatTheBuildingsAddTo) {
     EXPECT_EQ(panel->hud.rating, 7) << "the building's people join the level's";
 }
 
-TEST_F(SupportBuildingsTest, SelectedBuildingsFillTheirInfoObjects) {
+// What a click on an owned rating or support building does (the selection, then the owned actions): page 6
+// opens with "sell" and "remove" offered while the level does not allow demolishing, no "upgrade", and page 6's
+// info object filled. The panel's detail blocks of the same names stay hidden, and once the selection ends no
+// info block is left on the screen.
+TEST_F(SupportBuildingsTest, OwnedRatingAndSupportBuildingsOpenPageSixWithTheirInfoAndSellAndRemove) {
     cGameLevel* level = BeginOnGrid();
     ASSERT_NE(level, nullptr);
-    for (const char* info : {"rating_info", "support_info"}) {
-        cGameObject* object = new cGameObject(info, panel);
-        object->SetVisible(false);
-        for (const char* child : {"name", "bag", "desc"})
-            new cGameObject(child, object);
-    }
     cRatingBuilding* fair = Place<cRatingBuilding>(level, 9, "raiting_button_0");
     cHelpBuilding* guard = Place<cHelpBuilding>(level, 20, "help_button_0");
     ASSERT_TRUE(fair && guard);
-    fair->Select();
-    cGameObject* rating = panel->node->FindChild("rating_info");
-    EXPECT_TRUE(rating->properties.visible);
-    EXPECT_EQ(rating->node->FindChild("name")->properties.GetProperty("text_id"), "raiting_button_0");
-    EXPECT_EQ(rating->node->FindChild("bag")->properties.GetProperty("text"), "3");
+    cGameObject* page = panel->GetPage(6);
+    ASSERT_NE(page, nullptr);
+    const auto at = [this](const std::string& path) {
+        cGameObject* found = panel->node->FindChildByPath(path);
+        EXPECT_NE(found, nullptr) << path;
+        return found;
+    };
+    const auto shown = [](cGameObject* object) { return object && object->properties.visibleInTree; };
+    const auto text = [](cGameObject* object, const char* property) {
+        return object ? object->properties.GetProperty(property) : std::string("(missing)");
+    };
+    const auto click = [](cBuilding* building) {
+        building->Select();
+        building->ShowOwnedActions();
+    };
 
-    guard->Select();
-    cGameObject* support = panel->node->FindChild("support_info");
-    EXPECT_TRUE(support->properties.visible);
-    EXPECT_EQ(support->node->FindChild("name")->properties.GetProperty("text_id"), "help_button_0");
-    EXPECT_EQ(support->node->FindChild("desc")->properties.GetProperty("text_id"), "help_button_0_info");
+    struct sCase {
+        cBuilding* building;
+        const char* info;
+        bool demolishAllowed;
+    } cases[] = {{fair, "rating_info", false}, {guard, "support_info", false}, {fair, "rating_info", true}};
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.building->name + (c.demolishAllowed ? " with demolishing allowed" : ""));
+        level->demolishAllowed = c.demolishAllowed;
+        click(c.building);
+        Step();
+        EXPECT_EQ(panel->currentPage, 6);
+        EXPECT_TRUE(shown(at("page_6/building")));
+        EXPECT_FALSE(shown(at("page_6/buy")));
+        EXPECT_FALSE(shown(at("page_6/building/upgrade")));
+        EXPECT_EQ(shown(at("page_6/building/sell")), !c.demolishAllowed);
+        EXPECT_EQ(shown(at("page_6/building/remove")), !c.demolishAllowed);
+        EXPECT_EQ(at("page_6/building/sell")->properties.enabled, !c.demolishAllowed);
+        EXPECT_TRUE(shown(at(std::string("page_6/") + c.info)));
+        for (const char* other : {"rating_info", "support_info"}) {
+            if (other != std::string(c.info)) {
+                EXPECT_FALSE(shown(at(std::string("page_6/") + other))) << other << " of the last selection";
+            }
+            EXPECT_FALSE(shown(at(other))) << "the build buttons' detail block " << other;
+        }
+        EXPECT_EQ(text(at(std::string("page_6/") + c.info + "/name"), "text_id"), c.building->name);
+    }
+    EXPECT_EQ(text(at("page_6/rating_info/bag"), "text"), "3");
+    EXPECT_EQ(text(at("page_6/support_info/desc"), "text_id"), "help_button_0_info");
 
     // The range shows with the owned actions, in front of the level, and goes with the selection.
+    level->demolishAllowed = false;
+    click(guard);
     ASSERT_NE(guard->range, nullptr);
-    EXPECT_FALSE(guard->range->properties.visible);
-    guard->ShowOwnedActions();
     EXPECT_TRUE(guard->range->properties.visible);
     EXPECT_EQ(guard->range->transform.local.m[3][2], -100.0f);
     cBuilding::ClearSelection();
+    Step();
     EXPECT_FALSE(guard->range->properties.visible);
+    EXPECT_NE(panel->currentPage, 6);
+    for (const char* info : {"page_6/rating_info", "page_6/support_info", "rating_info", "support_info"})
+        EXPECT_FALSE(shown(at(info))) << info << " left on the screen";
 }
 
 TEST_F(SupportBuildingsTest, TheRepairGuardProtectsWorkingBuildingsUnderItsRangeWhileOwned) {

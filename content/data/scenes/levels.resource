@@ -306,23 +306,47 @@
         <text name="cur_income" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 90 -6 -1"/>
         <text name="upg_income" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 90 -36 -1"/>
       </object>
-      <object name="rating_info" local="1 0 0 0 1 0 0 0 1 0 170 -10"/>
+      <!-- A selected rating building: its name and the tourists it draws. -->
+      <object name="rating_info" visible="0" local="1 0 0 0 1 0 0 0 1 0 170 -10">
+        <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.5 0 0 0 1 0 0 0"/>
+        <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 20 -1"/>
+        <geometry name="bag_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 -30 -18 -1"/>
+        <text name="bag" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 40 -18 -1"/>
+      </object>
       <object name="income_info" local="1 0 0 0 1 0 0 0 1 0 170 -10"/>
-      <object name="support_info" local="1 0 0 0 1 0 0 0 1 0 170 -10"/>
+      <!-- A selected support building: its name and what it does. -->
+      <object name="support_info" visible="0" local="1 0 0 0 1 0 0 0 1 0 170 -10">
+        <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.5 0 0 0 1 0 0 0"/>
+        <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 20 -1"/>
+        <text name="desc" model="box_label" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="0.8 0 0 0 1 0 0 0 1 0 -18 -1"/>
+      </object>
     </object>
-    <object name="build_info" local="1 0 0 0 1 0 0 0 1 720 250 -10"/>
-    <!-- A selected rating building: its name and the tourists it draws. -->
-    <object name="rating_info" visible="0" local="1 0 0 0 1 0 0 0 1 720 250 -10">
+    <!-- The detail blocks of the build buttons' info popups: the type the mouse rests on, above the popup. A
+         hotel's full-house income and places, an income building's income, a rating building's tourists, a
+         support building's name and what it does. -->
+    <object name="build_info" visible="0" local="1 0 0 0 1 0 0 0 1 720 310 -10">
+      <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.5 0 0 0 1 0 0 0"/>
+      <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 20 -1"/>
+      <geometry name="income_icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 -90 -18 -1"/>
+      <text name="income" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -10 -18 -1"/>
+      <geometry name="tourist_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 30 -18 -1"/>
+      <text name="tourist" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 -18 -1"/>
+    </object>
+    <object name="rating_info" visible="0" local="1 0 0 0 1 0 0 0 1 720 310 -10">
       <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.5 0 0 0 1 0 0 0"/>
       <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 20 -1"/>
       <geometry name="bag_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 -30 -18 -1"/>
       <text name="bag" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 40 -18 -1"/>
     </object>
-    <object name="income_info" local="1 0 0 0 1 0 0 0 1 720 250 -10"/>
-    <!-- A selected support building: its name and what it does. -->
-    <object name="support_info" visible="0" local="1 0 0 0 1 0 0 0 1 720 250 -10">
+    <object name="income_info" visible="0" local="1 0 0 0 1 0 0 0 1 720 310 -10">
       <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.5 0 0 0 1 0 0 0"/>
       <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 20 -1"/>
+      <geometry name="income_icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 -30 -18 -1"/>
+      <text name="income" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 40 -18 -1"/>
+    </object>
+    <object name="support_info" visible="0" local="1 0 0 0 1 0 0 0 1 720 310 -10">
+      <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.5 0 0 0 1 0 0 0"/>
+      <text name="name01" model="box_name" font_id="1" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 20 -1"/>
       <text name="desc" model="box_label" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="0.8 0 0 0 1 0 0 0 1 0 -18 -1"/>
     </object>
     <geometry name="money_icon" model="icon_money" motion="pulse" local="1 0 0 0 1 0 0 0 1 900 734 0">
