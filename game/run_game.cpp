@@ -113,6 +113,7 @@ public:
         TraceRescue();
         TraceTourists();
         TraceBuildings();
+        TraceIncome();
         if (!m_loaded && (!m_game->loadingWindow || m_game->loadingWindow->IsDone())) {
             m_loaded = true;
             std::printf("startup: loading done at %.3f s\n", SecondsSinceStart());
@@ -255,6 +256,17 @@ private:
             std::printf("level: complete with medal %d\n", cGameLevel::Panel()->goals.GetMedalRank());
         m_complete = complete;
     }
+    // --- Income: "level: income TEXT" as the text of the HUD's income counter changes during a level. ---
+    void TraceIncome() {
+        const cGamePanel* panel = cGameLevel::GetCurrent() ? cGameLevel::Panel() : nullptr;
+        const cGameObject* counter = panel ? panel->hud.incomeCounter : nullptr;
+        const std::string text = counter ? counter->properties.GetProperty("text") : "";
+        if (counter && text != m_income)
+            std::printf("level: income %s\n", text.c_str());
+        m_income = text;
+    }
+    std::string m_income;
+
     std::map<std::pair<int32_t, int32_t>, std::string> m_buildings;
     int32_t m_materials = 0;
     bool m_complete = false;
