@@ -310,8 +310,8 @@
       <object name="rating_info" visible="0" local="1 0 0 0 1 0 0 0 1 0 170 -10">
         <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.5 0 0 0 1 0 0 0"/>
         <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 20 -1"/>
-        <geometry name="bag_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 -30 -18 -1"/>
-        <text name="bag" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 40 -18 -1"/>
+        <geometry name="bag_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 -40 -18 -1"/>
+        <text name="bag" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -18 -1"/>
       </object>
       <object name="income_info" local="1 0 0 0 1 0 0 0 1 0 170 -10"/>
       <!-- A selected support building: its name and what it does. -->
@@ -335,14 +335,14 @@
     <object name="rating_info" visible="0" local="1 0 0 0 1 0 0 0 1 720 310 -10">
       <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.5 0 0 0 1 0 0 0"/>
       <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 20 -1"/>
-      <geometry name="bag_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 -30 -18 -1"/>
-      <text name="bag" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 40 -18 -1"/>
+      <geometry name="bag_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 -40 -18 -1"/>
+      <text name="bag" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -18 -1"/>
     </object>
     <object name="income_info" visible="0" local="1 0 0 0 1 0 0 0 1 720 310 -10">
       <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.5 0 0 0 1 0 0 0"/>
       <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 20 -1"/>
-      <geometry name="income_icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 -30 -18 -1"/>
-      <text name="income" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 40 -18 -1"/>
+      <geometry name="income_icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 -40 -18 -1"/>
+      <text name="income" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -18 -1"/>
     </object>
     <object name="support_info" visible="0" local="1 0 0 0 1 0 0 0 1 720 310 -10">
       <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.5 0 0 0 1 0 0 0"/>
