@@ -57,17 +57,8 @@ TEST(ZtHotel, TouristsWalkIntoABuiltHotelAndTheMoneyRises) {
     ASSERT_TRUE(player.Click(at["start"])) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: map working drawn")) << zt.Describe();
     ASSERT_TRUE(PlayFirstErrands(player, trace, scenes)) << zt.Describe();
-    ASSERT_TRUE(ClickUntil(player, trace, at["location1"], "screen: map disappearing", 40, 3s)) << zt.Describe();
-    // The level and the panel come up together, in either order.
-    ASSERT_TRUE(trace.Came("screen: location1 working drawn", test::kChildDeadline)) << zt.Describe();
-    ASSERT_TRUE(trace.Wait("screen: game_panel working drawn")) << zt.Describe();
-    // The goals window opens with the level; its OK lets the level begin (a second click, should the window
-    // not have taken the first while it came up, lands on the empty island).
-    for (int i = 0; i < 2; ++i) {
-        std::this_thread::sleep_for(1500ms);
-        ASSERT_TRUE(player.Click(at["goals_ok"])) << zt.Describe();
-    }
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(OpenLocationPastItsGoals(player, trace, "location1", at["location1"], at["goals_ok"]))
+        << zt.Describe();
     photograph("island");
 
     // The kiosk on cell 58 is on offer from the start: the mouse resting on its sign's buy button brings

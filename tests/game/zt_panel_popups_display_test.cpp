@@ -57,14 +57,8 @@ TEST(ZtPanelPopups, BuildAndActionPopupsTheActionPageAndTheIncomeCounterShowThei
 
     ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Una", at["name_ok"], at["welcome_ok"])) << zt.Describe();
     ASSERT_TRUE(ToTheMapSkippingFirstErrands(player, trace, scenes)) << zt.Describe();
-    ASSERT_TRUE(ClickUntil(player, trace, at["location1"], "screen: map disappearing", 40, 3s)) << zt.Describe();
-    ASSERT_TRUE(trace.Came("screen: location1 working drawn", test::kChildDeadline)) << zt.Describe();
-    ASSERT_TRUE(trace.Came("screen: game_panel working drawn", test::kChildDeadline)) << zt.Describe();
-    for (int i = 0; i < 2; ++i) {
-        std::this_thread::sleep_for(1500ms);
-        ASSERT_TRUE(player.Click(at["goals_ok"])) << zt.Describe();
-    }
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(OpenLocationPastItsGoals(player, trace, "location1", at["location1"], at["goals_ok"]))
+        << zt.Describe();
 
     // The hotel's build button: its info popup above it, the detail block above that.
     player.MoveTo(at["hotel"]);

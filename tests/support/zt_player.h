@@ -436,6 +436,24 @@ inline bool ToTheMapSkippingFirstErrands(cPlayer& player, cTrace& trace, const s
            ClickUntil(player, trace, kQuietCorner, "screen: bubble_tom_r disappearing", 40, 3s);
 }
 
+// A location clicked on the map until it runs, its level and the panel up (in either order) and its goals
+// closed by their OK: a second click, should the window not have taken the first while it came up, lands on
+// the empty island. False at the first step that does not come.
+inline bool OpenLocationPastItsGoals(cPlayer& player, cTrace& trace, const std::string& location,
+                                     const sPoint& onTheMap, const sPoint& goalsOk) {
+    if (!ClickUntil(player, trace, onTheMap, "screen: map disappearing", 40, 3s) ||
+        !trace.Came("screen: " + location + " working drawn", test::kChildDeadline) ||
+        !trace.Wait("screen: game_panel working drawn"))
+        return false;
+    for (int i = 0; i < 2; ++i) {
+        std::this_thread::sleep_for(1500ms);
+        if (!player.Click(goalsOk))
+            return false;
+    }
+    std::this_thread::sleep_for(1500ms);
+    return true;
+}
+
 // The main menu's console (F1) takes the cheat word, which switches the debug keys on and retitles the window.
 // A loaded machine may let the menu miss the first F1 just after a window closed: then the word went
 // nowhere, and the whole entry is tried again.
