@@ -3,7 +3,6 @@
 #include "game/map_object.h"
 #include "source/log.h"
 #include "source/matrix.h"
-#include "source/scene/scene_resource.h"
 #include "source/windows/game_panel.h"
 #include "source/windows/hint_popup.h"
 #include "source/windows/popup_window.h"
