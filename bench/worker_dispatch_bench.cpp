@@ -1,9 +1,9 @@
 // One frame of a job waiting for two workers while eight free workers stand on a 64 x 48 cell island with a
 // road along row 24 (`cGameHud::DispatchWorkers`, as the job asks every frame until it is staffed), against
 // the way it was asked before: a whole-grid route search over every usable cell from each free worker's cell.
-// Two cases: the workers on the road (the first two that can go are enough) and the workers cut off from it on
-// open ground (every one is asked). Each frame begins afresh (`cGameHud::Update` forgets the frame's checks).
-// Prints the ratios (goal <= 1.0).
+// Two cases: the workers on the road (the first two that can go are enough) and the workers cut off from it
+// on open ground (every one is asked). Each frame begins afresh (`cGameHud::Update` forgets the frame's
+// checks). Prints the ratios (goal <= 1.0).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -32,9 +32,14 @@ constexpr int kWorkers = 8;
 // Workers that are always free and never leave: every frame asks the same question.
 sWorkerKind WaitingKind() {
     sWorkerKind kind;
-    kind.isFree = [](cGameObject*) { return true; };
-    kind.jobOf = [](cGameObject*) -> cBuilding* { return nullptr; };
-    kind.sendToJob = [](cGameObject*, cBuilding*, float) {};
+    kind.isFree = [](cGameObject*) {
+        return true;
+    };
+    kind.jobOf = [](cGameObject*) -> cBuilding* {
+        return nullptr;
+    };
+    kind.sendToJob = [](cGameObject*, cBuilding*, float) {
+    };
     return kind;
 }
 
@@ -135,10 +140,18 @@ void Baseline(benchmark::State& state, sCase sSetup::*which) {
     }
 }
 
-void BM_DispatchOnRoad(benchmark::State& state) { Ours(state, &sSetup::onRoad); }
-void BM_RoutesOnRoad(benchmark::State& state) { Baseline(state, &sSetup::onRoad); }
-void BM_DispatchCutOff(benchmark::State& state) { Ours(state, &sSetup::cutOff); }
-void BM_RoutesCutOff(benchmark::State& state) { Baseline(state, &sSetup::cutOff); }
+void BM_DispatchOnRoad(benchmark::State& state) {
+    Ours(state, &sSetup::onRoad);
+}
+void BM_RoutesOnRoad(benchmark::State& state) {
+    Baseline(state, &sSetup::onRoad);
+}
+void BM_DispatchCutOff(benchmark::State& state) {
+    Ours(state, &sSetup::cutOff);
+}
+void BM_RoutesCutOff(benchmark::State& state) {
+    Baseline(state, &sSetup::cutOff);
+}
 
 #define DISPATCH_BENCHMARK(name)                                                                             \
     BENCHMARK(name)                                                                                          \

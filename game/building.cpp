@@ -108,7 +108,8 @@ private:
 
 // "sell" of the page: only an owned working building without a job goes on sale.
 void Sell(cBuilding* building, cGameObject* /*sender*/) {
-    if (!building->owned || building->state != cBuilding::kWorking || building->progress || building->demolished)
+    if (!building->owned || building->state != cBuilding::kWorking || building->progress ||
+        building->demolished)
         return;
     building->StartSelling();
 }
@@ -617,8 +618,7 @@ void cBuilding::AskDemolish(cBuilding* building) {
         panel->placement.Cancel();
     cTextManager* texts = cTextManager::Instance();
     ShowMessageBoxYesNo(texts->GetText("demolish_title"), texts->GetText("demolish_ask"),
-                        ActionFor(building, &Demolish),
-                        tObjectHandler());
+                        ActionFor(building, &Demolish), tObjectHandler());
     ClearSelection();
 }
 

@@ -364,7 +364,8 @@ bool cGameHud::CanReach(cGameObject* worker, cBuilding* building) {
     for (const sReach& known : reachable)
         if (known.building == key.building && known.cell == key.cell)
             return known.reached;
-    const bool reached = grid.ComputeDistances(sCellRect{column, row, column + 1, row + 1}, building->footprint);
+    const bool reached =
+        grid.ComputeDistances(sCellRect{column, row, column + 1, row + 1}, building->footprint);
     reachable.push_back(sReach{key.building, key.cell, reached});
     return reached;
 }

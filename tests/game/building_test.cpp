@@ -546,6 +546,31 @@ TEST_F(BuildingTest, WhileThePanelIsBusyTheBuildingHoldsWithItsBar) {
     EXPECT_EQ(hut->progress, nullptr) << "the job still ends";
 }
 
+// A job called off while the panel is busy takes its bar with it; the building it held goes on at once, as
+// no bar is left to let it go when the panel is free.
+TEST_F(BuildingTest, AJobCalledOffWhileThePanelIsBusyLetsTheBuildingGoOn) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    cBuilding* hut = Make(level, "hut");
+    ASSERT_NE(hut, nullptr);
+    cGameObject* builds = hut->node->FindChild("builds");
+    ASSERT_NE(builds, nullptr);
+    GiveClips(builds, {{"build_process", 100.0f, false}});
+    builds->motions->PlayMotion("build_process");
+    hut->StartSelling();
+    Step(0.25f);
+    ASSERT_NE(hut->progress, nullptr);
+    panel->frozen = true;
+    Step(0.25f);
+    ASSERT_TRUE(hut->paused);
+    ASSERT_FALSE(builds->motions->player->IsPlaying());
+    hut->CancelJob();
+    EXPECT_EQ(hut->progress, nullptr);
+    EXPECT_FALSE(hut->paused);
+    EXPECT_TRUE(builds->motions->player->IsPlaying()) << "its clip goes on";
+    panel->frozen = false;
+}
+
 // Records the frames in which it refreshed its actions.
 class cRefreshingBuilding : public cBuilding {
 public:

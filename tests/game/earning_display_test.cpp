@@ -254,10 +254,12 @@ TEST(EarningDisplay, AnIncomeBuildingOnLocationOneBreaksAndIsRepairedByClicks) {
         EXPECT_TRUE(info->properties.visible);
         for (const char* child : {"name", "income", "cur_tourists", "upg_txt"})
             EXPECT_NE(info->node->FindChild(child), nullptr) << child;
-        if (cGameObject* title = info->node->FindChild("name"))
+        if (cGameObject* title = info->node->FindChild("name")) {
             EXPECT_EQ(title->properties.GetProperty("text_id"), "income_button_2");
+        }
         if (cGameObject* income = info->node->FindChild("income")) {
-            const std::string now = std::to_string(shop->GetIncome()), full = std::to_string(shop->GetFullIncome());
+            const std::string now = std::to_string(shop->GetIncome()),
+                              full = std::to_string(shop->GetFullIncome());
             EXPECT_EQ(income->properties.GetProperty("text"), now == full ? now : now + "/" + full);
         }
         run.Shoot("5_income_info");

@@ -12,8 +12,8 @@
 #include "game/game_level.h"
 #include "game/game_object_types.h"
 #include "game/map_object.h"
-#include "game/upgradable_building.h"
 #include "game/scripted_building.h"
+#include "game/upgradable_building.h"
 #include "source/scene/cursor_manager.h"
 #include "source/scene/game_object_manager.h"
 #include "source/scene/object_handles.h"
@@ -743,6 +743,29 @@ TEST_F(LevelInputTest, ActionButtonsLeftBoundToABuildingThatWentDoNothing) {
     EXPECT_TRUE(game_fixtures::Marks().empty()) << "no script called for a building that is gone";
     EXPECT_EQ(state->materials, 100) << "no upgrade paid for";
     EXPECT_TRUE(level->jobList.empty());
+}
+
+// The road mode after the build mode of a land building shows the water cells as they are: the type the
+// player was placing is forgotten when the mode ends.
+TEST_F(LevelInputTest, AModeAfterPlacingALandBuildingShowsWaterCellsAsTheyAre) {
+    cGameLevel* level = Ready();
+    ASSERT_NE(level, nullptr);
+    cCellGrid& grid = level->grid;
+    grid.cells[0].water = 1;
+    Choose("hut");
+    Aim(level, 5, 5);
+    level->PreInput();
+    ASSERT_NE(grid.placementType, nullptr);
+    grid.UpdateCellUV();
+    const auto uv = [&](size_t cell) {
+        return std::make_pair(grid.GetVertices()[cell * 4].u, grid.GetVertices()[cell * 4].v);
+    };
+    ASSERT_NE(uv(0), uv(1)) << "a land building's pad sees water as unusable";
+    Button("road")->FireEvent("on_click");
+    ASSERT_EQ(panel->placement.mode, cPlacementControl::kRoad);
+    EXPECT_EQ(grid.placementType, nullptr);
+    grid.UpdateCellUV();
+    EXPECT_EQ(uv(0), uv(1)) << "the road mode shows the water cell like any free cell";
 }
 
 } // namespace

@@ -15,11 +15,11 @@
 #include "game/game_level.h"
 #include "game/move_controller.h"
 #include "game/worker_controller.h"
-#include "source/windows/in_game_options.h"
+#include "source/random.h"
 #include "source/windows/game_hud.h"
 #include "source/windows/game_panel.h"
+#include "source/windows/in_game_options.h"
 #include "source/windows/worker_page.h"
-#include "source/random.h"
 #include "tests/game/level_fixtures.h"
 #include "tests/source/directx/model_fixtures.h"
 
