@@ -56,20 +56,10 @@ struct sSetup {
     sSetup() {
         if (!StartFieldScene(640.0f, 480.0f))
             return;
-        cScriptServer::Create();
-        cLevelScript::Create();
-        level = new cGameLevel("bench_isle", sLevelDesc());
-        auto* object = new cGeometryObject("field", level);
-        object->properties.SetProperty("width", std::to_string(kWidth));
-        object->properties.SetProperty("height", std::to_string(kHeight));
-        object->SetModel("field");
-        level->grid.Load(level, object);
-        cCellGrid& grid = level->grid;
-        if (grid.cells.size() != size_t(kWidth * kHeight)) {
-            std::fprintf(stderr, "the grid did not set up\n");
-            level = nullptr;
+        level = MakeFieldLevel("bench_isle", kWidth, kHeight);
+        if (!level)
             return;
-        }
+        cCellGrid& grid = level->grid;
         for (int32_t column = 0; column < kWidth; ++column)
             grid.cells[static_cast<size_t>(kRoadRow * kWidth + column)].occupant = sCell::kRoad;
         site = new cBuilding("site", level);

@@ -61,6 +61,16 @@ protected:
     cBuilding* Make(cGameLevel* level, const std::string& type) {
         return dynamic_cast<cBuilding*>(cBuildingManager::Instance()->CreateBuilding(level, type));
     }
+    // A hut whose scaffold "builds" plays its long clip "build_process"; null without either.
+    cBuilding* BusyHut(cGameLevel* level, cGameObject*& builds) {
+        cBuilding* hut = Make(level, "hut");
+        builds = hut ? hut->node->FindChild("builds") : nullptr;
+        if (!builds)
+            return nullptr;
+        GiveClips(builds, {{"build_process", 100.0f, false}});
+        builds->motions->PlayMotion("build_process");
+        return hut;
+    }
 };
 
 TEST_F(BuildingTest, GameTimeRunsOnlyWhileNothingHoldsTheLevel) {
@@ -525,12 +535,9 @@ TEST_F(BuildingTest, ConstructionWaitsForItsWorkersThenRunsItsScaledTime) {
 TEST_F(BuildingTest, WhileThePanelIsBusyTheBuildingHoldsWithItsBar) {
     cGameLevel* level = Begin();
     ASSERT_NE(level, nullptr);
-    cBuilding* hut = Make(level, "hut");
+    cGameObject* builds = nullptr;
+    cBuilding* hut = BusyHut(level, builds);
     ASSERT_NE(hut, nullptr);
-    cGameObject* builds = hut->node->FindChild("builds");
-    ASSERT_NE(builds, nullptr);
-    GiveClips(builds, {{"build_process", 100.0f, false}});
-    builds->motions->PlayMotion("build_process");
     hut->StartJob(nullptr, 0, 5.0f);
     Step(0.25f);
     ASSERT_TRUE(hut->progressRunning);
@@ -551,12 +558,9 @@ TEST_F(BuildingTest, WhileThePanelIsBusyTheBuildingHoldsWithItsBar) {
 TEST_F(BuildingTest, AJobCalledOffWhileThePanelIsBusyLetsTheBuildingGoOn) {
     cGameLevel* level = Begin();
     ASSERT_NE(level, nullptr);
-    cBuilding* hut = Make(level, "hut");
+    cGameObject* builds = nullptr;
+    cBuilding* hut = BusyHut(level, builds);
     ASSERT_NE(hut, nullptr);
-    cGameObject* builds = hut->node->FindChild("builds");
-    ASSERT_NE(builds, nullptr);
-    GiveClips(builds, {{"build_process", 100.0f, false}});
-    builds->motions->PlayMotion("build_process");
     hut->StartSelling();
     Step(0.25f);
     ASSERT_NE(hut->progress, nullptr);
