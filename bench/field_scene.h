@@ -1,10 +1,14 @@
 #pragma once
 // What the level benchmarks share: the headless application with its recording device and the scene's object
-// manager, and a level field's model of a given extent registered as the resource "field".
+// manager, a level field's model of a given extent registered as the resource "field", and a running level
+// with its cell grid over that field.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
+#include "game/game_level.h"
+#include "game/level_script.h"
 #include "platform/headless.h"
 #include "platform/headless_gpu.h"
 #include "platform/platform.h"
@@ -13,6 +17,8 @@
 #include "source/directx/model.h"
 #include "source/resource/resource_manager.h"
 #include "source/scene/game_object_manager.h"
+#include "source/scene/geometry_object.h"
+#include "source/script/script_server.h"
 #include "sources/win32/application.h"
 #include "sources/win32/memory_stream.h"
 #include "tests/support/model_writer.h"
@@ -41,4 +47,22 @@ inline bool StartFieldScene(float halfWidth, float halfHeight) {
         ->CreateResource("model", "field", cResourceFile(cSharedPtr<cStream>(stream), ""))
         ->Register();
     return true;
+}
+
+// A level of that name with its script services, its grid of width x height cells laid over the field; null,
+// with a line on stderr, when the grid does not set up. After StartFieldScene.
+inline cGameLevel* MakeFieldLevel(const char* name, int32_t width, int32_t height) {
+    cScriptServer::Create();
+    cLevelScript::Create();
+    auto* level = new cGameLevel(name, sLevelDesc());
+    auto* object = new cGeometryObject("field", level);
+    object->properties.SetProperty("width", std::to_string(width));
+    object->properties.SetProperty("height", std::to_string(height));
+    object->SetModel("field");
+    level->grid.Load(level, object);
+    if (level->grid.cells.size() != size_t(width) * size_t(height)) {
+        std::fprintf(stderr, "the grid did not set up\n");
+        return nullptr;
+    }
+    return level;
 }

@@ -34,20 +34,9 @@ struct sSetup {
     sSetup() {
         if (!StartFieldScene(400.0f, 300.0f))
             return;
-        cScriptServer::Create();
-        cLevelScript::Create();
-
-        level = new cGameLevel("bench_isle", sLevelDesc());
-        auto* object = new cGeometryObject("field", level);
-        object->properties.SetProperty("width", std::to_string(kWidth));
-        object->properties.SetProperty("height", std::to_string(kHeight));
-        object->SetModel("field");
-        level->grid.Load(level, object);
-        if (level->grid.cells.size() != size_t(kWidth * kHeight)) {
-            std::fprintf(stderr, "the grid did not set up\n");
-            level = nullptr;
+        level = MakeFieldLevel("bench_isle", kWidth, kHeight);
+        if (!level)
             return;
-        }
         plain = new cGameWindow("plain", nullptr, false);
         for (int i = 0; i < kBuildings; ++i) {
             auto* building = new cBuilding("house", level);

@@ -83,27 +83,34 @@ void CancelSelectedJob(cGameObject*) {
             selected->CancelJob();
 }
 
-// A click of the action page that acts on a building found again by its handle when the click comes: a
-// building gone since (or one made later at its address) is left alone.
+// A click that acts on a building found again by its handle when the click comes: a building gone since
+// (or one made later at its address) is left alone.
 class cBuildingAction : public cDelegate<cGameObject*> {
 public:
-    cBuildingAction(int32_t handle, void (*act)(int32_t)) : m_handle(handle), m_act(act) {}
+    cBuildingAction(int32_t handle, cBuilding::tAction act) : m_handle(handle), m_act(act) {}
     const void* GetObject() const override { return nullptr; }
     sMethodId GetMethod() const override { return sMethodId::Of(m_act); }
-    void Invoke(cGameObject* /*sender*/) override { m_act(m_handle); }
+    void Invoke(cGameObject* sender) override {
+        cBuilding* building = dynamic_cast<cBuilding*>(FindObjectByHandle(m_handle));
+        if (building && !building->deletePending)
+            m_act(building, sender);
+    }
 
 private:
     int32_t m_handle;
-    void (*m_act)(int32_t);
+    cBuilding::tAction m_act;
 };
 
 // "sell" of the page: only an owned working building without a job goes on sale.
-void SellByHandle(int32_t handle) {
-    cBuilding* building = dynamic_cast<cBuilding*>(FindObjectByHandle(handle));
-    if (!building || building->deletePending || !building->owned || building->state != cBuilding::kWorking ||
-        building->progress || building->demolished)
+void Sell(cBuilding* building, cGameObject* /*sender*/) {
+    if (!building->owned || building->state != cBuilding::kWorking || building->progress ||
+        building->demolished)
         return;
     building->StartSelling();
+}
+
+void Demolish(cBuilding* building, cGameObject* /*sender*/) {
+    cBuilding::AnswerDemolish(GetObjectHandle(building));
 }
 
 // The building's "sell" and "remove" on the action page.
@@ -111,9 +118,8 @@ void BindOwnedActions(cBuilding* building) {
     cBuildingButtons* page = ActionPage();
     if (!page)
         return;
-    const int32_t handle = GetObjectHandle(building);
-    page->BindButton("sell", tObjectHandler(new cBuildingAction(handle, &SellByHandle)));
-    page->BindButton("remove", tObjectHandler(new cBuildingAction(handle, &cBuilding::AnswerDemolish)));
+    page->BindButton("sell", cBuilding::ActionFor(building, &Sell));
+    page->BindButton("remove", cBuilding::ActionFor(building, &Demolish));
 }
 
 void ShowCancelButton(cBuilding* building) {
@@ -623,9 +629,12 @@ void cBuilding::AskDemolish(cBuilding* building) {
         panel->placement.Cancel();
     cTextManager* texts = cTextManager::Instance();
     ShowMessageBoxYesNo(texts->GetText("demolish_title"), texts->GetText("demolish_ask"),
-                        tObjectHandler(new cBuildingAction(GetObjectHandle(building), &cBuilding::AnswerDemolish)),
-                        tObjectHandler());
+                        ActionFor(building, &Demolish), tObjectHandler());
     ClearSelection();
+}
+
+tObjectHandler cBuilding::ActionFor(cBuilding* building, tAction act) {
+    return tObjectHandler(new cBuildingAction(GetObjectHandle(building), act));
 }
 
 void cBuilding::AnswerDemolish(int32_t handle) {

@@ -19,6 +19,7 @@
 #include "game/quest_manager.h"
 #include "game/road_piece.h"
 #include "game/scripted_building.h"
+#include "game/tourist.h"
 #include "source/dsound/sound_manager.h"
 #include "source/dsound/sound_player.h"
 #include "source/log.h"
@@ -156,7 +157,7 @@ cGameLevel::cGameLevel(const std::string& levelName, const sLevelDesc& descripti
         panel->hud.extraIncomeObject = this;
 
     // 3. The arrival point waits out of sight.
-    arrivalPoint = new cGameObject("wait", this);
+    arrivalPoint = new cTourist("wait", this);
     cMatrix away;
     away.Translation(cVector3d(-1000.0f, -1000.0f, 1000.0f));
     arrivalPoint->transform.SetLocal(away);
@@ -243,6 +244,10 @@ cGameLevel::~cGameLevel() {
     // The panel, its options, the goals and the results window may outlive the level: nothing there may
     // call it any more. A newer level that bound its own handlers keeps them.
     UnbindHandlers();
+    // A road, build or demolish mode ends with its level: its cursor and preview must not stay over the map.
+    // A newer level already current keeps whatever mode its player chose.
+    if (cGamePanel* panel = Panel(); panel && (g_currentLevel == this || !g_currentLevel))
+        panel->placement.Cancel();
     // Its buildings go with it: a selected one must not send the panel back to another page now.
     cBuilding::DropSelectionOf(this);
     // --- The earning buildings' action page: unlinked with the level. ---
@@ -769,10 +774,14 @@ void cGameLevel::OnGoalClosed(cGameObject*) {
 }
 
 void cGameLevel::OnBuildMode(cGameObject*) {
+    // A mode starts without a type: the build mode names its type again as it places, and a road or
+    // demolish mode shows water cells as they are, not as an earlier land building's pad saw them.
+    grid.placementType = nullptr;
     grid.SetBuildMode(true);
 }
 
 void cGameLevel::OnCancelBuildMode(cGameObject*) {
+    grid.placementType = nullptr;
     grid.SetBuildMode(false);
 }
 

@@ -26,6 +26,7 @@ class cBuilding;
 class cGamePanel;
 class cLevelEvent;
 class cMapObject;
+class cTourist;
 class cXmlNode;
 
 class cGameLevel : public cGameWindow {
@@ -178,7 +179,8 @@ public:
     float levelClock = 14.0f;
     float passerTimer = 0.0f;
     float fallTimer = 0.0f;
-    cGameObject* arrivalPoint = nullptr;
+    // Where the tourists come from: the level's own, whether or not its document places another.
+    cTourist* arrivalPoint = nullptr;
     sLevelDesc levelDesc;
     std::vector<cLevelEvent*> timedEvents; // owned
     std::vector<cLevelEvent*> pendingTimedEvents;

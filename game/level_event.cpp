@@ -196,9 +196,10 @@ void cSaleByTypeEvent::Execute(const std::string& target) {
 // --- the registry ---
 
 cEventRegistry& cEventRegistry::Instance() {
-    // Never destroyed: exit-time destructors of other objects may still look events up.
-    static cEventRegistry* registry = new cEventRegistry();
-    return *registry;
+    // Made during static initialisation (g_registry above), so destroyed at exit after everything made
+    // later, the levels and singletons among them.
+    static cEventRegistry registry;
+    return registry;
 }
 
 void cEventRegistry::Register(const std::string& typeName, tLevelEventCreator creator) {

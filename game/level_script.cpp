@@ -371,7 +371,7 @@ void cGameLevel::LuaDisplayDlg(cScriptCallback& call) {
     popup->Show();
     paused = true;
     if (cGamePanel* panel = cGamePanel::GetCurrent())
-        panel->stopped = true;
+        panel->SetStopped(true);
 }
 
 bool cGameLevel::LoadRoadSet(const std::string& sceneName) {

@@ -101,14 +101,13 @@ void cMapObject::Update(float dt) {
     const cGamePanel* panel = cGameLevel::Panel();
     const bool busy = panel && panel->IsBusy();
     if (busy != paused) {
-        paused = busy;
         // The whole object holds with its bar: the scaffold's work stops with the job it shows.
-        if (paused) {
+        if (busy) {
+            paused = true;
             animations->StopAnimations();
             motions->StopMotions();
         } else {
-            animations->ResumeAnimations();
-            motions->ResumeMotions();
+            Resume();
         }
     }
     if (!progressRunning || paused)
@@ -138,7 +137,14 @@ void cMapObject::ShowBuildProgress(cSceneResource* bars, float time) {
     progress->motions->SetClipLength("build", time);
     progressRunning = false;
     progressLeft = time;
+}
+
+void cMapObject::Resume() {
+    if (!paused)
+        return;
     paused = false;
+    animations->ResumeAnimations();
+    motions->ResumeMotions();
 }
 
 void cMapObject::StartBuildProgress() {
@@ -154,6 +160,9 @@ void cMapObject::HideBuildProgress() {
     delete progress;
     progress = nullptr;
     progressRunning = false;
+    // Held with a bar that goes (a job ended or called off while the panel was busy): the building's own
+    // clips go on, as no bar is left to resume them.
+    Resume();
 }
 
 void ShowRangeObject(cGameObject* range) {

@@ -53,6 +53,8 @@ public:
     void ShowBuildProgress(cSceneResource* bars, float time);
     void StartBuildProgress();
     virtual void HideBuildProgress();
+    // Clips held for a busy panel go on.
+    void Resume();
     // The job's progress run has ended.
     virtual void OnJobComplete() {}
 
@@ -154,6 +156,10 @@ public:
     virtual void PrepareBuild();
     void StartDemolish();
     void CancelJob();
+    // A button's handler that finds the building again by its handle when the click comes and then acts
+    // on it: a button left bound to a building deleted since (or going) does nothing.
+    using tAction = void (*)(cBuilding* building, cGameObject* sender);
+    static tObjectHandler ActionFor(cBuilding* building, tAction act);
     // The demolish question for the building; the answer finds it again by handle.
     static void AskDemolish(cBuilding* building);
     // Answers the demolish question: the building of the handle, if it is still there and not being

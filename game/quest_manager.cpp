@@ -341,6 +341,10 @@ void cQuestManager::HidePanelHint() {
 
 void cQuestManager::LuaAddDialogForm(cScriptCallback& call) {
     const std::string name = StringArg(call, 1);
+    // The quests add their forms in "on_init", which runs again at every return to the main menu: a form
+    // of that name still there is the one to keep.
+    if (const cMessageBubble* existing = FindDialogForm(name); existing && !existing->deletePending)
+        return;
     // Built detached and attached by the scene's next update: the script may be running inside a walk of
     // the very list it would join.
     cMessageBubble* form = new cMessageBubble(name, false);
@@ -350,6 +354,8 @@ void cQuestManager::LuaAddDialogForm(cScriptCallback& call) {
 
 void cQuestManager::LuaAddScene(cScriptCallback& call) {
     const std::string name = StringArg(call, 1);
+    if (const cGameWindow* existing = FindForm(name); existing && !existing->deletePending)
+        return;
     cGameWindow* form = new cGameWindow(name, nullptr, false);
     if (cResourceRef<cSceneResource>(name))
         form->CreateFromScene(name);

@@ -130,6 +130,11 @@ void cRepairableBuilding::Update(float dt) {
     cProfitBuilding::Update(dt);
 }
 
+void cRepairableBuilding::RefreshWarning() {
+    if (cGamePanel* panel = cGameLevel::Panel())
+        panel->hud.UpdateWarning();
+}
+
 void cRepairableBuilding::Break() {
     if (GetSelected() == this)
         ClearSelection();
@@ -144,6 +149,8 @@ void cRepairableBuilding::Break() {
         repairPopup->anchorBox = target->transform.localBounds;
     broken = true;
     ShowSign();
+    // A building that earned nothing when it broke changes no income: the warning is weighed here.
+    RefreshWarning();
 }
 
 bool cRepairableBuilding::CanPayRepair() const {
@@ -199,4 +206,5 @@ void cRepairableBuilding::OnJobComplete() {
     if (cGameObject* repair = node->FindChildByPath("parent/repair"))
         repair->SetVisible(false);
     PlayClips(this, "repair_end");
+    RefreshWarning();
 }

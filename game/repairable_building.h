@@ -65,5 +65,7 @@ protected:
 private:
     void StepSign();
     void ShowSign();
+    // The HUD weighs its warning again: a breakdown lights it, a repair may put it out.
+    static void RefreshWarning();
     void DismissSign();
 };

@@ -29,7 +29,7 @@ void cScriptPopup::Close(cGameObject*) {
     // The function may open another dialog, which pauses the level again.
     level->paused = false;
     if (cGamePanel* panel = cGamePanel::GetCurrent())
-        panel->stopped = false;
+        panel->SetStopped(false);
     if (!function.empty())
         level->CallScript(function);
 }

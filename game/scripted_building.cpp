@@ -38,7 +38,11 @@ cScriptedBuilding::cScriptedBuilding(const std::string& typeName, cGameObject* l
     // Without a description it has no children, but its creation hook still fits its footprint.
     if (!description || !CreateChildren(description))
         cScriptedBuilding::OnCreate();
-    clickAction = MemberDelegate(this, &cScriptedBuilding::OnButtonClick);
+    // By handle: the page's buttons stay bound after the building has gone.
+    clickAction = ActionFor(this, [](cBuilding* building, cGameObject* button) {
+        if (cScriptedBuilding* scripted = dynamic_cast<cScriptedBuilding*>(building))
+            scripted->OnButtonClick(button);
+    });
     methods["add_button"] = &cScriptedBuilding::LuaAddButton;
     methods["run_job"] = &cScriptedBuilding::LuaRunJob;
     methods["remove_button"] = &cScriptedBuilding::LuaRemoveButton;

@@ -62,6 +62,7 @@ public:
     std::vector<cButtonRecord> buttons;
     std::map<std::string, cHintPopup*> hintPopups;
     float refreshTimer = 0.0f;
+    // What the page's buttons of the records call: OnButtonClick of this building while it lives.
     tObjectHandler clickAction;
     std::string jobCallback;
     // Refreshes run so far (each asks every check function once).

@@ -47,7 +47,6 @@ cUpgradableBuilding::cUpgradableBuilding(const std::string& name, cGameObject* l
             workersByLevel[k] = type->GetInt(workers[k], k + 1);
         }
     }
-    m_upgradeHandler = MemberDelegate(this, &cUpgradableBuilding::OnUpgradeClicked);
     properties.BindIntAccessor("upgrade", cDelegateHolder<int&>(),
                                MemberDelegate(this, &cUpgradableBuilding::SetUpgradeProperty));
 }
@@ -61,8 +60,9 @@ void cUpgradableBuilding::SetUpgradeProperty(int& value) {
     SetLevel(value);
 }
 
-void cUpgradableBuilding::OnUpgradeClicked(cGameObject* /*sender*/) {
-    StartUpgrade();
+void cUpgradableBuilding::OnUpgradeClicked(cBuilding* building, cGameObject* /*sender*/) {
+    if (cUpgradableBuilding* upgradable = dynamic_cast<cUpgradableBuilding*>(building))
+        upgradable->StartUpgrade();
 }
 
 void cUpgradableBuilding::SetLevel(int32_t value) {
@@ -151,7 +151,7 @@ void cUpgradableBuilding::OnJobComplete() {
 
 void cUpgradableBuilding::ShowOwnedActions() {
     if (ActionPage().bindButton)
-        ActionPage().bindButton("upgrade", m_upgradeHandler);
+        ActionPage().bindButton("upgrade", ActionFor(this, &cUpgradableBuilding::OnUpgradeClicked));
     RepairIfPossible();
 }
 

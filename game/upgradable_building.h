@@ -68,9 +68,9 @@ public:
 
 private:
     void SetUpgradeProperty(int& value);
-    void OnUpgradeClicked(cGameObject* sender);
+    // The page's "upgrade" button stays bound after the building has gone: it acts through the handle.
+    static void OnUpgradeClicked(cBuilding* building, cGameObject* sender);
     bool HasNextLevelNeeds(bool& materials, bool& workers) const;
 
-    tObjectHandler m_upgradeHandler;
     bool m_missingIndicatorsLogged = false;
 };

@@ -232,34 +232,6 @@ void cWorkerCrew::SetCount(int32_t total, cGameObject* parent) {
     }
 }
 
-bool cWorkerCrew::Dispatch(int32_t count, cBuilding* building) {
-    if (!building)
-        return false;
-    const int32_t handle = GetObjectHandle(building);
-    for (const cWorkerController* worker : workers)
-        if (worker->jobHandle == handle)
-            return false;
-    const cCellGrid* grid = cHumanController::Grid();
-    std::vector<cWorkerController*> candidates;
-    for (cWorkerController* worker : workers) {
-        if (!worker->free || worker->deletePending)
-            continue;
-        if (!worker->properties.visible ||
-            (grid && grid->IsInside(worker->fromRect) && grid->IsInside(building->footprint) &&
-             grid->ComputeDistances(worker->fromRect, building->footprint)))
-            candidates.push_back(worker);
-    }
-    if (count < 0 || static_cast<int32_t>(candidates.size()) < count)
-        return false;
-    cGameState* state = cGameState::GetCurrent();
-    for (int32_t i = 0; i < count; ++i) {
-        if (state)
-            ++state->busyWorkers;
-        candidates[static_cast<size_t>(i)]->SendToJob(building, 0.25f * static_cast<float>(i));
-    }
-    return true;
-}
-
 bool cWorkerCrew::Release(cBuilding* building) {
     const int32_t handle = building ? GetObjectHandle(building) : 0;
     if (!handle)

@@ -2,7 +2,7 @@
 // The workers who walk to a building's job and back. `cWorkerController` is one hired worker: hidden and
 // free at home, sent to a job after a start delay, inside the building (hidden, counted by the building)
 // while it works, then free again: parked when it is inside, walking home or fading out when it is still on
-// its way. `cWorkerCrew` keeps one walker per hired worker and dispatches the free ones to jobs; the
+// its way. `cWorkerCrew` keeps one walker per hired worker, which the HUD hires and dispatches; the
 // buildings reach it through their worker seam, which keeps one walker per worker of the game state under
 // the building's level.
 
@@ -58,10 +58,6 @@ public:
     // A total lower than the walkers there are deletes them all; then hidden walkers named "worker" are
     // made under the parent until there is one per worker.
     void SetCount(int32_t total, cGameObject* parent);
-    // Sends count free workers that can reach the building (hidden ones always can), 0.25 s apart, each
-    // one busy worker more; false, changing nothing, when the building has workers already or there are
-    // not enough.
-    bool Dispatch(int32_t count, cBuilding* building);
     // Every worker of the building's job is one busy worker less and finishes its job.
     bool Release(cBuilding* building);
     // A walker that goes is no longer listed.

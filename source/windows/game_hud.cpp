@@ -8,6 +8,7 @@
 #include "game/game_state.h"
 #include "game/hotel.h"
 #include "game/map_object.h"
+#include "game/repairable_building.h"
 #include "source/dsound/sound_player.h"
 #include "source/log.h"
 #include "source/math_utils.h"
@@ -269,6 +270,10 @@ void cGameHud::SetMaterialsText(int32_t value) {
 
 void cGameHud::SetWorkersText(int32_t total, int32_t busy) {
     total = std::max(0, total);
+    // Workers deleted with their level leave their handles behind: only the living ones are kept.
+    workers.erase(std::remove_if(workers.begin(), workers.end(),
+                                 [](int32_t handle) { return FindObjectByHandle(handle) == nullptr; }),
+                  workers.end());
     std::vector<cGameObject*> live = GetWorkers();
     if (static_cast<size_t>(total) < live.size()) {
         // Fewer workers than walk: all go and new ones are hired. A busy one gives its job back, so that a
@@ -340,33 +345,47 @@ bool cGameHud::ReleaseWorker(cBuilding* building) {
     return true;
 }
 
-bool cGameHud::CanReach(cGameObject* worker, cBuilding* building) const {
+bool cGameHud::CanReach(cGameObject* worker, cBuilding* building) {
     if (!worker->properties.visible)
         return true;
-    const cGameLevel* level = cGameLevel::GetWalkersLevel();
+    const cGameLevel* level = building->Level();
+    if (!level)
+        level = cGameLevel::GetWalkersLevel();
     if (!level)
         return false;
+    const cCellGrid& grid = level->grid;
     const cVector3d at(worker->transform.world.m[3][0], worker->transform.world.m[3][1], 0.0f);
     int32_t column = 0, row = 0;
-    if (!level->grid.WorldToCell(at, column, row))
+    if (!grid.WorldToCell(at, column, row) || !grid.IsInside(building->footprint))
         return false;
-    std::vector<cVector3d> route;
-    const std::vector<sCellRect> from{sCellRect{column, row, column + 1, row + 1}};
-    return level->grid.FindRoute(from, building->footprint, route) && !route.empty();
+    // A job waits for its workers frame after frame, and workers often stand on the same cell: each road
+    // check is made once a frame for a building and a cell.
+    const sReach key{GetObjectHandle(building), row * grid.GetWidth() + column, false};
+    for (const sReach& known : reachable)
+        if (known.building == key.building && known.cell == key.cell)
+            return known.reached;
+    const bool reached =
+        grid.ComputeDistances(sCellRect{column, row, column + 1, row + 1}, building->footprint);
+    reachable.push_back(sReach{key.building, key.cell, reached});
+    return reached;
 }
 
 bool cGameHud::DispatchWorkers(int32_t count, cBuilding* building) {
-    if (!building)
+    if (!building || count < 0)
         return false;
     const sWorkerKind& kind = WorkerKind();
     const std::vector<cGameObject*> live = GetWorkers();
     for (cGameObject* worker : live)
         if (kind.jobOf && kind.jobOf(worker) == building)
             return false;
+    // The first count free workers that can get there; the others are not asked.
     std::vector<cGameObject*> candidates;
-    for (cGameObject* worker : live)
+    for (cGameObject* worker : live) {
+        if (static_cast<int32_t>(candidates.size()) >= count)
+            break;
         if (kind.isFree && kind.isFree(worker) && CanReach(worker, building))
             candidates.push_back(worker);
+    }
     if (count > static_cast<int64_t>(candidates.size()))
         return false;
     cGameState* state = cGameState::GetCurrent();
@@ -389,10 +408,8 @@ void cGameHud::UpdateWarning() {
         if (hotel->owned)
             freePlaces += hotel->FreePlaces();
     bool on = freePlaces > int64_t{rating} - tourists;
-    if (const cGameLevel* level = cGameLevel::GetCurrent())
-        for (const cMapObject* object : level->grid.GetObjects())
-            if (const cBuilding* building = dynamic_cast<const cBuilding*>(object))
-                on = on || building->IsBroken();
+    for (const cRepairableBuilding* building : cRepairableBuilding::GetInstances())
+        on = on || building->IsBroken();
     if (on == warningShown)
         return;
     warningShown = on;
@@ -470,6 +487,8 @@ void cGameHud::UpdateMedalLines() {
 }
 
 void cGameHud::Update() {
+    // Roads, buildings and workers may have moved since: the next frame checks afresh.
+    reachable.clear();
     if (pendingArrivals > 0 && arrivalObjects[0] && !AnythingPlays(arrivalObjects[0])) {
         pendingArrivals -= 1;
         for (cGameObject* arrival : arrivalObjects)

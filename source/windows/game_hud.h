@@ -120,9 +120,17 @@ private:
     void UpdateIncomeCycle();
     void UpdateMedalLines();
     void ShowFloating(int32_t delta);
-    // Whether a free worker can get to the building: a hidden one always, a visible one along a route of
-    // the walkers' level from its cell.
-    bool CanReach(cGameObject* worker, cBuilding* building) const;
+    // Whether a free worker can get to the building: a hidden one always (it starts from the work
+    // places), a visible one along the roads of the building's level from its cell.
+    bool CanReach(cGameObject* worker, cBuilding* building);
+
+    // Road checks made this frame, by building handle and worker cell.
+    struct sReach {
+        int32_t building;
+        int32_t cell;
+        bool reached;
+    };
+    std::vector<sReach> reachable;
 };
 
 // Minutes and seconds, two digits each ("01:15"), made visible; 3600 s or more hides the object. A negative

@@ -9,6 +9,7 @@
 #include "game/quest_manager.h"
 #include "game/game_state.h"
 #include "game/level_script.h"
+#include "source/scene/motion_player.h"
 #include "source/scene/scene_resource.h"
 #include "source/script/script_interface.h"
 #include "source/script/script_server.h"
@@ -374,9 +375,12 @@ void cLevelMap::Refresh() {
             if (!properties.visibleInTree) {
                 bonus->SetVisible(false);
             } else {
-                if (!bonus->motions->IsNamedMotionPlaying("hide"))
+                // Started once: a clip that has ended stays the current one, so the next refresh hides the
+                // object instead of starting the clip again.
+                const cMotionPlayer* player = bonus->motions->player;
+                if (!player || player->currentName != "hide")
                     bonus->motions->PlayMotion("hide");
-                if (!bonus->animations->IsAnimationPlaying("hide"))
+                if (bonus->animations->GetAnimationName() != "hide")
                     bonus->animations->PlayAnimation("hide");
                 if (!bonus->motions->IsNamedMotionPlaying("hide") &&
                     !bonus->animations->IsAnimationPlaying("hide"))
@@ -391,8 +395,12 @@ void cLevelMap::Refresh() {
         cGameObject* location = holder ? holder->node->FindChild(entry.first) : nullptr;
         const bool available = IsLevelAvailable(description);
         const bool reachable = IsLevelReachable(description);
-        if (location)
+        if (location) {
             location->properties.SetEnabled(available);
+            // A location beyond a route not yet open shows no goals on hover.
+            if (hoverHint)
+                hoverHint->SetEntryEnabled(location, IsRouteOpen(location));
+        }
         if (cGameObject* area = shadow ? shadow->node->FindChild(entry.first) : nullptr) {
             area->SetVisible(reachable);
             area->properties.SetEnabled(!available);

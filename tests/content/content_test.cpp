@@ -90,6 +90,9 @@ std::vector<sObjectNeed> InterfaceNeeds() {
         needs.push_back({std::string("page_6/") + action, "button"});
     for (const char* child : {"special", "hotel_info", "rating_info", "income_info", "support_info"})
         needs.push_back({std::string("page_6/") + child, ""});
+    // What a selected income building writes there.
+    for (const char* child : {"name", "income", "cur_tourists", "upg_txt"})
+        needs.push_back({std::string("page_6/income_info/") + child, "text"});
     return needs;
 }
 

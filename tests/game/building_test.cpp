@@ -61,6 +61,16 @@ protected:
     cBuilding* Make(cGameLevel* level, const std::string& type) {
         return dynamic_cast<cBuilding*>(cBuildingManager::Instance()->CreateBuilding(level, type));
     }
+    // A hut whose scaffold "builds" plays its long clip "build_process"; null without either.
+    cBuilding* BusyHut(cGameLevel* level, cGameObject*& builds) {
+        cBuilding* hut = Make(level, "hut");
+        builds = hut ? hut->node->FindChild("builds") : nullptr;
+        if (!builds)
+            return nullptr;
+        GiveClips(builds, {{"build_process", 100.0f, false}});
+        builds->motions->PlayMotion("build_process");
+        return hut;
+    }
 };
 
 TEST_F(BuildingTest, GameTimeRunsOnlyWhileNothingHoldsTheLevel) {
@@ -525,12 +535,9 @@ TEST_F(BuildingTest, ConstructionWaitsForItsWorkersThenRunsItsScaledTime) {
 TEST_F(BuildingTest, WhileThePanelIsBusyTheBuildingHoldsWithItsBar) {
     cGameLevel* level = Begin();
     ASSERT_NE(level, nullptr);
-    cBuilding* hut = Make(level, "hut");
+    cGameObject* builds = nullptr;
+    cBuilding* hut = BusyHut(level, builds);
     ASSERT_NE(hut, nullptr);
-    cGameObject* builds = hut->node->FindChild("builds");
-    ASSERT_NE(builds, nullptr);
-    GiveClips(builds, {{"build_process", 100.0f, false}});
-    builds->motions->PlayMotion("build_process");
     hut->StartJob(nullptr, 0, 5.0f);
     Step(0.25f);
     ASSERT_TRUE(hut->progressRunning);
@@ -544,6 +551,28 @@ TEST_F(BuildingTest, WhileThePanelIsBusyTheBuildingHoldsWithItsBar) {
     for (int i = 0; i < 40 && hut->progress; ++i)
         Step(0.25f);
     EXPECT_EQ(hut->progress, nullptr) << "the job still ends";
+}
+
+// A job called off while the panel is busy takes its bar with it; the building it held goes on at once, as
+// no bar is left to let it go when the panel is free.
+TEST_F(BuildingTest, AJobCalledOffWhileThePanelIsBusyLetsTheBuildingGoOn) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    cGameObject* builds = nullptr;
+    cBuilding* hut = BusyHut(level, builds);
+    ASSERT_NE(hut, nullptr);
+    hut->StartSelling();
+    Step(0.25f);
+    ASSERT_NE(hut->progress, nullptr);
+    panel->frozen = true;
+    Step(0.25f);
+    ASSERT_TRUE(hut->paused);
+    ASSERT_FALSE(builds->motions->player->IsPlaying());
+    hut->CancelJob();
+    EXPECT_EQ(hut->progress, nullptr);
+    EXPECT_FALSE(hut->paused);
+    EXPECT_TRUE(builds->motions->player->IsPlaying()) << "its clip goes on";
+    panel->frozen = false;
 }
 
 // Records the frames in which it refreshed its actions.

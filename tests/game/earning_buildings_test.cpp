@@ -311,6 +311,35 @@ TEST_F(EarningBuildingsTest, ABreakdownIsRepairedByAClickOnceThePlayerHasTheMate
     EXPECT_TRUE(Visible(shop, "income"));
 }
 
+// A breakdown lights the HUD's warning whether or not the building was earning (the income per cycle may
+// not change at all), and the repair puts it out again, though the income only comes back.
+TEST_F(EarningBuildingsTest, ABreakdownLightsTheWarningAndItsRepairPutsItOut) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    cIncomeBuilding* shop = MakeIncome(level);
+    ASSERT_NE(shop, nullptr);
+    for (const int32_t guests : {0, 2}) {
+        g_guests = {{shop->ranges[0], guests}};
+        Step();
+        Step();
+        ASSERT_EQ(panel->hud.incomePerCycle, 10 * guests);
+        ASSERT_FALSE(panel->hud.warningShown);
+        BreakBuildingHook()(shop);
+        ASSERT_TRUE(shop->broken);
+        Step();
+        EXPECT_TRUE(panel->hud.warningShown) << "the only building, earning " << 10 * guests << ", broke";
+
+        Give(2, 1);
+        Click(shop);
+        ASSERT_NE(shop->progress, nullptr) << "the repair started";
+        for (int i = 0; i < 40 && shop->broken; ++i)
+            Step(0.25f);
+        ASSERT_FALSE(shop->broken);
+        Step();
+        EXPECT_FALSE(panel->hud.warningShown) << "repaired, earning " << 10 * guests;
+    }
+}
+
 TEST_F(EarningBuildingsTest, TheRepairIsOfferedByTotalWorkersAndTheSignPlaysItsPhasesOnce) {
     cGameLevel* level = Begin();
     ASSERT_NE(level, nullptr);

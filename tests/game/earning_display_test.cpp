@@ -2,8 +2,9 @@
 // A real run of a breakdown and its repair: the game on the bundled content in a real window on the X
 // display, location 1 running with an income building on its grid; the building breaks, a click through
 // xdotool with too few materials starts nothing, and once the player has them a click starts the repair,
-// its bar runs and the building works again. The window's pictures of each step are left in the test
-// output folder.
+// its bar runs and the building works again; the HUD's warning lights with the breakdown and goes out with
+// the repair; a click on the working building shows its figures on the action page. The window's pictures
+// of each step are left in the test output folder.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -182,6 +183,7 @@ TEST(EarningDisplay, AnIncomeBuildingOnLocationOneBreaksAndIsRepairedByClicks) {
         run.FramesUntil([&] { return shop->signPhase == cRepairableBuilding::kSignWorking; },
                         std::chrono::seconds(10));
         run.Shoot("1_broken");
+        EXPECT_TRUE(panel->hud.warningShown) << "a breakdown lights the warning, earning or not";
 
         // The pointer on the building, as the screen shows it (1024 x 768, y up).
         cGameObject::UpdateTransformsFrom(shop);
@@ -241,6 +243,26 @@ TEST(EarningDisplay, AnIncomeBuildingOnLocationOneBreaksAndIsRepairedByClicks) {
         EXPECT_EQ(shop->progress, nullptr);
         run.FramesUntil([] { return false; }, std::chrono::seconds(1));
         run.Shoot("4_repaired");
+        EXPECT_FALSE(panel->hud.warningShown) << "the repair puts the warning out";
+
+        // Working again and clicked: the action page shows what it earns, the tourists in its range and,
+        // below its upgrade ceiling, the upgrade note.
+        ASSERT_TRUE(clickUntil([&] { return cBuilding::GetSelected() == shop; }));
+        run.FramesUntil([] { return false; }, std::chrono::seconds(1));
+        cGameObject* info = panel->node->FindChildByPath("page_6/income_info");
+        ASSERT_NE(info, nullptr);
+        EXPECT_TRUE(info->properties.visible);
+        for (const char* child : {"name", "income", "cur_tourists", "upg_txt"})
+            EXPECT_NE(info->node->FindChild(child), nullptr) << child;
+        if (cGameObject* title = info->node->FindChild("name")) {
+            EXPECT_EQ(title->properties.GetProperty("text_id"), "income_button_2");
+        }
+        if (cGameObject* income = info->node->FindChild("income")) {
+            const std::string now = std::to_string(shop->GetIncome()),
+                              full = std::to_string(shop->GetFullIncome());
+            EXPECT_EQ(income->properties.GetProperty("text"), now == full ? now : now + "/" + full);
+        }
+        run.Shoot("5_income_info");
         stop = true;
         run.game.reset();
     }

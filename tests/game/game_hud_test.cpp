@@ -268,7 +268,9 @@ TEST_F(GameHudTest, AJobIsRefusedWhenTooFewFreeWorkersCanReachIt) {
     ASSERT_EQ(cGameLevel::GetWalkersLevel(), level.get());
     cCellGrid& grid = level->grid;
     ASSERT_EQ(grid.GetWidth(), 8);
-    // A wall down column 4 cuts the right side off.
+    // A road along the top row from the corner to the hut; a wall down column 4 cuts the right side off.
+    for (int32_t column = 0; column < 3; ++column)
+        grid.cells[static_cast<size_t>(column)].occupant = sCell::kRoad;
     for (int32_t row = 0; row < 6; ++row)
         grid.cells[static_cast<size_t>(row * 8 + 4)].available = false;
     cGameHud& hud = panel->hud;
@@ -283,15 +285,16 @@ TEST_F(GameHudTest, AJobIsRefusedWhenTooFewFreeWorkersCanReachIt) {
         at.Translation(point);
         worker->transform.SetWorldMatrix(at);
     };
+    // On the road; on open ground beside the hut but off the road; behind the wall.
     placeAt(workers[0], 0, 0);
-    placeAt(workers[1], 6, 3);
+    placeAt(workers[1], 0, 3);
     placeAt(workers[2], 7, 5);
     cBuilding hut("hut", nullptr);
     hut.footprint = sCellRect{1, 1, 3, 3};
     hut.workersNeeded = 2;
     hut.workersArrived = 0;
 
-    EXPECT_FALSE(hud.DispatchWorkers(2, &hut)) << "three free, one can reach it";
+    EXPECT_FALSE(hud.DispatchWorkers(2, &hut)) << "three free, one can reach it by road";
     EXPECT_EQ(state->busyWorkers, 0);
     EXPECT_TRUE(hud.DispatchWorkers(1, &hut));
     EXPECT_EQ(state->busyWorkers, 1);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "game/building_manager.h"
 #include "game/game_level.h"
+#include "game/quest_manager.h"
 #include "platform/headless.h"
 #include "platform/headless_gpu.h"
 #include "source/directx/graphics_text.h"
@@ -741,6 +743,43 @@ TEST_F(GameTest, FramesDrawTheSceneAndRunWhileInactive) {
     manager->PostAttach(posted, manager->GetCamera(), tObjectHandler());
     game->UpdateInactive();
     EXPECT_EQ(posted->GetParent(), manager->GetCamera());
+}
+
+// The quests add their windows in "on_init", which runs again after every return to the main menu: the
+// windows of those names are kept, not made again, however often the player goes back to the menu.
+TEST_F(GameTest, QuestWindowsAreMadeOnceHoweverOftenThePlayerReturnsToTheMainMenu) {
+    content.DeclareScene("quest_arrow", "<object name=\"tip\"/>");
+    content.DeclareScene("quest_bubble", "<object name=\"back\"><object name=\"message\"/></object>");
+    Write("q.lua", "function on_init() mark('init') add_scene('quest_arrow') "
+                   "add_scene('quest_note') add_dialog_form('quest_bubble') end");
+    MakeGame();
+    InPlay();
+    cGameState* state = Player();
+    state->runningQuests = {"q"};
+    g_marks.clear();
+    cQuestManager::Instance()->Reset();
+    auto windows = [&] {
+        std::map<std::string, int> count;
+        for (cGameObject* child : manager->GetCamera()->GetChildren())
+            if (!child->deletePending && child->name.rfind("quest_", 0) == 0)
+                ++count[child->name];
+        return count;
+    };
+    const std::map<std::string, int> once = {{"quest_arrow", 1}, {"quest_bubble", 1}, {"quest_note", 1}};
+    Step();
+    Step();
+    ASSERT_EQ(windows(), once);
+    for (int round = 1; round <= 2; ++round) {
+        game->OnMainMenu(nullptr);
+        for (int i = 0; i < 8; ++i)
+            Step();
+        ASSERT_TRUE(menu->IsUp());
+        menu->Hide();
+        for (int i = 0; i < 8; ++i)
+            Step();
+        EXPECT_EQ(windows(), once) << "after return " << round;
+    }
+    EXPECT_EQ(std::count(g_marks.begin(), g_marks.end(), "init"), 3) << "on_init ran at every return";
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // What the hotel and tourist tests share: a running level on a 20 x 12 grid of 20-unit cells with a road
 // along row 6 and a work place at its west end, hotels of capacity 4 earning 10, 15, 20 and 30 a guest by
-// level, an income building earning 10 a tourist, the arrival point, and the HUD's waiting counter to read.
+// level, an income building earning 10 a tourist, the level's arrival point, and the HUD's waiting counter
+// to read.
 
 #include <string>
 #include <vector>
@@ -88,8 +89,12 @@ protected:
     cHotel* PlaceHotel(cGameLevel* level, int32_t index) {
         return dynamic_cast<cHotel*>(level->grid.OnBuild(index, "hotel_button_0", true));
     }
-    cTourist* PlacePoint(cGameLevel* level, int32_t index) {
-        return dynamic_cast<cTourist*>(level->grid.OnBuild(index, "tourist_wait", true));
+    // The level's own arrival point: a level needs no "tourist_wait" of its document to get tourists.
+    static cTourist* ArrivalPoint(cGameLevel* level) { return level->arrivalPoint; }
+    // For a test of the hotels' own counts: nobody brings or takes their guests.
+    static void StopArrivals(cGameLevel* level) {
+        delete level->arrivalPoint;
+        level->arrivalPoint = nullptr;
     }
     std::string WaitingText() {
         cGameObject* counter = panel->node->FindChildByPath("back_1/bag_icon/bag");

@@ -135,6 +135,7 @@ TEST_F(HotelTest, AnArrivingTouristTakesItsPromisedPlaceAndTellsTheScript) {
 TEST_F(HotelTest, ASaleOrADemolitionSendsTheGuestsAwayAtTheEndOfItsJob) {
     cGameLevel* level = Island();
     ASSERT_NE(level, nullptr);
+    StopArrivals(level);
     for (const bool demolish : {false, true}) {
         cHotel* hotel = PlaceHotel(level, demolish ? 40 : 0);
         ASSERT_NE(hotel, nullptr);
@@ -239,6 +240,7 @@ TEST_F(HotelTest, TheWindowAndTheInfoObjectShowIncomeOccupancyAndTheNextLevel) {
 TEST_F(HotelTest, IncomeBuildingsCountTheGuestsOfTheOwnedWorkingHotelsInTheirRange) {
     cGameLevel* level = Island();
     ASSERT_NE(level, nullptr);
+    StopArrivals(level);
     auto* shop = dynamic_cast<cIncomeBuilding*>(level->grid.OnBuild(2 * kWidth + 5, "income_button_0", true));
     cHotel* west = PlaceHotel(level, 2 * kWidth + 2);
     cHotel* east = PlaceHotel(level, 2 * kWidth + 7);

@@ -12,13 +12,14 @@
 #include "game/game_level.h"
 #include "game/game_object_types.h"
 #include "game/map_object.h"
-#include "game/upgradable_building.h"
 #include "game/scripted_building.h"
+#include "game/upgradable_building.h"
 #include "source/scene/cursor_manager.h"
 #include "source/scene/game_object_manager.h"
 #include "source/scene/object_handles.h"
 #include "source/windows/building_page.h"
 #include "source/windows/game_panel.h"
+#include "source/windows/in_game_options.h"
 #include "tests/game/level_fixtures.h"
 #include "tests/source/directx/model_fixtures.h"
 #include "tests/support/recording_visual.h"
@@ -52,7 +53,7 @@ const char kInterface[] =
     "<object name=\"hotel_info\"/>"
     "</object>"
     "<button name=\"button_0\"/><button name=\"button_1\"/><object name=\"back_0\"/><object name=\"back_1\"/>"
-    "<button name=\"remove\"/>";
+    "<button name=\"remove\"/><button name=\"road\"/>";
 
 // Buildings whose demolition question is only recorded.
 std::vector<std::string> g_asked;
@@ -692,6 +693,79 @@ TEST_F(LevelInputTest, AScriptedBuildingsOwnButtonsShowInTheSpecialGroupAndCallT
     EXPECT_EQ(game_fixtures::Marks(), std::vector<std::string>{"dive"});
     cBuilding::ClearSelection();
     EXPECT_EQ(panel->currentPage, 0);
+}
+
+// Leaving a level for the map in road or demolish mode ends the mode with the level: neither its cursor
+// nor the mode stays over the map.
+TEST_F(LevelInputTest, LeavingALevelInRoadOrDemolishModeEndsTheMode) {
+    Start();
+    for (const char* mode : {"road", "remove"}) {
+        cGameLevel* level = RunFromMap("isle");
+        ASSERT_NE(level, nullptr);
+        Play(level);
+        level->started = true;
+        Button(mode)->FireEvent("on_click");
+        ASSERT_NE(panel->placement.mode, cPlacementControl::kNone) << mode;
+        ASSERT_NE(cursors->GetCurrentName(), "cursor") << mode;
+        panel->inGameOptions->FireEvent("on_map");
+        for (int i = 0; i < 16 && cGameLevel::GetCurrent(); ++i)
+            Step();
+        ASSERT_EQ(cGameLevel::GetCurrent(), nullptr) << "the level went";
+        EXPECT_EQ(panel->placement.mode, cPlacementControl::kNone) << mode;
+        EXPECT_EQ(cursors->GetCurrentName(), "cursor") << mode;
+        for (int i = 0; i < 8 && !map->IsUp(); ++i)
+            Step();
+    }
+}
+
+// The page's "upgrade" and a scripted building's own buttons stay bound after their building has gone (its
+// demolition ended while the page still had them): a click on them then does nothing (ASan watches).
+TEST_F(LevelInputTest, ActionButtonsLeftBoundToABuildingThatWentDoNothing) {
+    cGameLevel* level = Ready();
+    ASSERT_NE(level, nullptr);
+    cUpgradableBuilding* inn = new cUpgradableBuilding("hut", level);
+    inn->Select();
+    inn->ShowOwnedActions();
+    cScriptedBuilding* statue = new cScriptedBuilding("tower", level);
+    const std::string text = "custom_command(" + std::to_string(GetObjectHandle(statue)) +
+                             ", 'add_button', 'dive', 'dive', 'can_dive', 'tip')";
+    ASSERT_TRUE(level->script->GetInterface()->RunChunk(text.c_str(), text.size()));
+    statue->Select();
+    statue->ShowOwnedActions();
+    ASSERT_TRUE(Button("page_6/special/dive")->properties.enabled);
+    cBuilding::ClearSelection();
+    delete inn;
+    delete statue;
+    game_fixtures::Marks().clear();
+    state->materials = 100;
+    for (const char* button : {"page_6/building/upgrade", "page_6/special/dive"})
+        Button(button)->FireEvent("on_click");
+    EXPECT_TRUE(game_fixtures::Marks().empty()) << "no script called for a building that is gone";
+    EXPECT_EQ(state->materials, 100) << "no upgrade paid for";
+    EXPECT_TRUE(level->jobList.empty());
+}
+
+// The road mode after the build mode of a land building shows the water cells as they are: the type the
+// player was placing is forgotten when the mode ends.
+TEST_F(LevelInputTest, AModeAfterPlacingALandBuildingShowsWaterCellsAsTheyAre) {
+    cGameLevel* level = Ready();
+    ASSERT_NE(level, nullptr);
+    cCellGrid& grid = level->grid;
+    grid.cells[0].water = 1;
+    Choose("hut");
+    Aim(level, 5, 5);
+    level->PreInput();
+    ASSERT_NE(grid.placementType, nullptr);
+    grid.UpdateCellUV();
+    const auto uv = [&](size_t cell) {
+        return std::make_pair(grid.GetVertices()[cell * 4].u, grid.GetVertices()[cell * 4].v);
+    };
+    ASSERT_NE(uv(0), uv(1)) << "a land building's pad sees water as unusable";
+    Button("road")->FireEvent("on_click");
+    ASSERT_EQ(panel->placement.mode, cPlacementControl::kRoad);
+    EXPECT_EQ(grid.placementType, nullptr);
+    grid.UpdateCellUV();
+    EXPECT_EQ(uv(0), uv(1)) << "the road mode shows the water cell like any free cell";
 }
 
 } // namespace

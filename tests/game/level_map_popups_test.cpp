@@ -170,6 +170,22 @@ TEST_F(LevelMapPopupsTest, TheGoalsPopupTicksWhatIsExceeded) {
     EXPECT_EQ(Row(island, 1), "income 1 ticked");
 }
 
+// Every refresh enables a location's goals entry exactly while its island can be reached.
+TEST_F(LevelMapPopupsTest, ALocationsGoalsEntryIsEnabledWhileItsIslandCanBeReached) {
+    auto enabled = [&](cGameObject* location) {
+        for (const cHoverHint::sEntry& entry : map->hoverHint->GetEntries())
+            if (entry.target == location)
+                return entry.enabled;
+        return false;
+    };
+    for (const bool route : {false, true, false}) {
+        state->technologies["route_1"] = route;
+        map->Refresh();
+        EXPECT_TRUE(enabled(Location(2))) << "on the home island";
+        EXPECT_EQ(enabled(Location(3)), route) << "across the sea, route " << (route ? "bought" : "not bought");
+    }
+}
+
 TEST_F(LevelMapPopupsTest, TheRoutePriceShowsOnlyForARouteThatCanBeBought) {
     cGameObject* buy = At("buy_route_1");
     cHintPopup* price = PopupOf(buy);

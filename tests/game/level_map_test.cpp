@@ -10,6 +10,7 @@
 
 #include "game/building_manager.h"
 #include "tests/game/game_fixtures.h"
+#include "tests/support/scene_content.h"
 
 namespace {
 
@@ -31,7 +32,9 @@ protected:
                    "<level_button name=\"location1\"/><level_button name=\"location2\">"
                    "<object name=\"route\"><object name=\"available\"/><object name=\"complete\"/></object>"
                    "</level_button><level_button name=\"location3\"/><object name=\"route_1\"/>"
-                   "<object name=\"bonus\"><object name=\"sun\"/></object></object></object>"
+                   "<object name=\"bonus\"><object name=\"sun\" motion=\"pulse\">"
+                   "<add_motion name=\"hide\" first=\"0\" last=\"10\" length=\"1\"/></object></object>"
+                   "</object></object>"
                    "<object name=\"shadow\"><object name=\"location2\"/><object name=\"location3\"/></object>"
                    "<button name=\"buy_route_1\"/>");
         content.DeclareScene("cup", "<object name=\"passed\"/><object name=\"bronze\"/>"
@@ -47,6 +50,11 @@ protected:
         // Across the sea: needs the route of island 1 and the hotel research.
         content.AddXml("location3", "<level><availability island=\"1\"/><available_building_types>"
                                     "<type name=\"hotel\"/></available_building_types></level>");
+        // The bonuses' clip "hide" changes colour only.
+        test::sMotionKeys keys;
+        keys.times = {0, 10};
+        keys.colours = {{1, 1, 1, 1}, {1, 1, 1, 1}};
+        content.AddMotion("pulse", test::MotionBytes(keys));
         Mount();
         state = Player();
         map = new cLevelMap("map", manager->GetCamera());
@@ -138,6 +146,29 @@ TEST_F(LevelMapTest, PassedLocationsPayByTheirBestResultAndShowTheirCup) {
         EXPECT_EQ(Cups(1), c.cups) << c.best;
         EXPECT_EQ(Location(1)->node->FindChild("sfx")->properties.visible, c.best <= 0) << c.best;
     }
+}
+
+// While the map is drawn, a bonus taken away plays its "hide" once and is hidden by the first refresh after
+// the clip has ended: the refreshes in between (the global panel's every 30 s among them) do not start the
+// clip again.
+TEST_F(LevelMapTest, ABonusTakenAwayWhileTheMapIsDrawnHidesOnceItsClipHasEnded) {
+    map->Show();
+    cGameObject* sun = At("zoom_parent/zoom_parent_scale/bonus/sun");
+    map->ApplyBonus("sun");
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    ASSERT_TRUE(map->properties.visibleInTree);
+    map->RemoveBonus("sun");
+    EXPECT_TRUE(sun->properties.visible) << "it plays its clip first";
+    EXPECT_TRUE(sun->motions->IsNamedMotionPlaying("hide"));
+    Frame(0.5f);
+    map->Refresh();
+    EXPECT_TRUE(sun->properties.visible) << "half way through";
+    for (int i = 0; i < 4; ++i)
+        Frame(0.5f);
+    ASSERT_FALSE(sun->motions->IsNamedMotionPlaying("hide"));
+    map->Refresh();
+    EXPECT_FALSE(sun->properties.visible) << "the clip has ended";
 }
 
 TEST_F(LevelMapTest, BonusesRoutesAndRunLevelFindTheirObjects) {

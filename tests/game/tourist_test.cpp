@@ -36,7 +36,7 @@ TEST_F(TouristTest, TheStartFillsTheHotelsFromTheLastAndShowsWhoIsLeftWaiting) {
     ASSERT_NE(level, nullptr);
     cHotel* first = PlaceHotel(level, 0);
     cHotel* last = PlaceHotel(level, 3);
-    cTourist* point = PlacePoint(level, 8 * kWidth);
+    cTourist* point = ArrivalPoint(level);
     ASSERT_TRUE(first && last && point);
     panel->hud.rating = 10;
     panel->frozen = true;
@@ -72,7 +72,7 @@ TEST_F(TouristTest, TheFillWalksTheHotelsAsTheyWereWhileTheScriptAddsMore) {
     ASSERT_NE(level, nullptr);
     cHotel* first = PlaceHotel(level, 0);
     cHotel* last = PlaceHotel(level, 3);
-    ASSERT_TRUE(PlacePoint(level, 8 * kWidth) && first && last);
+    ASSERT_TRUE(ArrivalPoint(level) && first && last);
     panel->hud.rating = 6;
     panel->frozen = true;
     Frames(1);
@@ -87,7 +87,7 @@ TEST_F(TouristTest, WalkersLeaveEveryFifthOfASecondAndEnterTheirHotel) {
     ASSERT_NE(level, nullptr);
     cHotel* first = PlaceHotel(level, 2 * kWidth + 10);
     cHotel* second = PlaceHotel(level, 2 * kWidth + 14);
-    cTourist* point = PlacePoint(level, 8 * kWidth);
+    cTourist* point = ArrivalPoint(level);
     ASSERT_TRUE(first && second && point);
     first->capacity = 2;
     panel->hud.rating = 3;
@@ -121,7 +121,7 @@ TEST_F(TouristTest, WithoutRoomNothingIsSentAndTheFirstFreePlaceGetsAWalkerAtOnc
     cGameLevel* level = Island();
     ASSERT_NE(level, nullptr);
     cHotel* hotel = PlaceHotel(level, 2 * kWidth + 10);
-    cTourist* point = PlacePoint(level, 8 * kWidth);
+    cTourist* point = ArrivalPoint(level);
     ASSERT_TRUE(hotel && point);
     hotel->SetTouristCount(4);
     panel->hud.tourists = 4;
@@ -140,7 +140,7 @@ TEST_F(TouristTest, ARatingDropTakesTheNewestWalkerThenAGuestOfTheLastHotel) {
     ASSERT_NE(level, nullptr);
     cHotel* first = PlaceHotel(level, 2 * kWidth + 10);
     cHotel* last = PlaceHotel(level, 2 * kWidth + 14);
-    cTourist* point = PlacePoint(level, 8 * kWidth);
+    cTourist* point = ArrivalPoint(level);
     ASSERT_TRUE(first && last && point);
     first->SetTouristCount(2);
     last->SetTouristCount(1);
@@ -167,7 +167,7 @@ TEST_F(TouristTest, ASurplusNobodyCanTakeAwayStaysOwedAndSendsNobody) {
     cGameLevel* level = Island();
     ASSERT_NE(level, nullptr);
     cHotel* hotel = PlaceHotel(level, 2 * kWidth + 10);
-    cTourist* point = PlacePoint(level, 8 * kWidth);
+    cTourist* point = ArrivalPoint(level);
     ASSERT_TRUE(hotel && point);
     // Tourists the point cannot reach (another point's walkers): no walker here, no guest anywhere.
     panel->hud.tourists = 3;
@@ -182,7 +182,7 @@ TEST_F(TouristTest, ASurplusNobodyCanTakeAwayStaysOwedAndSendsNobody) {
 TEST_F(TouristTest, WalkersToAHotelThatIsSoldDemolishedOrGoneAreRecalled) {
     cGameLevel* level = Island();
     ASSERT_NE(level, nullptr);
-    cTourist* point = PlacePoint(level, 8 * kWidth);
+    cTourist* point = ArrivalPoint(level);
     ASSERT_NE(point, nullptr);
     enum eLoss { kSold, kDemolished, kDeleted };
     const struct {
@@ -232,7 +232,7 @@ TEST_F(TouristTest, NothingIsSentWhileTheLevelWaitsOrStops) {
     cGameLevel* level = Island();
     ASSERT_NE(level, nullptr);
     ASSERT_TRUE(PlaceHotel(level, 2 * kWidth + 10));
-    cTourist* point = PlacePoint(level, 8 * kWidth);
+    cTourist* point = ArrivalPoint(level);
     ASSERT_NE(point, nullptr);
     panel->hud.rating = 2;
     level->initialTouristsRequest = false;
@@ -251,7 +251,7 @@ TEST_F(TouristTest, AHotelNoRouteReachesTakesTheTouristAtOnce) {
     cGameLevel* level = Island();
     ASSERT_NE(level, nullptr);
     cHotel* hotel = PlaceHotel(level, 2 * kWidth + 10);
-    cTourist* point = PlacePoint(level, 8 * kWidth);
+    cTourist* point = ArrivalPoint(level);
     ASSERT_TRUE(hotel && point);
     level->workPlaces.clear();
     panel->hud.rating = 1;

@@ -15,10 +15,11 @@
 #include "game/game_level.h"
 #include "game/move_controller.h"
 #include "game/worker_controller.h"
+#include "source/random.h"
 #include "source/windows/game_hud.h"
 #include "source/windows/game_panel.h"
+#include "source/windows/in_game_options.h"
 #include "source/windows/worker_page.h"
-#include "source/random.h"
 #include "tests/game/level_fixtures.h"
 #include "tests/source/directx/model_fixtures.h"
 
@@ -57,6 +58,7 @@ protected:
         Write("tiny.lua", "function Initialize() end");
     }
     void TearDown() override {
+        WorkerKind() = StandInWorkerKind();
         cWorkerCrew::Get().workers.clear();
         cLevelTest::TearDown();
         resources.Clear();
@@ -89,6 +91,13 @@ protected:
     cBuilding* Hut(cGameLevel* level, int32_t index) {
         return dynamic_cast<cBuilding*>(level->grid.OnBuild(index, "hut", true));
     }
+    // The game's workers: hired through the HUD, which makes them walkers of the level and sends them.
+    void Hire(int32_t count) {
+        cWorkerCrew::Install();
+        state->workers = count;
+        panel->hud.SetWorkersText(count, state->busyWorkers);
+    }
+    bool Dispatch(int32_t count, cBuilding* building) { return panel->hud.DispatchWorkers(count, building); }
     // Frames of the level's own update (its children walk) without the rest of the game.
     void Walk(cGameLevel* level, float seconds, float dt = 0.05f) {
         for (float t = 0.0f; t < seconds - 1e-4f; t += dt)
@@ -250,15 +259,15 @@ TEST_F(WalkersTest, TheSecondWorkerOfAJobStartsLaterAndTheBarWaitsForItsArrival)
     ASSERT_NE(hut, nullptr);
     cGameLevel::s_roadSpeed = 100.0f;
     cWorkerCrew& crew = cWorkerCrew::Get();
-    crew.SetCount(3, level);
+    Hire(3);
     ASSERT_EQ(crew.workers.size(), 3u);
     for (cWorkerController* worker : crew.workers)
         EXPECT_FALSE(worker->properties.visible);
 
     hut->StartJob(nullptr, 2, 1.0f);
-    EXPECT_TRUE(crew.Dispatch(2, hut));
+    EXPECT_TRUE(Dispatch(2, hut));
     EXPECT_EQ(state->busyWorkers, 2);
-    EXPECT_FALSE(crew.Dispatch(2, hut)) << "a building is staffed once";
+    EXPECT_FALSE(Dispatch(2, hut)) << "a building is staffed once";
     cWorkerController* first = crew.workers[0];
     cWorkerController* second = crew.workers[1];
     EXPECT_FALSE(crew.workers[2]->properties.visible);
@@ -296,11 +305,11 @@ TEST_F(WalkersTest, AReleasedWorkerTurnsHomeOrFadesWithoutAWay) {
     cBuilding* hut = WorkSite(level, 5 * 20 + 14);
     ASSERT_NE(hut, nullptr);
     cWorkerCrew& crew = cWorkerCrew::Get();
-    crew.SetCount(1, level);
+    Hire(1);
     cWorkerController* worker = crew.workers[0];
 
     // On its way, released: it walks back to its work place.
-    ASSERT_TRUE(crew.Dispatch(1, hut));
+    ASSERT_TRUE(Dispatch(1, hut));
     Walk(level, 0.3f);
     ASSERT_TRUE(worker->properties.visible);
     crew.Release(hut);
@@ -313,7 +322,7 @@ TEST_F(WalkersTest, AReleasedWorkerTurnsHomeOrFadesWithoutAWay) {
         << "the way ends beside its work place: " << column << ", " << row;
 
     // Sent again and cut off from home on the way: it fades over 1.5 s and hides.
-    ASSERT_TRUE(crew.Dispatch(1, hut));
+    ASSERT_TRUE(Dispatch(1, hut));
     Walk(level, 0.3f);
     // Home is now a corner closed off from the rest.
     worker->homeRect = sCellRect{19, 11, 20, 12};
@@ -335,15 +344,15 @@ TEST_F(WalkersTest, WorkersGoOnlyWhereTheyCanWalkAndABuildingThatGoesGivesThemBa
     cBuilding* far = Hut(level, 0 * 20 + 15);
     ASSERT_NE(far, nullptr);
     cWorkerCrew& crew = cWorkerCrew::Get();
-    crew.SetCount(2, level);
-    ASSERT_TRUE(crew.Dispatch(1, near));
+    Hire(2);
+    ASSERT_TRUE(Dispatch(1, near));
     Walk(level, 0.2f);
     crew.Release(near);
     // One worker is out on the road, the other at home: hidden ones always count, so a job for two may go
     // to a building the road reaches, not to one it does not.
-    EXPECT_FALSE(crew.Dispatch(2, far)) << "the visible worker has no road to it";
+    EXPECT_FALSE(Dispatch(2, far)) << "the visible worker has no road to it";
     EXPECT_EQ(state->busyWorkers, 0);
-    EXPECT_TRUE(crew.Dispatch(2, near));
+    EXPECT_TRUE(Dispatch(2, near));
     EXPECT_EQ(state->busyWorkers, 2);
 
     // The building goes while they walk to it: they are free again and nobody stays busy.
@@ -355,11 +364,12 @@ TEST_F(WalkersTest, WorkersGoOnlyWhereTheyCanWalkAndABuildingThatGoesGivesThemBa
         EXPECT_TRUE(worker->free);
 
     // Fewer workers than walkers: all go, those on a job no longer busy, and new hidden ones come.
-    ASSERT_TRUE(crew.Dispatch(1, far) || crew.Dispatch(1, Hut(level, 5 * 20 + 12)));
+    ASSERT_TRUE(Dispatch(1, far) || Dispatch(1, Hut(level, 5 * 20 + 12)));
     EXPECT_EQ(state->busyWorkers, 1);
-    crew.SetCount(1, level);
-    ASSERT_EQ(crew.workers.size(), 1u);
-    EXPECT_FALSE(crew.workers[0]->properties.visible);
+    Hire(1);
+    const std::vector<cGameObject*> hired = panel->hud.GetWorkers();
+    ASSERT_EQ(hired.size(), 1u);
+    EXPECT_FALSE(hired[0]->properties.visible);
     EXPECT_EQ(state->busyWorkers, 0);
 }
 
@@ -415,6 +425,29 @@ TEST_F(WalkersTest, TheHudDispatchesTheWalkingWorkersToAJob) {
     EXPECT_EQ(cWorkerCrew::Get().workers[0]->GetParent(), level) << "they walk on the level";
     EXPECT_EQ(state->busyWorkers, 2);
     WorkerKind() = StandInWorkerKind();
+}
+
+// The workers walk on their level and go with it: the HUD keeps no handles of them into the next level,
+// however many levels the player goes through.
+TEST_F(WalkersTest, TheHudForgetsTheWorkersOfALevelThatWent) {
+    cGameLevel* level = nullptr;
+    ASSERT_NE(WorkSite(level, 5 * 20 + 6), nullptr);
+    Hire(3);
+    ASSERT_EQ(panel->hud.workers.size(), 3u);
+    for (int round = 1; round <= 2; ++round) {
+        panel->inGameOptions->FireEvent("on_map");
+        for (int i = 0; i < 16 && cGameLevel::GetCurrent(); ++i)
+            Step();
+        ASSERT_EQ(cGameLevel::GetCurrent(), nullptr);
+        for (int i = 0; i < 8 && !map->IsUp(); ++i)
+            Step();
+        level = RunFromMap("isle");
+        ASSERT_NE(level, nullptr);
+        Play(level);
+        Hire(3);
+        EXPECT_EQ(panel->hud.GetWorkers().size(), 3u) << "round " << round;
+        EXPECT_EQ(panel->hud.workers.size(), 3u) << "round " << round;
+    }
 }
 
 } // namespace

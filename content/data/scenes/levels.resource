@@ -313,7 +313,17 @@
         <geometry name="bag_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 -40 -18 -1"/>
         <text name="bag" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -18 -1"/>
       </object>
-      <object name="income_info" local="1 0 0 0 1 0 0 0 1 0 170 -10"/>
+      <!-- A selected income building: its name, what it earns (of what it would earn with every place
+           of its range taken), the tourists in its range, and a note while it can still be upgraded. -->
+      <object name="income_info" visible="0" local="1 0 0 0 1 0 0 0 1 0 170 -10">
+        <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.6 0 0 0 1 0 0 0"/>
+        <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 30 -1"/>
+        <geometry name="tourists_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 -80 -6 -1"/>
+        <text name="cur_tourists" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -10 -6 -1"/>
+        <geometry name="income_icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 20 -6 -1"/>
+        <text name="income" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 90 -6 -1"/>
+        <text name="upg_txt" model="box_name" font_id="2" alignment="cc" text_id="income_upgrade_hint" visible="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -36 -1"/>
+      </object>
       <!-- A selected support building: its name and what it does. -->
       <object name="support_info" visible="0" local="1 0 0 0 1 0 0 0 1 0 170 -10">
         <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.5 0 0 0 1 0 0 0"/>
