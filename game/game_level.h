@@ -186,7 +186,7 @@ public:
     uint64_t pendingTimedEventsGeneration = 0;
     // A level document holds at most this many timed events (the earliest) and makes at most this many
     // buildings; beyond, a log line and the rest are left out. Real levels hold a handful of each.
-    static constexpr size_t kMaxTimedEvents = 256;
+    static constexpr size_t kMaxTimedEvents = 64;
     static constexpr int32_t kMaxDocumentBuildings = 1024;
     // The buildings the document being read has made so far.
     int32_t documentBuildings = 0;

@@ -547,20 +547,22 @@ TEST_F(LevelEventTest, TimedEventsDueInOneFrameAllFireInTimeOrderAndADocumentHol
     }
     content.AddXml("crowded", document + "</events></level>");
     const std::string log = game_fixtures::CaptureLog([&] { ASSERT_TRUE(level->LoadXml("crowded")); });
-    EXPECT_NE(log.find("more than 256 timed events"), std::string::npos) << log;
+    EXPECT_NE(log.find("more than " + std::to_string(cGameLevel::kMaxTimedEvents) + " timed events"), std::string::npos)
+        << log;
     ASSERT_EQ(level->timedEvents.size(), cGameLevel::kMaxTimedEvents);
     EXPECT_FLOAT_EQ(level->timedEvents.back()->time, static_cast<float>(cGameLevel::kMaxTimedEvents));
 
-    // The clock passes the first hundred, then all the rest: each frame fires every event due, in time
-    // order. (The first frame starts the game, which sets the clock to 0.)
+    // The clock passes the first half, then all the rest: each frame fires every event due, in time order.
+    // (The first frame starts the game, which sets the clock to 0.)
     Step(0.25f);
     ASSERT_TRUE(level->started);
     level->pendingTimedEvents = level->timedEvents;
-    level->levelClock = 100.25f;
+    const size_t half = cGameLevel::kMaxTimedEvents / 2;
+    level->levelClock = static_cast<float>(half) + 0.25f;
     Step(0.25f);
-    ASSERT_EQ(Fired().size(), 100u);
-    EXPECT_EQ(level->pendingTimedEvents.size(), cGameLevel::kMaxTimedEvents - 100);
-    EXPECT_FLOAT_EQ(level->pendingTimedEvents.front()->time, 101.0f);
+    ASSERT_EQ(Fired().size(), half);
+    EXPECT_EQ(level->pendingTimedEvents.size(), cGameLevel::kMaxTimedEvents - half);
+    EXPECT_FLOAT_EQ(level->pendingTimedEvents.front()->time, static_cast<float>(half + 1));
     level->levelClock = 1.0e6f;
     Step(0.25f);
     std::vector<std::string> expected;
