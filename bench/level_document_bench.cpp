@@ -2,16 +2,21 @@
 // own over a field of the size asked for, a document made for the case read into it
 // (`cGameLevel::LoadDocument`), then frames played with the level clock past every timed event. Prints, per
 // case, the time to read the document, the most memory the process held meanwhile beyond what it held before
-// (peak resident size), what the level holds afterwards, and the slowest frame. The budget: a document at the
-// field's limits reads in under 2 s and 300 MB; no frame spends more than 50 ms on events.
+// (peak resident size), what the level holds afterwards, and a frame's time with nothing due and with every
+// timed event due (times are the main thread's processor time; on a busy machine the wall clock also counts
+// the waits for a processor). The budget: a document at the field's limits reads in under 2 s and 300 MB; no
+// frame spends more than 50 ms on events.
 //
 //   level_document_bench <case> [count] [side]
 //     events N        N timed events at different times, all due in one frame
-//     merged N        N "sale_by_type" events at one time (one event, N targets), 2,000 buildings standing
+//     merged N        N "sale_by_type" events at one time (one event, N targets), 2,000 buildings listed
 //     roads N S       an S x S field of roads, then N hotels
 //     typed N S       N income buildings, then every cell of an S x S field given a cell type
 //     outside N       N hotels whose footprint leaves the field
 //     income N        N income buildings
+//     drowns N        N drowning events due at once on the largest field, without a cell to drown in
+//     sales N         N sales by type due at once on the largest field, as many buildings as a document
+//                     makes, of none of the types
 //     limit           the largest field, every cell typed, as many hotels as fit, as many events as held
 //     all             every case above at the sizes the measurements were made with
 #include <benchmark/benchmark.h>
@@ -27,6 +32,7 @@
 #include <string>
 
 #include "bench/bundled_game.h"
+#include "bench/field_scene.h"
 #include "game/cell_grid.h"
 #include "game/game_level.h"
 #include "game/level_event.h"
@@ -36,7 +42,6 @@
 #include "source/windows/game_panel.h"
 #include "source/xml.h"
 #include "sources/win32/memory_stream.h"
-#include "tests/support/model_writer.h"
 
 namespace {
 
@@ -68,25 +73,11 @@ void ResetPeak() {
     clear << "5";
 }
 
-// A field model of that extent, once.
-void RegisterField(float half) {
-    sTestModel field = TestQuadModel();
-    field.boxMin[0] = -half, field.boxMin[1] = -half;
-    field.boxMax[0] = half, field.boxMax[1] = half;
-    const std::string bytes = WriteTestModel(field);
-    auto* stream = new cMemoryStream();
-    stream->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    stream->Seek(0, kStreamBegin);
-    cResourceManager::Instance()
-        ->CreateResource("model", "doc_bench_field", cResourceFile(cSharedPtr<cStream>(stream), ""))
-        ->Register();
-}
-
 cGameLevel* MakeLevel(int32_t columns, int32_t rows) {
     static bool registered = false;
     if (!registered) {
         // Cells of about the bundled islands' size.
-        RegisterField(20000.0f);
+        RegisterFieldModel("doc_bench_field", 20000.0f, 20000.0f);
         registered = true;
     }
     auto* level = new cGameLevel("doc_bench_isle", sLevelDesc());
@@ -161,6 +152,20 @@ sCase Make(const std::string& name, int count, int side) {
         for (int i = 0; i < count; ++i)
             d += Building(i, "income_button_0");
         d += "</buildings>";
+    } else if (name == "drowns" || name == "sales") {
+        // The field at its limits without a free water cell, as many buildings as a document makes, and every
+        // event of one kind due at once: each drowning looks over every cell, each sale over every building.
+        c.columns = cCellGrid::kMaxSide;
+        c.rows = static_cast<int32_t>(cCellGrid::kMaxCells / cCellGrid::kMaxSide);
+        d += "<buildings>";
+        for (int i = 0; i < cGameLevel::kMaxDocumentBuildings; ++i)
+            d += Building(i * 2, "income_button_0");
+        d += "</buildings><events>";
+        for (int i = 0; i < count; ++i)
+            d += "<e time=\"" + std::to_string(20 + i) + "\" type=\"" +
+                 (name == "drowns" ? "drown_tourist" : "sale_by_type") + "\" target=\"kind" +
+                 std::to_string(i) + "\"/>";
+        d += "</events>";
     } else if (name == "limit") {
         c.columns = cCellGrid::kMaxSide;
         c.rows = static_cast<int32_t>(cCellGrid::kMaxCells / cCellGrid::kMaxSide);
@@ -191,12 +196,13 @@ void Measure(const sCase& c) {
     cMemoryStream stream;
     stream.Write(c.document.data(), static_cast<uint32_t>(c.document.size()));
     stream.Seek(0, kStreamBegin);
-    Clock::time_point start = Clock::now();
+    const double parseCpu = ThreadMs();
     if (!document.Load(stream)) {
         std::printf("%s: the document does not parse\n", c.name.c_str());
         return;
     }
-    const double parseMs = Ms(start);
+    const double parseMs = ThreadMs() - parseCpu;
+    Clock::time_point start;
     cGameLevel* level = MakeLevel(c.columns, c.rows);
     const long before = StatusKb("VmRSS:");
     ResetPeak();
@@ -206,26 +212,36 @@ void Measure(const sCase& c) {
     const double loadMs = Ms(start);
     const double loadCpuMs = ThreadMs() - loadCpu;
     const long peak = StatusKb("VmHWM:");
-    // Game time runs, and the clock passes every timed event in the first frame.
+    // Game time runs. A few frames with nothing due, then one with every timed event due: the difference is
+    // what the events cost (the buildings' own updates run in both).
     if (cGamePanel* panel = cGameLevel::Panel())
         panel->frozen = false;
-    level->pendingTimedEvents = level->timedEvents;
-    level->levelClock = 1.0e6f;
-    double slowest = 0.0;
-    for (int frame = 0; frame < 5; ++frame) {
+    const auto frameMs = [&] {
         const double frameCpu = ThreadMs();
         level->Update(1.0f / 30.0f);
-        slowest = std::max(slowest, ThreadMs() - frameCpu);
+        return ThreadMs() - frameCpu;
+    };
+    // Rounds of a frame with nothing due and one with every timed event due again; the least of each, so
+    // that a busy machine's stalls drop out.
+    for (int frame = 0; frame < 4; ++frame)
+        frameMs();
+    double plain = 1.0e9, due = 1.0e9;
+    for (int round = 0; round < 5; ++round) {
+        level->pendingTimedEvents.clear();
+        plain = std::min(plain, frameMs());
+        level->pendingTimedEvents = level->timedEvents;
+        level->levelClock = 1.0e6f;
+        due = std::min(due, frameMs());
     }
     size_t targets = 0;
     for (const cLevelEvent* event : level->timedEvents)
         targets += event->targets.size();
-    std::printf("%-22s parse %7.1f ms  load %8.1f ms (processor %8.1f ms)  peak +%7.1f MB  | %zu buildings, "
-                "%zu roads, "
-                "%zu events (%zu targets) | slowest frame (processor) %7.2f ms\n",
-                c.name.c_str(), parseMs, loadMs, loadCpuMs, (peak - before) / 1024.0,
-                level->grid.GetObjects().size(), level->grid.GetRoads().size(), level->timedEvents.size(),
-                targets, slowest);
+    std::printf(
+        "%-22s parse (processor) %7.1f ms  load %8.1f ms (processor %8.1f ms)  peak +%7.1f MB  | %zu "
+        "buildings, %zu roads, "
+        "%zu events (%zu targets) | frame (processor) %6.2f ms, with the events due %7.2f ms (+%.2f)\n",
+        c.name.c_str(), parseMs, loadMs, loadCpuMs, (peak - before) / 1024.0, level->grid.GetObjects().size(),
+        level->grid.GetRoads().size(), level->timedEvents.size(), targets, plain, due, due - plain);
     std::fflush(stdout);
 }
 
@@ -250,6 +266,8 @@ int main(int argc, char** argv) {
             Measure(Make("outside", n, 0));
         for (int n : {1000, 10000})
             Measure(Make("income", n, 0));
+        Measure(Make("drowns", 300, 0));
+        Measure(Make("sales", 300, 0));
         Measure(Make("limit", 0, 0));
         return true;
     });

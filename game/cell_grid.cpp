@@ -531,12 +531,15 @@ void cCellGrid::FlagSafeCells(cGameObject* range) {
 
 int32_t cCellGrid::PickDrowningCell() const {
     std::vector<int32_t> candidates;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        const sCell& cell = cells[i];
-        const int32_t column = static_cast<int32_t>(i % static_cast<size_t>(width));
-        if (column >= 2 && column <= width - 3 && cell.water && !cell.safe && cell.available &&
-            cell.occupant == sCell::kFree)
-            candidates.push_back(static_cast<int32_t>(i));
+    // Row by row over the columns 2 to width - 3: every drowning event due looks over the whole field.
+    const int32_t rows = width > 0 ? static_cast<int32_t>(std::min<size_t>(height, cells.size() / width)) : 0;
+    for (int32_t row = 0; row < rows; ++row) {
+        const int32_t first = row * width;
+        for (int32_t i = first + 2; i <= first + width - 3; ++i) {
+            const sCell& cell = cells[static_cast<size_t>(i)];
+            if (cell.water && !cell.safe && cell.available && cell.occupant == sCell::kFree)
+                candidates.push_back(i);
+        }
     }
     if (candidates.empty())
         return -1;

@@ -187,7 +187,7 @@ public:
     // A level document holds at most this many timed events (the earliest) and makes at most this many
     // buildings; beyond, a log line and the rest are left out. Real levels hold a handful of each.
     static constexpr size_t kMaxTimedEvents = 64;
-    static constexpr int32_t kMaxDocumentBuildings = 1024;
+    static constexpr int32_t kMaxDocumentBuildings = 512;
     // The buildings the document being read has made so far.
     int32_t documentBuildings = 0;
     // Timed events a load replaced while the timed events were firing: deleted once the walk is over.

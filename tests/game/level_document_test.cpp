@@ -249,7 +249,9 @@ TEST_F(LevelDocumentTest, BuildingsThatCannotStandAreNeverMadeAndADocumentMakesA
     content.AddXml("many", many + "</buildings></level>");
     const std::string bounded = game_fixtures::CaptureLog([&] { ASSERT_TRUE(level->LoadXml("many")); });
     EXPECT_EQ(level->grid.GetObjects().size(), static_cast<size_t>(cGameLevel::kMaxDocumentBuildings));
-    EXPECT_NE(bounded.find("more than 1024 buildings"), std::string::npos) << bounded;
+    EXPECT_NE(bounded.find("more than " + std::to_string(cGameLevel::kMaxDocumentBuildings) + " buildings"),
+              std::string::npos)
+        << bounded;
     const int32_t last = (cGameLevel::kMaxDocumentBuildings - 1) % 48;
     EXPECT_EQ(level->grid.GetObjects().back()->footprint,
               (sCellRect{last % 8, last / 8, last % 8 + 1, last / 8 + 1}))
