@@ -971,6 +971,7 @@ void cGameLevel::LoadDocument(const cXmlNode* root) {
     pendingTimedEvents.clear();
     ++pendingTimedEventsGeneration;
     documentBuildings = 0;
+    documentRoads = 0;
     cBuildingManager* catalogue = cBuildingManager::Instance();
     if (catalogue)
         catalogue->available.clear();
@@ -1080,8 +1081,18 @@ void cGameLevel::LoadCell(const cXmlNode& element) {
             building->AddCellType(cellType);
     }
     cell.water = flag("water") ? 1 : 0;
-    if (flag("road"))
-        grid.PlaceRoad(index);
+    if (flag("road")) {
+        // Every road piece is an object of the scene: a document lays a bounded number of them.
+        if (documentRoads >= kMaxDocumentRoads) {
+            if (documentRoads++ == kMaxDocumentRoads)
+                ZT_LOG(1, "The level document lays more than %d road pieces: the rest are not laid",
+                       kMaxDocumentRoads);
+        } else {
+            const size_t laid = grid.GetRoads().size();
+            grid.PlaceRoad(index);
+            documentRoads += grid.GetRoads().size() != laid;
+        }
+    }
     if (flag("work")) {
         const int32_t width = grid.GetWidth();
         const int32_t column = index % width, row = index / width;
