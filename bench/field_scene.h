@@ -1,7 +1,7 @@
 #pragma once
 // What the level benchmarks share: the headless application with its recording device and the scene's object
-// manager, a level field's model of a given extent registered as the resource "field", and a running level
-// with its cell grid over that field.
+// manager, a level field's model of a given extent registered as the resource "field" (or of any name), and a
+// running level with its cell grid over that field.
 
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +23,20 @@
 #include "sources/win32/memory_stream.h"
 #include "tests/support/model_writer.h"
 
+// A flat model of that extent, registered as a model resource of that name.
+inline void RegisterFieldModel(const std::string& name, float halfWidth, float halfHeight) {
+    sTestModel field = TestQuadModel();
+    field.boxMin[0] = -halfWidth, field.boxMin[1] = -halfHeight;
+    field.boxMax[0] = halfWidth, field.boxMax[1] = halfHeight;
+    const std::string bytes = WriteTestModel(field);
+    auto* stream = new cMemoryStream();
+    stream->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    stream->Seek(0, kStreamBegin);
+    cResourceManager::Instance()
+        ->CreateResource("model", name, cResourceFile(cSharedPtr<cStream>(stream), ""))
+        ->Register();
+}
+
 // False when the window or the device cannot be made.
 inline bool StartFieldScene(float halfWidth, float halfHeight) {
     platform::SetBackendForTests(platform::eBackend::Headless);
@@ -36,16 +50,7 @@ inline bool StartFieldScene(float halfWidth, float halfHeight) {
         return false;
     cGameObjectManager::Create();
     RegisterResourceType<cModelResource>("model", {"model"});
-    sTestModel field = TestQuadModel();
-    field.boxMin[0] = -halfWidth, field.boxMin[1] = -halfHeight;
-    field.boxMax[0] = halfWidth, field.boxMax[1] = halfHeight;
-    const std::string bytes = WriteTestModel(field);
-    auto* stream = new cMemoryStream();
-    stream->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    stream->Seek(0, kStreamBegin);
-    cResourceManager::Instance()
-        ->CreateResource("model", "field", cResourceFile(cSharedPtr<cStream>(stream), ""))
-        ->Register();
+    RegisterFieldModel("field", halfWidth, halfHeight);
     return true;
 }
 

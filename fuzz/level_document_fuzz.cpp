@@ -1,11 +1,13 @@
 // The level document: any document loads into a level on an 8 x 6 grid without a crash, touches no cell
-// outside the grid, and leaves timed events with finite times in time order, each with a target. A passer-by
-// made on it then ends its target draws (no cell of this island lies ten cells from another) and keeps to
-// the roads.
+// outside the grid, and leaves no more timed events and buildings than a document may hold, with finite
+// times in time order, each with a target. The level then plays frames with its clock past every event, so
+// that each fires on what the document built. A passer-by made on it then ends its target draws (no cell of
+// this island lies ten cells from another) and keeps to the roads.
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "fuzz/drawn_scene_setup.h"
 #include "fuzz/fuzz_support.h"
@@ -55,6 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     level->LoadDocument(&document.GetRoot());
 
     fuzz::Check(level->grid.cells.size() == 48u, "the grid keeps its size");
+    fuzz::Check(level->timedEvents.size() <= cGameLevel::kMaxTimedEvents,
+                "a document holds few enough events");
+    fuzz::Check(level->grid.GetObjects().size() <= 2u * cGameLevel::kMaxDocumentBuildings,
+                "each load makes few enough buildings");
+    // Sorted within an "events" element; two elements follow one another as the document has them.
+    size_t eventLists = 0;
+    for (const cXmlNode* child = document.GetRoot().GetFirstChild(); child; child = child->GetNext())
+        eventLists += child->name == "events";
     for (const sCellRect& place : level->workPlaces)
         fuzz::Check(place.x0 >= 0 && place.x0 < 8 && place.y0 >= 0 && place.y0 < 6 && place.x1 == place.x0 + 1 &&
                         place.y1 == place.y0 + 1,
@@ -63,9 +73,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const cLevelEvent* event = level->timedEvents[i];
         fuzz::Check(std::isfinite(event->time), "an event's time is a number");
         fuzz::Check(!event->targets.empty(), "an event has a target");
-        fuzz::Check(i == 0 || level->timedEvents[i - 1]->time <= event->time, "events are in time order");
+        fuzz::Check(eventLists > 1 || i == 0 || level->timedEvents[i - 1]->time <= event->time,
+                    "events are in time order");
     }
     fuzz::Check(level->pendingTimedEvents.size() <= level->timedEvents.size(), "pending events are the level's");
+
+    // A run: every event falls due, in two steps of the clock, and fires on the buildings and cells loaded.
+    level->pendingTimedEvents = level->timedEvents;
+    for (float clock : {0.0f, 50.0f, std::numeric_limits<float>::max()}) {
+        level->levelClock = clock;
+        level->Update(0.1f);
+    }
+    fuzz::Check(level->pendingTimedEvents.empty(), "every event fired");
+    for (const cMapObject* object : level->grid.GetObjects()) {
+        const sCellRect& rect = object->footprint;
+        fuzz::Check(rect.x0 >= 0 && rect.y0 >= 0 && rect.x1 <= 8 && rect.y1 <= 6,
+                    "a building stands on the grid");
+    }
 
     cMoveController* walker = new cMoveController("walker", level);
     for (const sPathPoint& point : walker->path.GetPoints()) {

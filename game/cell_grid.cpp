@@ -50,6 +50,7 @@ void cCellGrid::DeleteObjects() {
     doomedObjects.swap(objects);
     std::vector<cRoadPiece*> doomedRoads;
     doomedRoads.swap(roads);
+    firstObjectsStale = true;
     for (cMapObject* object : doomedObjects)
         Dispose(object);
     for (cRoadPiece* piece : doomedRoads)
@@ -299,6 +300,19 @@ void cCellGrid::Append(cMapObject* object) {
             cell.objectIndex = objectIndex;
         }
     objects.push_back(object);
+    if (!firstObjectsStale)
+        NoteFirstObject(object, objectIndex);
+}
+
+void cCellGrid::NoteFirstObject(const cMapObject* object, int32_t objectIndex) const {
+    const sCellRect& rect = object->footprint;
+    // Clipped to the grid: the table must hold for any rectangle the list may carry.
+    for (int32_t row = std::max(rect.y0, 0); row < std::min(rect.y1, height); ++row)
+        for (int32_t column = std::max(rect.x0, 0); column < std::min(rect.x1, width); ++column) {
+            int32_t& first = firstObjectAt[static_cast<size_t>(row) * width + column];
+            if (first < 0)
+                first = objectIndex;
+        }
 }
 
 namespace {
@@ -311,10 +325,43 @@ void Discard(cMapObject* object) {
 
 } // namespace
 
+namespace {
+
+// The footprint a building of the type will have, when the catalogue tells it before the building is made
+// (a ground plot is the one type "ground", whatever its name says).
+const cBuildingType* KnownType(const std::string& typeName) {
+    const cBuildingManager* catalogue = cBuildingManager::Peek();
+    if (!catalogue || typeName.compare(0, 7, "ground_") == 0)
+        return nullptr;
+    return catalogue->FindType(typeName);
+}
+
+} // namespace
+
+bool cCellGrid::MayFit(int32_t index, const std::string& typeName) const {
+    if (!IsInside(index))
+        return false;
+    const cBuildingType* type = KnownType(typeName);
+    if (!type)
+        return true;
+    const int32_t column = index % width, row = index / width;
+    // As the placement counts it: a side of no cells is one cell.
+    const int64_t columns = type->width < 1 ? 1 : type->width;
+    const int64_t rows = type->height < 1 ? 1 : type->height;
+    return column + columns <= width && row + rows <= height;
+}
+
 cMapObject* cCellGrid::OnBuild(int32_t index, const std::string& typeName, bool loading) {
     if (!IsInside(index)) {
         ZT_LOG(1, "Building \"%s\" at cell %d: no such cell on the %d x %d grid", typeName.c_str(), index,
                width, height);
+        return nullptr;
+    }
+    // A building is heavy to make: one that cannot stand is refused before it is made.
+    if (!MayFit(index, typeName)) {
+        const cBuildingType* type = KnownType(typeName);
+        ZT_LOG(1, "\"%s\" at cell %d (%d x %d cells) reaches outside the %d x %d grid; it is not placed",
+               typeName.c_str(), index, type ? type->width : 0, type ? type->height : 0, width, height);
         return nullptr;
     }
     cMapObject* object = cBuildingManager::Instance()->CreateBuilding(level, typeName);
@@ -346,7 +393,9 @@ cMapObject* cCellGrid::OnBuild(int32_t index, const std::string& typeName, bool 
     Append(object);
     cGameObject::UpdateTransformsFrom(object);
     object->motions->CaptureRestPose(false);
-    ChooseRoadShapes();
+    // A load shapes every road once at its end: shaping them all for each building grows with both.
+    if (!loading)
+        ChooseRoadShapes();
     if (IsOverlayVisible())
         UpdateCellUV();
     return object;
@@ -418,6 +467,7 @@ void cCellGrid::RemoveObject(cMapObject* object) {
     if (removed < 0)
         return;
     objects.erase(objects.begin() + removed);
+    firstObjectsStale = true;
     for (sCell& cell : cells) {
         if (cell.occupant != sCell::kObject)
             continue;
@@ -435,6 +485,20 @@ cMapObject* cCellGrid::FindObjectAtCell(int32_t index) const {
     if (!IsInside(index))
         return nullptr;
     const int32_t column = index % width, row = index / width;
+    if (firstObjectsStale) {
+        firstObjectAt.assign(cells.size(), -1);
+        for (size_t i = 0; i < objects.size(); ++i)
+            NoteFirstObject(objects[i], static_cast<int32_t>(i));
+        firstObjectsStale = false;
+    }
+    const int32_t first = firstObjectAt[static_cast<size_t>(index)];
+    if (first >= 0 && static_cast<size_t>(first) < objects.size() &&
+        objects[first]->footprint.Covers(column, row))
+        return objects[first];
+    if (first < 0)
+        return nullptr;
+    // A footprint changed behind the table's back: the list itself answers, and the table is made again.
+    firstObjectsStale = true;
     for (cMapObject* object : objects)
         if (object->footprint.Covers(column, row))
             return object;
@@ -467,12 +531,15 @@ void cCellGrid::FlagSafeCells(cGameObject* range) {
 
 int32_t cCellGrid::PickDrowningCell() const {
     std::vector<int32_t> candidates;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        const sCell& cell = cells[i];
-        const int32_t column = static_cast<int32_t>(i % static_cast<size_t>(width));
-        if (column >= 2 && column <= width - 3 && cell.water && !cell.safe && cell.available &&
-            cell.occupant == sCell::kFree)
-            candidates.push_back(static_cast<int32_t>(i));
+    // Row by row over the columns 2 to width - 3: every drowning event due looks over the whole field.
+    const int32_t rows = width > 0 ? static_cast<int32_t>(std::min<size_t>(height, cells.size() / width)) : 0;
+    for (int32_t row = 0; row < rows; ++row) {
+        const int32_t first = row * width;
+        for (int32_t i = first + 2; i <= first + width - 3; ++i) {
+            const sCell& cell = cells[static_cast<size_t>(i)];
+            if (cell.water && !cell.safe && cell.available && cell.occupant == sCell::kFree)
+                candidates.push_back(i);
+        }
     }
     if (candidates.empty())
         return -1;

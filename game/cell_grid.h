@@ -80,9 +80,14 @@ public:
     // outside never fits. No type fits nowhere.
     bool CheckPlacement(const sCellRect& rect, const cBuildingType* type);
     // Places a new building of the type with its top-left cell at the index (a player's placement starts its
-    // construction and raises "OnBuild"; loading does neither). Null, with a log line, when the index or the
-    // footprint does not lie inside the grid.
+    // construction and raises "OnBuild"; loading does neither, and leaves the road shapes to the end of the
+    // load). Null, with a log line, when the index or the footprint does not lie inside the grid; a type of
+    // the catalogue is refused before anything of it is made.
     cMapObject* OnBuild(int32_t index, const std::string& typeName, bool loading);
+    // Whether a building of the type could stand with its top-left cell at the index: false for an index
+    // off the grid and for a catalogue type whose footprint would reach outside. A type the catalogue does
+    // not hold takes its size from its model, known only once it is made: true.
+    bool MayFit(int32_t index, const std::string& typeName) const;
     // The script's building of that name at the index, without construction, event or cell types.
     cMapObject* PlaceScriptedBuilding(int32_t index, const std::string& name);
     // Every road piece chooses its shape again from its neighbours.
@@ -94,7 +99,8 @@ public:
     // Takes the object off the grid (not deleted): its cells are freed and later objects' indices close up.
     // An object not on the grid changes nothing.
     void RemoveObject(cMapObject* object);
-    // The first object whose rectangle covers the cell, or null.
+    // The first object whose rectangle covers the cell, or null. Answered from a table of the first object
+    // on each cell, kept as objects join and made again after a removal: a load asks it for every cell.
     cMapObject* FindObjectAtCell(int32_t index) const;
     // Flags as safe every cell under a child of the range object.
     void FlagSafeCells(cGameObject* range);
@@ -166,6 +172,8 @@ private:
     // Appends the object: its cells take its index now.
     void Append(cMapObject* object);
     void DeleteObjects();
+    // Enters the object at that index where no earlier object covers a cell.
+    void NoteFirstObject(const cMapObject* object, int32_t objectIndex) const;
     // Least costs from every cell holding the source value into the open cells (kOpen), all at once.
     void FillDistances(std::vector<int32_t>& list, int32_t sourceValue) const;
     // The cell next to the target with the least value, or -1.
@@ -186,5 +194,8 @@ private:
     cBoundingBox gridBox;
     std::vector<cMapObject*> objects;
     std::vector<cRoadPiece*> roads;
+    // Per cell the index of the first object covering it, -1 for none; stale after a removal.
+    mutable std::vector<int32_t> firstObjectAt;
+    mutable bool firstObjectsStale = true;
     bool setUp = false;
 };

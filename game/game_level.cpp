@@ -499,6 +499,7 @@ void cGameLevel::Reinitialize() {
         panel->hud.SetWaitingText(panel->hud.rating - panel->hud.tourists);
     }
     pendingTimedEvents = timedEvents;
+    ++pendingTimedEventsGeneration;
     repairFactor = Learned(state, "str_1") ? 0.75f : 1.0f;
     upgradeFactor = Learned(state, "str_2") ? 0.75f : 1.0f;
     buildFactor = Learned(state, "str_3") ? 0.75f : 1.0f;
@@ -661,22 +662,32 @@ void cGameLevel::Update(float rawDt) {
     // Timed events in time order: the first that is not due holds the rest back.
     // An event's script may load a level document, which replaces the timed events under this walk: the
     // replaced ones live on until it is over, and the walk goes on with the new list.
+    // The fired ones leave the list together once the walk stops: one by one from its front, a frame
+    // with many due grows with their square.
     firingTimedEvents = true;
-    while (!pendingTimedEvents.empty()) {
-        cLevelEvent* event = pendingTimedEvents.front();
+    size_t fired = 0;
+    while (fired < pendingTimedEvents.size()) {
+        cLevelEvent* event = pendingTimedEvents[fired];
         // --- Level events: a one-shot time the clock can never reach would hold back every later event. ---
         if (!event->repeating && !std::isfinite(event->time)) {
             ZT_LOG(1, "The timed \"%s\" event has no usable time: dropped without firing", event->GetTypeName());
-            pendingTimedEvents.erase(pendingTimedEvents.begin());
+            ++fired;
             continue;
         }
-        const bool fired = event->Advance(levelClock);
-        if (!pendingTimedEvents.empty() && pendingTimedEvents.front() == event) {
-            if (!fired)
-                break;
-            pendingTimedEvents.erase(pendingTimedEvents.begin());
+        const uint64_t listBefore = pendingTimedEventsGeneration;
+        const bool due = event->Advance(levelClock);
+        if (listBefore != pendingTimedEventsGeneration || fired >= pendingTimedEvents.size() ||
+            pendingTimedEvents[fired] != event) {
+            // A load replaced the list under the walk: it goes on with the new one from its front.
+            fired = 0;
+            continue;
         }
+        if (!due)
+            break;
+        ++fired;
     }
+    pendingTimedEvents.erase(pendingTimedEvents.begin(),
+                             pendingTimedEvents.begin() + static_cast<std::ptrdiff_t>(fired));
     firingTimedEvents = false;
     DeleteAllPointers(retiredTimedEvents);
     if (RandomEventsOpen()) {
@@ -970,6 +981,9 @@ void cGameLevel::LoadDocument(const cXmlNode* root) {
         DeleteAllPointers(timedEvents);
     timedEvents.clear();
     pendingTimedEvents.clear();
+    ++pendingTimedEventsGeneration;
+    documentBuildings = 0;
+    documentRoads = 0;
     cBuildingManager* catalogue = cBuildingManager::Instance();
     if (catalogue)
         catalogue->available.clear();
@@ -1021,6 +1035,17 @@ void cGameLevel::LoadDocument(const cXmlNode* root) {
 void cGameLevel::LoadBuilding(const cXmlNode& element) {
     const int32_t index = ReadIndex(GetXmlAttribute(&element, "index", "0"));
     const std::string type = GetXmlAttribute(&element, "type", "");
+    // Every building made costs its whole scene whether or not it can stand: a document makes a bounded
+    // number of them. One the grid refuses before making it does not count.
+    const bool makes = grid.MayFit(index, type);
+    if (makes && documentBuildings >= kMaxDocumentBuildings) {
+        if (documentBuildings++ == kMaxDocumentBuildings)
+            ZT_LOG(1, "The level document places more than %d buildings: the rest are not placed",
+                   kMaxDocumentBuildings);
+        return;
+    }
+    if (makes)
+        ++documentBuildings;
     // The grid refuses, with a log line, a footprint that reaches outside it.
     cMapObject* placed = grid.OnBuild(index, type, true);
     if (!placed)
@@ -1068,8 +1093,18 @@ void cGameLevel::LoadCell(const cXmlNode& element) {
             building->AddCellType(cellType);
     }
     cell.water = flag("water") ? 1 : 0;
-    if (flag("road"))
-        grid.PlaceRoad(index);
+    if (flag("road")) {
+        // Every road piece is an object of the scene: a document lays a bounded number of them.
+        if (documentRoads >= kMaxDocumentRoads) {
+            if (documentRoads++ == kMaxDocumentRoads)
+                ZT_LOG(1, "The level document lays more than %d road pieces: the rest are not laid",
+                       kMaxDocumentRoads);
+        } else {
+            const size_t laid = grid.GetRoads().size();
+            grid.PlaceRoad(index);
+            documentRoads += grid.GetRoads().size() != laid;
+        }
+    }
     if (flag("work")) {
         const int32_t width = grid.GetWidth();
         const int32_t column = index % width, row = index / width;
@@ -1099,6 +1134,13 @@ void cGameLevel::LoadEvents(const cXmlNode& element) {
         sEventRecord& record = records[i];
         if (record.merged)
             continue;
+        // Each event due walks the buildings or the cells when it fires, and any number may fall due in one
+        // frame: a document holds a bounded number, the earliest.
+        if (timedEvents.size() >= kMaxTimedEvents) {
+            ZT_LOG(1, "The level document holds more than %zu timed events: those from %g s on are dropped",
+                   kMaxTimedEvents, static_cast<double>(record.time));
+            break;
+        }
         cLevelEvent* event = cEventRegistry::Instance().Create(record.type, "event", this);
         if (!event)
             continue;

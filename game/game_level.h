@@ -184,6 +184,17 @@ public:
     sLevelDesc levelDesc;
     std::vector<cLevelEvent*> timedEvents; // owned
     std::vector<cLevelEvent*> pendingTimedEvents;
+    // Counts the times the pending list was replaced, so that the walk firing it sees a replacement.
+    uint64_t pendingTimedEventsGeneration = 0;
+    // A level document holds at most this many timed events (the earliest) and makes at most this many
+    // buildings; beyond, a log line and the rest are left out. Real levels hold a handful of each.
+    static constexpr size_t kMaxTimedEvents = 64;
+    static constexpr int32_t kMaxDocumentBuildings = 512;
+    // A document lays at most this many road pieces: a quarter of the largest field.
+    static constexpr int32_t kMaxDocumentRoads = 65536;
+    // The buildings and road pieces the document being read has made so far.
+    int32_t documentBuildings = 0;
+    int32_t documentRoads = 0;
     // Timed events a load replaced while the timed events were firing: deleted once the walk is over.
     std::vector<cLevelEvent*> retiredTimedEvents; // owned
     bool firingTimedEvents = false;

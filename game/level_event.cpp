@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "game/building_manager.h"
 #include "game/game_level.h"
@@ -43,6 +44,19 @@ template <class F> void ForEachRepairable(cGameLevel* level, F visit) {
         visit(building);
 }
 
+// The first target among the type names that pass, or null; with any set, the first target passes.
+const std::string* FirstNamed(const std::vector<std::string>& targets,
+                              const std::unordered_set<std::string>& passing, bool any) {
+    if (any)
+        return targets.empty() ? nullptr : &targets.front();
+    if (passing.empty())
+        return nullptr;
+    for (const std::string& target : targets)
+        if (passing.count(target))
+            return &target;
+    return nullptr;
+}
+
 // Working for the player and not broken: the state every event rule starts from.
 bool WorksForPlayer(const cBuilding* building) {
     return building->owned && !building->IsBroken() && building->state == cBuilding::kWorking;
@@ -62,14 +76,19 @@ bool cLevelEvent::Advance(float t) {
         return false;
     }
     // Execute may reach a script that replaces this very event: the level keeps it alive until its walk
-    // is over, so reading the targets afterwards is safe, but the scan stops at the first that passed.
-    for (const std::string& target : targets) {
-        if (Test(target)) {
-            Execute(target);
-            break;
-        }
+    // is over, and the target is copied, so nothing of the event is read once it runs.
+    if (const std::string* target = FirstPassing()) {
+        const std::string chosen = *target;
+        Execute(chosen);
     }
     return true;
+}
+
+const std::string* cLevelEvent::FirstPassing() {
+    for (const std::string& target : targets)
+        if (Test(target))
+            return &target;
+    return nullptr;
 }
 
 // --- breakdown ---
@@ -82,6 +101,15 @@ bool cBreakdownEvent::Test(const std::string& target) {
             found = true;
     });
     return found;
+}
+
+const std::string* cBreakdownEvent::FirstPassing() {
+    std::unordered_set<std::string> passing;
+    ForEachRepairable(level, [&](cBuilding* building) {
+        if (building->CanBreak() && WorksForPlayer(building) && !building->progress)
+            passing.insert(TypeName(building));
+    });
+    return FirstNamed(targets, passing, false);
 }
 
 void cBreakdownEvent::Execute(const std::string& target) {
@@ -128,6 +156,15 @@ bool cRunOutOfStockEvent::Test(const std::string& target) {
             found = true;
     });
     return found;
+}
+
+const std::string* cRunOutOfStockEvent::FirstPassing() {
+    std::unordered_set<std::string> passing;
+    ForEachBuilding(level, [&](cBuilding* building) {
+        if (building->IsHotel() && building->owned && !building->IsBroken())
+            passing.insert(TypeName(building));
+    });
+    return FirstNamed(targets, passing, false);
 }
 
 void cRunOutOfStockEvent::Execute(const std::string& target) {
@@ -179,6 +216,21 @@ bool cSaleByTypeEvent::Test(const std::string& target) {
     bool found = false;
     ForEachBuilding(level, [&](cBuilding* building) { found = found || OfferableOfType(building, target); });
     return found;
+}
+
+const std::string* cSaleByTypeEvent::FirstPassing() {
+    std::unordered_set<std::string> passing;
+    bool untyped = false;
+    ForEachBuilding(level, [&](cBuilding* building) {
+        if (!building->IsAvailable())
+            return;
+        // One without a type is offered under any target.
+        if (!building->type)
+            untyped = true;
+        else
+            passing.insert(building->type->name);
+    });
+    return FirstNamed(targets, passing, untyped);
 }
 
 void cSaleByTypeEvent::Execute(const std::string& target) {

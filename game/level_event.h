@@ -20,6 +20,9 @@ public:
     // What each type does with one target, and whether the target qualifies now.
     virtual void Execute(const std::string& target) = 0;
     virtual bool Test(const std::string& target) = 0;
+    // The first target that passes Test now, or null. The types whose test looks for a building of the
+    // target's type answer it in one walk over the buildings, however many targets a document merged.
+    virtual const std::string* FirstPassing();
 
     // t is the step for a repeating event and the level clock for a one-shot one. A repeating event
     // gathers the steps and fires once they reach its period (the overshoot is dropped); a one-shot event
@@ -48,6 +51,7 @@ public:
     const char* GetTypeName() const override { return "breakdown"; }
     bool Test(const std::string& target) override;
     void Execute(const std::string& target) override;
+    const std::string* FirstPassing() override;
 };
 
 // A tourist starts drowning, whatever the target.
@@ -67,6 +71,7 @@ public:
     const char* GetTypeName() const override { return "run_out_of_stock"; }
     bool Test(const std::string& target) override;
     void Execute(const std::string& target) override;
+    const std::string* FirstPassing() override;
 };
 
 // Offers the building on the target cell (a decimal index) for the event's duration.
@@ -88,6 +93,7 @@ public:
     const char* GetTypeName() const override { return "sale_by_type"; }
     bool Test(const std::string& target) override;
     void Execute(const std::string& target) override;
+    const std::string* FirstPassing() override;
 
     static constexpr float kSaleTime = 20.0f;
 };

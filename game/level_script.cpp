@@ -184,9 +184,15 @@ void cLevelScript::IsLevelCompleted(cScriptCallback& call) {
     }
     int32_t number = 0;
     call.GetInt(1, number);
-    cGameState* state = cGameState::GetCurrent();
-    // The lookup enters a location never played, which is then saved with the profile.
-    call.ReturnBool(state && state->locations[LocationName(number)].best > 0);
+    const cGameState* state = cGameState::GetCurrent();
+    // A question adds nothing: a location never played is not entered, so no script grows the profile by
+    // asking.
+    if (!state) {
+        call.ReturnBool(false);
+        return;
+    }
+    const auto found = state->locations.find(LocationName(number));
+    call.ReturnBool(found != state->locations.end() && found->second.best > 0);
 }
 
 void cLevelScript::SetLevelComplete(cScriptCallback& call) {

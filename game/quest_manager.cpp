@@ -386,8 +386,15 @@ void cQuestManager::LuaQuestCheck(cScriptCallback& call) {
 }
 
 void cQuestManager::LuaQuestGetProgress(cScriptCallback& call) {
-    cGameState* state = cGameState::GetCurrent();
-    call.ReturnString(state ? state->questProgress[StringArg(call, 1)] : std::string());
+    const cGameState* state = cGameState::GetCurrent();
+    // A question adds nothing: a key never set reads "" and is not entered, so no script grows the profile
+    // by asking.
+    if (!state) {
+        call.ReturnString(std::string());
+        return;
+    }
+    const auto found = state->questProgress.find(StringArg(call, 1));
+    call.ReturnString(found != state->questProgress.end() ? found->second : std::string());
 }
 
 void cQuestManager::LuaQuestProgress(cScriptCallback& call) {

@@ -1,6 +1,7 @@
 #include "game/repairable_building.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "game/building_manager.h"
 #include "game/cell_grid.h"
@@ -72,10 +73,12 @@ const std::vector<cRepairableBuilding*>& cRepairableBuilding::GetInstances() {
 
 std::vector<cRepairableBuilding*> cRepairableBuilding::GetInstancesOn(const cCellGrid& grid) {
     std::vector<cRepairableBuilding*> standing;
+    // A set of the grid's objects: looking each building up in the list grows with the square of their
+    // number.
     const std::vector<cMapObject*>& objects = grid.GetObjects();
+    const std::unordered_set<const cMapObject*> onGrid(objects.begin(), objects.end());
     for (cRepairableBuilding* building : Instances())
-        if (!building->deletePending && !building->demolished &&
-            std::find(objects.begin(), objects.end(), building) != objects.end())
+        if (!building->deletePending && !building->demolished && onGrid.count(building))
             standing.push_back(building);
     return standing;
 }

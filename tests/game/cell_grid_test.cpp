@@ -271,6 +271,44 @@ TEST_F(CellGridTest, BuildingsStackTowardTheViewerAndCloseUpWhenOneLeaves) {
     delete b;
 }
 
+TEST_F(CellGridTest, TheObjectOnACellIsTheFirstStandingThereThroughPlacementsAndRemovals) {
+    cCellGrid& g = Load();
+    // Loading does not look at what stands already: objects may overlap.
+    cMapObject* a = g.OnBuild(0, "kiosk", true);
+    cMapObject* b = g.OnBuild(0, "house", true);
+    cMapObject* c = g.OnBuild(9, "house", true);
+    cMapObject* d = g.PlaceScriptedBuilding(18, "statue");
+    ASSERT_TRUE(a && b && c && d);
+    // Each answer against the list itself, searched from its front.
+    const auto expectFirst = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (int32_t index = 0; index < 48; ++index) {
+            cMapObject* first = nullptr;
+            for (cMapObject* object : g.GetObjects())
+                if (object->footprint.Covers(index % 8, index / 8)) {
+                    first = object;
+                    break;
+                }
+            EXPECT_EQ(g.FindObjectAtCell(index), first) << index;
+        }
+    };
+    expectFirst("all four");
+    EXPECT_EQ(g.FindObjectAtCell(9), b);
+    g.RemoveObject(a);
+    expectFirst("without the kiosk");
+    EXPECT_EQ(g.FindObjectAtCell(0), b);
+    cMapObject* e = g.OnBuild(1, "kiosk", true);
+    ASSERT_NE(e, nullptr);
+    expectFirst("a kiosk over the house");
+    EXPECT_EQ(g.FindObjectAtCell(1), b);
+    g.RemoveObject(b);
+    expectFirst("without the house");
+    EXPECT_EQ(g.FindObjectAtCell(9), c);
+    EXPECT_EQ(g.FindObjectAtCell(1), e);
+    delete a;
+    delete b;
+}
+
 TEST_F(CellGridTest, AScriptedBuildingPlacedWhileOnBuildRunsGetsItsOwnIndex) {
     cCellGrid& g = Load();
     struct sScript {

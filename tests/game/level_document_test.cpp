@@ -223,4 +223,98 @@ TEST_F(LevelDocumentTest, AnEventThatLoadsADocumentOutlivesTheLoadAndTheWalkGoes
     EXPECT_EQ(level->timedEvents.size(), 2u);
 }
 
+TEST_F(LevelDocumentTest, BuildingsThatCannotStandAreNeverMadeAndADocumentMakesABoundedNumber) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    // The grid as a restart leaves it, without the start document's buildings and roads.
+    level->grid.Load(level, nullptr);
+    const size_t children = level->GetChildren().size();
+    // Sheds two cells wide in the last column, and a hut past the last cell: none is made, not even for a
+    // moment.
+    std::string outside = "<level><buildings>";
+    for (int row = 0; row < 6; ++row)
+        for (int i = 0; i < 10; ++i)
+            outside += "<building index=\"" + std::to_string(row * 8 + 7) + "\" type=\"shed\"/>";
+    outside += "<building index=\"48\" type=\"hut\"/></buildings></level>";
+    content.AddXml("outside", outside);
+    const std::string log = game_fixtures::CaptureLog([&] { ASSERT_TRUE(level->LoadXml("outside")); });
+    EXPECT_NE(log.find("reaches outside"), std::string::npos) << log;
+    EXPECT_TRUE(level->grid.GetObjects().empty());
+    EXPECT_EQ(level->GetChildren().size(), children) << "nothing was made to be thrown away";
+
+    // One more hut than a document makes, all on one cell, after the refused sheds (which do not count).
+    std::string many = outside.substr(0, outside.size() - std::string("</buildings></level>").size());
+    for (int32_t i = 0; i <= cGameLevel::kMaxDocumentBuildings; ++i)
+        many += "<building index=\"" + std::to_string(i % 48) + "\" type=\"hut\"/>";
+    content.AddXml("many", many + "</buildings></level>");
+    const std::string bounded = game_fixtures::CaptureLog([&] { ASSERT_TRUE(level->LoadXml("many")); });
+    EXPECT_EQ(level->grid.GetObjects().size(), static_cast<size_t>(cGameLevel::kMaxDocumentBuildings));
+    EXPECT_NE(bounded.find("more than " + std::to_string(cGameLevel::kMaxDocumentBuildings) + " buildings"),
+              std::string::npos)
+        << bounded;
+    const int32_t last = (cGameLevel::kMaxDocumentBuildings - 1) % 48;
+    EXPECT_EQ(level->grid.GetObjects().back()->footprint,
+              (sCellRect{last % 8, last / 8, last % 8 + 1, last / 8 + 1}))
+        << "the last one made is the last the document may make";
+}
+
+TEST_F(LevelDocumentTest, RoadsUnderAndBesideLoadedBuildingsTakeTheShapesOfTheirFinalNeighbours) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    // The grid as a restart leaves it, without the start document's buildings and roads.
+    level->grid.Load(level, nullptr);
+    // Every cell a road, then huts and sheds over some of them: the shapes are chosen once the load is over.
+    std::string document = "<level><cells>";
+    for (int i = 0; i < 48; ++i)
+        document += "<cell index=\"" + std::to_string(i) + "\" road=\"True\"/>";
+    document +=
+        "</cells><buildings><building index=\"9\" type=\"hut\"/><building index=\"20\" type=\"shed\"/>"
+        "<building index=\"38\" type=\"hut\"/></buildings></level>";
+    content.AddXml("paved", document);
+    ASSERT_TRUE(level->LoadXml("paved"));
+    ASSERT_EQ(level->grid.GetRoads().size(), 48u);
+    ASSERT_EQ(level->grid.GetObjects().size(), 3u);
+    std::vector<int32_t> shapes;
+    for (cRoadPiece* piece : level->grid.GetRoads())
+        shapes.push_back(piece->shape);
+    // Asked again, every piece keeps its shape: none was left as it was before a building covered its side.
+    for (cRoadPiece* piece : level->grid.GetRoads())
+        piece->ChooseShape();
+    for (size_t i = 0; i < shapes.size(); ++i)
+        EXPECT_EQ(level->grid.GetRoads()[i]->shape, shapes[i]) << "road " << i;
+    EXPECT_NE(level->grid.GetRoads()[1]->shape, level->grid.GetRoads()[0]->shape)
+        << "the road above the hut has no way down, its neighbour has";
+}
+
+TEST_F(LevelDocumentTest, EveryTypedCellGivesItsTypeToTheFirstBuildingStandingOnIt) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    // The grid as a restart leaves it, without the start document's buildings and roads.
+    level->grid.Load(level, nullptr);
+    // A shed over cells 17 and 18, then a hut over cell 18 again (a load does not look): the shed stands
+    // first.
+    std::string document = "<level><buildings><building index=\"17\" type=\"shed\"/><building index=\"18\" "
+                           "type=\"hut\"/><building index=\"30\" type=\"hut\"/></buildings><cells>";
+    for (int i = 0; i < 48; ++i)
+        document += "<cell index=\"" + std::to_string(i) + "\" sand=\"True\"/>";
+    content.AddXml("typed", document + "</cells></level>");
+    ASSERT_TRUE(level->LoadXml("typed"));
+    ASSERT_EQ(level->grid.GetObjects().size(), 3u);
+    auto* shed = dynamic_cast<cBuilding*>(level->grid.GetObjects()[0]);
+    auto* hut = dynamic_cast<cBuilding*>(level->grid.GetObjects()[1]);
+    auto* lone = dynamic_cast<cBuilding*>(level->grid.GetObjects()[2]);
+    ASSERT_TRUE(shed && hut && lone);
+    EXPECT_EQ(shed->cellTypes, (std::vector<std::string>{"sand", "sand"})) << "one for each of its cells";
+    EXPECT_TRUE(hut->cellTypes.empty()) << "its cell is the shed's first";
+    EXPECT_EQ(lone->cellTypes, (std::vector<std::string>{"sand"}));
+
+    // With the shed gone the hut is the first on cell 18.
+    level->RemoveObject(shed);
+    content.AddXml("again", "<level><cells><cell index=\"18\" sand=\"True\"/></cells></level>");
+    ASSERT_TRUE(level->LoadXml("again"));
+    EXPECT_EQ(hut->cellTypes, (std::vector<std::string>{"sand"}));
+    EXPECT_EQ(level->grid.FindObjectAtCell(17), nullptr);
+    shed->DeleteLater();
+}
+
 } // namespace

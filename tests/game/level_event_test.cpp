@@ -471,5 +471,106 @@ TEST_F(LevelEventTest, ADrowningEventWhoseScriptLoadsANewDocumentLeavesNothingBe
     EXPECT_TRUE(level->pendingTimedEvents.empty());
 }
 
+TEST_F(LevelEventTest, MergedTargetsActOnTheFirstTargetThatPassesItsTestHoweverManyThereAre) {
+    cGameLevel* level = Run();
+    ASSERT_NE(level, nullptr);
+    cEarner* inn = Place<cEarner>(level, 9, "inn");
+    cEarner* bar = Place<cEarner>(level, 10, "bar");
+    cBuilding* hut = Place<cBuilding>(level, 11, "hut");
+    ASSERT_TRUE(inn && bar && hut);
+    // Many targets that name nothing, with the real ones (types and cells) scattered among them.
+    std::vector<std::string> targets;
+    for (int i = 0; i < 300; ++i) {
+        targets.push_back("kind" + std::to_string(i));
+        if (i % 60 == 17)
+            for (const char* real : {"hut", "9", "bar", "inn", "11", "", "10"})
+                if (static_cast<int>(targets.size()) % 7 == i % 7)
+                    targets.push_back(real);
+    }
+    for (const char* real : {"11", "bar", "inn", "hut", "9", "10"})
+        targets.push_back(real);
+    const struct {
+        const char* what;
+        bool innOwned, barOwned, hutOwned, innBroken, barProtected;
+    } states[] = {
+        {"all the player's", true, true, true, false, false},
+        {"none the player's", false, false, false, false, false},
+        {"the inn broken, the bar protected", true, true, false, true, true},
+        {"only the hut offered", true, true, false, false, false},
+    };
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.what);
+        inn->SetPlayerOwn(state.innOwned);
+        bar->SetPlayerOwn(state.barOwned);
+        hut->SetPlayerOwn(state.hutOwned);
+        inn->broken = state.innBroken;
+        bar->protection = state.barProtected ? 5.0f : -1.0f;
+        const auto check = [&](cLevelEvent&& event) {
+            SCOPED_TRACE(event.GetTypeName());
+            const std::string* expected = nullptr;
+            for (const std::string& target : event.targets)
+                if (event.Test(target)) {
+                    expected = &target;
+                    break;
+                }
+            EXPECT_EQ(event.FirstPassing(), expected) << (expected ? *expected : "none");
+        };
+        check(Event<cBreakdownEvent>(level, targets));
+        check(Event<cRunOutOfStockEvent>(level, targets));
+        check(Event<cSaleByTypeEvent>(level, targets));
+        check(Event<cBuildingSaleEvent>(level, targets));
+        check(Event<cDrownTouristEvent>(level, targets));
+    }
+
+    // Firing offers the building of the first target that has one, not of the first that names a type.
+    inn->SetPlayerOwn(true);
+    bar->SetPlayerOwn(false);
+    hut->SetPlayerOwn(false);
+    std::vector<std::string> sale(2000, "pier");
+    sale.push_back("hut");
+    sale.push_back("bar");
+    EXPECT_TRUE(Event<cSaleByTypeEvent>(level, sale).Advance(0.0f));
+    EXPECT_FLOAT_EQ(hut->offerTime, cSaleByTypeEvent::kSaleTime);
+    EXPECT_TRUE(bar->IsAvailable()) << "only one target acts";
+}
+
+TEST_F(LevelEventTest, TimedEventsDueInOneFrameAllFireInTimeOrderAndADocumentHoldsOnlyTheEarliest) {
+    cGameLevel* level = Run();
+    ASSERT_NE(level, nullptr);
+    // More events than a document may hold, in a shuffled order of times 1, 2, 3, ...
+    const int count = static_cast<int>(cGameLevel::kMaxTimedEvents) + 40;
+    std::string document = "<level><events>";
+    for (int i = 0; i < count; ++i) {
+        const int time = (i * 45) % count + 1; // 45 shares no factor with the count: every time once
+        document += "<e time=\"" + std::to_string(time) + "\" type=\"note\" target=\"" +
+                    std::to_string(time) + "\"/>";
+    }
+    content.AddXml("crowded", document + "</events></level>");
+    const std::string log = game_fixtures::CaptureLog([&] { ASSERT_TRUE(level->LoadXml("crowded")); });
+    EXPECT_NE(log.find("more than " + std::to_string(cGameLevel::kMaxTimedEvents) + " timed events"), std::string::npos)
+        << log;
+    ASSERT_EQ(level->timedEvents.size(), cGameLevel::kMaxTimedEvents);
+    EXPECT_FLOAT_EQ(level->timedEvents.back()->time, static_cast<float>(cGameLevel::kMaxTimedEvents));
+
+    // The clock passes the first half, then all the rest: each frame fires every event due, in time order.
+    // (The first frame starts the game, which sets the clock to 0.)
+    Step(0.25f);
+    ASSERT_TRUE(level->started);
+    level->pendingTimedEvents = level->timedEvents;
+    const size_t half = cGameLevel::kMaxTimedEvents / 2;
+    level->levelClock = static_cast<float>(half) + 0.25f;
+    Step(0.25f);
+    ASSERT_EQ(Fired().size(), half);
+    EXPECT_EQ(level->pendingTimedEvents.size(), cGameLevel::kMaxTimedEvents - half);
+    EXPECT_FLOAT_EQ(level->pendingTimedEvents.front()->time, static_cast<float>(half + 1));
+    level->levelClock = 1.0e6f;
+    Step(0.25f);
+    std::vector<std::string> expected;
+    for (size_t time = 1; time <= cGameLevel::kMaxTimedEvents; ++time)
+        expected.push_back(std::to_string(time));
+    EXPECT_EQ(Fired(), expected);
+    EXPECT_TRUE(level->pendingTimedEvents.empty());
+    EXPECT_EQ(level->timedEvents.size(), cGameLevel::kMaxTimedEvents) << "kept for the next run";
+}
 
 } // namespace

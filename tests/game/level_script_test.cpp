@@ -12,10 +12,12 @@
 #include "game/game_level.h"
 #include "game/hotel.h"
 #include "source/dsound/sound_player.h"
+#include "source/profile_manager.h"
 #include "source/scene/object_handles.h"
 #include "source/windows/game_panel.h"
 #include "source/windows/message_box.h"
 #include "tests/game/game_fixtures.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -234,8 +236,7 @@ TEST_F(LevelScriptTest, LevelResultsKeepTheBestMedal) {
     EXPECT_EQ(Eval("is_level_completed(2)"), "true");
     EXPECT_EQ(state->locations.count("location9"), 0u);
     EXPECT_EQ(Eval("is_level_completed(9)"), "false");
-    ASSERT_EQ(state->locations.count("location9"), 1u); // the lookup entered it
-    EXPECT_EQ(state->locations.at("location9").best, 0);
+    EXPECT_EQ(state->locations.count("location9"), 0u) << "a question enters nothing";
     EXPECT_EQ(Eval("is_level_completed(nil)"), "true"); // reads as location0
 }
 
@@ -394,6 +395,26 @@ TEST_F(LevelScriptTest, LoadLevelWithoutTheGameObjectIsLogged) {
     std::string log = Logged([&] { EXPECT_TRUE(Run("load_level('island')")); });
     EXPECT_NE(log.find("load_level(island)"), std::string::npos) << log;
     EXPECT_EQ(cLevelScript::Instance()->GetLevel(), nullptr);
+}
+
+TEST_F(LevelScriptTest, QuestionsAboutLocationsAndQuestProgressLeaveTheSavedProfileAsItWas) {
+    cGameState* state = Player();
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(Run("set_level_complete(2) quest_progress('shells', 'three')"));
+    cProfileManager* manager = cProfileManager::Instance();
+    cProfile* profile = GetCurrentProfile();
+    ASSERT_NE(profile, nullptr);
+    ASSERT_TRUE(manager->SaveProfile(profile));
+    const std::string before = cTempFolder::ReadFile(manager->GetProfilePath(profile));
+    ASSERT_FALSE(before.empty());
+
+    // A level script asking about many locations, and a quest script about many keys, as scripts ask.
+    ASSERT_TRUE(Run("for i = 1, 500 do assert(is_level_completed(i) == (i == 2)) end"));
+    ASSERT_TRUE(Run("for i = 1, 500 do assert(quest_get_progress('key' .. i) == '') end"));
+    EXPECT_EQ(Eval("quest_get_progress('shells')"), "three");
+    ASSERT_TRUE(manager->SaveProfile(profile));
+    EXPECT_EQ(cTempFolder::ReadFile(manager->GetProfilePath(profile)), before)
+        << "a question adds no record to the profile";
 }
 
 } // namespace
