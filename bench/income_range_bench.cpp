@@ -2,7 +2,7 @@
 // each building asks every hotel whether its ground area meets a box of the range of the building's level,
 // against the same box tests on the same boxes in a plain loop over plain numbers. The count alone and the
 // buildings' whole update (their scene children, sign and popups included) are both measured. Both run on the
-// headless backend. Prints the ratios of the fastest repetitions (goal for the count <= 1.5).
+// headless backend. Prints the ratios of the medians of many repetitions (goal for the count <= 1.5).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -176,14 +176,14 @@ void BM_PlainBoxLoop(benchmark::State& state) {
 }
 
 // A count takes some microseconds, so that a busy machine moves whole repetitions: many short ones,
-// interleaved, and each side's fastest compared (see ratio_reporter.h).
+// interleaved, and each side's median compared. The fastest of them was tried and flipped the verdict from
+// run to run: one lucky repetition decides it, where the median of 101 stands.
 #define RANGE_BENCHMARK(name)                                                                                \
     BENCHMARK(name)                                                                                          \
         ->Unit(benchmark::kMicrosecond)                                                                      \
         ->MinWarmUpTime(0.3)                                                                                 \
         ->MinTime(0.002)                                                                                     \
         ->Repetitions(101)                                                                                   \
-        ->ComputeStatistics(cRatioReporter::kFastest, FastestOf)                                             \
         ->DisplayAggregatesOnly(true)
 RANGE_BENCHMARK(BM_IncomeBuildingsFrame);
 RANGE_BENCHMARK(BM_IncomeBuildingsCount);

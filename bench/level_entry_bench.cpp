@@ -2,20 +2,30 @@
 // `cGame::RunLevel` for Palm Cove (the level made from its scene, its script run, its level document read and
 // its grid laid out, the level started) and the scene's attachment, against loading the same scene alone (its
 // objects made from the same scene description and attached the same way). Each side's objects leave the
-// tree between the timed entries, so that each starts with nothing of the level loaded. Prints the ratio
-// (aim <= 2). The main thread is pinned to the first processor: on a loaded machine read the processor time
-// column, or run the two sides in alternating processes (bench/alternate.sh).
+// tree between the timed entries, so that each starts with nothing of the level loaded.
 //
-// Then the memory across restarts: Palm Cove entered, played three seconds and left for the map twenty
+// What a side costs depends on what ran before it in the process (the first load of a kind of resource, the
+// memory the process already holds), so each side runs in processes of its own, alternating which goes
+// first, and like is compared with like: cold, the first entry of a process whose main menu just came up;
+// warm, the median of the entries after it (each after the previous one left). Prints both ratios, of wall
+// and of processor time, each the median over the rounds (aim <= 2). With --benchmark_* arguments it runs the
+// two sides as Google Benchmarks in one process instead (warm, for bench/alternate.sh).
+//
+// Then the memory across restarts, in a process of its own: Palm Cove entered, played three seconds and left for the map twenty
 // times; the resident size after the twentieth against the size after the first (aim: within 5 %), and what
 // stays loaded after each (ZT_BENCH_TRACE=1 prints every run).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,10 +74,27 @@ void Leave(cGameLevel* level) {
     FramesUntilGone();
 }
 
+// One entry of the level (its leaving is not timed).
+cGameLevel* EnterOnce() {
+    cGameLevel* level = Game()->RunLevel(kLevel);
+    cGameObjectManager::Instance()->Update(0.0f);
+    return level;
+}
+
+// The scene alone; returns what is to leave the tree.
+cGameObject* LoadSceneOnce() {
+    cGameObjectManager* manager = cGameObjectManager::Instance();
+    cResourceRef<cSceneResource> scene(kLevel);
+    auto* object = new cGameObject(kLevel, nullptr);
+    object->CreateChildren(scene->GetRoot());
+    manager->PostAttach(object, manager->GetCamera(), tObjectHandler());
+    manager->Update(0.0f);
+    return object;
+}
+
 void BM_EnterLevelFromTheMap(benchmark::State& state) {
     for (auto _ : state) {
-        cGameLevel* level = Game()->RunLevel(kLevel);
-        cGameObjectManager::Instance()->Update(0.0f);
+        cGameLevel* level = EnterOnce();
         benchmark::DoNotOptimize(level);
         state.PauseTiming();
         Leave(level);
@@ -76,13 +103,8 @@ void BM_EnterLevelFromTheMap(benchmark::State& state) {
 }
 
 void BM_LoadTheSceneAlone(benchmark::State& state) {
-    cGameObjectManager* manager = cGameObjectManager::Instance();
     for (auto _ : state) {
-        cResourceRef<cSceneResource> scene(kLevel);
-        auto* object = new cGameObject(kLevel, nullptr);
-        object->CreateChildren(scene->GetRoot());
-        manager->PostAttach(object, manager->GetCamera(), tObjectHandler());
-        manager->Update(0.0f);
+        cGameObject* object = LoadSceneOnce();
         benchmark::DoNotOptimize(object);
         state.PauseTiming();
         object->DeleteLater();
@@ -148,15 +170,132 @@ void MeasureRestarts() {
     std::printf("  after the first: %s\n  after the 20th:  %s\n", firstCounts.c_str(), LiveCounts().c_str());
 }
 
+
+struct sTime {
+    double wall = 0, cpu = 0; // milliseconds
+};
+
+double ProcessCpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+sTime Timed(const std::function<void()>& work) {
+    const auto wall = std::chrono::steady_clock::now();
+    const double cpu = ProcessCpuMs();
+    work();
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count(),
+            ProcessCpuMs() - cpu};
+}
+
+template <typename T> double Median(std::vector<T> values, double T::*field) {
+    std::vector<double> v;
+    for (const T& t : values)
+        v.push_back(t.*field);
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+const int kWarmEntries = 9;
+
+// One side in this process: the cold entry, then the warm ones; prints "<cold wall> <cold cpu> <warm wall>
+// <warm cpu>".
+int RunSide(bool level) {
+    return bundled_game::Run("zt_level_entry", [level] {
+        std::vector<sTime> times;
+        for (int i = 0; i <= kWarmEntries; ++i) {
+            if (level) {
+                cGameLevel* entered = nullptr;
+                times.push_back(Timed([&] { entered = EnterOnce(); }));
+                Leave(entered);
+            } else {
+                cGameObject* object = nullptr;
+                times.push_back(Timed([&] { object = LoadSceneOnce(); }));
+                object->DeleteLater();
+                FramesUntilGone();
+            }
+        }
+        std::vector<sTime> warm(times.begin() + 1, times.end());
+        std::printf("side %.4f %.4f %.4f %.4f\n", times[0].wall, times[0].cpu, Median(warm, &sTime::wall),
+                    Median(warm, &sTime::cpu));
+        return true;
+    });
+}
+
+// Runs this program for one side and reads its line; false when it failed.
+bool RunChild(const char* self, const char* side, sTime& cold, sTime& warm) {
+    const std::string command = std::string("'") + self + "' --side=" + side + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return false;
+    char line[512];
+    bool found = false;
+    while (std::fgets(line, sizeof line, pipe))
+        if (std::sscanf(line, "side %lf %lf %lf %lf", &cold.wall, &cold.cpu, &warm.wall, &warm.cpu) == 4)
+            found = true;
+    return pclose(pipe) == 0 && found;
+}
+
+// Rounds of one process a side, alternating which goes first; the medians of each and their ratios.
+int CompareInProcesses(const char* self, int rounds) {
+    std::vector<sTime> levelCold, levelWarm, sceneCold, sceneWarm;
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool level = (round + turn) % 2 == 0;
+            sTime cold, warm;
+            if (!RunChild(self, level ? "level" : "scene", cold, warm)) {
+                std::fprintf(stderr, "the %s side failed\n", level ? "level" : "scene");
+                return 1;
+            }
+            (level ? levelCold : sceneCold).push_back(cold);
+            (level ? levelWarm : sceneWarm).push_back(warm);
+        }
+    }
+    auto print = [](const char* what, const std::vector<sTime>& ours, const std::vector<sTime>& base) {
+        const double wall = Median(ours, &sTime::wall), cpu = Median(ours, &sTime::cpu);
+        const double baseWall = Median(base, &sTime::wall), baseCpu = Median(base, &sTime::cpu);
+        std::printf("%s: entering Palm Cove %.2f ms (cpu %.2f), its scene alone %.2f ms (cpu %.2f): %.2f (cpu %.2f)\n",
+                    what, wall, cpu, baseWall, baseCpu, wall / baseWall, cpu / baseCpu);
+    };
+    std::printf("Medians of %d processes a side, alternating; ratio of entering the level against loading its scene "
+                "alone (aim <= 2)\n",
+                rounds);
+    print("cold (first in its process)", levelCold, sceneCold);
+    print("warm (median of the entries after it)", levelWarm, sceneWarm);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    bool googleBenchmark = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--side=level") == 0)
+            return RunSide(true);
+        if (std::strcmp(argv[i], "--side=scene") == 0)
+            return RunSide(false);
+        if (std::strcmp(argv[i], "--side=restarts") == 0)
+            return bundled_game::Run("zt_level_entry", [] {
+                MeasureRestarts();
+                return true;
+            });
+        if (std::strncmp(argv[i], "--benchmark", 11) == 0)
+            googleBenchmark = true;
+    }
+    if (!googleBenchmark) {
+        const char* rounds = std::getenv("ZT_BENCH_ROUNDS");
+        if (CompareInProcesses(argv[0], rounds ? std::max(1, std::atoi(rounds)) : 5) != 0)
+            return 1;
+        std::fflush(stdout);
+        const std::string restarts = std::string("'") + argv[0] + "' --side=restarts 2>/dev/null";
+        return std::system(restarts.c_str()) == 0 ? 0 : 1;
+    }
     return bundled_game::Run("zt_level_entry", [argc, argv] {
         RunInterleaved(argc, argv, [](const cRatioReporter& reporter) {
             reporter.PrintRatio("BM_EnterLevelFromTheMap", "BM_LoadTheSceneAlone",
-                                "Entering Palm Cove from the map against loading its scene alone");
+                                "Entering Palm Cove from the map against loading its scene alone (one process)");
         });
-        MeasureRestarts();
         return true;
     });
 }

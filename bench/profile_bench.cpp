@@ -2,12 +2,15 @@
 // tasks, quest progress and characters' quests): the profile manager's save (the state written into memory,
 // then to a temporary file that is synced and renamed over the profile) and the profile's load (the whole
 // file read, then every field); against writing the same bytes with plain C file calls in the same safe way
-// (a temporary file, flushed, synced, renamed) and reading them back whole. The saved file is compared with
-// the plain bytes, and the state read back from the plain file with the state saved, before timing.
+// (a temporary file, flushed, synced, renamed), and reading them back whole and parsing them with a plain
+// cursor into the same maps and vectors. The saved file is compared with the plain bytes, the state read
+// back from the plain file with the state saved, and the plain parse with the state, before timing.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -121,6 +124,142 @@ bool PlainRead(const std::string& path, std::string& out) {
     return ok;
 }
 
+// The game state's fields as plain containers, parsed by a plain cursor over the bytes (each length checked
+// against what is left, as any reader of a file must).
+struct sPlainProfile {
+    float levelTime = 0, incomeTimer = 0, researchTime = 0;
+    int32_t panelCounter = 0, wealth = 0, logo = 0, researchPoints = 0;
+    bool researchRunning = false, gender = false;
+    std::map<std::string, sLocationResult> locations;
+    std::map<std::string, bool> technologies;
+    std::string researchName;
+    std::vector<std::string> appliedBonuses, runningQuests, enabledCharacters;
+    std::map<std::string, sTask> tasks;
+    std::map<std::string, std::string> questProgress, questStartValues;
+    std::map<std::string, std::vector<std::string>> characterQuests;
+};
+
+class cPlainCursor {
+public:
+    explicit cPlainCursor(const std::string& bytes) : m_at(bytes.data()), m_end(bytes.data() + bytes.size()) {}
+    bool Ok() const { return m_ok; }
+    bool AtEnd() const { return m_at == m_end; }
+    uint32_t U32() {
+        uint32_t v = 0;
+        Take(&v, 4); // little-endian on this machine
+        return v;
+    }
+    int32_t I32() { return static_cast<int32_t>(U32()); }
+    float F32() {
+        float v = 0;
+        Take(&v, 4);
+        return v;
+    }
+    bool Bool() {
+        char v = 0;
+        Take(&v, 1);
+        return v != 0;
+    }
+    std::string String() {
+        const uint32_t n = U32();
+        if (!m_ok || n > size_t(m_end - m_at)) {
+            m_ok = false;
+            return std::string();
+        }
+        std::string text(m_at, n);
+        m_at += n;
+        return text;
+    }
+    std::vector<std::string> Strings() {
+        std::vector<std::string> out(Count());
+        for (std::string& text : out)
+            text = String();
+        return out;
+    }
+    // A count of entries of at least 4 bytes each.
+    uint32_t Count() {
+        const uint32_t n = U32();
+        if (!m_ok || uint64_t(n) * 4 > uint64_t(m_end - m_at)) {
+            m_ok = false;
+            return 0;
+        }
+        return n;
+    }
+
+private:
+    void Take(void* out, size_t n) {
+        if (!m_ok || n > size_t(m_end - m_at)) {
+            m_ok = false;
+            return;
+        }
+        std::memcpy(out, m_at, n);
+        m_at += n;
+    }
+    const char* m_at;
+    const char* m_end;
+    bool m_ok = true;
+};
+
+bool PlainParse(const std::string& bytes, sPlainProfile& p) {
+    cPlainCursor in(bytes);
+    p = sPlainProfile();
+    p.levelTime = in.F32();
+    p.incomeTimer = in.F32();
+    p.panelCounter = in.I32();
+    p.wealth = in.I32();
+    for (uint32_t i = 0, n = in.Count(); i < n; ++i) {
+        std::string name = in.String();
+        sLocationResult& result = p.locations[name];
+        result.best = in.I32();
+        result.value = in.I32();
+    }
+    for (uint32_t i = 0, n = in.Count(); i < n; ++i) {
+        std::string name = in.String();
+        p.technologies[name] = in.Bool();
+    }
+    p.researchRunning = in.Bool();
+    p.researchName = in.String();
+    p.researchTime = in.F32();
+    p.gender = in.Bool();
+    p.logo = in.I32();
+    p.appliedBonuses = in.Strings();
+    for (uint32_t i = 0, n = in.Count(); i < n; ++i) {
+        std::string name = in.String();
+        sTask& task = p.tasks[name];
+        task.text = in.String();
+        task.done = in.Bool();
+        task.current = in.I32();
+        task.need = in.I32();
+        task.kind = in.I32();
+        task.description = in.String();
+    }
+    for (uint32_t i = 0, n = in.Count(); i < n; ++i) {
+        std::string name = in.String();
+        p.questProgress[name] = in.String();
+    }
+    p.runningQuests = in.Strings();
+    for (uint32_t i = 0, n = in.Count(); i < n; ++i) {
+        std::string name = in.String();
+        p.characterQuests[name] = in.Strings();
+    }
+    p.enabledCharacters = in.Strings();
+    p.researchPoints = in.I32();
+    for (uint32_t i = 0, n = in.Count(); i < n; ++i) {
+        std::string name = in.String();
+        p.questStartValues[name] = in.String();
+    }
+    return in.Ok() && in.AtEnd();
+}
+
+// The plain parse found what the game state holds.
+bool SameAsState(const sPlainProfile& p, const cGameState& s) {
+    return p.wealth == s.wealth && p.levelTime == s.levelTime && p.locations.size() == s.locations.size() &&
+           p.technologies == s.technologies && p.tasks.size() == s.tasks.size() &&
+           p.questProgress == s.questProgress && p.characterQuests == s.characterQuests &&
+           p.enabledCharacters == s.enabledCharacters && p.questStartValues == s.questStartValues &&
+           p.researchName == s.researchName && p.appliedBonuses == s.appliedBonuses;
+}
+
 // The engine's file holds the plain bytes, and what it reads from the plain file writes those bytes again.
 bool SameBytes() {
     sFixture& f = Fixture();
@@ -134,7 +273,9 @@ bool SameBytes() {
     fresh.Load();
     cMemoryStream again;
     fresh.Write(again);
-    return !fresh.IsDamaged() && std::string(again.GetBuffer(), again.GetSize()) == f.bytes;
+    sPlainProfile plain;
+    return !fresh.IsDamaged() && std::string(again.GetBuffer(), again.GetSize()) == f.bytes &&
+           PlainParse(f.bytes, plain) && SameAsState(plain, *f.state);
 }
 
 void BM_ProfileSave(benchmark::State& state) {
@@ -165,10 +306,11 @@ void BM_ProfileLoad(benchmark::State& state) {
 void BM_PlainRead(benchmark::State& state) {
     sFixture& f = Fixture();
     std::string bytes;
+    sPlainProfile profile;
     for (auto _ : state) {
-        if (!PlainRead(f.path, bytes))
+        if (!PlainRead(f.path, bytes) || !PlainParse(bytes, profile))
             state.SkipWithError("the plain read failed");
-        benchmark::DoNotOptimize(bytes.data());
+        benchmark::DoNotOptimize(profile.wealth);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.bytes.size()));
 }
@@ -190,6 +332,6 @@ int main(int argc, char** argv) {
     return RunInterleaved(argc, argv, [](const cRatioReporter& reporter) {
         std::printf("profile of %zu bytes\n", Fixture().bytes.size());
         reporter.PrintRatio("BM_ProfileSave", "BM_PlainWrite", "profile save / the same bytes written safely by plain calls");
-        reporter.PrintRatio("BM_ProfileLoad", "BM_PlainRead", "profile load / the same bytes read by plain calls");
+        reporter.PrintRatio("BM_ProfileLoad", "BM_PlainRead", "profile load / the same bytes read and parsed by plain calls");
     });
 }

@@ -10,7 +10,7 @@
 #   bench/startup_cost.sh [build tree, default build/release] [runs, default 5]
 #
 # Needs Xvfb and xdotool; the program runs on its own X server with SDL's dummy audio driver. Build the tree
-# first: cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build build/release
+# first, as ./run builds it: cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build/release
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 tree="$(cd "${1:-$top/build/release}" && pwd)"
@@ -43,7 +43,9 @@ for group in data localization splash; do ln -s "$top/content/$group" "$scratch/
 run_once() {
   local folder="$1" run="$2"
   local out="$scratch/out_$run" pid window="" done=""
-  mkdir -p "$scratch/home_$run"
+  # Private, as a runtime folder must be: the game refuses one others may enter and falls back to a shared
+  # folder, whose single-instance lock another copy may hold.
+  mkdir -p -m 700 "$scratch/home_$run"
   (cd "$folder" && exec env -u ZT_PLATFORM ZT_INPUT_TRACE=1 SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR="$scratch/home_$run" \
       XDG_DATA_HOME="$scratch/home_$run" "$zt" >"$out" 2>&1) &
   pid=$!

@@ -288,6 +288,14 @@ void cGpuStaging::InitStaging(size_t bytes, uint32_t units) {
     m_hasDirty.store(units > 0);
 }
 
+void cGpuStaging::InitStaging(std::vector<uint8_t>&& contents, uint32_t units) {
+    m_data = std::move(contents);
+    m_units = units;
+    m_dirty = sDirtySpan();
+    m_dirty.Add(0, units);
+    m_hasDirty.store(units > 0);
+}
+
 void cGpuStaging::DropStaging() {
     std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<uint8_t>().swap(m_data);
@@ -406,11 +414,15 @@ bool cGpuBuffer::GetIndexRange(uint32_t first, uint32_t count, uint32_t& lowest,
 }
 
 cGpuTexture::cGpuTexture(cGpuDevice* device, eGpuPool pool, uint32_t width, uint32_t height,
-                         eGpuFormat format, bool renderTarget, bool backBuffer)
+                         eGpuFormat format, bool renderTarget, bool backBuffer, std::vector<uint8_t>* contents)
     : cGpuObject(device, pool), m_width(width), m_height(height), m_format(format),
       m_renderTarget(renderTarget), m_backBuffer(backBuffer) {
     // Render targets and depth-stencil surfaces keep their pixels on the GPU only.
-    if (!renderTarget && format != eGpuFormat::D24S8)
+    if (renderTarget || format == eGpuFormat::D24S8)
+        return;
+    if (contents)
+        InitStaging(std::move(*contents), GetRows());
+    else
         InitStaging(static_cast<size_t>(GetPitch()) * GetRows(), GetRows());
 }
 
@@ -1049,6 +1061,22 @@ cGpuTexture* cGpuDeviceBase::CreateTexture(uint32_t width, uint32_t height, eGpu
     if (renderTarget && (pool != eGpuPool::Default || format != eGpuFormat::A8R8G8B8))
         return nullptr;
     auto* texture = new cGpuTexture(this, pool, width, height, format, renderTarget, false);
+    if (!CanCreate(texture)) {
+        delete texture;
+        return nullptr;
+    }
+    Register(texture);
+    return texture;
+}
+
+cGpuTexture* cGpuDeviceBase::CreateTextureFrom(uint32_t width, uint32_t height, eGpuFormat format, eGpuPool pool,
+                                               std::vector<uint8_t>&& pixels) {
+    if (width == 0 || height == 0 || width > 16384 || height > 16384 || format == eGpuFormat::Unknown ||
+        format == eGpuFormat::D24S8 ||
+        pixels.size() != size_t(GetFormatPitch(format, width)) * GetFormatRows(format, height))
+        return nullptr;
+    std::vector<uint8_t> taken = std::move(pixels);
+    auto* texture = new cGpuTexture(this, pool, width, height, format, false, false, &taken);
     if (!CanCreate(texture)) {
         delete texture;
         return nullptr;

@@ -377,6 +377,8 @@ public:
 protected:
     // units: how many bytes or rows the contents have (all of them are dirty at first).
     void InitStaging(size_t bytes, uint32_t units);
+    // The same with contents already written (moved in).
+    void InitStaging(std::vector<uint8_t>&& contents, uint32_t units);
     // For Lock: claims units [begin, end); false while another lock holds them.
     bool BeginWrite(uint32_t begin, uint32_t end);
     // For Unlock: what was claimed becomes dirty; false when nothing was locked.
@@ -450,8 +452,9 @@ public:
     void Unlock();
 
 protected:
+    // contents, when given, become level 0 (moved, not copied; its size is GetPitch() x GetRows()).
     cGpuTexture(cGpuDevice* device, eGpuPool pool, uint32_t width, uint32_t height, eGpuFormat format,
-                bool renderTarget, bool backBuffer);
+                bool renderTarget, bool backBuffer, std::vector<uint8_t>* contents = nullptr);
     friend class cGpuDeviceBase;
     uint32_t m_width, m_height;
     eGpuFormat m_format;
@@ -647,6 +650,10 @@ public:
     virtual cGpuLayout* CreateLayout(const sVertexElement* elements, uint32_t count) = 0;
     virtual cGpuTexture* CreateTexture(uint32_t width, uint32_t height, eGpuFormat format, eGpuPool pool,
                                        bool renderTarget) = 0;
+    // A texture (not a render target) whose level 0 is `pixels`, GetPitch() x GetRows() bytes, taken over
+    // without a copy; null when their size is not that or creation fails.
+    virtual cGpuTexture* CreateTextureFrom(uint32_t width, uint32_t height, eGpuFormat format, eGpuPool pool,
+                                           std::vector<uint8_t>&& pixels) = 0;
     virtual cGpuTexture* CreateDepthStencil(uint32_t width, uint32_t height) = 0;
     // Built on the device's thread at BuildProgram or before its first draw; a program that fails to build
     // draws nothing, and its compiler text stays in cGpuProgram::errors.

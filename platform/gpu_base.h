@@ -94,6 +94,8 @@ public:
     cGpuLayout* CreateLayout(const sVertexElement* elements, uint32_t count) override;
     cGpuTexture* CreateTexture(uint32_t width, uint32_t height, eGpuFormat format, eGpuPool pool,
                                bool renderTarget) override;
+    cGpuTexture* CreateTextureFrom(uint32_t width, uint32_t height, eGpuFormat format, eGpuPool pool,
+                                   std::vector<uint8_t>&& pixels) override;
     cGpuTexture* CreateDepthStencil(uint32_t width, uint32_t height) override;
     cGpuProgram* CreateProgram(const std::string& vertexSource, const std::string& fragmentSource) override;
 

@@ -191,7 +191,10 @@ bool ProbeImage(const void* data, size_t size, sImageInfo& info, std::string* er
 }
 
 bool DecodeImage(const void* data, size_t size, sImage& image, sImageInfo* info, std::string* error) {
-    image = sImage();
+    // Emptied but keeping its memory: a caller may have made room for the padded picture (LoadImage).
+    image.width = image.height = 0;
+    image.format = eGpuFormat::Unknown;
+    image.pixels.clear();
     sImageInfo probed;
     if (!ProbeImage(data, size, probed, error))
         return false;
@@ -227,32 +230,84 @@ bool DecodeImage(const void* data, size_t size, sImage& image, sImageInfo* info,
     return true;
 }
 
+namespace {
+
+// What lies around a padded picture: transparent black. For DXT1 that is both colours 0 (the three-colour
+// mode) and every index 3; `bytes` covers whole blocks there.
+void FillPadding(uint8_t* at, size_t bytes, eGpuFormat format) {
+    if (format != eGpuFormat::Dxt1) {
+        std::memset(at, 0, bytes);
+        return;
+    }
+    for (size_t i = 0; i + 8 <= bytes; i += 8) {
+        std::memset(at + i, 0, 4);
+        std::memset(at + i + 4, 0xFF, 4);
+    }
+}
+
+// The padded size, or false (with the reason) when it passes the decoders' bound: 4097 pixels across
+// become 8192.
+bool PaddedSize(const sImage& image, uint32_t& width, uint32_t& height, std::string* error) {
+    width = NextPowerOfTwo(image.width);
+    height = NextPowerOfTwo(image.height);
+    if (uint64_t(width) * height <= kMaxImagePixels && width <= kMaxImageSide && height <= kMaxImageSide)
+        return true;
+    SetError(error, "picture of " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                        " padded to " + std::to_string(width) + " x " + std::to_string(height) + " is larger than " +
+                        std::to_string(kMaxImagePixels) + " pixels");
+    return false;
+}
+
+// Pads the picture where it lies: its buffer grows to the padded size (in place when it had the room), the
+// rows move from the last to the first to their padded pitch, and only what the picture does not cover is
+// filled. Nothing is cleared first or copied twice.
+bool PadInPlace(sImage& image, std::string* error) {
+    uint32_t width = 0, height = 0;
+    if (!PaddedSize(image, width, height, error))
+        return false;
+    if (width == image.width && height == image.height)
+        return true;
+    const size_t pitch = image.GetPitch(), rows = image.GetRows();
+    if (!IsStorable(image.format) || pitch == 0 || image.pixels.size() < pitch * rows) {
+        SetError(error, "picture cannot be padded");
+        return false;
+    }
+    const size_t paddedPitch = GetFormatPitch(image.format, width), paddedRows = GetFormatRows(image.format, height);
+    image.pixels.resize(paddedPitch * paddedRows);
+    uint8_t* pixels = image.pixels.data();
+    for (size_t row = rows; row-- > 0;) {
+        if (row > 0)
+            std::memmove(pixels + row * paddedPitch, pixels + row * pitch, pitch);
+        FillPadding(pixels + row * paddedPitch + pitch, paddedPitch - pitch, image.format);
+    }
+    FillPadding(pixels + rows * paddedPitch, (paddedRows - rows) * paddedPitch, image.format);
+    image.width = width;
+    image.height = height;
+    return true;
+}
+
+} // namespace
+
 bool PadToPowerOfTwo(const sImage& source, sImage& padded, std::string* error) {
-    uint32_t width = NextPowerOfTwo(source.width), height = NextPowerOfTwo(source.height);
+    uint32_t width = 0, height = 0;
+    if (!PaddedSize(source, width, height, error))
+        return false;
     if (width == source.width && height == source.height) {
         padded = source;
         return true;
     }
-    // The decoders' bound holds for the padded size too: 4097 pixels across become 8192.
-    if (uint64_t(width) * height > kMaxImagePixels || width > kMaxImageSide || height > kMaxImageSide) {
-        SetError(error, "picture of " + std::to_string(source.width) + " x " + std::to_string(source.height) +
-                            " padded to " + std::to_string(width) + " x " + std::to_string(height) +
-                            " is larger than " + std::to_string(kMaxImagePixels) + " pixels");
-        return false;
-    }
-    sImage out;
-    if (!out.Allocate(width, height, source.format) || source.pixels.size() < size_t(source.GetPitch()) * source.GetRows()) {
+    if (!IsStorable(source.format) || source.pixels.size() < size_t(source.GetPitch()) * source.GetRows()) {
         SetError(error, "picture cannot be padded");
         return false;
     }
-    if (source.format == eGpuFormat::Dxt1) {
-        // Transparent black: both colours 0 (the three-colour mode) and every index 3.
-        for (size_t i = 0; i < out.pixels.size(); i += 8)
-            std::memset(&out.pixels[i + 4], 0xFF, 4);
-    }
-    for (uint32_t row = 0; row < source.GetRows(); ++row)
-        std::memcpy(out.pixels.data() + size_t(row) * out.GetPitch(), source.pixels.data() + size_t(row) * source.GetPitch(),
-                    source.GetPitch());
+    sImage out;
+    out.width = source.width;
+    out.height = source.height;
+    out.format = source.format;
+    out.pixels.reserve(size_t(GetFormatPitch(source.format, width)) * GetFormatRows(source.format, height));
+    out.pixels.assign(source.pixels.begin(), source.pixels.begin() + size_t(source.GetPitch()) * source.GetRows());
+    if (!PadInPlace(out, error))
+        return false;
     padded = std::move(out);
     return true;
 }
@@ -371,30 +426,35 @@ bool ConvertImage(const sImage& source, eGpuFormat format, sImage& converted, st
 bool LoadImage(const void* data, size_t size, eGpuFormat format, sImage& image, sImageInfo* info,
                std::string* error) {
     sImage decoded;
+    // A picture decoded as A8R8G8B8 and kept so is decoded into a buffer with room for its padded size,
+    // which it is then padded in: one buffer from the decoder to the texture.
+    sImageInfo probed;
+    if (ProbeImage(data, size, probed) && probed.format == eGpuFormat::A8R8G8B8 &&
+        (format == eGpuFormat::Unknown || format == eGpuFormat::A8R8G8B8)) {
+        sImage header;
+        header.width = probed.width;
+        header.height = probed.height;
+        header.format = probed.format;
+        uint32_t width = 0, height = 0;
+        if (PaddedSize(header, width, height, nullptr))
+            decoded.pixels.reserve(size_t(GetFormatPitch(probed.format, width)) * GetFormatRows(probed.format, height));
+    }
     if (!DecodeImage(data, size, decoded, info, error))
         return false;
     eGpuFormat target = format == eGpuFormat::Unknown ? decoded.format : format;
-    if (decoded.format == target) {
-        if (decoded.width == NextPowerOfTwo(decoded.width) && decoded.height == NextPowerOfTwo(decoded.height)) {
-            image = std::move(decoded); // no second copy of a picture that needs no padding
-            return true;
-        }
-        return PadToPowerOfTwo(decoded, image, error);
-    }
-    if (decoded.format != eGpuFormat::A8R8G8B8) {
+    if (decoded.format != target && decoded.format != eGpuFormat::A8R8G8B8) {
         sImage argb;
         if (!ConvertImage(decoded, eGpuFormat::A8R8G8B8, argb, error))
             return false;
         decoded = std::move(argb);
     }
-    sImage padded;
-    if (!PadToPowerOfTwo(decoded, padded, error))
+    if (!PadInPlace(decoded, error))
         return false;
-    if (target == eGpuFormat::A8R8G8B8) {
-        image = std::move(padded);
+    if (decoded.format == target) {
+        image = std::move(decoded);
         return true;
     }
-    return ConvertImage(padded, target, image, error);
+    return ConvertImage(decoded, target, image, error);
 }
 
 // ---- Writing ----

@@ -96,8 +96,6 @@ bool SizeFits(uint32_t unpacked, uint32_t packed) {
 
 // Packed bytes are read in pieces of this size: a block of usual size comes in one read.
 const uint32_t kInflatePiece = 1 << 20;
-// The least room an unpacking starts with (the claim permitting).
-const uint64_t kFirstRoom = 1 << 20;
 
 // The bytes of a packed block, its header first: a memory stream's own buffer at once, or any other stream
 // (an archive entry) read piece by piece straight into the buffer zlib unpacks from, the header together
@@ -163,8 +161,9 @@ private:
     std::unique_ptr<char[]> m_piece;
 };
 
-// Unpacks a block whose header claims `unpacked` bytes. The claim is only checked, never allocated up front:
-// the output grows as the unpacked bytes arrive (so a false claim costs nothing), and a stream that ends
+// Unpacks a block whose header claims `unpacked` bytes. The claim is bounded by what the packed bytes could
+// produce, so the output takes its final size at once and the stream writes each byte in place, none cleared
+// or copied first; a false claim costs address space that is never touched, and fails: a stream that ends
 // short of the claim or runs past it is damaged. The output ends empty on failure.
 bool Inflate(cPackedSource& source, uint32_t packed, uint32_t unpacked, cMemoryStream& output) {
     output.SetSize(0);
@@ -177,37 +176,29 @@ bool Inflate(cPackedSource& source, uint32_t packed, uint32_t unpacked, cMemoryS
         ZT_LOG(2, "zlib uncompression failed");
         return false;
     }
-    // A first guess from the packed size, at least a megabyte: most blocks unpack in one buffer, without
-    // a growth copying what has arrived, and a false claim still costs little. Each growth doubles, up to
-    // the claim.
-    uint32_t room = static_cast<uint32_t>(
-        std::min<uint64_t>(unpacked, std::max<uint64_t>(uint64_t(packed) * 8, kFirstRoom)));
+    char* room = unpacked > 0 ? output.SetSizeForOverwrite(unpacked) : nullptr;
+    if (unpacked > 0 && !room) {
+        inflateEnd(&z);
+        ZT_LOG(2, "zlib uncompression failed: no memory for %u bytes", unpacked);
+        return false;
+    }
+    z.next_out = reinterpret_cast<Bytef*>(room);
+    z.avail_out = unpacked;
     Bytef past = 0; // where a byte beyond the claim would land
-    bool ok = true, cut = false, ended = false;
+    bool ok = true, cut = false, ended = false, over = false;
     while (ok) {
         if (!source.Feed(z)) {
             cut = true;
             break;
         }
-        const uLong produced = z.total_out;
         if (z.avail_out == 0) {
-            if (produced < unpacked) {
-                if (produced == room)
-                    room = static_cast<uint32_t>(std::min<uint64_t>(unpacked, uint64_t(room) * 2));
-                output.SetSize(room);
-                if (output.GetSize() != room) {
-                    ok = false;
-                    break;
-                }
-                z.next_out = reinterpret_cast<Bytef*>(output.GetBuffer()) + produced;
-                z.avail_out = static_cast<uInt>(room - produced);
-            } else if (z.next_out == &past + 1) {
-                ok = false; // a byte beyond the claim
+            if (z.next_out == &past + 1) {
+                ok = false;
+                over = true;
                 break;
-            } else {
-                z.next_out = &past;
-                z.avail_out = 1;
             }
+            z.next_out = &past;
+            z.avail_out = 1;
         }
         const int result = inflate(&z, Z_NO_FLUSH);
         if (result == Z_STREAM_END) {
@@ -226,12 +217,13 @@ bool Inflate(cPackedSource& source, uint32_t packed, uint32_t unpacked, cMemoryS
         if (ok && ended)
             ZT_LOG(2, "zlib uncompression failed: %lu bytes where %u were claimed", static_cast<unsigned long>(produced),
                    unpacked);
+        else if (over)
+            ZT_LOG(2, "zlib uncompression failed: more bytes than the %u claimed", unpacked);
         else
             ZT_LOG(2, "zlib uncompression failed");
         output.SetSize(0);
         return false;
     }
-    output.SetSize(unpacked);
     output.Seek(0, kStreamBegin);
     return true;
 }

@@ -238,27 +238,19 @@ void cTexture::Create() {
                                                        m_renderTarget);
 }
 
-bool cTexture::MakeFromImage(const platform::sImage& image, platform::eGpuPool pool) {
+bool cTexture::MakeFromImage(platform::sImage& image, platform::eGpuPool pool) {
     m_width = image.width;
     m_height = image.height;
     m_format = ToEngineFormat(image.format);
     m_pool = pool;
-    Create();
+    // The picture's buffer becomes the texture's own: nothing is cleared or copied again.
+    if (cGraphics::s_device)
+        m_texture = cGraphics::s_device->CreateTextureFrom(m_width, m_height, ToGpuFormat(m_format), m_pool,
+                                                           std::move(image.pixels));
     if (!m_texture) {
         ZT_LOG(2, "Create texture failed\n");
         return false;
     }
-    platform::sLockedRect rect = m_texture->Lock();
-    if (!rect.bits || rect.pitch != image.GetPitch() || rect.rows != image.GetRows()) {
-        if (rect.bits)
-            m_texture->Unlock();
-        ZT_LOG(2, "Create texture failed\n");
-        m_texture->Release();
-        m_texture = nullptr;
-        return false;
-    }
-    std::memcpy(rect.bits, image.pixels.data(), size_t(rect.pitch) * rect.rows);
-    m_texture->Unlock();
     return true;
 }
 

@@ -98,8 +98,9 @@ public:
 private:
     void Create();
     void Unbind();
-    // Makes the GPU texture from a decoded picture (the texture's whole level 0); false with a log line.
-    bool MakeFromImage(const platform::sImage& image, platform::eGpuPool pool);
+    // Makes the GPU texture from a decoded picture (the texture's whole level 0), taking its pixels over;
+    // false with a log line.
+    bool MakeFromImage(platform::sImage& image, platform::eGpuPool pool);
     bool LoadPvr(cMemoryStream& image, platform::eGpuPool pool);
     void SetImageTransform();
 

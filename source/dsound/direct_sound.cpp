@@ -19,10 +19,13 @@ platform::sAudioFormat PoolFormat() {
 
 namespace {
 
+bool SameFormat(const platform::sAudioFormat& a, const platform::sAudioFormat& b) {
+    return a.formatTag == b.formatTag && a.channels == b.channels && a.samplesPerSec == b.samplesPerSec &&
+           a.bitsPerSample == b.bitsPerSample;
+}
+
 bool IsPoolFormat(const platform::sAudioFormat& format) {
-    platform::sAudioFormat pool = PoolFormat();
-    return format.formatTag == pool.formatTag && format.channels == pool.channels &&
-           format.samplesPerSec == pool.samplesPerSec && format.bitsPerSample == pool.bitsPerSample;
+    return SameFormat(format, PoolFormat());
 }
 
 } // namespace
@@ -33,14 +36,7 @@ cDirectSound::cDirectSound() {
         ZT_LOG(2, "Sound manager initialize failed...");
         return;
     }
-    platform::sAudioFormat format = PoolFormat();
-    for (uint32_t i = 0; i < kPoolBuffers; ++i) {
-        platform::AudioBuffer* buffer = m_device->CreateBuffer(format, kPoolBufferBytes);
-        if (!buffer)
-            break;
-        m_pool.push_back(buffer);
-        m_freeSlots.push_back(buffer);
-    }
+    m_pool.resize(kPoolBuffers);
     m_ready = true;
     m_poolCursor = 0;
 }
@@ -51,14 +47,16 @@ cDirectSound::~cDirectSound() {
     {
         cCriticalSectionLock lock(m_lock);
         if (m_device) {
-            for (platform::AudioBuffer* buffer : m_pool)
-                m_device->DestroyBuffer(buffer);
+            for (const sPoolSlot& slot : m_pool)
+                m_device->DestroyBuffer(slot.buffer);
             for (platform::AudioBuffer* buffer : m_extraBuffers)
+                m_device->DestroyBuffer(buffer);
+            for (platform::AudioBuffer* buffer : m_spareBuffers)
                 m_device->DestroyBuffer(buffer);
         }
         m_pool.clear();
-        m_freeSlots.clear();
         m_extraBuffers.clear();
+        m_spareBuffers.clear();
         m_ready = false;
     }
     m_device.reset();
@@ -97,22 +95,46 @@ platform::AudioBuffer* cDirectSound::GetBuffer(const platform::sAudioFormat* for
         return nullptr;
     cCriticalSectionLock lock(m_lock);
     if (IsPoolFormat(*format)) {
-        const uint32_t count = static_cast<uint32_t>(m_freeSlots.size());
-        for (uint32_t tries = 0; tries < count; ++tries) {
-            m_poolCursor = m_poolCursor + 1 >= count ? 0 : m_poolCursor + 1;
-            platform::AudioBuffer* buffer = m_freeSlots[m_poolCursor];
-            if (buffer) {
-                buffer->SetPlayPosition(0);
-                m_freeSlots[m_poolCursor] = nullptr;
-                return buffer;
+        // Round robin over the buffers made so far; a slot gets its buffer only when every one made is in use.
+        const uint32_t count = static_cast<uint32_t>(m_pool.size());
+        sPoolSlot* taken = nullptr;
+        for (uint32_t tries = 0, at = m_poolCursor; tries < count && !taken; ++tries) {
+            at = at + 1 >= count ? 0 : at + 1;
+            if (m_pool[at].buffer && !m_pool[at].inUse) {
+                taken = &m_pool[at];
+                m_poolCursor = at;
             }
         }
-        return nullptr;
+        if (!taken) {
+            auto empty = std::find_if(m_pool.begin(), m_pool.end(), [](const sPoolSlot& slot) { return !slot.buffer; });
+            if (empty == m_pool.end())
+                return nullptr; // all 40 play
+            // A device that refuses the buffer: no sound now, a later one may get it.
+            empty->buffer = m_device->CreateBuffer(PoolFormat(), kPoolBufferBytes);
+            if (!empty->buffer)
+                return nullptr;
+            taken = &*empty;
+            m_poolCursor = static_cast<uint32_t>(empty - m_pool.begin());
+        }
+        taken->buffer->SetPlayPosition(0);
+        taken->inUse = true;
+        return taken->buffer;
     }
     uint64_t bytes = uint64_t(format->avgBytesPerSec) * kBufferSeconds;
     if (bytes > platform::kAudioMaxBufferBytes)
         return nullptr;
-    platform::AudioBuffer* buffer = m_device->CreateBuffer(*format, static_cast<uint32_t>(bytes));
+    platform::AudioBuffer* buffer = nullptr;
+    const uint64_t size = format->blockAlign ? bytes - bytes % format->blockAlign : bytes; // as the device rounds
+    auto spare = std::find_if(m_spareBuffers.begin(), m_spareBuffers.end(), [&](platform::AudioBuffer* b) {
+        return SameFormat(b->GetFormat(), *format) && b->GetSize() == size;
+    });
+    if (spare != m_spareBuffers.end()) {
+        buffer = *spare;
+        m_spareBuffers.erase(spare);
+        buffer->SetPlayPosition(0);
+    } else {
+        buffer = m_device->CreateBuffer(*format, static_cast<uint32_t>(bytes));
+    }
     if (buffer)
         m_extraBuffers.push_back(buffer);
     return buffer;
@@ -126,10 +148,16 @@ void cDirectSound::ReleaseBuffer(platform::AudioBuffer* buffer) {
     auto extra = std::find(m_extraBuffers.begin(), m_extraBuffers.end(), buffer);
     if (extra != m_extraBuffers.end()) {
         m_extraBuffers.erase(extra);
-        m_device->DestroyBuffer(buffer);
+        uint64_t kept = buffer->GetSize();
+        for (platform::AudioBuffer* spare : m_spareBuffers)
+            kept += spare->GetSize();
+        if (kept <= kSpareBytes)
+            m_spareBuffers.push_back(buffer);
+        else
+            m_device->DestroyBuffer(buffer);
         return;
     }
-    auto slot = std::find(m_freeSlots.begin(), m_freeSlots.end(), nullptr);
-    if (slot != m_freeSlots.end())
-        *slot = buffer;
+    for (sPoolSlot& slot : m_pool)
+        if (slot.buffer == buffer)
+            slot.inUse = false;
 }

@@ -24,6 +24,9 @@ public:
     static constexpr uint32_t kBufferSeconds = 3;
     static constexpr uint32_t kPoolBufferBytes = 529200;
     static constexpr uint32_t kTickMilliseconds = 200;
+    // Buffers of other formats given back are kept for the next sound of their format up to this many
+    // bytes: music and effects start again and again, and a new buffer's memory is slow to touch first.
+    static constexpr uint32_t kSpareBytes = 2 * kPoolBufferBytes;
 
     // Sets the device up; on failure the object stays not ready and the game runs silent.
     cDirectSound();
@@ -44,9 +47,11 @@ public:
     void DeleteChannel(cSoundChannel* channel);
 
     // A pooled buffer for the pool format (null when all 40 are in use); a new 3-second buffer for any
-    // other format.
+    // other format. A pooled buffer is made only when every one made so far is in use: most runs never
+    // play 40 sounds at once, and each buffer is half a megabyte.
     platform::AudioBuffer* GetBuffer(const platform::sAudioFormat* format);
-    // Stops the buffer; an extra buffer is destroyed, a pooled one goes back to its free slot.
+    // Stops the buffer; a pooled one goes back to its free slot, an extra one is kept as a spare (within
+    // kSpareBytes) or destroyed.
     void ReleaseBuffer(platform::AudioBuffer* buffer);
 
     bool IsReady() const { return m_ready; }
@@ -55,10 +60,14 @@ public:
 
 private:
     std::unique_ptr<platform::AudioDevice> m_device;
-    std::vector<platform::AudioBuffer*> m_pool;
+    struct sPoolSlot {
+        platform::AudioBuffer* buffer = nullptr; // none until the slot is first used
+        bool inUse = false;
+    };
+    std::vector<sPoolSlot> m_pool;
     uint32_t m_poolCursor = 0;
-    std::vector<platform::AudioBuffer*> m_freeSlots;
     std::vector<platform::AudioBuffer*> m_extraBuffers;
+    std::vector<platform::AudioBuffer*> m_spareBuffers;
     bool m_ready = false;
     cDelegateHolder<bool> m_update;
     cCriticalSection m_lock;

@@ -64,8 +64,10 @@ bool DecodersCanBeSetUp(OggVorbis_File& file) {
 
 cSoundDecoder* ProbeOgg(cStream* stream) {
     uint32_t position = stream->GetPosition();
-    OggVorbis_File probe;
-    int result = ov_open_callbacks(stream, &probe, nullptr, 0, kCallbacks);
+    // The state that passes the checks is the decoder's own: opening reads every link's headers and, on a
+    // seekable stream, the end of the file, and the check builds the codebooks, which stay with the state.
+    std::unique_ptr<OggVorbis_File> file(new OggVorbis_File());
+    int result = ov_open_callbacks(stream, file.get(), nullptr, 0, kCallbacks);
     if (result != 0) {
         // Other formats are not Ogg pages at all; an Ogg stream that does not open is damaged. A plain
         // line: the sound's own warning follows when no decoder takes its bytes.
@@ -74,51 +76,49 @@ cSoundDecoder* ProbeOgg(cStream* stream) {
             ZT_LOG(0, "ogg: cannot open Vorbis stream (error %d)", result);
         return nullptr;
     }
-    vorbis_info* info = ov_info(&probe, -1);
+    vorbis_info* info = ov_info(file.get(), -1);
     bool playable = info && info->channels >= 1 && info->channels <= 2 && info->rate > 0 &&
                     info->rate <= static_cast<long>(platform::kAudioMaxRate);
     if (!playable)
         ZT_LOG(0, "ogg: unsupported stream (%d channels, %ld Hz)", info ? info->channels : 0,
                info ? info->rate : 0L);
     if (playable)
-        playable = DecodersCanBeSetUp(probe);
-    stream->Seek(static_cast<int32_t>(position), kStreamBegin);
-    ov_clear(&probe);
-    if (!playable)
+        playable = DecodersCanBeSetUp(*file);
+    if (!playable) {
+        ov_clear(file.get());
+        stream->Seek(static_cast<int32_t>(position), kStreamBegin);
         return nullptr;
-    return new cOggDecoder(stream);
+    }
+    return new cOggDecoder(stream, std::move(file));
 }
 
-cOggDecoder::cOggDecoder(cStream* source) : cSoundDecoder(source), m_file(new OggVorbis_File()) {
+cOggDecoder::cOggDecoder(cStream* source, std::unique_ptr<OggVorbis_File> opened)
+    : cSoundDecoder(source), m_file(std::move(opened)) {
+    vorbis_info* info = ov_info(m_file.get(), -1);
     m_format.formatTag = 1;
     m_format.bitsPerSample = 16;
     m_format.extraSize = 0;
-    m_open = ov_open_callbacks(source, m_file.get(), nullptr, 0, kCallbacks) == 0;
-    vorbis_info* info = m_open ? ov_info(m_file.get(), -1) : nullptr;
-    m_format.channels = info ? static_cast<uint16_t>(info->channels) : 2;
-    m_format.samplesPerSec = info ? static_cast<uint32_t>(info->rate) : 44100;
+    m_format.channels = static_cast<uint16_t>(info->channels);
+    m_format.samplesPerSec = static_cast<uint32_t>(info->rate);
     m_format.blockAlign = static_cast<uint16_t>(m_format.channels * 16 / 8);
     m_format.avgBytesPerSec = m_format.blockAlign * m_format.samplesPerSec;
 }
 
 cOggDecoder::~cOggDecoder() {
-    if (m_open)
-        ov_clear(m_file.get());
+    ov_clear(m_file.get());
 }
 
 float cOggDecoder::GetLength() {
-    if (!m_open)
-        return 0.0f;
     double total = ov_time_total(m_file.get(), -1);
     return total > 0 ? static_cast<float>(total) : 0.0f;
 }
 
 float cOggDecoder::GetPosition() {
-    return m_open ? static_cast<float>(ov_time_tell(m_file.get())) : 0.0f;
+    return static_cast<float>(ov_time_tell(m_file.get()));
 }
 
 uint32_t cOggDecoder::GetSize() {
-    ogg_int64_t frames = m_open ? ov_pcm_total(m_file.get(), -1) : 0;
+    ogg_int64_t frames = ov_pcm_total(m_file.get(), -1);
     if (frames <= 0)
         return 0;
     uint64_t bytes = static_cast<uint64_t>(frames) * m_format.blockAlign;
@@ -137,7 +137,7 @@ uint32_t cOggDecoder::Read(sDecodeState& state, void* destination, uint32_t byte
         std::this_thread::yield();
     }
     uint32_t total = 0;
-    if (m_open && !m_failed) {
+    if (!m_failed) {
         char* out = static_cast<char*>(destination);
         // ov_read refuses requests of less than one frame; ask for whole frames only.
         uint32_t remaining = bytes - bytes % m_format.blockAlign;
@@ -192,7 +192,7 @@ uint32_t cOggDecoder::Read(sDecodeState& state, void* destination, uint32_t byte
             ogg_int64_t position = ov_pcm_tell(m_file.get());
             state.position = position > 0 ? static_cast<uint64_t>(position) : 0;
         }
-    } else if (!state.loop || m_failed) {
+    } else {
         state.finished = true;
     }
     m_busy.store(false);

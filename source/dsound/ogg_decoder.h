@@ -12,9 +12,8 @@ cSoundDecoder* ProbeOgg(cStream* stream);
 
 class cOggDecoder : public cSoundDecoder {
 public:
-    // Opens the stream from its current position; the decoder owns the stream. A stream that does not
-    // open leaves a decoder that delivers nothing.
-    explicit cOggDecoder(cStream* source);
+    // Takes the vorbisfile state that ProbeOgg opened over the source and checked; the decoder owns both.
+    cOggDecoder(cStream* source, std::unique_ptr<OggVorbis_File> opened);
     ~cOggDecoder() override;
 
     bool IsBusy() override { return m_busy.load(); }
@@ -25,7 +24,6 @@ public:
     void Rewind(sDecodeState& state) override;
     uint32_t Read(sDecodeState& state, void* destination, uint32_t bytes) override;
 
-    bool IsOpen() const { return m_open; }
     // A decoding error was met: every later read delivers nothing and ends the sound.
     bool HasFailed() const { return m_failed; }
 
@@ -33,7 +31,6 @@ private:
     void Fail(int error);
 
     std::unique_ptr<OggVorbis_File> m_file;
-    bool m_open = false;
     bool m_failed = false;
     // Keeps two reads of the shared decoder from overlapping.
     std::atomic<bool> m_busy{false};

@@ -74,6 +74,14 @@ void cMemoryStream::SetSize(uint32_t size) {
     m_position = std::min(m_position, m_size);
 }
 
+char* cMemoryStream::SetSizeForOverwrite(uint32_t size) {
+    if (size > m_size && !Reserve(size, true))
+        return nullptr;
+    m_size = size;
+    m_position = std::min(m_position, m_size);
+    return m_buffer;
+}
+
 uint32_t cMemoryStream::Read(void* buffer, uint32_t n) {
     uint32_t count = std::min(n, m_size - m_position);
     if (count == 0)

@@ -24,6 +24,9 @@ public:
     char* ReadAll() override;
     // Bytes beyond the old size are zero.
     void SetSize(uint32_t size) override;
+    // Sizes the stream without clearing the bytes beyond the old size, for a caller that writes every one of
+    // them through the returned buffer (GetBuffer()); null, the size unchanged, when the memory cannot be had.
+    char* SetSizeForOverwrite(uint32_t size);
     uint32_t Read(void* buffer, uint32_t n) override;
     uint32_t Write(const void* buffer, uint32_t n) override;
     // Clamped to 0 .. size; an unknown origin only clamps.

@@ -185,6 +185,34 @@ TEST(Image, PaddingPutsThePictureTopLeftInTransparentBlack) {
     EXPECT_EQ(blocks[15], 0u);
 }
 
+TEST(Image, PaddingInPlaceKeepsEveryPixelWhereItWas) {
+    // Rows move to their padded pitch last to first in the decoded buffer: every pixel is told apart.
+    struct sCase {
+        uint32_t width, height, paddedWidth, paddedHeight;
+    } cases[] = {{300, 200, 512, 256}, {5, 3, 8, 4}, {1, 1, 1, 1}, {256, 100, 256, 128}, {100, 256, 128, 256}};
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        std::vector<uint32_t> argb;
+        for (uint32_t y = 0; y < c.height; ++y)
+            for (uint32_t x = 0; x < c.width; ++x)
+                argb.push_back(0xFF000000u | y << 12 | x);
+        tBytes png = MakePng(c.width, c.height, argb);
+        sImage image;
+        ASSERT_TRUE(LoadImage(png.data(), png.size(), eGpuFormat::A8R8G8B8, image));
+        ASSERT_EQ(image.width, c.paddedWidth);
+        ASSERT_EQ(image.height, c.paddedHeight);
+        ASSERT_EQ(image.pixels.size(), size_t(c.paddedWidth) * c.paddedHeight * 4);
+        std::vector<uint32_t> out = Argb(image);
+        size_t wrong = 0;
+        for (uint32_t y = 0; y < c.paddedHeight; ++y)
+            for (uint32_t x = 0; x < c.paddedWidth; ++x) {
+                uint32_t expected = x < c.width && y < c.height ? argb[size_t(y) * c.width + x] : 0u;
+                wrong += out[size_t(y) * c.paddedWidth + x] != expected;
+            }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
 TEST(Image, DxtBlocks) {
     struct sCase {
         const char* name;

@@ -179,14 +179,14 @@ TEST(ZlibArchiver, AStreamEndingShortOfOrPastItsRecordedSizeIsDamaged) {
     }
 }
 
-TEST(ZlibArchiver, ARecordedSizeIsCheckedAgainstTheStreamNotAllocated) {
+TEST(ZlibArchiver, ARecordedSizeIsBoundedByThePackedSizeAndTakenAtOnce) {
     // A megabyte block claiming a thousand times its size, as zlib's ratio allows, holds a few bytes: the
-    // claim is refused once the stream ends, having taken little more than the stream's own bytes. A block
-    // that really unpacks that far still arrives whole.
+    // claim is refused once the stream ends. Its room was taken at once but never written, and is let go.
+    // A block that really unpacks that far arrives whole in one buffer of its recorded size, never grown.
     const uint32_t packedSize = 1 << 20;
+    const uint32_t claim = packedSize * cZlibArchiver::kMaxRatio - 4 * cZlibArchiver::kMaxRatio;
     std::string small = ZlibBlock("a few bytes", 0);
-    std::string block = U32(packedSize * cZlibArchiver::kMaxRatio - 4 * cZlibArchiver::kMaxRatio) +
-                        small.substr(4) + std::string(packedSize - small.size(), '\0');
+    std::string block = U32(claim) + small.substr(4) + std::string(packedSize - small.size(), '\0');
     const std::string plain(64 << 20, 'z');
     const std::string honest = ZlibBlock(plain, static_cast<uint32_t>(plain.size()));
     for (const sInput& kind : kInputs) {
@@ -202,8 +202,9 @@ TEST(ZlibArchiver, ARecordedSizeIsCheckedAgainstTheStreamNotAllocated) {
                 peak = memory.GetPeak();
             }
             std::string err = testing::internal::GetCapturedStderr();
-            EXPECT_NE(err.find("zlib uncompression failed"), std::string::npos) << err;
-            EXPECT_LT(peak, size_t(16) << 20);
+            EXPECT_NE(err.find("zlib uncompression failed: 11 bytes where"), std::string::npos) << err;
+            EXPECT_EQ(output.GetSize(), 0u);
+            EXPECT_LT(peak, size_t(claim) + (2 << 20));
         }
         sBlockInput input(kind, honest);
         cMemoryStream output;
@@ -215,8 +216,7 @@ TEST(ZlibArchiver, ARecordedSizeIsCheckedAgainstTheStreamNotAllocated) {
         }
         EXPECT_EQ(output.GetSize(), plain.size());
         EXPECT_TRUE(std::memcmp(output.GetBuffer(), plain.data(), plain.size()) == 0);
-        // Growing by doubling holds the old and the new buffer at once, never more.
-        EXPECT_LT(peak, plain.size() * 2 + (1 << 20));
+        EXPECT_LT(peak, plain.size() + (2 << 20));
     }
 }
 

@@ -360,9 +360,18 @@ TEST_F(SoundChannelTest, CheckFinishedEndsAChannelWhoseBufferStopped) {
     EXPECT_TRUE(channel->IsFinished());
 }
 
+// The buffers the device has made so far.
+size_t BuffersCreated() {
+    std::vector<headless::sAudioEvent> events = headless::GetAudioEvents();
+    return std::count_if(events.begin(), events.end(),
+                         [](const headless::sAudioEvent& e) { return e.kind == headless::eAudioEvent::Create; });
+}
+
 TEST_F(SoundChannelTest, FortyPoolBuffersAtOnceAndOwnBuffersForOtherFormats) {
     cSoundResource* stereo = sounds.Make("stereo", WavOf(Counting(100)));
     cSoundResource* mono = sounds.Make("mono", WavOf(std::vector<int16_t>(100, 5), 1, 22050));
+    // The pool's buffers are made as sounds need them, not when the device opens.
+    EXPECT_EQ(BuffersCreated(), 0u);
     std::vector<platform::AudioBuffer*> seen;
     for (uint32_t i = 0; i < cDirectSound::kPoolBuffers; ++i) {
         cSoundChannel* channel = Channel(stereo, false);
@@ -370,6 +379,7 @@ TEST_F(SoundChannelTest, FortyPoolBuffersAtOnceAndOwnBuffersForOtherFormats) {
         EXPECT_EQ(channel->GetBuffer()->GetSize(), cDirectSound::kPoolBufferBytes);
         EXPECT_EQ(std::count(seen.begin(), seen.end(), channel->GetBuffer()), 0);
         seen.push_back(channel->GetBuffer());
+        EXPECT_EQ(BuffersCreated(), i + 1);
     }
     cSoundChannel* extra = Channel(stereo, false);
     EXPECT_FALSE(extra->HasBuffer());
@@ -383,9 +393,45 @@ TEST_F(SoundChannelTest, FortyPoolBuffersAtOnceAndOwnBuffersForOtherFormats) {
     cSoundChannel* next = Channel(stereo, false);
     ASSERT_TRUE(next->HasBuffer());
     EXPECT_EQ(next->GetBuffer(), returned);
+    EXPECT_EQ(BuffersCreated(), cDirectSound::kPoolBuffers + 1); // the forty and the mono sound's own
     uint32_t play = 1, write = 0;
     next->GetBuffer()->GetPlayPosition(play, write);
     EXPECT_EQ(play, 0u);
+}
+
+TEST_F(SoundChannelTest, APoolBufferTheDeviceRefusedIsMadeForALaterSound) {
+    cSoundResource* stereo = sounds.Make("stereo", WavOf(Counting(100)));
+    headless::FailBufferCreates(1);
+    EXPECT_FALSE(Channel(stereo, false)->HasBuffer());
+    cSoundChannel* later = Channel(stereo, false);
+    ASSERT_TRUE(later->HasBuffer());
+    later->Start(false);
+    headless::ClearAudioOutput();
+    headless::AdvanceAudio(100);
+    EXPECT_TRUE(SameSamples(headless::GetAudioOutput(), Counting(100)));
+}
+
+TEST_F(SoundChannelTest, ABufferOfAnotherFormatGivenBackServesTheNextSoundOfItsFormat) {
+    cSoundResource* mono = sounds.Make("mono", WavOf(std::vector<int16_t>(100, 5), 1, 22050));
+    cSoundResource* other = sounds.Make("other", WavOf(std::vector<int16_t>(100, 7), 1, 11025));
+    cSoundChannel* first = Channel(mono, false);
+    ASSERT_TRUE(first->HasBuffer());
+    platform::AudioBuffer* buffer = first->GetBuffer();
+    first->Start(false);
+    headless::AdvanceAudio(50);
+    device->DeleteChannel(first);
+    channels.clear();
+    // Another format gets a buffer of its own; the same format takes the one given back, rewound and
+    // refilled with its own sound.
+    EXPECT_NE(Channel(other, false)->GetBuffer(), buffer);
+    cSoundChannel* again = Channel(mono, false);
+    ASSERT_EQ(again->GetBuffer(), buffer);
+    EXPECT_EQ(BuffersCreated(), 2u);
+    again->Start(false);
+    uint32_t play = 1, write = 0;
+    again->GetBuffer()->GetPlayPosition(play, write);
+    EXPECT_EQ(play, 0u);
+    EXPECT_EQ(again->GetBuffer()->GetSize(), 22050u * 2 * 3);
 }
 
 TEST(SoundDeviceTest, NoSoundDeviceMeansNoChannels) {

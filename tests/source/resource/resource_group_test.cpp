@@ -485,14 +485,17 @@ TEST_F(ResourceGroupTest, DamagedBlocksFailAtLoadNotAtMount) {
         const char* logged;
     } blocks[] = {
         {"huge", U32(0xFFFFFFFFu) + valid.substr(4), "zlib uncompression failed"},
-        {"small", U32(3) + valid.substr(4), "zlib uncompression failed"},
+        {"small", U32(3) + valid.substr(4), "zlib uncompression failed: more bytes than the 3 claimed"},
+        // Within what the packed bytes could make, so the output is sized for it before the stream ends short.
+        {"larger", U32(60) + valid.substr(4), "zlib uncompression failed: 50 bytes where 60 were claimed"},
         {"truncated", valid.substr(0, valid.size() - 5), "zlib uncompression failed"},
-        {"unknown", valid, "archiver method not found "},
+        {"unknown", valid, "archiver method not found "}, // last: the one of an unknown method
     };
+    const uint32_t count = sizeof blocks / sizeof blocks[0];
     std::vector<sRawEntry> entries;
     std::vector<std::string> names, contents;
-    for (uint32_t i = 0; i < 4; ++i) {
-        entries.push_back({0, 0, 0, i, i == 3 ? 2u : 1u});
+    for (uint32_t i = 0; i < count; ++i) {
+        entries.push_back({0, 0, 0, i, i == count - 1 ? 2u : 1u});
         names.push_back(blocks[i].name);
         contents.push_back(blocks[i].block);
     }

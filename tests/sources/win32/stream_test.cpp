@@ -93,6 +93,22 @@ TEST(MemoryStream, ReadWriteAndGrowth) {
     EXPECT_TRUE(stream.IsEof());
 }
 
+TEST(MemoryStream, SizingForOverwriteKeepsTheBytesBeforeAndHandsOutTheBuffer) {
+    cMemoryStream stream;
+    Fill(stream, "0123");
+    char* buffer = stream.SetSizeForOverwrite(10);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer, stream.GetBuffer());
+    EXPECT_EQ(stream.GetSize(), 10u);
+    std::memcpy(buffer + 4, "456789", 6);
+    EXPECT_EQ(Contents(stream), "0123456789");
+    // Shrinking pulls the position in, as SetSize does.
+    stream.Seek(9, kStreamBegin);
+    stream.SetSizeForOverwrite(2);
+    EXPECT_EQ(stream.GetPosition(), 2u);
+    EXPECT_EQ(Contents(stream), "01");
+}
+
 TEST(MemoryStream, SmallWritesGrowGeometrically) {
     cMemoryStream stream;
     const char* lastBuffer = nullptr;
