@@ -442,12 +442,17 @@ bool cGameObject::WalkInput(bool blocked) {
     // blocked would become there matters to no one.
     if (inputQuiet)
         return true;
-    PreInput();
     cGameObjectManager* manager = cGameObjectManager::Exists() ? cGameObjectManager::Instance() : nullptr;
-    if (!blocked || (manager && manager->GetInputModal() == this))
+    const cGameObject* modal = manager ? manager->GetInputModal() : nullptr;
+    // Blocked, with no modal object anywhere, a subtree runs only PreInput steps: one without any of its own
+    // is as quiet as long as it stays blocked.
+    const bool blockedHere = blocked && !modal;
+    if (blockedHere && inputQuietBlocked)
+        return true;
+    PreInput();
+    if (!blocked || modal == this)
         blocked = HandleInput();
-    // A step not run yet (HandleInput while blocked) is not known to be the base one.
-    bool quiet = inputHooks == 0;
+    bool childrenQuiet = true;
     std::vector<cGameObject*>& children = node->children;
     node->listUnchanged = 1;
     for (size_t i = 0; i < children.size(); ++i) {
@@ -455,13 +460,18 @@ bool cGameObject::WalkInput(bool blocked) {
             return false;
         cGameObject* child = children[i];
         if (child->properties.visible && child->properties.enabled) {
-            quiet = child->WalkInput(blocked) && quiet;
+            childrenQuiet = child->WalkInput(blocked) && childrenQuiet;
             if (!node->listUnchanged)
                 return false;
         }
     }
-    inputQuiet = quiet;
-    return quiet;
+    if (blockedHere) {
+        inputQuietBlocked = childrenQuiet && !(inputHooks & kOwnPreInput);
+        return inputQuietBlocked;
+    }
+    // A step not run yet (HandleInput while a modal object blocked this one) is not known to be the base one.
+    inputQuiet = childrenQuiet && inputHooks == 0 && !blocked;
+    return inputQuiet;
 }
 
 void cGameObject::OnTreeChanged() {
@@ -469,7 +479,7 @@ void cGameObject::OnTreeChanged() {
     // Quiet parents may hold this object below a hidden one, which is not quiet itself: the climb goes to
     // the top.
     for (cGameObject* at = this; at; at = at->node->parent)
-        at->inputQuiet = false;
+        at->inputQuiet = at->inputQuietBlocked = false;
 }
 
 void cGameObject::SetVisible(bool on) {

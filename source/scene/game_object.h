@@ -233,6 +233,8 @@ public:
     static constexpr uint8_t kOwnHandleInput = 2;
     uint8_t inputHooks = kOwnPreInput | kOwnHandleInput;
     bool inputQuiet = false;
+    // The same for a subtree walked blocked while no modal object is up (only PreInput steps run there).
+    bool inputQuietBlocked = false;
 
 private:
     // ProcessInput's walk; true when the subtree was walked whole and is quiet.
