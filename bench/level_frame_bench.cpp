@@ -1,9 +1,13 @@
 // One frame of a full level on the bundled content, in the real game run headless: Palm Cove with every free
 // cell of land built (hotels and shops in turn, the player's, working), its 15 passers-by, 100 tourists
-// walking to the hotels and the income buildings counting their guests; the game's update and draw on the
-// recording device. Against the same objects (the same models at the same places, the same tree below the
-// same camera with the same panel beside it) updated and drawn as plain scene objects, without the
-// simulation. Prints the ratio (aim <= 1.5) and the milliseconds a frame of each takes.
+// walking to the hotels and the income buildings counting their guests; the game's update and draw. Against
+// the same objects (the same models at the same places and colours, in the same draw order, the same tree
+// below the same camera with the same panel beside it) updated and drawn as plain scene objects, without the
+// simulation. Prints the ratio (aim <= 1.5), the milliseconds a frame of each takes and the draws of each.
+//
+// Both sides have the same tree: the side not measured is taken out of it, not hidden. The time is the
+// game's: the recording device only counts its calls, and the clock's step, the test sound card's and the
+// sound thread's work between the frames are left out of it.
 //
 // Walkers that reach their hotel leave, passers-by that reach their goal too; between the timed frames new
 // ones take their places, so that 100 tourists and 15 passers-by walk in every timed frame. No random event (breakdown, sale, drowning) interrupts: the medal times are
@@ -25,6 +29,10 @@
 #include "source/scene/camera_object.h"
 #include "source/scene/game_object_manager.h"
 #include "source/scene/geometry_object.h"
+#include "source/dsound/sound_manager.h"
+#include "platform/headless.h"
+#include "platform/headless_audio.h"
+#include "platform/headless_gpu.h"
 #include "source/windows/game_panel.h"
 
 namespace {
@@ -115,6 +123,10 @@ void CopyTree(cGameObject* from, cGameObject* to) {
         if (instance && instance->GetModelResource())
             twin->SetModel(instance->GetModelResource()->GetName());
         twin->transform.SetLocal(child->transform.local);
+        // What decides whether and in which order it is drawn: an object faded out is not drawn.
+        twin->transform.SetColour(child->transform.colour);
+        twin->sortKey = child->sortKey;
+        twin->lightReceiver = child->lightReceiver;
         CopyTree(child, twin);
     }
 }
@@ -154,31 +166,63 @@ bool Prepare() {
     std::printf("Palm Cove full: %d buildings (%zu hotels), %d passers-by, %d tourists walking\n",
                 g_scene.buildings, g_scene.hotels.size(), cMoveController::GetCount(), CountTourists());
 
-    // The twin beside it, as the level shows now, in a window of its own below the same camera; hidden while
-    // the level is measured and the other way round.
+    // The twin beside it, as the level shows now, in a window of its own below the same camera; out of the
+    // tree while the level is measured and the other way round.
     auto* plain = new cGameWindow("plain_level", nullptr, false);
     plain->transform.SetLocal(level->transform.local);
+    plain->transform.SetColour(level->transform.colour);
+    plain->properties.visible = true;
     CopyTree(level, plain);
-    cGameObjectManager* manager = cGameObjectManager::Instance();
-    manager->PostAttach(plain, manager->GetCamera(), tObjectHandler());
-    Frame();
-    plain->SetVisible(false);
     g_scene.plain = plain;
+    platform::headless::SetGpuRecording(false);
     return true;
 }
 
 void Show(bool levelShown) {
-    g_scene.level->SetVisible(levelShown);
-    g_scene.plain->SetVisible(!levelShown);
-    // The game lets go of a level it finds hidden: shown again, it is the running level again.
+    cGameObject* camera = cGameObjectManager::Instance()->GetCamera();
+    g_scene.level->node->SetParent(levelShown ? camera : nullptr, false);
+    g_scene.plain->node->SetParent(levelShown ? nullptr : camera, false);
     if (levelShown)
         Game()->level = g_scene.level;
+}
+
+// What Frame does around the game's update and draw: the clock's step, the test sound card's time and, every
+// sixth frame, the sound thread's step.
+void StepMachinery() {
+    static int frame = 0;
+    platform::headless::SetCounter(platform::headless::GetCounter() + bundled_game::kFrameTicks);
+    platform::headless::AdvanceAudioMs(33);
+    platform::headless::ClearAudioOutput();
+    platform::headless::ClearAudioEvents();
+    if (++frame % 6 == 0)
+        cSoundManager::Instance()->Update(true);
+}
+
+// A frame as Frame plays it, with the machinery's work left out of the time.
+void TimedFrame(benchmark::State& state) {
+    state.PauseTiming();
+    StepMachinery();
+    state.ResumeTiming();
+    Game()->Update(bundled_game::kFrame);
+    Game()->Render();
+}
+
+// The draws of one frame of a side, counted after a frame to settle.
+size_t CountDraws(bool levelShown) {
+    Show(levelShown);
+    Frame();
+    StepMachinery();
+    Game()->Update(bundled_game::kFrame);
+    platform::headless::ClearGpuRecords();
+    Game()->Render();
+    return platform::headless::CountGpuCalls(platform::headless::eGpuCall::DrawIndexed) +
+           platform::headless::CountGpuCalls(platform::headless::eGpuCall::Draw);
 }
 
 void BM_FullLevelFrame(benchmark::State& state) {
     Show(true);
     for (auto _ : state) {
-        Frame();
+        TimedFrame(state);
         state.PauseTiming();
         TopUpWalkers();
         state.ResumeTiming();
@@ -188,7 +232,7 @@ void BM_FullLevelFrame(benchmark::State& state) {
 void BM_PlainObjectsFrame(benchmark::State& state) {
     Show(false);
     for (auto _ : state)
-        Frame();
+        TimedFrame(state);
     Show(true);
 }
 
@@ -201,13 +245,16 @@ int main(int argc, char** argv) {
     return bundled_game::Run("zt_level_frame", [argc, argv] {
         if (!Prepare())
             return false;
-        RunInterleaved(argc, argv, [](const cRatioReporter& reporter) {
+        const size_t levelDraws = CountDraws(true), plainDraws = CountDraws(false);
+        Show(true);
+        RunInterleaved(argc, argv, [&](const cRatioReporter& reporter) {
             reporter.PrintRatio("BM_FullLevelFrame", "BM_PlainObjectsFrame",
                                 "A frame of full Palm Cove against its objects as plain scene objects");
             // The times are in the benchmarks' unit, milliseconds.
             double level = 0.0, plain = 0.0;
             if (reporter.GetTime("BM_FullLevelFrame", level) && reporter.GetTime("BM_PlainObjectsFrame", plain))
-                std::printf("  a frame: %.2f ms (the plain objects: %.2f ms)\n", level, plain);
+                std::printf("  a frame: %.2f ms (the plain objects: %.2f ms); draws: %zu (the plain objects: %zu)\n",
+                            level, plain, levelDraws, plainDraws);
         });
         return true;
     });

@@ -36,7 +36,7 @@ void BM_UpdateAndCollect(benchmark::State& state) {
     int frame = 0;
     for (auto _ : state) {
         if (++frame % 2)
-            manager->GetRoot()->GetChildren()[1]->transform.worldDirty = 1;
+            manager->GetRoot()->GetChildren()[1]->transform.FlagWorldChanged();
         manager->Update(0.016f);
         list.clear();
         cCamera* camera = nullptr;

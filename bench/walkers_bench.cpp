@@ -1,7 +1,7 @@
 // One frame of walking: 500 walkers, each on a path of 100 points, advanced by `cHumanController::Update`
 // through their parent's update, against the same arithmetic in a plain loop over plain records (the step
-// along the path, the point found stretch by stretch from the start, its translation written as the world
-// matrix). Both start at the same spread of distances and are wound back together, so neither reaches its
+// along the path, the point found stretch by stretch from the one each walker found last frame, its
+// translation written as the world matrix). Both start at the same spread of distances and are wound back together, so neither reaches its
 // end. Prints the ratio (goal <= 1.5).
 #include <benchmark/benchmark.h>
 
@@ -33,6 +33,8 @@ struct sPlainPoint {
 struct sPlainWalker {
     float distance = 0.0f;
     float speed = kSpeed;
+    // The point found last frame: the search starts there unless the walker went back before it.
+    size_t segment = 0;
     std::vector<sPlainPoint> points;
     cMatrix world;
 };
@@ -82,10 +84,12 @@ void PlainFrame(std::vector<sPlainWalker>& walkers, float dt) {
         w.distance += w.speed * dt;
         float x = 0.0f, y = 0.0f;
         const std::vector<sPlainPoint>& points = w.points;
-        for (size_t i = 0; i < points.size(); ++i) {
+        const size_t first = w.segment < points.size() && points[w.segment].start < w.distance ? w.segment : 0;
+        for (size_t i = first; i < points.size(); ++i) {
             const sPlainPoint& p = points[i];
             if (!(p.start <= w.distance && w.distance <= p.end))
                 continue;
+            w.segment = i;
             if (i == 0 || p.end - p.start <= 0.0001f) {
                 x = p.x;
                 y = p.y;

@@ -592,66 +592,95 @@ int32_t LeastNeighbour(const std::vector<int32_t>& list, int32_t cell, int32_t w
     return chosen;
 }
 
-// One queue per entry cost. Cells leave the queues in order of cost, so each queue receives its costs in
-// order too: the cheapest waiting cell is always at the head of one of the three.
-struct sQueued {
-    int32_t cell;
-    int32_t cost;
+// The search works on a copy of the list with a frame of closed cells around it: a cell's four neighbours are
+// then always at fixed offsets, with no test of the grid's edges and no division to find a column.
+struct sPaddedGrid {
+    int32_t stride = 0;
+    std::vector<int32_t> values;
+    std::vector<uint8_t> costs;
+
+    int32_t At(int32_t cell, int32_t width) const { return (cell / width + 1) * stride + cell % width + 1; }
 };
+
+sPaddedGrid& Scratch() {
+    // Kept from search to search: a route search allocates nothing once the largest grid was searched.
+    thread_local sPaddedGrid scratch;
+    return scratch;
+}
 
 } // namespace
 
-void cCellGrid::FillDistances(std::vector<int32_t>& list, int32_t sourceValue) const {
-    const int32_t count = static_cast<int32_t>(cells.size());
-    // The entry cost of every cell, kept apart from the cells' larger records; its tens pick its queue.
-    std::vector<uint8_t> costs(cells.size());
-    for (int32_t i = 0; i < count; ++i)
-        costs[static_cast<size_t>(i)] = static_cast<uint8_t>(EntryCost(cells[static_cast<size_t>(i)]));
-    std::vector<sQueued> queues[3];
-    size_t heads[3] = {0, 0, 0};
-    int32_t* values = list.data();
-    const int32_t columns = width;
-    auto enter = [&](int32_t next, int32_t base) {
-        const int32_t value = values[next];
-        // Closed, source and target cells hold values <= 0 and are never entered.
-        if (value <= 0)
-            return;
-        const int32_t step = costs[static_cast<size_t>(next)];
-        const int32_t cost = base + step;
-        if (cost >= value)
-            return;
-        values[next] = cost;
-        queues[step / 10].push_back({next, cost});
-    };
-    auto expand = [&](int32_t cell, int32_t base) {
-        const int32_t column = cell % columns;
-        if (column > 0)
-            enter(cell - 1, base);
-        if (column + 1 < columns)
-            enter(cell + 1, base);
-        if (cell >= columns)
-            enter(cell - columns, base);
-        if (cell + columns < count)
-            enter(cell + columns, base);
-    };
-    for (int32_t i = 0; i < count; ++i)
-        if (values[i] == sourceValue)
-            expand(i, 0);
-    for (;;) {
-        int chosen = -1;
-        int32_t least = kOpen;
-        for (int q = 0; q < 3; ++q)
-            if (heads[q] < queues[q].size() && queues[q][heads[q]].cost < least) {
-                least = queues[q][heads[q]].cost;
-                chosen = q;
-            }
-        if (chosen < 0)
-            break;
-        const sQueued entry = queues[chosen][heads[chosen]++];
-        // A cell reached again more cheaply left its older entry behind.
-        if (entry.cost == values[entry.cell])
-            expand(entry.cell, entry.cost);
+void cCellGrid::FillDistances(std::vector<int32_t>& list, const std::vector<sCellRect>& sources,
+                              const sCellRect& target, int32_t sourceValue, bool roadsOnly) const {
+    const int32_t columns = width, rows = height;
+    sPaddedGrid& grid = Scratch();
+    grid.stride = columns + 2;
+    const size_t padded = static_cast<size_t>(grid.stride) * static_cast<size_t>(rows + 2);
+    grid.values.assign(padded, kClosed);
+    grid.costs.resize(padded);
+    int32_t* values = grid.values.data();
+    uint8_t* costs = grid.costs.data();
+    // One pass over the cells' records gives both what is open and what entering costs.
+    for (int32_t row = 0; row < rows; ++row) {
+        const sCell* cell = &cells[static_cast<size_t>(row) * static_cast<size_t>(columns)];
+        const int32_t base = (row + 1) * grid.stride + 1;
+        for (int32_t column = 0; column < columns; ++column, ++cell) {
+            const bool open = cell->occupant == sCell::kRoad || (!roadsOnly && cell->available);
+            values[base + column] = open ? kOpen : kClosed;
+            costs[base + column] = static_cast<uint8_t>(EntryCost(*cell));
+        }
     }
+    for (const sCellRect& source : sources)
+        ForEachCell(source, columns, [&](int32_t cell) { values[grid.At(cell, columns)] = sourceValue; });
+    ForEachCell(target, columns, [&](int32_t cell) { values[grid.At(cell, columns)] = kTarget; });
+
+    // Dial's buckets: entry costs are below kBuckets, so the waiting cells' costs span fewer buckets than
+    // there are, and the bucket of cost d holds only cells of cost d. A cell reached again more cheaply
+    // leaves its older entry behind, which is skipped.
+    constexpr int32_t kBuckets = 32;
+    static_assert(kBuckets > 21, "every entry cost must fit in the ring");
+    thread_local std::vector<int32_t> buckets[kBuckets];
+    for (std::vector<int32_t>& bucket : buckets)
+        bucket.clear();
+    const int32_t offsets[4] = {-1, 1, -grid.stride, grid.stride};
+    size_t waiting = 0;
+    auto expand = [&](int32_t cell, int32_t base) {
+        for (int32_t offset : offsets) {
+            const int32_t next = cell + offset;
+            const int32_t value = values[next];
+            // Closed, source and target cells hold values <= 0 and are never entered.
+            if (value <= 0)
+                continue;
+            const int32_t cost = base + costs[next];
+            if (cost >= value)
+                continue;
+            values[next] = cost;
+            buckets[cost % kBuckets].push_back(next);
+            ++waiting;
+        }
+    };
+    for (const sCellRect& source : sources)
+        ForEachCell(source, columns, [&](int32_t cell) {
+            const int32_t at = grid.At(cell, columns);
+            if (values[at] == sourceValue)
+                expand(at, 0);
+        });
+    for (int32_t cost = 1; waiting > 0; ++cost) {
+        std::vector<int32_t>& bucket = buckets[cost % kBuckets];
+        // Entries join other buckets only (every entry cost is at least 1).
+        for (size_t i = 0; i < bucket.size(); ++i) {
+            const int32_t cell = bucket[i];
+            if (values[cell] == cost)
+                expand(cell, cost);
+        }
+        waiting -= bucket.size();
+        bucket.clear();
+    }
+
+    list.resize(cells.size());
+    for (int32_t row = 0; row < rows; ++row)
+        std::copy_n(values + (row + 1) * grid.stride + 1, columns,
+                    list.begin() + static_cast<std::ptrdiff_t>(row) * columns);
 }
 
 int32_t cCellGrid::ChooseStartCell(const std::vector<int32_t>& list, const sCellRect& target) const {
@@ -671,13 +700,7 @@ bool cCellGrid::RouteDistances(const std::vector<sCellRect>& sources, const sCel
             return false;
     if (!CheckQueryRect(target, "Route search", "target"))
         return false;
-    list.resize(cells.size());
-    for (size_t i = 0; i < cells.size(); ++i)
-        list[i] = cells[i].occupant == sCell::kRoad || cells[i].available ? kOpen : kClosed;
-    for (const sCellRect& source : sources)
-        ForEachCell(source, width, [&](int32_t cell) { list[cell] = kRouteSource; });
-    ForEachCell(target, width, [&](int32_t cell) { list[cell] = kTarget; });
-    FillDistances(list, kRouteSource);
+    FillDistances(list, sources, target, kRouteSource, false);
     return true;
 }
 
@@ -719,12 +742,8 @@ bool cCellGrid::FindRoute(const std::vector<sCellRect>& sources, const sCellRect
 bool cCellGrid::ComputeDistances(const sCellRect& a, const sCellRect& b) const {
     if (!CheckQueryRect(a, "Road check", "first") || !CheckQueryRect(b, "Road check", "second"))
         return false;
-    std::vector<int32_t> list(cells.size());
-    for (size_t i = 0; i < cells.size(); ++i)
-        list[i] = cells[i].occupant == sCell::kRoad ? kOpen : kClosed;
-    ForEachCell(a, width, [&](int32_t cell) { list[cell] = kRoadSource; });
-    ForEachCell(b, width, [&](int32_t cell) { list[cell] = kTarget; });
-    FillDistances(list, kRoadSource);
+    std::vector<int32_t> list;
+    FillDistances(list, {a}, b, kRoadSource, true);
     const int32_t start = ChooseStartCell(list, b);
     return start >= 0 && list[start] > 0 && list[start] < kOpen;
 }

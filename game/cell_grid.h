@@ -174,8 +174,11 @@ private:
     void DeleteObjects();
     // Enters the object at that index where no earlier object covers a cell.
     void NoteFirstObject(const cMapObject* object, int32_t objectIndex) const;
-    // Least costs from every cell holding the source value into the open cells (kOpen), all at once.
-    void FillDistances(std::vector<int32_t>& list, int32_t sourceValue) const;
+    // The distance list: every cell marked (open: roads, and with roadsOnly false every usable cell;
+    // closed; the sources' cells with the source value; the target's cells, even inside a source), then the
+    // least costs from the sources into the open cells, all at once.
+    void FillDistances(std::vector<int32_t>& list, const std::vector<sCellRect>& sources, const sCellRect& target,
+                       int32_t sourceValue, bool roadsOnly) const;
     // The cell next to the target with the least value, or -1.
     int32_t ChooseStartCell(const std::vector<int32_t>& list, const sCellRect& target) const;
     // Whether the rectangle names cells of the grid; logs the query's refusal otherwise.

@@ -58,7 +58,7 @@ void cMapObject::FitToCells() {
     groundBox = box;
     transform.localBounds = box;
     transform.boundsDirty = 1;
-    transform.worldDirty = 1;
+    transform.FlagWorldChanged();
     footprint.x0 = 0;
     footprint.y0 = 0;
     footprint.x1 = nx;

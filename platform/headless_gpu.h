@@ -43,7 +43,13 @@ void FailProgramBuilds(bool fail);
 // the colour it was last cleared or filled with (0 before that).
 
 const std::vector<sGpuRecord>& GetGpuRecords();
+// Empties the record and the counts.
 void ClearGpuRecords();
+// Off, the device keeps no record and copies nothing for one: it only counts its calls (a benchmark's frames
+// then cost what the game does, not what the test device keeps). On by default and after ResetGpu.
+void SetGpuRecording(bool on);
+// The calls of a kind since the last ClearGpuRecords, recorded or not.
+size_t CountGpuCalls(eGpuCall call);
 // The last recording device made (null when none is alive).
 cGpuDevice* GetRecordingDevice();
 // Its buffers, textures, surfaces, layouts and programs made and not yet released (0 without a device).

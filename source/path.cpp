@@ -17,6 +17,11 @@ sPathPoint MakePoint(const cVector3d& p, float start, float end) {
 } // namespace
 
 void cPath::AddPoint(const cVector3d& p) {
+    AppendPoint(p);
+    m_length = m_points.back().end;
+}
+
+void cPath::AppendPoint(const cVector3d& p) {
     if (!m_looped) {
         if (m_points.empty()) {
             m_points.push_back(MakePoint(p, 0.0f, 0.0f));
@@ -45,7 +50,7 @@ void cPath::AddPoint(const cVector3d& p) {
     m_points.push_back(MakePoint(first, end, end + (first - p).Length()));
 }
 
-cVector3d& cPath::Evaluate(cVector3d& out, float& distance) const {
+cVector3d& cPath::Evaluate(cVector3d& out, float& distance, size_t& segment) const {
     const float total = GetLength();
     if (m_looped && !m_points.empty() && total != 0.0f) {
         if (!std::isfinite(distance)) {
@@ -62,10 +67,15 @@ cVector3d& cPath::Evaluate(cVector3d& out, float& distance) const {
         }
     }
 
-    for (size_t i = 0; i < m_points.size(); ++i) {
+    // The point found is the first whose stretch holds the distance. Stretches follow each other (a point's
+    // start is the end before it), so when the remembered point starts strictly below the distance, no
+    // earlier stretch can hold it: the search may begin there and finds the same point.
+    const size_t first = segment < m_points.size() && m_points[segment].start < distance ? segment : 0;
+    for (size_t i = first; i < m_points.size(); ++i) {
         const sPathPoint& point = m_points[i];
         if (!(point.start <= distance && distance <= point.end))
             continue;
+        segment = i;
         if (i == 0 || point.end - point.start <= 0.0001f) {
             out = point.Position();
             return out;

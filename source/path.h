@@ -25,19 +25,34 @@ public:
 
     bool IsLooped() const { return m_looped; }
     // Removes every point; the looped flag stays.
-    void Clear() { m_points.clear(); }
+    void Clear() {
+        m_points.clear();
+        m_length = 0.0f;
+    }
     void AddPoint(const cVector3d& p);
 
     // The point at `distance` along the path. On a looped path the distance is first wrapped into
     // 0..total and written back (negative distances count back from the end; a non-finite distance
     // becomes 0). Past either end of an open path, and on an empty path, out is the last point or
     // (0, 0, 0).
-    cVector3d& Evaluate(cVector3d& out, float& distance) const;
+    cVector3d& Evaluate(cVector3d& out, float& distance) const {
+        size_t segment = 0;
+        return Evaluate(out, distance, segment);
+    }
+    // The same point, the search starting at a remembered segment (the index of the point found last time,
+    // updated to this one's): a walker that moves on a little each frame finds its point in a step or two
+    // instead of from the start. Any value is safe; one that does not lie before the distance is ignored.
+    cVector3d& Evaluate(cVector3d& out, float& distance, size_t& segment) const;
 
-    float GetLength() const { return m_points.empty() ? 0.0f : m_points.back().end; }
+    float GetLength() const { return m_length; }
     const std::vector<sPathPoint>& GetPoints() const { return m_points; }
 
 private:
+    void AppendPoint(const cVector3d& p);
+
     std::vector<sPathPoint> m_points;
+    // The last point's end, kept beside the points: a walker asks for it every frame, and the last point
+    // usually lies in another cache line than the one it walks on.
+    float m_length = 0.0f;
     bool m_looped;
 };

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 
@@ -22,6 +24,10 @@ struct sGpuScript {
     bool failObjects = false;
     bool failPrograms = false;
     std::vector<headless::sGpuRecord> records;
+    // Off: calls are counted only, each written over one scratch record.
+    bool recording = true;
+    size_t counts[8] = {};
+    headless::sGpuRecord scratch;
     cGpuDevice* device = nullptr;
 
     void Defaults() {
@@ -40,6 +46,8 @@ struct sGpuScript {
         failObjects = false;
         failPrograms = false;
         records.clear();
+        recording = true;
+        std::fill(std::begin(counts), std::end(counts), 0);
     }
     sGpuScript() { Defaults(); }
 };
@@ -154,7 +162,7 @@ protected:
             record->args[3] = call.startIndex;
             record->args[4] = call.triangleCount;
         }
-        if (program)
+        if (program && Script().recording)
             record->uniforms = program->uniforms;
     }
     void OnColorFill(cGpuTexture* target, uint32_t argb) override {
@@ -188,6 +196,11 @@ private:
 
     headless::sGpuRecord& Record(headless::eGpuCall call) {
         std::lock_guard<std::mutex> lock(Script().mutex);
+        ++Script().counts[static_cast<size_t>(call)];
+        if (!Script().recording) {
+            Script().scratch.call = call;
+            return Script().scratch;
+        }
         Script().records.push_back(headless::sGpuRecord{call, {0, 0, 0, 0, 0}, 0.0f, m_state, {}});
         return Script().records.back();
     }
@@ -288,6 +301,15 @@ const std::vector<sGpuRecord>& GetGpuRecords() {
 void ClearGpuRecords() {
     std::lock_guard<std::mutex> lock(Script().mutex);
     Script().records.clear();
+    std::fill(std::begin(Script().counts), std::end(Script().counts), 0);
+}
+void SetGpuRecording(bool on) {
+    std::lock_guard<std::mutex> lock(Script().mutex);
+    Script().recording = on;
+}
+size_t CountGpuCalls(eGpuCall call) {
+    std::lock_guard<std::mutex> lock(Script().mutex);
+    return Script().counts[static_cast<size_t>(call)];
 }
 cGpuDevice* GetRecordingDevice() {
     std::lock_guard<std::mutex> lock(Script().mutex);

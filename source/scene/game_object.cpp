@@ -92,7 +92,12 @@ void cGameObjectNode::SetParent(cGameObject* newParent, bool keepWorld) {
     }
     if (keepWorld)
         transform.SetWorldMatrix(savedWorld);
+    // The object is flagged as new to its place, and the new parent's chain with it even where the object
+    // was flagged already (its old chain was another).
     transform.worldDirty = 1;
+    transform.pending = 1;
+    if (newParent)
+        newParent->OnTreeChanged();
 }
 
 void cGameObjectNode::MoveChild(cGameObject* child, bool toFront) {
@@ -108,6 +113,32 @@ void cGameObjectNode::MoveChild(cGameObject* child, bool toFront) {
 }
 
 // ---- cObjectPropertySet ----
+
+namespace {
+
+// The "visible" property: the text of a bool, written through the flag so that the change is seen.
+class cVisibleProperty : public PropertyValue {
+public:
+    explicit cVisibleProperty(cTreeFlag* flag) : m_flag(flag) {}
+    void Set(const std::string& text) override {
+        m_text.Set(text);
+        *m_flag = m_value;
+    }
+    void Get(std::string& out) override {
+        m_value = *m_flag;
+        m_text.Get(out);
+    }
+
+private:
+    cTreeFlag* m_flag;
+    bool m_value = false;
+    PropertyValueModifier<bool> m_text{&m_value};
+};
+
+} // namespace
+
+cObjectPropertySet::cObjectPropertySet(cGameObject* owner)
+    : owner(owner), enabled(owner, true), visible(owner, true) {}
 
 void cObjectPropertySet::SetProperty(const std::string& name, const std::string& text) {
     Set(name, text);
@@ -266,7 +297,7 @@ cGameObject::cGameObject(const std::string& name, cGameObject* parent)
     UpdateTreeState(true, true);
     properties.BindInt("sort", &sortKey);
     properties.BindBool("light_rec", &lightReceiver);
-    properties.BindBool("visible", &properties.visible);
+    properties["visible"].SetModifier(cSharedPtr<PropertyValue>(new cVisibleProperty(&properties.visible)));
 }
 
 cGameObject::~cGameObject() {
@@ -401,24 +432,54 @@ void cGameObject::Broadcast(cObjectVisitor* visitor, bool recursive) {
 }
 
 void cGameObject::ProcessInput(bool blocked) {
+    WalkInput(blocked);
+}
+
+bool cGameObject::WalkInput(bool blocked) {
     if (properties.justShown)
-        return;
-    PreInput();
+        return false;
+    // Nothing in a quiet subtree has an input step: the base steps it would run do nothing, and what
+    // blocked would become there matters to no one.
+    if (inputQuiet)
+        return true;
     cGameObjectManager* manager = cGameObjectManager::Exists() ? cGameObjectManager::Instance() : nullptr;
-    if (!blocked || (manager && manager->GetInputModal() == this))
+    const cGameObject* modal = manager ? manager->GetInputModal() : nullptr;
+    // Blocked, with no modal object anywhere, a subtree runs only PreInput steps: one without any of its own
+    // is as quiet as long as it stays blocked.
+    const bool blockedHere = blocked && !modal;
+    if (blockedHere && inputQuietBlocked)
+        return true;
+    PreInput();
+    if (!blocked || modal == this)
         blocked = HandleInput();
+    bool childrenQuiet = true;
     std::vector<cGameObject*>& children = node->children;
     node->listUnchanged = 1;
     for (size_t i = 0; i < children.size(); ++i) {
         if (cGameObjectManager::inputConsumed)
-            return;
+            return false;
         cGameObject* child = children[i];
         if (child->properties.visible && child->properties.enabled) {
-            child->ProcessInput(blocked);
+            childrenQuiet = child->WalkInput(blocked) && childrenQuiet;
             if (!node->listUnchanged)
-                return;
+                return false;
         }
     }
+    if (blockedHere) {
+        inputQuietBlocked = childrenQuiet && !(inputHooks & kOwnPreInput);
+        return inputQuietBlocked;
+    }
+    // A step not run yet (HandleInput while a modal object blocked this one) is not known to be the base one.
+    inputQuiet = childrenQuiet && inputHooks == 0 && !blocked;
+    return inputQuiet;
+}
+
+void cGameObject::OnTreeChanged() {
+    transform.MarkPending();
+    // Quiet parents may hold this object below a hidden one, which is not quiet itself: the climb goes to
+    // the top.
+    for (cGameObject* at = this; at; at = at->node->parent)
+        at->inputQuiet = at->inputQuietBlocked = false;
 }
 
 void cGameObject::SetVisible(bool on) {
@@ -491,13 +552,27 @@ bool cGameObject::HitTestVisual(const sRay& ray) {
 }
 
 void cGameObject::UpdateTreeState(bool forceWorld, bool forceColour) {
+    transform.pending = 0;
     transform.UpdateWorld(forceWorld);
     transform.UpdateColor(forceColour);
     const cGameObject* parent = node->parent;
-    properties.visibleInTree = (!parent || parent->properties.visibleInTree) && properties.visible;
-    properties.enabledInTree = (!parent || parent->properties.enabledInTree) && properties.enabled;
-    for (cGameObject* child : node->children)
-        child->UpdateTreeState(forceWorld, forceColour);
+    const bool visibleInTree = (!parent || parent->properties.visibleInTree) && properties.visible;
+    const bool enabledInTree = (!parent || parent->properties.enabledInTree) && properties.enabled;
+    const bool flagsChanged =
+        visibleInTree != properties.visibleInTree || enabledInTree != properties.enabledInTree;
+    properties.visibleInTree = visibleInTree;
+    properties.enabledInTree = enabledInTree;
+    // A child that nothing forces and that is not flagged would come out of the walk as it went in: its
+    // local matrix, colour and flags are unchanged (each change flags it) and so are its parent's world,
+    // colour and effective flags. Only the flagged ones are walked, unless this object changed for all.
+    if (forceWorld || forceColour || flagsChanged) {
+        for (cGameObject* child : node->children)
+            child->UpdateTreeState(forceWorld, forceColour);
+    } else {
+        for (cGameObject* child : node->children)
+            if (child->transform.pending)
+                child->UpdateTreeState(false, false);
+    }
 }
 
 void cGameObject::UpdateTransformsFrom(cGameObject* object) {

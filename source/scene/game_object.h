@@ -69,10 +69,26 @@ public:
     uint8_t listUnchanged = 0;
 };
 
+// The visible and enabled flags. Writing one, by whatever path (the setters, the "visible" property, a plain
+// assignment), flags its object for the next tree-state pass, which walks only down flagged paths.
+// The input walk learns from the same writes that what it skipped may have changed.
+class cTreeFlag {
+public:
+    cTreeFlag(cGameObject* owner, bool value) : m_owner(owner), m_value(value) {}
+    cTreeFlag(const cTreeFlag&) = default;
+    cTreeFlag& operator=(const cTreeFlag& other) { return *this = other.m_value; }
+    inline cTreeFlag& operator=(bool on);
+    operator bool() const { return m_value; }
+
+private:
+    cGameObject* m_owner;
+    bool m_value;
+};
+
 // The object's named properties, with its visibility and enable flags.
 class cObjectPropertySet : public PropertySet {
 public:
-    explicit cObjectPropertySet(cGameObject* owner) : owner(owner) {}
+    explicit cObjectPropertySet(cGameObject* owner);
     virtual ~cObjectPropertySet() = default;
 
     // A name without a property becomes a stored text; a bound property converts the text itself.
@@ -85,8 +101,8 @@ public:
     bool SetVisible(bool on);
 
     cGameObject* owner;
-    bool enabled = true;
-    bool visible = true;
+    cTreeFlag enabled;
+    cTreeFlag visible;
     // Own flag and the parent's effective flag, refreshed by the tree-state pass.
     bool visibleInTree = false;
     bool enabledInTree = false;
@@ -131,10 +147,14 @@ public:
 
     // Called last when a subtree has been built from a description; types find their children here.
     virtual void OnCreate() {}
-    // The first step of the input walk on this object.
-    virtual void PreInput() {}
-    // The object's own input step; true keeps input from its subtree.
-    virtual bool HandleInput() { return false; }
+    // The first step of the input walk on this object. The base, which does nothing, notes that it ran: the
+    // walk then knows that this object's type has none of its own (an override must not call it).
+    virtual void PreInput() { inputHooks &= ~kOwnPreInput; }
+    // The object's own input step; true keeps input from its subtree. The base notes that it ran, as above.
+    virtual bool HandleInput() {
+        inputHooks &= ~kOwnHandleInput;
+        return false;
+    }
     virtual void OnEnableChanged() {}
     virtual void SetModel(const std::string& modelName);
     virtual void Accept(cObjectVisitor*) {}
@@ -174,6 +194,9 @@ public:
     bool HitTestVisual(const sRay& ray);
     void UpdateTreeState(bool forceWorld, bool forceColour);
     static void UpdateTransformsFrom(cGameObject* object);
+    // A visible or enabled flag of this object changed, or a child came: the tree-state pass and the input
+    // walk must look here again.
+    void OnTreeChanged();
 
     // Installs a visual (owned), deleting the previous one.
     void SetVisual(cObjectVisual* newVisual);
@@ -201,4 +224,27 @@ public:
     // Among objects of one sort key the draw pass puts a window shown later over every window shown before
     // it, whatever depths their scenes use, and a window over the window it hangs in.
     uint32_t showOrder = 0;
+
+    // What the input walk has learnt. The bits stay set until the base PreInput or HandleInput runs on the
+    // object (so its type has none of its own); inputQuiet says that the last walk of the whole subtree met
+    // nothing with an input step of its own, and nothing was shown, enabled or attached in it since: the
+    // walk passes it by, as nothing in it would do anything.
+    static constexpr uint8_t kOwnPreInput = 1;
+    static constexpr uint8_t kOwnHandleInput = 2;
+    uint8_t inputHooks = kOwnPreInput | kOwnHandleInput;
+    bool inputQuiet = false;
+    // The same for a subtree walked blocked while no modal object is up (only PreInput steps run there).
+    bool inputQuietBlocked = false;
+
+private:
+    // ProcessInput's walk; true when the subtree was walked whole and is quiet.
+    bool WalkInput(bool blocked);
 };
+
+cTreeFlag& cTreeFlag::operator=(bool on) {
+    if (on != m_value) {
+        m_value = on;
+        m_owner->OnTreeChanged();
+    }
+    return *this;
+}

@@ -65,7 +65,7 @@ void cModelInstanceVisual::UpdateOwnerBounds() {
     const cBoundingBox box = model ? model->box : cBoundingBox();
     const float corners[6] = {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z};
     owner->transform.SetLocalBounds(corners);
-    owner->transform.worldDirty = 1;
+    owner->transform.FlagWorldChanged();
 }
 
 void cModelInstanceVisual::SetAnimationSpeed(const std::string& clip, float seconds) {

@@ -37,6 +37,7 @@ const cMatrix& cTransform::GetInverseWorld() {
 }
 
 void cTransform::SetWorldMatrix(const cMatrix& m) {
+    MarkPending();
     inverseValid = 0;
     worldDirty = 1;
     boundsDirty = 1;
@@ -45,6 +46,7 @@ void cTransform::SetWorldMatrix(const cMatrix& m) {
 }
 
 void cTransform::SetWorldTranslation(const cVector3d& t) {
+    MarkPending();
     inverseValid = 0;
     worldDirty = 1;
     boundsDirty = 1;

@@ -34,11 +34,24 @@ public:
     // The writers of local and colour flag their change through these.
     void SetLocal(const cMatrix& m) {
         local = m;
-        worldDirty = 1;
+        FlagWorldChanged();
     }
     void SetColour(const sColor& c) {
         colour = c;
         colourDirty = 1;
+        MarkPending();
+    }
+    // The world is to be rebuilt from local and the parent's world at the next tree-state pass.
+    void FlagWorldChanged() {
+        worldDirty = 1;
+        MarkPending();
+    }
+    // Something here changed for the tree-state pass (a matrix, a colour, a flag, the parent): this
+    // transform and every one above it are flagged, so that the pass finds the way down to it. A flagged
+    // transform's parents are always flagged too, so the climb stops at the first flagged one.
+    void MarkPending() {
+        for (cTransform* at = this; at && !at->pending; at = at->parent)
+            at->pending = 1;
     }
 
     // Component-wise minimum; on a tie the second value is taken.
@@ -55,6 +68,8 @@ public:
     uint8_t inverseValid = 0;
     uint8_t worldDirty = 1;
     uint8_t colourDirty = 1;
+    // Flagged by MarkPending, cleared by the tree-state pass when it passes here.
+    uint8_t pending = 0;
     sColor colour;
     sColor worldColour;
 };

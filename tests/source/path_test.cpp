@@ -2,8 +2,10 @@
 #include "tests/support/math_expect.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -148,6 +150,41 @@ TEST(Path, ClearKeepsLoopedFlag) {
     EXPECT_TRUE(path.IsLooped());
     path.AddPoint(cVector3d(5, 5, 5));
     EXPECT_EQ(path.GetPoints().size(), 2u);
+}
+
+// A walker remembers the point it found last and starts there: every point must be bit for bit the one the
+// search from the start finds, whatever the walker remembered (a stale or absurd value included), on paths
+// with repeated points, forwards, backwards, past either end and around a loop.
+TEST(Path, ARememberedSegmentFindsThePointTheSearchFromTheStartFinds) {
+    cPath open;
+    const cVector3d points[] = {cVector3d(0, 0, 0), cVector3d(3, 4, 0), cVector3d(3, 4, 0), cVector3d(3, 4, 10),
+                                cVector3d(3.1f, 4.2f, 10), cVector3d(-7, 1, 2)};
+    for (const cVector3d& p : points)
+        open.AddPoint(p);
+    cPath looped(true);
+    for (const cVector3d& p : points)
+        looped.AddPoint(p);
+    std::vector<float> walk;
+    for (float d = -1.0f; d < 40.0f; d += 0.37f)
+        walk.push_back(d);
+    for (const sPathPoint& p : open.GetPoints()) // exactly on every joint
+        walk.push_back(p.end);
+    walk.insert(walk.end(), {20.0f, 3.0f, 0.0f, 5.0f, std::numeric_limits<float>::quiet_NaN(), 5.0f, 14.999f});
+    for (const cPath* path : {&open, &looped}) {
+        for (size_t start : {size_t(0), size_t(3), size_t(5), size_t(1000)}) {
+            size_t segment = start;
+            for (float d : walk) {
+                float plain = d, remembered = d;
+                cVector3d expected, got;
+                path->Evaluate(expected, plain);
+                path->Evaluate(got, remembered, segment);
+                const bool same = std::memcmp(&expected, &got, sizeof expected) == 0 &&
+                                  std::memcmp(&plain, &remembered, sizeof plain) == 0;
+                EXPECT_TRUE(same) << "looped " << path->IsLooped() << ", remembered first " << start
+                                  << ", distance " << d;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -591,6 +592,97 @@ TEST_F(GameObjectTest, AnimationFacade) {
     root.animations->SetAnimationSpeed("working", 2.0f);
     root.animations->StopAnimations();
     EXPECT_EQ(visuals.calls.size(), 9u);
+}
+
+// The tree-state pass as a walk over every object: what the pass must leave nothing to do for.
+void WalkWholeTree(cGameObject* object, bool forceWorld, bool forceColour) {
+    object->transform.UpdateWorld(forceWorld);
+    object->transform.UpdateColor(forceColour);
+    const cGameObject* parent = object->GetParent();
+    object->properties.visibleInTree = (!parent || parent->properties.visibleInTree) && object->properties.visible;
+    object->properties.enabledInTree = (!parent || parent->properties.enabledInTree) && object->properties.enabled;
+    for (cGameObject* child : object->GetChildren())
+        WalkWholeTree(child, forceWorld, forceColour);
+}
+
+// The tree-state pass walks only down to what changed. Whatever was changed, and however (setters, the
+// "visible" property, plain assignments of the flags, re-parenting, changes deep inside hidden subtrees), a
+// walk over the whole tree after the pass must find nothing left to recompute.
+TEST_F(GameObjectTest, TheTreeStatePassLeavesNothingForAWalkOverTheWholeTree) {
+    cGameObject root("root", nullptr);
+    std::vector<cGameObject*> all;
+    for (int i = 0; i < 60; ++i) {
+        cGameObject* parent = all.empty() || i % 7 == 0 ? &root : all[static_cast<size_t>(i * 13 % all.size())];
+        all.push_back(new cGameObject("o" + std::to_string(i), parent));
+    }
+    uint32_t seed = 7;
+    auto roll = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    struct sState {
+        cMatrix world;
+        sColor colour;
+        bool visible, enabled;
+    };
+    auto snapshot = [&] {
+        std::vector<sState> out;
+        for (cGameObject* o : all)
+            out.push_back({o->transform.world, o->transform.worldColour, o->properties.visibleInTree,
+                           o->properties.enabledInTree});
+        return out;
+    };
+    root.UpdateTreeState(false, false);
+    for (int round = 0; round < 200; ++round) {
+        for (int change = 0; change < 3; ++change) {
+            cGameObject* o = all[roll(static_cast<uint32_t>(all.size()))];
+            switch (roll(6)) {
+            case 0: {
+                cMatrix m;
+                m.Translation(cVector3d(static_cast<float>(roll(100)) * 0.37f, 1.5f, -2.0f));
+                o->transform.SetLocal(m);
+                break;
+            }
+            case 1:
+                o->transform.SetColour(sColor(0.5f, static_cast<float>(roll(10)) * 0.1f, 1.0f, 0.9f));
+                break;
+            case 2:
+                o->properties.visible = roll(2) == 0;
+                break;
+            case 3:
+                o->properties.SetProperty("visible", roll(2) ? "true" : "false");
+                o->properties.SetEnabled(roll(3) != 0);
+                break;
+            case 4:
+                o->SetVisible(roll(2) == 0);
+                break;
+            default: {
+                // A new parent that does not lie below the object.
+                cGameObject* to = all[roll(static_cast<uint32_t>(all.size()))];
+                bool below = false;
+                for (cGameObject* at = to; at; at = at->GetParent())
+                    below = below || at == o;
+                if (!below)
+                    o->node->SetParent(to, roll(2) == 0);
+                break;
+            }
+            }
+        }
+        root.UpdateTreeState(false, false);
+        const std::vector<sState> passed = snapshot();
+        WalkWholeTree(&root, false, false);
+        const std::vector<sState> forced = snapshot();
+        for (size_t i = 0; i < all.size(); ++i) {
+            EXPECT_EQ(std::memcmp(&passed[i].world, &forced[i].world, sizeof(cMatrix)), 0)
+                << "round " << round << ", " << all[i]->name;
+            EXPECT_EQ(std::memcmp(&passed[i].colour, &forced[i].colour, sizeof(sColor)), 0)
+                << "round " << round << ", " << all[i]->name;
+            EXPECT_EQ(passed[i].visible, forced[i].visible) << "round " << round << ", " << all[i]->name;
+            EXPECT_EQ(passed[i].enabled, forced[i].enabled) << "round " << round << ", " << all[i]->name;
+        }
+        if (HasFailure())
+            return;
+    }
 }
 
 } // namespace
