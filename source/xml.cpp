@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/utf8.h"
 #include "source/log.h"
 #include "source/property.h"
 #include "source/string_utils.h"
@@ -415,24 +416,6 @@ bool Starts(const char* p, const char* end, const char* text, size_t length) {
     return size_t(end - p) >= length && std::memcmp(p, text, length) == 0;
 }
 
-void AppendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 // Element text in the making: literal blanks (bytes up to 0x20) at either end are trimmed, as the engine
 // always read element text; characters from references and CDATA are kept wherever they stand.
 struct sElementText {
@@ -590,7 +573,7 @@ bool cXmlReader::Reference(std::string& out, bool& lineBreak) {
             out += '\n';
             lineBreak = true;
         } else if (code != '\n' || !afterLineBreak) {
-            AppendUtf8(out, code);
+            platform::AppendUtf8(out, code);
         }
         return true;
     }
@@ -903,7 +886,19 @@ bool cXmlReader::Markup() {
                     return Fail(start, "a CDATA section after a child element (mixed content)");
                 return true;
             }
-            m_text.Kept(body, m_at - 3);
+            if (std::memchr(body, '\r', size_t(m_at - 3 - body))) {
+                // Line ends are read as LF in CDATA too; no CR is kept.
+                m_characters.clear();
+                for (const char* q = body; q < m_at - 3; ++q) {
+                    if (*q != '\r')
+                        m_characters += *q;
+                    else if (q[1] != '\n')
+                        m_characters += '\n';
+                }
+                m_text.Kept(m_characters);
+            } else {
+                m_text.Kept(body, m_at - 3);
+            }
             return true;
         }
         if (Starts(m_at, m_end, "<!DOCTYPE", 9))
@@ -918,7 +913,7 @@ bool cXmlReader::Markup() {
 bool cXmlReader::Encoding() {
     if (Starts(m_at, m_end, "\xFF\xFE", 2) || Starts(m_at, m_end, "\xFE\xFF", 2))
         return Fail(m_at, "a UTF-16 document (only UTF-8 and ISO-8859-1 are read)");
-    if (!Starts(m_at, m_end, "<?xml", 5))
+    if (!Starts(m_at, m_end, "<?xml", 5) || m_at + 5 == m_end || !IsXmlSpace(m_at[5]))
         return true;
     const char* close = m_at;
     while (close + 1 < m_end && !(close[0] == '?' && close[1] == '>'))

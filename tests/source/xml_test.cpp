@@ -304,6 +304,8 @@ TEST(XmlReader, ReadsStandardXml) {
         {"processing instructions", "<?xml-stylesheet href=\"s.xsl\"?><a><?php echo 1; ?><b/></a><?end?>", "a{b}"},
         {"CDATA as text", "<a><![CDATA[x < y && <b/>]]></a>", "a(x < y && <b/>)"},
         {"CDATA keeps its blanks", "<a> <![CDATA[ x ]]> </a>", "a( x )"},
+        {"CDATA reads line ends as LF", "<a><![CDATA[1\r\n2\r3]]></a>", "a(1\n2\n3)"},
+        {"a stylesheet instruction is no declaration", "<?xml-stylesheet encoding=\"x\"?><a/>", "a"},
         {"text, a comment and CDATA join", "<a>one <!-- c --> two<![CDATA[&three]]></a>", "a(one  two&three)"},
         {"single-quoted values", "<a v='say \"x\"' w=\"it's\"/>", "a[v=say \"x\",w=it's]"},
         {"numeric references to UTF-8", "<a v=\"&#169;&#x25CF;\">&#x1F600;&#65;</a>",
