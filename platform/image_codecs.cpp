@@ -9,6 +9,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/image_internal.h"
 
@@ -64,20 +66,95 @@ bool ProbePng(const uint8_t* data, size_t size, sImageInfo& info, std::string& e
     return true;
 }
 
+namespace {
+
+struct sPngSource {
+    const uint8_t* data;
+    size_t size;
+    size_t at;
+};
+
+void ReadPngBytes(png_structp png, png_bytep out, png_size_t bytes) {
+    sPngSource* source = static_cast<sPngSource*>(png_get_io_ptr(png));
+    if (bytes > source->size - source->at)
+        png_error(png, "data cut short");
+    std::memcpy(out, source->data + source->at, bytes);
+    source->at += bytes;
+}
+
+void PngError(png_structp png, png_const_charp message) {
+    std::string* error = static_cast<std::string*>(png_get_error_ptr(png));
+    *error = std::string("PNG: ") + message;
+    png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+// The read state and its end, whichever way the decode leaves.
+struct sPngRead {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~sPngRead() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+} // namespace
+
+// libpng's full interface rather than the simplified one: that one takes 16-bit samples as linear light
+// and applies gAMA, so pictures came out brighter than any viewer shows them. Samples are taken as
+// stored; 16 bits are scaled to 8 with rounding.
 bool DecodePng(const uint8_t* data, size_t size, sImage& image, std::string& error) {
-    sPngImage png;
-    if (!BeginPng(data, size, png, error))
+    sPngImage header;
+    if (!BeginPng(data, size, header, error))
         return false;
-    png.image.format = PNG_FORMAT_BGRA; // A8R8G8B8 in memory
-    if (!image.Allocate(png.image.width, png.image.height, eGpuFormat::A8R8G8B8)) {
+    sPngSource source{data, size, 0};
+    sPngRead read;
+    read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, PngError, PngWarning);
+    if (!read.png || !(read.info = png_create_info_struct(read.png))) {
         error = "no memory for the picture";
         return false;
     }
-    if (!png_image_finish_read(&png.image, nullptr, image.pixels.data(), static_cast<png_int_32>(image.GetPitch()),
-                               nullptr)) {
-        error = std::string("PNG: ") + png.image.message;
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(read.png)))
+        return false; // the error handler has said why
+    png_set_read_fn(read.png, &source, ReadPngBytes);
+    // The picture's size was checked above; libpng's own limits must not be the smaller ones.
+    png_set_user_limits(read.png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_read_info(read.png, read.info);
+    const png_uint_32 width = png_get_image_width(read.png, read.info);
+    const png_uint_32 height = png_get_image_height(read.png, read.info);
+    const int colourType = png_get_color_type(read.png, read.info);
+    const int depth = png_get_bit_depth(read.png, read.info);
+    if (width != header.image.width || height != header.image.height) {
+        error = "PNG: the header changed between reads";
         return false;
     }
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(read.png);
+    if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8)
+        png_set_expand_gray_1_2_4_to_8(read.png);
+    if (png_get_valid(read.png, read.info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(read.png);
+    if (depth == 16)
+        png_set_scale_16(read.png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(read.png);
+    png_set_bgr(read.png);
+    png_set_filler(read.png, 0xFF, PNG_FILLER_AFTER); // adds opaque alpha only where there is none
+    png_set_interlace_handling(read.png);
+    png_read_update_info(read.png, read.info);
+    if (png_get_rowbytes(read.png, read.info) != size_t(width) * 4) {
+        error = "PNG: unexpected row layout";
+        return false;
+    }
+    if (!image.Allocate(width, height, eGpuFormat::A8R8G8B8)) {
+        error = "no memory for the picture";
+        return false;
+    }
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows[y] = image.pixels.data() + size_t(y) * image.GetPitch();
+    png_read_image(read.png, rows.data());
+    png_read_end(read.png, nullptr);
     return true;
 }
 

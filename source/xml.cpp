@@ -1,9 +1,13 @@
 #include "source/xml.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/utf8.h"
 #include "source/log.h"
 #include "source/property.h"
 #include "source/string_utils.h"
@@ -24,79 +28,6 @@ void SplitPath(const std::string& path, std::string& head, std::string& rest) {
         head = path.substr(0, slash);
         rest = path.substr(slash + 1);
     }
-}
-
-// A decimal reference "&#N;" for N up to 32 (but 13: a CR is never kept) at the start of the text: the
-// writer's form of blanks and control bytes at the ends of element text, which trimming would drop.
-bool DecodeBlankReference(const std::string& text, size_t at, char& byte, size_t& length) {
-    if (text.compare(at, 2, "&#") != 0)
-        return false;
-    size_t i = at + 2;
-    unsigned value = 0;
-    while (i < text.size() && i < at + 5 && text[i] >= '0' && text[i] <= '9')
-        value = value * 10 + unsigned(text[i++] - '0');
-    if (i == at + 2 || i >= text.size() || text[i] != ';' || value > 32 || value == 13)
-        return false;
-    byte = static_cast<char>(value);
-    length = i + 1 - at;
-    return true;
-}
-
-// Raw line ends read as LF, as in any XML: a CR would not survive the writer, which drops it.
-void NormaliseLineEnds(std::string& text) {
-    if (text.find('\r') == std::string::npos)
-        return;
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r')
-            out += text[i];
-        else if (i + 1 >= text.size() || text[i + 1] != '\n')
-            out += '\n';
-    }
-    text.swap(out);
-}
-
-// Decodes the references the writer produces, in one left-to-right pass: decoded text is never
-// matched again. "&#xD;" stands for a line break and the "&#xA;" after it is dropped, so a CR LF pair
-// written by the writer comes back as one LF.
-std::string Unescape(std::string text) {
-    NormaliseLineEnds(text);
-    static const struct {
-        const char* from;
-        size_t length;
-        const char* to;
-    } kReferences[] = {
-        {"&amp;", 5, "&"}, {"&quot;", 6, "\""}, {"&#xD;", 5, "\n"}, {"&#xA;", 5, ""},
-        {"&lt;", 4, "<"},  {"&gt;", 4, ">"},    {"&apos;", 6, "'"},
-    };
-    if (text.find('&') == std::string::npos)
-        return text;
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        bool replaced = false;
-        if (text[i] == '&') {
-            for (const auto& ref : kReferences) {
-                if (text.compare(i, ref.length, ref.from) == 0) {
-                    out += ref.to;
-                    i += ref.length;
-                    replaced = true;
-                    break;
-                }
-            }
-            char byte = 0;
-            size_t length = 0;
-            if (!replaced && DecodeBlankReference(text, i, byte, length)) {
-                out += byte;
-                i += length;
-                replaced = true;
-            }
-        }
-        if (!replaced)
-            out += text[i++];
-    }
-    return out;
 }
 
 // The bytes the reader trims from the ends of element text.
@@ -120,6 +51,13 @@ void Escape(const std::string& text, bool elementText, std::string& out, size_t 
             break;
         case '"':
             out += "&quot;";
+            break;
+        case '\t':
+            // A literal TAB in an attribute value reads as a space.
+            if (elementText)
+                out += c;
+            else
+                out += "&#9;";
             break;
         case '<':
             // Element text ends at "<": escape it there so the value reads back.
@@ -405,95 +343,44 @@ std::u16string GetXmlAttributeWide(const cXmlNode* element, const std::string& n
 // ---------------------------------------------------------------------------------------------------
 // cXmlTokenizer
 
-cXmlTokenizer::cXmlTokenizer(cStream& stream) : m_stream(stream) {
-    m_token.reserve(1000);
-}
-
-bool cXmlTokenizer::Refill() {
-    m_blockPos = 0;
-    m_blockSize = 0;
-    if (m_stream.IsEof())
-        return false;
-    m_blockSize = m_stream.Read(m_block, sizeof m_block);
-    if (m_blockSize > sizeof m_block)
-        m_blockSize = 0;
-    return m_blockSize != 0;
-}
-
-void cXmlTokenizer::Advance() {
-    if (m_ended)
-        return;
-    if (m_blockPos == m_blockSize && !Refill()) {
-        m_current = '\0';
-        m_ended = true;
-        return;
-    }
-    m_current = m_block[m_blockPos++];
-    ++m_offset;
-}
-
-void cXmlTokenizer::SkipWhitespace() {
-    while (!m_ended && IsWhitespace(m_current))
-        Advance();
-}
-
-bool cXmlTokenizer::NextToken() {
-    m_token.clear();
-    SkipWhitespace();
-    if (m_ended)
-        return false;
-    m_token += m_current;
-    if (IsDelimiter(m_current)) {
-        Advance();
-        return true;
-    }
-    for (;;) {
-        Advance();
-        if (m_ended || IsDelimiter(m_current))
+cXmlTokenizer::cXmlTokenizer(cStream& stream) {
+    char block[16384];
+    while (!stream.IsEof()) {
+        const uint32_t got = stream.Read(block, sizeof block);
+        if (got == 0 || got > sizeof block)
             break;
-        m_token += m_current;
+        m_text.append(block, got);
     }
-    return true;
 }
 
-bool cXmlTokenizer::ReadQuoted(std::string& out) {
-    out.clear();
-    SkipWhitespace();
-    while (!m_ended && m_current != '"')
-        Advance();
-    if (m_ended)
-        return false;
-    for (;;) {
-        Advance();
-        if (m_ended)
-            return false;
-        if (m_current == '"')
-            break;
-        out += m_current;
+cXmlTokenizer::cXmlTokenizer(std::string text) : m_text(std::move(text)) {}
+
+void cXmlTokenizer::Latin1ToUtf8() {
+    std::string utf8;
+    utf8.reserve(m_text.size());
+    for (char c : m_text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            utf8 += c;
+        } else {
+            utf8 += static_cast<char>(0xC0 | (byte >> 6));
+            utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+        }
     }
-    m_current = '\0'; // the closing quote is consumed
-    return true;
+    m_text.swap(utf8);
 }
 
-void cXmlTokenizer::ReadText(std::string& out) {
-    out.clear();
-    SkipWhitespace();
-    while (!m_ended && m_current != '<') {
-        out += m_current;
-        Advance();
+void cXmlTokenizer::LineAndColumn(const char* at, int& line, int& column) const {
+    line = 1;
+    column = 1;
+    for (const char* p = Begin(); p < at && p < End(); ++p) {
+        if (*p == '\n' || (*p == '\r' && (p + 1 == End() || p[1] != '\n'))) {
+            ++line;
+            column = 1;
+        } else if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80 && *p != '\r') {
+            ++column;
+        }
     }
-    TrimString(out);
-}
-
-bool cXmlTokenizer::SkipCommentBody() {
-    char previous = '\0';
-    while (!m_ended) {
-        if (previous == '-' && m_current == '-')
-            return true;
-        previous = m_current;
-        Advance();
-    }
-    return false;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -501,107 +388,585 @@ bool cXmlTokenizer::SkipCommentBody() {
 
 namespace {
 
-enum class eParseState { ExpectOpen, AfterOpen, CloseTag, InTag };
-
-// A warning, not an error: a document that does not read is the caller's to report.
-cXmlNode* ParseFailure(cXmlNode* top, const cXmlTokenizer& tokenizer, const char* reason) {
-    ZT_LOG(1, "XML error near byte %llu: %s", static_cast<unsigned long long>(tokenizer.Offset()), reason);
-    delete top;
-    return nullptr;
+bool IsXmlSpace(char c) {
+    return c == ' ' || c == '\n' || c == '\t' || c == '\r';
 }
 
-// A single delimiter where a name should stand: the writer could not write it back.
-bool IsNameless(const std::string& token) {
-    return token.size() == 1 && cXmlTokenizer::IsDelimiter(token[0]);
+// Bytes that end a name. Anything else is taken: the writer writes names unchecked, and what it wrote
+// must read back.
+bool EndsName(char c) {
+    switch (c) {
+    case ' ':
+    case '\n':
+    case '\t':
+    case '\r':
+    case '/':
+    case '>':
+    case '<':
+    case '=':
+    case '"':
+    case '\'':
+        return true;
+    default:
+        return false;
+    }
 }
 
-// Skips tokens up to and including a ">" token; false when the stream ended first.
-bool SkipToTagEnd(cXmlTokenizer& tokenizer) {
-    while (tokenizer.Token() != ">") {
-        if (!tokenizer.NextToken())
-            return false;
+bool Starts(const char* p, const char* end, const char* text, size_t length) {
+    return size_t(end - p) >= length && std::memcmp(p, text, length) == 0;
+}
+
+// Element text in the making: literal blanks (bytes up to 0x20) at either end are trimmed, as the engine
+// always read element text; characters from references and CDATA are kept wherever they stand.
+struct sElementText {
+    std::string text;
+    size_t keep = 0;
+
+    void Clear() {
+        text.clear();
+        keep = 0;
+    }
+    void Literal(const char* p, const char* end) {
+        if (std::memchr(p, '\r', size_t(end - p))) {
+            // XML reads CR LF and a lone CR as LF.
+            std::string normal;
+            for (const char* q = p; q < end; ++q) {
+                if (*q != '\r')
+                    normal += *q;
+                else if (q + 1 == end || q[1] != '\n')
+                    normal += '\n';
+            }
+            Literal(normal.data(), normal.data() + normal.size());
+            return;
+        }
+        if (text.empty()) {
+            while (p < end && static_cast<unsigned char>(*p) <= 0x20)
+                ++p;
+        }
+        const char* last = end;
+        while (last > p && static_cast<unsigned char>(last[-1]) <= 0x20)
+            --last;
+        text.append(p, end);
+        if (last > p)
+            keep = text.size() - size_t(end - last);
+    }
+    void Kept(const std::string& characters) {
+        text += characters;
+        keep = text.size();
+    }
+    void Kept(const char* p, const char* end) {
+        text.append(p, end);
+        keep = text.size();
+    }
+    bool Empty() const { return text.empty(); }
+    void TakeInto(std::string& value) {
+        text.resize(keep);
+        value.swap(text);
+        Clear();
+    }
+};
+
+class cXmlReader {
+public:
+    explicit cXmlReader(cXmlTokenizer& tokenizer)
+        : m_tokenizer(tokenizer), m_at(tokenizer.Begin()), m_end(tokenizer.End()) {}
+
+    cXmlNode* Parse();
+
+private:
+    // Logs the failure at the position and returns false, so that every refusal is one line.
+    bool Fail(const char* at, const std::string& reason);
+
+    void SkipSpace() {
+        while (m_at < m_end && IsXmlSpace(*m_at))
+            ++m_at;
+    }
+    // Skips past the closing text; false when the document ends first.
+    bool SkipPast(const char* closing, size_t length) {
+        for (const char* p = m_at; size_t(m_end - p) >= length; ++p) {
+            p = static_cast<const char*>(std::memchr(p, closing[0], size_t(m_end - p)));
+            if (!p || size_t(m_end - p) < length)
+                break;
+            if (std::memcmp(p, closing, length) == 0) {
+                m_at = p + length;
+                return true;
+            }
+        }
+        return false;
+    }
+    bool ReadName(std::string& name) {
+        const char* start = m_at;
+        while (m_at < m_end && !EndsName(*m_at))
+            ++m_at;
+        name.assign(start, m_at);
+        return m_at > start;
+    }
+    bool Reference(std::string& out, bool& lineBreak);
+    bool AttributeValue(std::string& value);
+    bool CharacterData();
+    bool StartTag();
+    bool EndTag();
+    bool Markup();
+    bool DocumentType();
+    bool InternalSubset();
+    void FinishText();
+    bool Encoding();
+
+    cXmlTokenizer& m_tokenizer;
+    const char* m_at;
+    const char* m_end;
+    cXmlNode* m_top = nullptr;
+    cXmlNode* m_current = nullptr;
+    int m_depth = 0;
+    bool m_rootSeen = false;
+    // Text of the current element before its first child.
+    sElementText m_text;
+    std::string m_name;
+    std::string m_value;
+    std::string m_characters;
+};
+
+bool cXmlReader::Fail(const char* at, const std::string& reason) {
+    int line = 0, column = 0;
+    m_tokenizer.LineAndColumn(at, line, column);
+    // A warning, not an error: a document that does not read is the caller's to report.
+    ZT_LOG(1, "XML error at line %d, column %d: %s", line, column, reason.c_str());
+    return false;
+}
+
+// A reference at m_at ("&..."): its characters into out. A CR is read as a line break (the writer drops
+// CR); lineBreak tells the caller one came, so that the writer's "&#xD;&#xA;" stays one line break.
+bool cXmlReader::Reference(std::string& out, bool& lineBreak) {
+    const char* start = m_at;
+    const bool afterLineBreak = lineBreak;
+    lineBreak = false;
+    ++m_at;
+    if (m_at < m_end && *m_at == '#') {
+        ++m_at;
+        const bool hex = m_at < m_end && *m_at == 'x';
+        if (hex)
+            ++m_at;
+        uint32_t code = 0;
+        const char* digits = m_at;
+        while (m_at < m_end && *m_at != ';') {
+            const char c = *m_at;
+            int digit = -1;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            if (digit < 0)
+                return Fail(start, "malformed character reference");
+            code = code * (hex ? 16 : 10) + uint32_t(digit);
+            if (code > 0x10FFFF)
+                return Fail(start, "character reference beyond Unicode");
+            ++m_at;
+        }
+        if (m_at == m_end || m_at == digits)
+            return Fail(start, "malformed character reference");
+        ++m_at;
+        if (code >= 0xD800 && code <= 0xDFFF)
+            return Fail(start, "character reference to a surrogate");
+        if (code == '\r') {
+            out += '\n';
+            lineBreak = true;
+        } else if (code != '\n' || !afterLineBreak) {
+            platform::AppendUtf8(out, code);
+        }
+        return true;
+    }
+    const char* name = m_at;
+    while (m_at < m_end && *m_at != ';' && !EndsName(*m_at) && *m_at != '&')
+        ++m_at;
+    if (m_at == m_end || *m_at != ';' || m_at == name)
+        return Fail(start, "an \"&\" that starts no reference (write \"&amp;\")");
+    const std::string entity(name, m_at);
+    ++m_at;
+    if (entity == "amp")
+        out += '&';
+    else if (entity == "lt")
+        out += '<';
+    else if (entity == "gt")
+        out += '>';
+    else if (entity == "quot")
+        out += '"';
+    else if (entity == "apos")
+        out += '\'';
+    else
+        return Fail(start, "reference to the undefined entity \"&" + entity + ";\"");
+    return true;
+}
+
+// A quoted value at m_at, normalised as XML does: each literal blank (TAB, LF, CR, CR LF) is a space.
+bool cXmlReader::AttributeValue(std::string& value) {
+    value.clear();
+    if (m_at == m_end || (*m_at != '"' && *m_at != '\'')) {
+        return Fail(m_at, m_at == m_end ? "attribute value missing at the end of the document"
+                                        : "attribute value not in quotes");
+    }
+    const char* start = m_at;
+    const char quote = *m_at++;
+    const char* close = static_cast<const char*>(std::memchr(m_at, quote, size_t(m_end - m_at)));
+    if (!close)
+        return Fail(start, "attribute value not closed");
+    const char* p = m_at;
+    while (p < close && *p != '&' && *p != '\t' && *p != '\n' && *p != '\r')
+        ++p;
+    if (p == close) {
+        value.assign(m_at, close);
+        m_at = close + 1;
+        return true;
+    }
+    value.assign(m_at, p);
+    m_at = p;
+    bool lineBreak = false;
+    while (m_at < close) {
+        const char c = *m_at;
+        if (c == '&') {
+            if (!Reference(value, lineBreak))
+                return false;
+            if (m_at > close) // a reference cannot hold the quote, but a malformed one may run past it
+                return Fail(start, "attribute value not closed");
+            continue;
+        }
+        lineBreak = false;
+        if (c == '\r' && m_at + 1 < close && m_at[1] == '\n')
+            ++m_at;
+        value += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+        ++m_at;
+    }
+    m_at = close + 1;
+    return true;
+}
+
+// Character data up to the next "<" or the end: kept as the current element's text while it has no
+// child; after a child, only blanks may stand there.
+bool cXmlReader::CharacterData() {
+    const char* start = m_at;
+    const char* stop = static_cast<const char*>(std::memchr(m_at, '<', size_t(m_end - m_at)));
+    if (!stop)
+        stop = m_end;
+    if (!m_current) {
+        for (const char* p = start; p < stop; ++p)
+            if (!IsXmlSpace(*p) && *p != '\0')
+                return Fail(p, m_rootSeen ? "text after the root element" : "text where an element should open");
+        m_at = stop;
+        return true;
+    }
+    if (m_current->GetFirstChild()) {
+        for (const char* p = start; p < stop; ++p)
+            if (static_cast<unsigned char>(*p) > 0x20)
+                return Fail(p, "text after a child element (mixed content)");
+        m_at = stop;
+        return true;
+    }
+    const char* amp = static_cast<const char*>(std::memchr(start, '&', size_t(stop - start)));
+    if (!amp) {
+        m_text.Literal(start, stop);
+        m_at = stop;
+        return true;
+    }
+    bool lineBreak = false;
+    while (m_at < stop) {
+        if (*m_at == '&') {
+            m_characters.clear();
+            if (!Reference(m_characters, lineBreak))
+                return false;
+            m_text.Kept(m_characters);
+            continue;
+        }
+        lineBreak = false;
+        const char* next = static_cast<const char*>(std::memchr(m_at, '&', size_t(stop - m_at)));
+        if (!next)
+            next = stop;
+        m_text.Literal(m_at, next);
+        m_at = next;
     }
     return true;
+}
+
+void cXmlReader::FinishText() {
+    if (m_current && !m_current->GetFirstChild())
+        m_text.TakeInto(m_current->value);
+    m_text.Clear();
+}
+
+bool cXmlReader::StartTag() {
+    const char* start = m_at;
+    ++m_at;
+    if (!ReadName(m_name))
+        return Fail(start, "an element without a name");
+    cXmlNode* element;
+    if (!m_current) {
+        // A second top-level element renames the top node and adds to it, as the engine always read.
+        m_top->name = m_name;
+        element = m_top;
+        m_depth = 1;
+        m_rootSeen = true;
+    } else {
+        if (m_depth >= kXmlMaxDepth)
+            return Fail(start, "elements nested too deep");
+        FinishText();
+        element = new cXmlNode(m_name);
+        m_current->AppendChild(element);
+        ++m_depth;
+    }
+    m_current = element;
+    m_text.Clear();
+    for (;;) {
+        SkipSpace();
+        if (m_at == m_end)
+            return Fail(start, "tag <" + m_current->name + "> not closed");
+        if (*m_at == '>') {
+            ++m_at;
+            return true;
+        }
+        if (*m_at == '/') {
+            if (m_at + 1 == m_end || m_at[1] != '>')
+                return Fail(m_at, "\"/\" in a tag not followed by \">\"");
+            m_at += 2;
+            FinishText();
+            m_current = m_current == m_top ? nullptr : m_current->GetParent();
+            --m_depth;
+            return true;
+        }
+        const char* nameAt = m_at;
+        if (!ReadName(m_name))
+            return Fail(nameAt, "an attribute without a name");
+        SkipSpace();
+        if (m_at == m_end || *m_at != '=')
+            return Fail(nameAt, "attribute name \"" + m_name + "\" not followed by \"=\"");
+        ++m_at;
+        SkipSpace();
+        cXmlNode* attribute = m_current->AddAttribute(m_name);
+        if (!AttributeValue(attribute->value))
+            return false;
+    }
+}
+
+bool cXmlReader::EndTag() {
+    const char* start = m_at;
+    m_at += 2;
+    ReadName(m_name);
+    if (!m_current || m_name != m_current->name) {
+        if (!m_current)
+            return Fail(start, "closing tag </" + m_name + "> with no element open");
+        return Fail(start, "closing tag </" + m_name + "> does not match <" + m_current->name + ">");
+    }
+    SkipSpace();
+    // The end of the document may come first: the element is closed all the same.
+    if (m_at < m_end) {
+        if (*m_at != '>')
+            return Fail(m_at, "closing tag </" + m_name + "> not closed by \">\"");
+        ++m_at;
+    }
+    FinishText();
+    m_current = m_current == m_top ? nullptr : m_current->GetParent();
+    --m_depth;
+    return true;
+}
+
+// The internal subset of a document type: declarations are skipped, except those that would change the
+// tree, which the engine's tree cannot carry out.
+bool cXmlReader::InternalSubset() {
+    for (;;) {
+        SkipSpace();
+        if (m_at == m_end)
+            return false;
+        const char* start = m_at;
+        if (*m_at == ']') {
+            ++m_at;
+            return true;
+        }
+        if (*m_at == '%') {
+            const char* semicolon = static_cast<const char*>(std::memchr(m_at, ';', size_t(m_end - m_at)));
+            if (!semicolon)
+                return Fail(start, "parameter-entity reference not closed");
+            m_at = semicolon + 1;
+            continue;
+        }
+        if (Starts(m_at, m_end, "<!--", 4)) {
+            m_at += 4;
+            if (!SkipPast("-->", 3))
+                return Fail(start, "comment not closed");
+            continue;
+        }
+        if (Starts(m_at, m_end, "<?", 2)) {
+            if (!SkipPast("?>", 2))
+                return Fail(start, "processing instruction not closed");
+            continue;
+        }
+        if (Starts(m_at, m_end, "<!ENTITY", 8))
+            return Fail(start, "an entity definition (<!ENTITY) cannot be read");
+        if (Starts(m_at, m_end, "<!ATTLIST", 9))
+            return Fail(start, "an attribute-list definition (<!ATTLIST) cannot be read");
+        if (!Starts(m_at, m_end, "<!ELEMENT", 9) && !Starts(m_at, m_end, "<!NOTATION", 10))
+            return Fail(start, "unknown declaration in the document type");
+        // Up to the ">" outside quotes.
+        while (m_at < m_end && *m_at != '>') {
+            if (*m_at == '"' || *m_at == '\'') {
+                const char* close =
+                    static_cast<const char*>(std::memchr(m_at + 1, *m_at, size_t(m_end - m_at - 1)));
+                if (!close)
+                    return Fail(start, "declaration not closed");
+                m_at = close;
+            }
+            ++m_at;
+        }
+        if (m_at == m_end)
+            return Fail(start, "declaration not closed");
+        ++m_at;
+    }
+}
+
+bool cXmlReader::DocumentType() {
+    const char* start = m_at;
+    if (m_rootSeen)
+        return Fail(start, "a document type (<!DOCTYPE) after the root element");
+    m_at += 9;
+    while (m_at < m_end && *m_at != '>') {
+        if (*m_at == '"' || *m_at == '\'') {
+            const char* close = static_cast<const char*>(std::memchr(m_at + 1, *m_at, size_t(m_end - m_at - 1)));
+            if (!close)
+                break;
+            m_at = close + 1;
+        } else if (*m_at == '[') {
+            ++m_at;
+            const char* subset = m_at;
+            if (!InternalSubset()) {
+                if (m_at == m_end)
+                    return Fail(subset, "document type (<!DOCTYPE) not closed");
+                return false;
+            }
+        } else {
+            ++m_at;
+        }
+    }
+    if (m_at == m_end)
+        return Fail(start, "document type (<!DOCTYPE) not closed");
+    ++m_at;
+    return true;
+}
+
+// Markup at "<".
+bool cXmlReader::Markup() {
+    const char* start = m_at;
+    if (m_at + 1 == m_end)
+        return Fail(start, "a \"<\" at the end of the document");
+    const char next = m_at[1];
+    if (next == '/')
+        return EndTag();
+    if (next == '?') {
+        // The declaration and processing instructions: nothing the tree holds.
+        m_at += 2;
+        if (!SkipPast("?>", 2))
+            return Fail(start, Starts(start, m_end, "<?xml", 5) && (start + 5 == m_end || EndsName(start[5]))
+                                   ? "declaration (<?xml) not closed"
+                                   : "processing instruction not closed");
+        return true;
+    }
+    if (next == '!') {
+        if (Starts(m_at, m_end, "<!--", 4)) {
+            m_at += 4;
+            if (!SkipPast("-->", 3))
+                return Fail(start, "comment not closed");
+            return true;
+        }
+        if (Starts(m_at, m_end, "<![CDATA[", 9)) {
+            if (!m_current)
+                return Fail(start, "a CDATA section outside the root element");
+            m_at += 9;
+            const char* body = m_at;
+            if (!SkipPast("]]>", 3))
+                return Fail(start, "CDATA section not closed");
+            if (m_current->GetFirstChild()) {
+                if (m_at - 3 > body)
+                    return Fail(start, "a CDATA section after a child element (mixed content)");
+                return true;
+            }
+            if (std::memchr(body, '\r', size_t(m_at - 3 - body))) {
+                // Line ends are read as LF in CDATA too; no CR is kept.
+                m_characters.clear();
+                for (const char* q = body; q < m_at - 3; ++q) {
+                    if (*q != '\r')
+                        m_characters += *q;
+                    else if (q[1] != '\n')
+                        m_characters += '\n';
+                }
+                m_text.Kept(m_characters);
+            } else {
+                m_text.Kept(body, m_at - 3);
+            }
+            return true;
+        }
+        if (Starts(m_at, m_end, "<!DOCTYPE", 9))
+            return DocumentType();
+        return Fail(start, "unknown markup \"<!\"");
+    }
+    return StartTag();
+}
+
+// The declared encoding: UTF-8 and its ASCII subset are read as they are, ISO-8859-1 is turned into UTF-8
+// first; others are refused by name.
+bool cXmlReader::Encoding() {
+    if (Starts(m_at, m_end, "\xFF\xFE", 2) || Starts(m_at, m_end, "\xFE\xFF", 2))
+        return Fail(m_at, "a UTF-16 document (only UTF-8 and ISO-8859-1 are read)");
+    if (!Starts(m_at, m_end, "<?xml", 5) || m_at + 5 == m_end || !IsXmlSpace(m_at[5]))
+        return true;
+    const char* close = m_at;
+    while (close + 1 < m_end && !(close[0] == '?' && close[1] == '>'))
+        ++close;
+    const std::string declaration(m_at, close);
+    const size_t key = declaration.find("encoding");
+    if (key == std::string::npos)
+        return true;
+    const size_t open = declaration.find_first_of("\"'", key);
+    const size_t end = open == std::string::npos ? open : declaration.find(declaration[open], open + 1);
+    if (end == std::string::npos)
+        return true; // the declaration's own fault is reported where it is read
+    std::string name = declaration.substr(open + 1, end - open - 1);
+    std::string lower = name;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "utf-8" || lower == "utf8" || lower == "us-ascii" || lower == "ascii")
+        return true;
+    if (lower == "iso-8859-1" || lower == "latin1" || lower == "latin-1" || lower == "iso_8859-1") {
+        m_tokenizer.Latin1ToUtf8();
+        m_at = m_tokenizer.Begin();
+        m_end = m_tokenizer.End();
+        return true;
+    }
+    return Fail(m_at + key, "the encoding \"" + name + "\" (only UTF-8 and ISO-8859-1 are read)");
+}
+
+cXmlNode* cXmlReader::Parse() {
+    m_top = new cXmlNode();
+    if (Starts(m_at, m_end, "\xEF\xBB\xBF", 3))
+        m_at += 3;
+    else if (!Encoding()) {
+        delete m_top;
+        return nullptr;
+    }
+    while (m_at < m_end) {
+        const bool ok = *m_at == '<' ? Markup() : CharacterData();
+        if (!ok) {
+            delete m_top;
+            return nullptr;
+        }
+    }
+    // Elements still open at the end stay as read.
+    FinishText();
+    // A document without an element (empty, blanks, a declaration, comments) is an empty top node.
+    return m_top;
 }
 
 } // namespace
 
 cXmlNode* XmlParse(cXmlTokenizer& tokenizer) {
-    cXmlNode* top = new cXmlNode();
-    cXmlNode* current = nullptr;
-    int depth = 0;
-    eParseState state = eParseState::ExpectOpen;
-    std::string text;
-    while (tokenizer.NextToken()) {
-        const std::string& token = tokenizer.Token();
-        switch (state) {
-        case eParseState::ExpectOpen:
-            if (token == "<")
-                state = eParseState::AfterOpen;
-            else if (token.compare(0, 3, "\xEF\xBB\xBF") != 0)
-                return ParseFailure(top, tokenizer, "text where an element should open");
-            break;
-        case eParseState::AfterOpen:
-            if (token == "!--") {
-                if (!tokenizer.SkipCommentBody() || !tokenizer.NextToken() || !SkipToTagEnd(tokenizer))
-                    return ParseFailure(top, tokenizer, "comment not closed");
-                state = eParseState::ExpectOpen;
-            } else if (token == "/") {
-                state = eParseState::CloseTag;
-            } else if (token == "?xml") {
-                if (!SkipToTagEnd(tokenizer))
-                    return ParseFailure(top, tokenizer, "declaration not closed");
-                state = eParseState::ExpectOpen;
-            } else if (IsNameless(token)) {
-                return ParseFailure(top, tokenizer, "an element without a name");
-            } else if (!current) {
-                // A second top-level element renames the top node and adds to it.
-                top->name = token;
-                current = top;
-                depth = 1;
-                state = eParseState::InTag;
-            } else {
-                if (depth >= kXmlMaxDepth)
-                    return ParseFailure(top, tokenizer, "elements nested too deep");
-                current = current->AddChild(token);
-                ++depth;
-                state = eParseState::InTag;
-            }
-            break;
-        case eParseState::CloseTag:
-            if (!current || token != current->name)
-                return ParseFailure(top, tokenizer, "closing tag does not match");
-            current = current == top ? nullptr : current->GetParent();
-            --depth;
-            SkipToTagEnd(tokenizer); // the end of the stream may come first
-            state = eParseState::ExpectOpen;
-            break;
-        case eParseState::InTag:
-            if (token == "/") {
-                if (!tokenizer.NextToken() || tokenizer.Token() != ">")
-                    return ParseFailure(top, tokenizer, "\"/\" in a tag not followed by \">\"");
-                current = current == top ? nullptr : current->GetParent();
-                --depth;
-                state = eParseState::ExpectOpen;
-            } else if (token == ">") {
-                tokenizer.ReadText(text);
-                current->value = Unescape(text);
-                state = eParseState::ExpectOpen;
-            } else if (IsNameless(token)) {
-                return ParseFailure(top, tokenizer, "an attribute without a name");
-            } else {
-                cXmlNode* attribute = current->AddAttribute(token);
-                if (!tokenizer.NextToken() || tokenizer.Token() != "=")
-                    return ParseFailure(top, tokenizer, "attribute name not followed by \"=\"");
-                if (!tokenizer.ReadQuoted(text))
-                    return ParseFailure(top, tokenizer, "attribute value not closed");
-                attribute->value = Unescape(text);
-            }
-            break;
-        }
-    }
-    // A document without an element (empty, blanks, a declaration, comments) is an empty top node.
-    return top;
+    cXmlReader reader(tokenizer);
+    return reader.Parse();
 }
 
 std::string XmlEscape(const std::string& text) {

@@ -1,7 +1,6 @@
 #pragma once
-// The engine's own XML: a small tree of elements and attributes, the reader of the subset its writer
-// produces (elements, double-quoted attributes, element text, comments, the declaration, the UTF-8
-// signature) and the writer. Values are UTF-8 byte strings.
+// The engine's own XML: a small tree of elements and attributes, its reader of XML 1.0 and its writer.
+// Values are UTF-8 byte strings.
 
 #include <cstdint>
 #include <map>
@@ -71,52 +70,40 @@ float GetXmlAttributeFloat(const cXmlNode* element, const std::string& name, flo
 std::u16string GetXmlAttributeWide(const cXmlNode* element, const std::string& name,
                                    const std::u16string& fallback);
 
-// The reader's tokenizer: one byte at a time from the stream (read in blocks). The stream ends at its
-// end test or at a read of zero bytes, whichever comes first.
+// The reader's cursor over a whole document in memory; it knows line and column for messages.
 class cXmlTokenizer {
 public:
+    // Takes the stream's bytes from its position to its end test or to a read of zero bytes, whichever
+    // comes first.
     explicit cXmlTokenizer(cStream& stream);
+    explicit cXmlTokenizer(std::string text);
 
-    static bool IsWhitespace(char c) { return c == '\0' || c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-    static bool IsDelimiter(char c) {
-        return c == '<' || c == '"' || c == '>' || c == ' ' || c == '=' || c == '/' || c == '\t';
-    }
-
-    // Reads the next token; false when the stream ended with it.
-    bool NextToken();
-    // The text of a double-quoted value; false when the closing quote is missing.
-    bool ReadQuoted(std::string& out);
-    // Element text up to the next "<", trimmed.
-    void ReadText(std::string& out);
-    // Skips to the end of a comment (two consecutive "-"); false when the stream ended first.
-    bool SkipCommentBody();
-
-    const std::string& Token() const { return m_token; }
-    bool Ended() const { return m_ended; }
-    // Bytes taken from the stream so far, for error messages.
-    uint64_t Offset() const { return m_offset; }
+    const char* Begin() const { return m_text.data(); }
+    const char* End() const { return m_text.data() + m_text.size(); }
+    // A document declared as ISO-8859-1 is read as the same text in UTF-8.
+    void Latin1ToUtf8();
+    // 1-based line and column (in characters) of a position, for messages.
+    void LineAndColumn(const char* at, int& line, int& column) const;
 
 private:
-    void Advance();
-    void SkipWhitespace();
-    bool Refill();
-
-    cStream& m_stream;
-    std::string m_token;
-    char m_current = '\0';
-    bool m_ended = false;
-    uint64_t m_offset = 0;
-    char m_block[4096];
-    uint32_t m_blockSize = 0;
-    uint32_t m_blockPos = 0;
+    std::string m_text;
 };
 
-// Parses a document; the new top element (unnamed and empty when the document holds no element), or
-// null on a parse failure (a warning in the log). Nesting deeper than kXmlMaxDepth levels fails the parse.
+// Parses a document of XML 1.0 in UTF-8: white space wherever XML allows it, comments, the declaration,
+// processing instructions and a document type without definitions skipped, CDATA as text, both quote
+// kinds, every character reference, attribute values normalised. The new top element (unnamed and empty
+// when the document holds no element), or null on a failure, with a warning in the log that names the
+// line, the column and the construct. What the tree cannot hold is refused so: text after a child
+// element, entity and attribute-list definitions. Nesting deeper than kXmlMaxDepth levels fails the parse.
+// Kept from the engine's own reader: element text is trimmed of literal blanks at its ends (references
+// keep theirs), "&#xD;&#xA;" is one line break and no CR is ever kept (the writer drops CR), elements left
+// open at the end stay as read, a second top-level element renames the top one and adds to it, and a "<"
+// inside an attribute value (which the writer does not escape) is text.
 const int kXmlMaxDepth = 256;
 cXmlNode* XmlParse(cXmlTokenizer& tokenizer);
 
-// "&" -> "&amp;", LF -> "&#xD;&#xA;", CR dropped, '"' -> "&quot;", in one pass.
+// "&" -> "&amp;", LF -> "&#xD;&#xA;", CR dropped, '"' -> "&quot;", TAB -> "&#9;" (a literal one would be
+// read as a space), in one pass.
 std::string XmlEscape(const std::string& text);
 
 class cXmlDocument {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "source/log.h"
 #include "sources/win32/sub_stream.h"
@@ -28,18 +29,57 @@ bool ReadChunkRest(cStream& stream, sRiffChunk& chunk) {
     return true;
 }
 
+const uint16_t kWavePcm = 1;
+
+// The format tags that turn up in real files, for the refusal's message.
+std::string WaveFormatName(uint16_t tag) {
+    switch (tag) {
+    case 2:
+        return "Microsoft ADPCM";
+    case 3:
+        return "IEEE float";
+    case 6:
+        return "A-law";
+    case 7:
+        return "mu-law";
+    case 0x11:
+        return "IMA ADPCM";
+    case 0x31:
+        return "GSM 6.10";
+    case 0x50:
+        return "MPEG";
+    case 0x55:
+        return "MPEG Layer 3";
+    case 0xFFFE:
+        return "extensible-format";
+    default:
+        return "format tag " + std::to_string(tag);
+    }
+}
+
 } // namespace
 
 bool FindChunk(cStream& stream, sRiffChunk& chunk, const sRiffChunk* parent, const char* id) {
-    uint32_t start = parent ? parent->dataPosition : 0;
-    if (stream.Seek(static_cast<int32_t>(start), kStreamBegin) != start)
-        return false;
-    char word[4];
-    while (stream.Read(word, 4) == 4) {
+    // A RIFF form's chunks start after its form type ("WAVE"); each is an id, a size and the payload,
+    // padded to an even length. The walk goes by the sizes, so a chunk is found wherever it starts; it
+    // ends at the stream's end rather than the form's size, which writers often leave wrong.
+    uint64_t position = parent ? uint64_t(parent->dataPosition) + 4 : 0;
+    const uint64_t end = stream.GetSize();
+    while (position + 8 <= end) {
+        if (stream.Seek(static_cast<int32_t>(position), kStreamBegin) != position)
+            return false;
+        char word[4];
+        if (stream.Read(word, 4) != 4)
+            return false;
         if (std::memcmp(word, id, 4) == 0) {
             std::memcpy(chunk.id, word, 4);
             return ReadChunkRest(stream, chunk);
         }
+        uint8_t size[4];
+        if (stream.Read(size, 4) != 4)
+            return false;
+        const uint32_t bytes = Dword(size);
+        position += 8 + uint64_t(bytes) + (bytes & 1);
     }
     return false;
 }
@@ -55,12 +95,8 @@ bool ReadWaveHeader(cStream& stream, sRiffChunk& riff, platform::sAudioFormat& f
         ZT_LOG(0, "wave: no \"fmt \" chunk");
         return false;
     }
-    if (fmt.size > 16) {
-        ZT_LOG(0, "wave: \"fmt \" chunk of %u bytes (only plain PCM is played)", fmt.size);
-        return false;
-    }
     uint8_t bytes[16];
-    if (stream.Seek(static_cast<int32_t>(fmt.dataPosition), kStreamBegin) != fmt.dataPosition ||
+    if (fmt.size < 16 || stream.Seek(static_cast<int32_t>(fmt.dataPosition), kStreamBegin) != fmt.dataPosition ||
         stream.Read(bytes, 16) != 16) {
         ZT_LOG(0, "wave: format truncated");
         return false;
@@ -73,6 +109,15 @@ bool ReadWaveHeader(cStream& stream, sRiffChunk& riff, platform::sAudioFormat& f
     read.blockAlign = Word(bytes + 12);
     read.bitsPerSample = Word(bytes + 14);
     read.extraSize = 0;
+    // Plain PCM comes with 16 bytes or with 18 (an empty extra-size field); what follows the first 16
+    // does not change the samples.
+    if (read.formatTag != kWavePcm) {
+        ZT_LOG(0, "wave: %s samples are not played (only plain PCM)", WaveFormatName(read.formatTag).c_str());
+        return false;
+    }
+    // Some writers leave the block alignment 0; the channels and sample size say what it is.
+    if (read.blockAlign == 0 && read.channels <= 2)
+        read.blockAlign = static_cast<uint16_t>(read.channels * ((read.bitsPerSample + 7) / 8));
     // The header is outside input: the rate and alignment decide buffer sizes and every read.
     if (!platform::IsPlayableFormat(read)) {
         ZT_LOG(0, "wave: unsupported format (tag %u, %u channels, %u Hz, block %u, %u bits)", read.formatTag,
@@ -106,9 +151,8 @@ cWaveDecoder::cWaveDecoder(cStream* source) : cSoundDecoder(source) {
     sRiffChunk data;
     if (!FindChunk(*m_stream, data, &riff, "data"))
         return;
-    // The data begins one word into the chunk, after the word the chunk reader takes.
-    m_dataStart = uint64_t(data.dataPosition) + 4;
-    uint32_t claimed = data.size >= 4 ? data.size - 4 : 0;
+    m_dataStart = data.dataPosition;
+    uint32_t claimed = data.size;
     uint32_t streamSize = m_stream->GetSize();
     uint32_t present = streamSize > m_dataStart ? static_cast<uint32_t>(streamSize - m_dataStart) : 0;
     if (claimed > present)

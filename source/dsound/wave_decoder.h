@@ -16,10 +16,12 @@ struct sRiffChunk {
     uint32_t dataPosition = 0;
 };
 
-// Looks for the chunk id in 4-byte steps from the parent's data position (from 0 without a parent).
+// Walks the chunks after the parent's form type (from 0 without a parent) by their sizes and pad bytes
+// to the first with the id.
 bool FindChunk(cStream& stream, sRiffChunk& chunk, const sRiffChunk* parent, const char* id);
-// Checks the RIFF WAVE header at the stream's position and reads the format of its "fmt " chunk. Only
-// PCM that the sound device plays passes; a RIFF WAVE of any other shape is reported.
+// Checks the RIFF WAVE header at the stream's position and reads the format of its "fmt " chunk (16 or
+// more bytes). Only PCM that the sound device plays passes; a RIFF WAVE of any other shape is reported,
+// another encoding by its name.
 bool ReadWaveHeader(cStream& stream, sRiffChunk& riff, platform::sAudioFormat& format);
 cSoundDecoder* ProbeWave(cStream* stream);
 

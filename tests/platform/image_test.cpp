@@ -6,7 +6,9 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/image.h"
 #include "tests/support/image_fixtures.h"
@@ -359,6 +361,93 @@ TEST(Image, DecodersRunOnManyThreadsAtOnce) {
         thread.join();
     for (int count : failures)
         EXPECT_EQ(count, 0);
+}
+
+// A PNG written sample by sample (rows top first, 8- or 16-bit samples, no interlace), with extra chunks
+// before the pixel data: the shapes of real files the image layer's own writer never makes.
+tBytes RawPng(uint32_t width, uint32_t height, int depth, int colourType, const std::vector<uint16_t>& samples,
+              const std::vector<std::pair<std::string, tBytes>>& chunks = {}) {
+    tBytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto put32 = [](tBytes& b, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            b.push_back(static_cast<uint8_t>(v >> shift));
+    };
+    auto chunk = [&](const std::string& type, const tBytes& body) {
+        put32(out, static_cast<uint32_t>(body.size()));
+        tBytes typed(type.begin(), type.end());
+        typed.insert(typed.end(), body.begin(), body.end());
+        out.insert(out.end(), typed.begin(), typed.end());
+        put32(out, static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+    };
+    tBytes header;
+    put32(header, width);
+    put32(header, height);
+    header.insert(header.end(), {static_cast<uint8_t>(depth), static_cast<uint8_t>(colourType), 0, 0, 0});
+    chunk("IHDR", header);
+    for (const auto& extra : chunks)
+        chunk(extra.first, extra.second);
+    const size_t perRow = samples.size() / height;
+    tBytes raw;
+    for (uint32_t y = 0; y < height; ++y) {
+        raw.push_back(0); // no filter
+        for (size_t i = 0; i < perRow; ++i) {
+            uint16_t v = samples[y * perRow + i];
+            if (depth == 16)
+                raw.push_back(static_cast<uint8_t>(v >> 8));
+            raw.push_back(static_cast<uint8_t>(v));
+        }
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    tBytes packed(packedSize);
+    compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()));
+    packed.resize(packedSize);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    return out;
+}
+
+tBytes Gama(uint32_t gammaTimes100000) {
+    return {static_cast<uint8_t>(gammaTimes100000 >> 24), static_cast<uint8_t>(gammaTimes100000 >> 16),
+            static_cast<uint8_t>(gammaTimes100000 >> 8), static_cast<uint8_t>(gammaTimes100000)};
+}
+
+// 16-bit samples scaled to 8 with rounding, as a viewer shows them.
+uint32_t To8(uint16_t v) {
+    return (uint32_t(v) * 255 + 32895) >> 16;
+}
+
+// Samples come out as stored, whatever the bit depth and whatever gamma the file declares: the
+// picture looks as it does in any viewer.
+TEST(Image, PngSamplesDecodeAsStored) {
+    const std::vector<uint16_t> wide = {47031, 0, 65535, 1000, 30000, 65000};
+    const uint32_t wideArgb = 0xFF000000u | To8(47031) << 16 | To8(0) << 8 | To8(65535);
+    const uint32_t wideArgb2 = 0xFF000000u | To8(1000) << 16 | To8(30000) << 8 | To8(65000);
+    struct sCase {
+        const char* what;
+        tBytes file;
+        std::vector<uint32_t> expected;
+    } cases[] = {
+        {"16-bit RGB without gAMA", RawPng(2, 1, 16, 2, wide), {wideArgb, wideArgb2}},
+        {"16-bit RGB with gAMA 1/2.2", RawPng(2, 1, 16, 2, wide, {{"gAMA", Gama(45455)}}), {wideArgb, wideArgb2}},
+        {"16-bit RGBA", RawPng(1, 1, 16, 6, {47031, 0, 65535, 32768}),
+         {To8(32768) << 24 | To8(47031) << 16 | To8(65535)}},
+        {"16-bit grey", RawPng(2, 1, 16, 0, {47031, 65535}), {0xFFB7B7B7u, 0xFFFFFFFFu}},
+        {"8-bit RGB with gAMA 1/1.8", RawPng(1, 1, 8, 2, {153, 20, 250}, {{"gAMA", Gama(55556)}}), {0xFF9914FAu}},
+        {"8-bit RGB with gAMA 1.0", RawPng(1, 1, 8, 2, {153, 20, 250}, {{"gAMA", Gama(100000)}}), {0xFF9914FAu}},
+        {"8-bit grey and alpha with sRGB", RawPng(1, 1, 8, 4, {153, 77}, {{"sRGB", {0}}}), {0x4D999999u}},
+        {"palette with transparency", RawPng(2, 1, 8, 3, {1, 0}, {{"PLTE", {10, 20, 30, 153, 60, 70}}, {"tRNS", {255, 0}}}),
+         {0x00993C46u, 0xFF0A141Eu}},
+    };
+    EXPECT_EQ(To8(47031), 183u);
+    for (const sCase& c : cases) {
+        sImage image;
+        std::string error;
+        ASSERT_TRUE(DecodeImage(c.file.data(), c.file.size(), image, nullptr, &error)) << c.what << ": " << error;
+        std::vector<uint32_t> got = Argb(image);
+        ASSERT_EQ(got.size(), c.expected.size()) << c.what;
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got[i], c.expected[i]) << c.what << " pixel " << i << std::hex << ": " << got[i];
+    }
 }
 
 TEST(Image, PngWritingKeepsEveryPixel) {

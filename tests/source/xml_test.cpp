@@ -9,6 +9,7 @@
 #include "sources/win32/file_stream.h"
 #include "sources/win32/memory_stream.h"
 #include "sources/win32/sub_stream.h"
+#include "tests/support/expat_tree.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -107,6 +108,7 @@ TEST(XmlEscape, EscapesInOnePass) {
     } cases[] = {
         {"a&b", "a&amp;b"},           {"&amp;", "&amp;amp;"},         {"say \"hi\"", "say &quot;hi&quot;"},
         {"l1\nl2", "l1&#xD;&#xA;l2"}, {"l1\r\nl2", "l1&#xD;&#xA;l2"}, {"<a>'", "<a>'"},
+        {"a\tb", "a&#9;b"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(XmlEscape(c.in), c.out);
@@ -148,13 +150,14 @@ TEST(XmlRoundTrip, WhatIsReadReadsBackTheSameAfterWriting) {
         std::string text;
         std::string tree;
     } cases[] = {
-        {"a dropped LF reference before a blank", "<a>&#xA; x</a>", "a( x)"},
-        {"a dropped LF reference after a blank", "<a>x\t&#xA;</a>", "a(x\t)"},
-        {"blanks only behind references", "<a>&#xA; &#xA;</a>", "a( )"},
+        {"an LF reference before a blank", "<a>&#xA; x</a>", "a(\n x)"},
+        {"an LF reference after a blank", "<a>x\t&#xA;</a>", "a(x\t\n)"},
+        {"blanks only between references", "<a>&#xA; &#xA;</a>", "a(\n \n)"},
         {"a line break at the end", "<a>x&#xD;</a>", "a(x\n)"},
         {"raw CR LF inside text", "<a>x\r\ny</a>", "a(x\ny)"},
-        {"a lone raw CR in an attribute", "<a v=\"x\ry\"/>", "a[v=x\ny]"},
-        {"a value beside children", "<a>&#xA; v <b/></a>", "a( v){b}"},
+        {"a lone raw CR in an attribute", "<a v=\"x\ry\"/>", "a[v=x y]"},
+        {"a TAB reference in an attribute", "<a v=\"x&#9;y\"/>", "a[v=x\ty]"},
+        {"a value beside children", "<a>&#xA; v <b/></a>", "a(\n v){b}"},
         {"no element at all", "", ""},
         {"a comment only", "<!-- x -->", ""},
     };
@@ -220,22 +223,23 @@ TEST(XmlReader, Quirks) {
         std::string tree;
     } cases[] = {
         {"comment with a space is skipped", "<a><!-- note <b/> \"x --><c/></a>", "a{c}"},
-        {"comment without a space is an element", "<!--x--><a/>", "!--x--{a}"},
+        {"comment without a space is skipped too", "<!--x--><a/>", "a"},
         {"signature bytes are ignored", "\xEF\xBB\xBF<a k=\"v\"/>", "a[k=v]"},
         {"declaration is skipped", std::string(kDecl) + "<a/>", "a"},
         {"element text is trimmed", "<a>  \t\n </a>", "a"},
         {"text keeps inner blanks", "<a>  x  y \n</a>", "a(x  y)"},
         {"second top-level element renames the top", "<a><x/></a><b><y/></b>", "b{x y}"},
         {"open elements at the end stay", "<a><b k=\"1\"><c>text", "a{b[k=1]{c(text)}}"},
-        {"LF reference dropped, CR reference is a line break", "<a v=\"1&#xD;&#xA;2&#xA;3\"/>", "a[v=1\n23]"},
+        {"the writer's CR LF reference pair is one line break", "<a v=\"1&#xD;&#xA;2&#xA;3&#13;4\"/>",
+         "a[v=1\n2\n3\n4]"},
         {"references decode once", "<a v=\"&amp;quot;&amp;amp;\">&amp;lt;</a>", "a[v=&quot;&amp;](&lt;)"},
         {"apostrophes and angle brackets in values", "<a v=\"<'>\"/>", "a[v=<'>]"},
         {"blank after equals", "<a v = \"1\" w=\"2\"/>", "a[v=1,w=2]"},
         {"same attribute twice is kept twice", "<a v=\"1\" v=\"2\"/>", "a[v=1,v=2]"},
         {"tabs and line breaks between tags", "<a>\r\n\t<b/>\r\n</a>\r\n", "a{b}"},
-        {"raw line ends in values read as LF", "<a v=\"1\r\n2\r3\">x\r\ny\rz</a>", "a[v=1\n2\n3](x\ny\nz)"},
+        {"raw line ends: a space in values, LF in text", "<a v=\"1\r\n2\r3\">x\r\ny\rz</a>", "a[v=1 2 3](x\ny\nz)"},
         {"decimal references of blanks", "<a v=\"&#0;&#32;\">&#32;x&#9;&#10;</a>", std::string("a[v=\0 ]( x\t\n)", 13)},
-        {"other decimal references stay text", "<a>&#13;&#33;&#x20;</a>", "a(&#13;&#33;&#x20;)"},
+        {"every reference decodes, a CR as a line break", "<a>&#13;&#33;&#x20;</a>", "a(\n! )"},
     };
     for (const Case& c : cases) {
         cXmlDocument document;
@@ -274,8 +278,116 @@ TEST(XmlReader, MalformedInputFailsWithALogLine) {
         EXPECT_EQ(document.GetRoot().GetFirstChild(), nullptr) << c.what;
         EXPECT_EQ(document.GetRoot().GetFirstAttribute(), nullptr) << c.what;
         // A warning: the document's user decides whether it is an error.
-        EXPECT_NE(log.find("Warning: XML error near byte "), std::string::npos) << c.what << ": " << log;
+        EXPECT_NE(log.find("Warning: XML error at line 1, column "), std::string::npos) << c.what << ": " << log;
         EXPECT_EQ(log.find("Error:"), std::string::npos) << c.what << ": " << log;
+    }
+}
+
+// XML as other programs write it: white space of every kind where XML allows it, a document type,
+// processing instructions, CDATA, both quote kinds, any character reference, a signature.
+TEST(XmlReader, ReadsStandardXml) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string tree;
+    } cases[] = {
+        {"a line break after the element name", "<svg\n xmlns=\"http://www.w3.org/2000/svg\"\n\twidth=\"4\">\n</svg>",
+         "svg[xmlns=http://www.w3.org/2000/svg,width=4]"},
+        {"a line break after a comment's opener", "<!--\nlicence\n--><a/>", "a"},
+        {"a document type with an external identifier",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\"\n"
+         "  \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n<svg/>",
+         "svg"},
+        {"a document type with element declarations",
+         "<!DOCTYPE a [\n  <!ELEMENT a (b)*>\n  <!-- a > in a comment -->\n  <!NOTATION n SYSTEM \"x>y\">\n  <?pi ]>?>\n]>\n<a/>",
+         "a"},
+        {"processing instructions", "<?xml-stylesheet href=\"s.xsl\"?><a><?php echo 1; ?><b/></a><?end?>", "a{b}"},
+        {"CDATA as text", "<a><![CDATA[x < y && <b/>]]></a>", "a(x < y && <b/>)"},
+        {"CDATA keeps its blanks", "<a> <![CDATA[ x ]]> </a>", "a( x )"},
+        {"CDATA reads line ends as LF", "<a><![CDATA[1\r\n2\r3]]></a>", "a(1\n2\n3)"},
+        {"a stylesheet instruction is no declaration", "<?xml-stylesheet encoding=\"x\"?><a/>", "a"},
+        {"text, a comment and CDATA join", "<a>one <!-- c --> two<![CDATA[&three]]></a>", "a(one  two&three)"},
+        {"single-quoted values", "<a v='say \"x\"' w=\"it's\"/>", "a[v=say \"x\",w=it's]"},
+        {"numeric references to UTF-8", "<a v=\"&#169;&#x25CF;\">&#x1F600;&#65;</a>",
+         "a[v=\xC2\xA9\xE2\x97\x8F](\xF0\x9F\x98\x80" "A)"},
+        {"named references", "<a v=\"&lt;&gt;&apos;&quot;&amp;\">&lt;b&gt;</a>", "a[v=<>'\"&](<b>)"},
+        {"line breaks and tabs in a value are spaces", "<a v=\"1\n2\r\n3\t4\"/>", "a[v=1 2 3 4]"},
+        {"white space around = and before the tag end", "<a\n  v\n=\n'1'\n></a\n>", "a[v=1]"},
+        {"the signature and a declaration", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a/>", "a"},
+        {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a v=\"\xE9\">\xA9</a>",
+         "a[v=\xC3\xA9](\xC2\xA9)"},
+    };
+    for (const Case& c : cases) {
+        cXmlDocument document;
+        std::string log;
+        ASSERT_TRUE(Parse(document, c.text, &log)) << c.what << "\n" << log;
+        EXPECT_EQ(Describe(&document.GetRoot()), c.tree) << c.what;
+        EXPECT_EQ(log, "") << c.what;
+    }
+}
+
+// What the engine's tree cannot hold, and what is not XML, is refused with the line, the column and the
+// construct.
+TEST(XmlReader, RefusalsNameTheLineColumnAndConstruct) {
+    struct Case {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"<?xml version=\"1.0\"?>\n<!DOCTYPE svg [\n  <!ENTITY ns \"http://x\">\n]>\n<svg/>",
+         "line 3, column 3: an entity definition (<!ENTITY) cannot be read"},
+        {"<!DOCTYPE a [<!ATTLIST a v CDATA \"1\">]><a/>",
+         "line 1, column 14: an attribute-list definition (<!ATTLIST) cannot be read"},
+        {"<a>\n  <b/>\n  tail\n</a>", "line 3, column 3: text after a child element (mixed content)"},
+        {"<a><b/><![CDATA[x]]></a>", "line 1, column 8: a CDATA section after a child element (mixed content)"},
+        {"<a>\n\t&nbsp;</a>", "line 2, column 2: reference to the undefined entity \"&nbsp;\""},
+        {"<p>\xC3\xA9 R&D</p>", "line 1, column 7: an \"&\" that starts no reference"},
+        {"<a v=\"&#xZZ;\"/>", "line 1, column 7: malformed character reference"},
+        {"<a>&#x110000;</a>", "line 1, column 4: character reference beyond Unicode"},
+        {"<?xml version=\"1.0\" encoding=\"windows-1252\"?><a/>",
+         "line 1, column 21: the encoding \"windows-1252\" (only UTF-8 and ISO-8859-1 are read)"},
+        {"\xFF\xFE<\0a\0/\0>\0", "line 1, column 1: a UTF-16 document"},
+        {"<a>\n<b>\n</a>", "line 3, column 1: closing tag </a> does not match <b>"},
+        {"<a/>\n<!DOCTYPE a>", "line 2, column 1: a document type (<!DOCTYPE) after the root element"},
+        {"<!DOCTYPE a [\n<!ELEMENT a ANY>\n", "line 1, column 14: document type (<!DOCTYPE) not closed"},
+        {"<a>\n<![CDATA[x]>\n</a>", "line 2, column 1: CDATA section not closed"},
+        {"<a>\n<?pi", "line 2, column 1: processing instruction not closed"},
+        {"<a\nv='1'", "line 1, column 1: tag <a> not closed"},
+        {"<a v=1/>", "line 1, column 6: attribute value not in quotes"},
+    };
+    for (const Case& c : cases) {
+        cXmlDocument document;
+        std::string log;
+        EXPECT_FALSE(Parse(document, c.text, &log)) << c.message;
+        EXPECT_NE(log.find("Warning: XML error at " + c.message), std::string::npos) << c.message << "\n" << log;
+    }
+}
+
+// The reader against expat on the same bytes: the same tree wherever expat reads the document and the
+// engine's tree can hold it.
+TEST(XmlReader, BuildsTheTreeExpatBuilds) {
+    const std::string documents[] = {
+        SceneLikeDocument(2),
+        "<svg\n xmlns=\"http://www.w3.org/2000/svg\"\r\n\tviewBox='0 0 10 10'><g\tid=\"l1\"><path d=\"M0 0\n L1 1\"/></g></svg>",
+        "<?xml version=\"1.0\" standalone=\"yes\"?>\n<!-- head -->\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+        "<fontconfig>\n  <match target=\"font\">\n    <edit name=\"rgba\" mode=\"assign\"><const>rgb</const></edit>\n"
+        "  </match>\n</fontconfig>\n<!-- tail -->\n",
+        "<!DOCTYPE html [<!ELEMENT html ANY><!-- ]> -->]><html lang='en'><?pi x?><body class=\"a&amp;b\"/></html>",
+        "<a><![CDATA[<b>not an element</b>]]></a>",
+        "<a>&#169; &#x25CF; &#x1F600; &lt;&gt;&amp;&apos;&quot;</a>",
+        "<a v=\"&#169;&#x25CF;\" w=\"tab\there\" x='line\nbreak' y=\"crlf\r\nend\" z=\"&#xD;&#xA;\"/>",
+        "\xEF\xBB\xBF<root>\n\t<item id=\"1\">one</item>\n\t<item id=\"2\"><!-- c -->two</item>\n</root>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a name=\"caf\xE9\">\xA9 2024</a>",
+        "<a>  text with  inner  blanks\n and lines  <b/>\n</a>",
+        "<a:b xmlns:a=\"urn:x\" a:c=\"1\"><a:d/></a:b>",
+        "<deep><a><b><c><d><e>five</e></d></c></b></a></deep>",
+    };
+    for (const std::string& text : documents) {
+        test::sExpatTree expat;
+        ASSERT_TRUE(test::ExpatParse(text, expat)) << text;
+        cXmlDocument document;
+        std::string log;
+        ASSERT_TRUE(Parse(document, text, &log)) << text << "\n" << log;
+        EXPECT_EQ(Describe(&document.GetRoot()), Describe(&expat.root)) << text;
     }
 }
 

@@ -30,7 +30,8 @@ void Put32(std::string& out, uint32_t value) {
 } // namespace
 
 std::string MakeWav(const sWavSpec& spec, const std::string& data) {
-    uint16_t align = spec.blockAlign ? spec.blockAlign : static_cast<uint16_t>(spec.channels * spec.bits / 8);
+    uint16_t align = spec.blockAlign >= 0 ? static_cast<uint16_t>(spec.blockAlign)
+                                          : static_cast<uint16_t>(spec.channels * spec.bits / 8);
     std::string body = "WAVE";
     body += "fmt ";
     Put32(body, spec.fmtSize);
@@ -46,7 +47,7 @@ std::string MakeWav(const sWavSpec& spec, const std::string& data) {
     if (spec.padChunk) {
         body += "LIST";
         Put32(body, spec.padChunk);
-        body += std::string(spec.padChunk, 'x');
+        body += std::string(spec.padChunk + (spec.padChunk & 1), 'x');
     }
     if (spec.withData) {
         body += "data";

@@ -13,13 +13,14 @@ struct sWavSpec {
     uint16_t channels = 2;
     uint32_t rate = 44100;
     uint16_t bits = 16;
-    // 0: channels x bits / 8.
-    uint16_t blockAlign = 0;
+    // -1: channels x bits / 8.
+    int32_t blockAlign = -1;
     uint32_t fmtSize = 16;
     // The "data" chunk's size field; -1: the size of the data.
     int64_t dataSizeField = -1;
     bool withData = true;
-    // A chunk of this many bytes between "fmt " and "data" (0: none).
+    // A "LIST" chunk of this many bytes (and the pad byte after an odd size) between "fmt " and "data"
+    // (0: none).
     uint32_t padChunk = 0;
 };
 

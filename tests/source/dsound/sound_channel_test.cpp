@@ -46,12 +46,11 @@ std::vector<int16_t> Counting(int frames, int start = 1) {
     return ::testing::AssertionSuccess();
 }
 
-// The WAV decoder skips the first word of the data; put a word in front so the samples play whole.
 std::string WavOf(const std::vector<int16_t>& samples, uint16_t channels = 2, uint32_t rate = 44100) {
     test::sWavSpec spec;
     spec.channels = channels;
     spec.rate = rate;
-    return test::MakeWav(spec, std::string(4, '\0') + test::Pcm16(samples));
+    return test::MakeWav(spec, test::Pcm16(samples));
 }
 
 class SoundChannelTest : public ::testing::Test {

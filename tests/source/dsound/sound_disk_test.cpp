@@ -36,7 +36,7 @@ TEST(SoundDiskTest, LoopingToneComesOutAtTheSoundVolume) {
     auto sounds = std::make_unique<test::cSoundResources>();
     test::sWavSpec spec;
     cSoundResource* tone =
-        sounds->Make("tone", test::MakeWav(spec, std::string(4, '\0') + test::Pcm16(samples)));
+        sounds->Make("tone", test::MakeWav(spec, test::Pcm16(samples)));
     long started = FileSize(path);
     player->Play(tone, true);
 

@@ -22,7 +22,7 @@ protected:
         ASSERT_FALSE(folder.empty());
         RegisterSoundResources(cResourceManager::Instance());
         wav = test::MakeWav(test::sWavSpec(),
-                            std::string(4, '\0') + test::Pcm16(test::Tone(2, 44100, 4410, 440, 0.5)));
+                            test::Pcm16(test::Tone(2, 44100, 4410, 440, 0.5)));
         ogg = test::EncodeOgg(1, 22050, test::Tone(1, 22050, 11025, 440, 0.5));
     }
     void TearDown() override {

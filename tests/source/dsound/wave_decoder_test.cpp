@@ -37,10 +37,10 @@ std::unique_ptr<cSoundDecoder> Probe(const std::string& bytes, std::string* log 
     return std::unique_ptr<cSoundDecoder>(decoder);
 }
 
-TEST(WaveDecoderTest, PlainPcmDecodesAsStoredPastTheChunksFirstWord) {
-    std::string data = Ramp(4004);
+TEST(WaveDecoderTest, PlainPcmDecodesAsStoredFromTheDataChunksFirstByte) {
+    std::string data = Ramp(4000);
     test::sWavSpec spec;
-    spec.padChunk = 8; // the chunk search steps over other chunks word by word
+    spec.padChunk = 8;
     auto decoder = Probe(test::MakeWav(spec, data));
     ASSERT_TRUE(decoder);
     const platform::sAudioFormat* format = decoder->GetFormat();
@@ -56,13 +56,13 @@ TEST(WaveDecoderTest, PlainPcmDecodesAsStoredPastTheChunksFirstWord) {
     decoder->Rewind(state);
     std::string out(5000, '\0');
     EXPECT_EQ(decoder->Read(state, out.data(), 5000), 4000u);
-    EXPECT_TRUE(out.substr(0, 4000) == data.substr(4));
+    EXPECT_TRUE(out.substr(0, 4000) == data);
     EXPECT_TRUE(state.finished);
     EXPECT_EQ(decoder->Read(state, out.data(), 100), 0u);
 }
 
 TEST(WaveDecoderTest, LoopingReadWrapsToTheDataStart) {
-    std::string data = Ramp(1004);
+    std::string data = Ramp(1000);
     auto decoder = Probe(test::MakeWav(test::sWavSpec(), data));
     ASSERT_TRUE(decoder);
     sDecodeState state;
@@ -70,7 +70,7 @@ TEST(WaveDecoderTest, LoopingReadWrapsToTheDataStart) {
     decoder->Rewind(state);
     std::string out(1500, '\0');
     ASSERT_EQ(decoder->Read(state, out.data(), 1500), 1500u);
-    std::string playable = data.substr(4);
+    const std::string& playable = data;
     EXPECT_TRUE(out.substr(0, 1000) == playable);
     EXPECT_TRUE(out.substr(1000) == playable.substr(0, 500));
     EXPECT_FALSE(state.finished);
@@ -82,7 +82,7 @@ TEST(WaveDecoderTest, LoopingReadWrapsToTheDataStart) {
 }
 
 TEST(WaveDecoderTest, StatesSharingADecoderKeepTheirOwnPositions) {
-    std::string data = Ramp(804);
+    std::string data = Ramp(800);
     auto decoder = Probe(test::MakeWav(test::sWavSpec(), data));
     ASSERT_TRUE(decoder);
     sDecodeState a, b;
@@ -92,9 +92,9 @@ TEST(WaveDecoderTest, StatesSharingADecoderKeepTheirOwnPositions) {
     decoder->Read(a, out.data(), 100);
     decoder->Read(a, out.data(), 100);
     decoder->Read(b, out.data(), 100);
-    EXPECT_TRUE(out == data.substr(4, 100));
+    EXPECT_TRUE(out == data.substr(0, 100));
     decoder->Read(a, out.data(), 100);
-    EXPECT_TRUE(out == data.substr(204, 100));
+    EXPECT_TRUE(out == data.substr(200, 100));
 }
 
 TEST(WaveDecoderTest, EightBitMonoAndAStreamStartingMidway) {
@@ -102,7 +102,7 @@ TEST(WaveDecoderTest, EightBitMonoAndAStreamStartingMidway) {
     spec.channels = 1;
     spec.bits = 8;
     spec.rate = 11025;
-    std::string data = Ramp(104);
+    std::string data = Ramp(100);
     std::string bytes = "junk" + test::MakeWav(spec, data);
     cMemoryStream* stream = StreamOf(bytes, 4);
     std::unique_ptr<cSoundDecoder> decoder(ProbeWave(stream));
@@ -113,7 +113,7 @@ TEST(WaveDecoderTest, EightBitMonoAndAStreamStartingMidway) {
     decoder->Rewind(state);
     std::string out(100, '\0');
     EXPECT_EQ(decoder->Read(state, out.data(), 100), 100u);
-    EXPECT_TRUE(out == data.substr(4));
+    EXPECT_TRUE(out == data);
 }
 
 TEST(WaveDecoderTest, UnplayableHeadersAreRefusedWithALogLine) {
@@ -127,7 +127,7 @@ TEST(WaveDecoderTest, UnplayableHeadersAreRefusedWithALogLine) {
         change(spec);
         cases.push_back({what, spec});
     };
-    add("extended fmt chunk", [](test::sWavSpec& s) { s.fmtSize = 18; });
+    add("format chunk shorter than 16 bytes", [](test::sWavSpec& s) { s.fmtSize = 14; });
     add("float samples", [](test::sWavSpec& s) { s.formatTag = 3; });
     add("compressed", [](test::sWavSpec& s) { s.formatTag = 2; });
     add("zero rate", [](test::sWavSpec& s) { s.rate = 0; });
@@ -142,6 +142,65 @@ TEST(WaveDecoderTest, UnplayableHeadersAreRefusedWithALogLine) {
         EXPECT_NE(log.find("wave:"), std::string::npos) << c.what << ": " << log;
         // A refusal says why in a plain line; the sound's own warning comes from the resource.
         EXPECT_EQ(log.find("Error:"), std::string::npos) << c.what << ": " << log;
+    }
+}
+
+// Real files put other chunks before "data" (LIST, fact, odd-sized ones with their pad byte), write PCM
+// formats with the 2-byte extra-size field, or leave the block alignment 0: each plays every stored
+// byte from the data chunk's first.
+TEST(WaveDecoderTest, ChunkLayoutsOfRealFilesPlayTheirWholeData) {
+    struct sCase {
+        const char* what;
+        uint32_t fmtSize;
+        uint32_t listChunk;
+        int32_t blockAlign;
+    } cases[] = {
+        {"a LIST chunk before data", 16, 26, -1},
+        {"an odd-sized chunk and its pad byte", 16, 5, -1},
+        {"data off the 4-byte steps", 16, 6, -1},
+        {"an 18-byte PCM format", 18, 0, -1},
+        {"an 18-byte format and an odd chunk", 18, 7, -1},
+        {"block alignment 0", 16, 0, 0},
+    };
+    for (const sCase& c : cases) {
+        test::sWavSpec spec;
+        spec.fmtSize = c.fmtSize;
+        spec.padChunk = c.listChunk;
+        spec.blockAlign = c.blockAlign;
+        const std::string data = Ramp(400);
+        std::string log;
+        auto decoder = Probe(test::MakeWav(spec, data), &log);
+        ASSERT_TRUE(decoder) << c.what << ": " << log;
+        EXPECT_EQ(decoder->GetFormat()->blockAlign, 4) << c.what;
+        EXPECT_EQ(decoder->GetFormat()->avgBytesPerSec, 176400u) << c.what;
+        EXPECT_EQ(decoder->GetSize(), 400u) << c.what;
+        sDecodeState state;
+        decoder->Rewind(state);
+        std::string out(500, '\0');
+        ASSERT_EQ(decoder->Read(state, out.data(), 500), 400u) << c.what;
+        EXPECT_TRUE(out.substr(0, 400) == data) << c.what;
+        EXPECT_EQ(log, "") << c.what;
+    }
+}
+
+TEST(WaveDecoderTest, OtherEncodingsAreRefusedByName) {
+    struct sCase {
+        uint16_t tag;
+        uint32_t fmtSize;
+        const char* name;
+    } cases[] = {
+        {3, 18, "IEEE float"},      {2, 50, "Microsoft ADPCM"},  {0x11, 20, "IMA ADPCM"}, {6, 18, "A-law"},
+        {0x55, 30, "MPEG Layer 3"}, {0xFFFE, 40, "extensible-format"}, {0x1234, 16, "format tag 4660"},
+    };
+    for (const sCase& c : cases) {
+        test::sWavSpec spec;
+        spec.formatTag = c.tag;
+        spec.fmtSize = c.fmtSize;
+        std::string log;
+        EXPECT_FALSE(Probe(test::MakeWav(spec, Ramp(64)), &log)) << c.name;
+        EXPECT_NE(log.find(std::string("wave: ") + c.name + " samples are not played (only plain PCM)"),
+                  std::string::npos)
+            << c.name << ": " << log;
     }
 }
 
@@ -171,9 +230,9 @@ TEST(WaveDecoderTest, DataLengthsAreClampedToTheBytesPresent) {
         uint32_t expected;
         bool warns;
     } cases[] = {
-        {"huge data chunk", 0xFFFFFFF0, 104, 100, true}, {"longer than the file", 2000, 104, 100, true},
+        {"huge data chunk", 0xFFFFFFF0, 104, 104, true}, {"longer than the file", 2000, 104, 104, true},
         {"data chunk of 3 bytes", 3, 104, 0, false},     {"data chunk of 0 bytes", 0, 0, 0, false},
-        {"size field cut off", 0, 0, 0, false},          {"odd length", 107, 107, 100, false},
+        {"size field cut off", 0, 0, 0, false},          {"odd length", 107, 107, 104, false},
     };
     for (const sCase& c : cases) {
         test::sWavSpec spec;
