@@ -8,6 +8,7 @@
 #include "game/building_manager.h"
 #include "game/game.h"
 #include "game/game_state.h"
+#include "source/log.h"
 #include "source/scene/scene_resource.h"
 #include "source/string_utils.h"
 #include "source/windows/game_panel.h"
@@ -168,7 +169,7 @@ void cResearchLab::OnResearchBuy(cGameObject* button) {
     cGameState* state = cGameState::GetCurrent();
     const sResearchEntry* research =
         button ? cBuildingManager::Instance()->FindResearch(button->name) : nullptr;
-    if (!state || !research || !Unbought(*state, button->name))
+    if (!state || !research || !Unbought(*state, button->name) || research->moneyTime > state->researchPoints)
         return;
     state->researchPoints = Subtract(state->researchPoints, research->moneyTime);
     if (research->time > 0.0f) {
@@ -189,7 +190,7 @@ void cResearchLab::OnFastBuy(cGameObject*) {
     if (!state || !Unbought(*state, state->researchName))
         return;
     const sResearchEntry* research = cBuildingManager::Instance()->FindResearch(state->researchName);
-    if (!research)
+    if (!research || research->moneyFast > state->researchPoints)
         return;
     state->researchPoints = Subtract(state->researchPoints, research->moneyFast);
     state->researchRunning = false;
@@ -203,7 +204,15 @@ void cResearchLab::BuyRoute(cGameObject* route) {
         route ? cBuildingManager::Instance()->FindResearch(route->name) : nullptr;
     if (!state || !research || !Unbought(*state, route->name))
         return;
-    state->researchPoints = Subtract(state->researchPoints, research->moneyFast);
+    // The map offers a route for its price in wealth and shows that price: the purchase takes what was tested
+    // and shown. Taken from the research points, as it once was, it drove them below zero and greyed every
+    // research for good, so that no further island could ever be opened.
+    if (research->moneyFast > state->wealth) {
+        ZT_LOG(1, "Research lab: the route \"%s\" costs %d, the wealth is %d: not bought", route->name.c_str(),
+               research->moneyFast, state->wealth);
+        return;
+    }
+    state->wealth = Subtract(state->wealth, research->moneyFast);
     state->researchName = route->name;
     // The game's research clock completes it at its next update.
     state->researchTime = research->time;

@@ -151,24 +151,48 @@ TEST_F(ResearchLabTest, PointsDecideWhatCanBeBoughtAndATimedResearchRunsAlone) {
     EXPECT_EQ(state->researchPoints, 7);
 }
 
-TEST_F(ResearchLabTest, ARouteIsPaidInPointsAndIsDueAtOnce) {
+TEST_F(ResearchLabTest, ARouteIsPaidFromTheWealthTheMapTestedAndIsDueAtOnce) {
     state->wealth = 500;
     state->researchPoints = 100;
     state->researchRunning = true;
     state->researchName = "dock";
     cGameObject route("route_1", nullptr);
     lab->BuyRoute(&route);
-    EXPECT_EQ(state->researchPoints, -200) << "the points may go below zero";
-    EXPECT_EQ(state->wealth, 500);
+    EXPECT_EQ(state->wealth, 200) << "the price shown on the map is taken from the wealth";
+    EXPECT_EQ(state->researchPoints, 100) << "the research points are not touched";
     EXPECT_EQ(state->researchName, "route_1") << "the running research is dropped";
     EXPECT_TRUE(state->researchRunning);
     EXPECT_FLOAT_EQ(state->researchTime, 20.0f) << "its whole time has passed: the next update completes it";
     state->technologies["route_1"] = true;
     lab->BuyRoute(&route);
-    EXPECT_EQ(state->researchPoints, -200) << "bought once";
+    EXPECT_EQ(state->wealth, 200) << "bought once";
     cGameObject unknown("route_9", nullptr);
     lab->BuyRoute(&unknown);
-    EXPECT_EQ(state->researchPoints, -200);
+    EXPECT_EQ(state->wealth, 200);
+}
+
+TEST_F(ResearchLabTest, NoPurchaseTakesMoreThanThereIs) {
+    // A route dearer than the wealth is refused with a log line, and nothing changes.
+    state->wealth = 299;
+    state->researchPoints = 0;
+    state->researchRunning = false;
+    cGameObject route("route_1", nullptr);
+    lab->BuyRoute(&route);
+    EXPECT_EQ(state->wealth, 299);
+    EXPECT_FALSE(state->researchRunning);
+    EXPECT_FALSE(state->technologies.at("route_1"));
+
+    // A research or a fast finish dearer than the points leaves them as they are, even when clicked.
+    state->researchPoints = 0;
+    At("back/crane")->FireEvent("on_click");
+    EXPECT_EQ(state->researchPoints, 0);
+    EXPECT_FALSE(state->technologies.at("crane"));
+    state->wealth = 300;
+    lab->BuyRoute(&route);
+    ASSERT_TRUE(state->researchRunning);
+    At("buy")->FireEvent("on_click");
+    EXPECT_EQ(state->researchPoints, 0) << "the fast finish costs 300 points";
+    EXPECT_TRUE(state->researchRunning);
 }
 
 TEST_F(ResearchLabTest, EachButtonsPageShowsWhatItsResearchBrings) {
