@@ -23,6 +23,7 @@
 #include "source/scene/scene_resource.h"
 #include "source/script/script_server.h"
 #include "source/string_utils.h"
+#include "source/text_manager.h"
 #include "source/windows/hint_popup.h"
 #include "source/windows/in_game_options.h"
 #include "source/windows/info_panel.h"
@@ -241,6 +242,10 @@ int32_t cGoals::GetMedalRank() const {
 }
 
 void cGoals::ShowWindow(cGameObject*) {
+    // The title names the island being played, when there is a text by its name; else the scene's own.
+    const cGameLevel* level = cGameLevel::GetCurrent();
+    if (level && cTextManager::IsAlive() && !cTextManager::Instance()->GetText(level->name).empty())
+        SetText(Child(window, "window_goal/title"), "text_id", level->name);
     if (panel) {
         const char* points[] = {"window_goal/common_rp", "window_goal/bronze_rp", "window_goal/silver_rp",
                                 "window_goal/gold_rp"};

@@ -66,7 +66,8 @@ public:
     // The medal the play time of the current game state earns now against the limits: 1 gold, 2 silver,
     // 3 bronze, 0 none. Whole seconds are compared.
     int32_t GetMedalRank() const;
-    // Fills the research-point rewards and shows the goals window (the panel's "goals" button).
+    // Fills the research-point rewards, names the running island in the title and shows the goals window
+    // (the panel's "goals" button).
     void ShowWindow(cGameObject* sender);
     // Opens the goals at a level's start; the callback is called once when they close.
     void ShowWindow(const tObjectHandler& onClosed);

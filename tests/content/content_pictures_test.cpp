@@ -36,7 +36,8 @@ const char* const kScreens[] = {"kestrow_logo",     "miravel_logo",  "miravel_lo
                                 "edit_box",         "options",       "in_game_options",     "profile_menu",
                                 "credits",          "dialog_welcome", "document_welcome",   "bubble_question",
                                 "global_panel",     "map",           "research_lab",        "level_done",
-                                "interface",        "location1",     "location2",           "location3"};
+                                "interface",        "location1",     "location2",           "location3",
+                                "window_goals"};
 
 struct sVertex {
     float x, y, z, u, v;

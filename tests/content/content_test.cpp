@@ -59,7 +59,8 @@ std::vector<sObjectNeed> InterfaceNeeds() {
         {"page_1/bag_big_icon/bag", "text"}, {"back_1/bag_animated", ""}, {"page_1/bag_animated", ""},
         {"back_4/material_icon/material", "text"}, {"page_4/material_big_icon/material", "text"},
         {"back_4/no_material", ""}, {"page_4/no_material", ""}, {"back_5/worker_icon/worker", "text"},
-        {"page_5/worker_big_icon/worker", "text"}, {"page_4", "material_page"}, {"page_5", "worker_page"}};
+        {"page_5/worker_big_icon/worker", "text"}, {"page_4", "material_page"}, {"page_5", "worker_page"},
+        {"goals", "button"}, {"goal_1", ""}, {"goal_2", ""}, {"goal_3", ""}};
     for (const char* anchor : {"build_info", "rating_info", "income_info", "support_info"})
         needs.push_back({anchor, ""});
     for (int i = 0; i < 6; ++i) {
@@ -206,7 +207,9 @@ const std::vector<sSceneNeed> kScenes = {
       {"window_results/bronze", ""}, {"window_results/done", ""}, {"window_results/line_1", ""},
       {"window_results/line_2", ""}, {"window_results/line_3", ""}, {"window_results/line_4", ""},
       {"window_results/line_5", ""}, {"money", "text"}, {"bonus", "text"}, {"rp", "text"}, {"time", "text"},
-      {"money_sum", "text"}, {"rp_sum", "text"}},
+      {"money_sum", "text"}, {"rp_sum", "text"}, {"window_results/gold/medal_name", "text"},
+      {"window_results/silver/medal_name", "text"}, {"window_results/bronze/medal_name", "text"},
+      {"window_results/done/medal_name", "text"}},
      {"start", "show_1", "show_2", "show_3", "show_4", "show_5", "show_all"}},
     {"interface", InterfaceNeeds(),
      {"start", "income", "income_done", "appear", "working", "disappear", "plus_show", "plus_hide", "minus_show",
@@ -241,9 +244,24 @@ const std::vector<sSceneNeed> kScenes = {
      {"build", "working", "disappear"}},
     {"helicopter", {{"helicopter", "geometry"}}, {"safe", "up"}},
     {"income_tourist", {{"income/money", "text"}}, {"income_tourist"}},
+    // The goals window: a title, three task rows with counters, and the medal times and rewards.
     {"window_goals",
-     {{"window_goal/ok", "button"}, {"window_goal/task_1/goal", "text"}, {"window_goal/task_3/goal", "text"}},
+     {{"window_goal/ok", "button"}, {"window_goal/title", "text"}, {"window_goal/task_1/goal", "text"},
+      {"window_goal/task_2/goal", "text"}, {"window_goal/task_3/goal", "text"},
+      {"window_goal/task_1/goal_icon/cur", "text"}, {"window_goal/task_1/goal_icon/need", "text"},
+      {"window_goal/task_1/goal_icon/slash", "text"}, {"window_goal/task_1/goal_icon/goal_done_check", ""},
+      {"window_goal/task_3/goal_icon/long_cur", "text"}, {"window_goal/task_3/goal_icon/long_need", "text"},
+      {"window_goal/gold_time", "text"}, {"window_goal/silver_time", "text"}, {"window_goal/bronze_time", "text"},
+      {"window_goal/gold_money", "text"}, {"window_goal/silver_money", "text"},
+      {"window_goal/bronze_money", "text"}, {"window_goal/common_money", "text"}, {"window_goal/gold_rp", "text"},
+      {"window_goal/silver_rp", "text"}, {"window_goal/bronze_rp", "text"}, {"window_goal/common_rp", "text"}},
      {"appear", "disappear"}},
+    // A task row of the panel: the back opens the goals window.
+    {"goals",
+     {{"goal_back", "button"}, {"goal_done_back", ""}, {"goal_done_check", ""}, {"cur", "text"}, {"slash", "text"},
+      {"need", "text"}, {"long_cur", "text"}, {"long_need", "text"}, {"income", ""}, {"raiting", ""},
+      {"tourists", ""}, {"help", ""}},
+     {}},
 };
 
 const Strings kTextKeys = {"warning_title",       "warning_message",     "game_title",           "exit_title",

@@ -4,10 +4,12 @@
 // the map (leaving the story's two games by their "skip"), runs Palm Cove and closes its goals; buys the
 // kiosk on offer, builds a hotel, shops and pavilions through the panel's build pages and buys materials when
 // they run short. Tourists walk into the hotel; the island breaks down one of the new shops, and a click on
-// it repairs it. With the tasks done the level ends: the results window comes up with a medal, is clicked
-// through, and the map comes back. Each stage is photographed (PNG pictures in the test output folder: map,
-// level start, placement preview, the working hotel with tourists, the breakdown, the results, the map
-// after), and the log holds no error. The waits are on the program's traced lines, never on the clock alone.
+// it repairs it; the panel's "Goals" button shows the goals window again mid-play. With the tasks done the
+// level ends: the results window comes up naming its medal, is clicked through, and the map comes back. Each
+// stage is photographed (PNG pictures in the test output folder: map, level start with the goals window,
+// placement preview, the task rows after the first shops, the working hotel with tourists, the breakdown,
+// the goals window again, the results, the map after), and the log holds no error. The waits are on the
+// program's traced lines, never on the clock alone.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -91,6 +93,7 @@ TEST(ZtLocation1, ANewPlayerPlaysPalmCoveToAMedalInRealTime) {
         {"document_ok", {"story", "document_welcome/back/ok"}},
         {"location1", {"between", "map/zoom_parent/zoom_parent_scale/location1"}},
         {"goals_ok", {"level_goals", "window_goals/window_goal/ok"}},
+        {"goals_button", {"levels", "interface/goals"}},
         {"results_ok", {"between", "level_done/window_results/ok"}}};
     for (const auto& pick : kPicks) {
         targets[pick.second.page] = sTarget{"levels", pick.second.page};
@@ -154,6 +157,12 @@ TEST(ZtLocation1, ANewPlayerPlaysPalmCoveToAMedalInRealTime) {
     ASSERT_TRUE(place("raiting_button_0", 9, 3, 9, 3, nullptr)) << zt.Describe();
     ASSERT_TRUE(place("income_button_0", 7, 5, 7, 5, nullptr)) << zt.Describe();
 
+    // The panel's task rows count the shops as they finish.
+    ASSERT_TRUE(trace.Came("level: income_button_1 at 8 3 working", 120s)) << zt.Describe();
+    player.MoveTo(kQuietCorner);
+    std::this_thread::sleep_for(1500ms);
+    photograph("task_rows_early");
+
     // The hotel works and the tourists walk in from the piers with their suitcases.
     ASSERT_TRUE(trace.Came("level: hotel_button_0 at 5 2 working", 120s)) << zt.Describe();
     ASSERT_TRUE(zt.WaitFor([&] { return EverTraced(zt.Output(), "level: walking ", 1); }, 60s))
@@ -191,6 +200,14 @@ TEST(ZtLocation1, ANewPlayerPlaysPalmCoveToAMedalInRealTime) {
     }
     EXPECT_TRUE(repairing) << "the broken shop at " << column << " " << row << " works again\n"
                            << zt.Describe();
+
+    // The panel's "Goals" button shows the goals window again, with the counts of the moment.
+    ASSERT_TRUE(player.Click(at["goals_button"])) << zt.Describe();
+    std::this_thread::sleep_for(1500ms);
+    photograph("goals_again");
+    ASSERT_TRUE(player.Click(at["goals_ok"])) << zt.Describe();
+    player.MoveTo(kQuietCorner);
+    std::this_thread::sleep_for(1s);
 
     // The rest of the tasks once the materials have come: a fifth shop and a second pavilion.
     ASSERT_TRUE(zt.WaitFor([&] { return LastTraced(zt.Output(), "level: materials ") >= 12; }, 90s))

@@ -405,10 +405,19 @@
       <add_motion name="appear" first="0" last="10" length="0.25"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
       <text name="title" model="box_title" font_id="1" alignment="cc" text_id="results_title" local="1 0 0 0 1 0 0 0 1 0 218 -1"/>
-      <geometry name="gold" model="medal" local="1 0 0 0 1 0 0 0 1 0 140 -1"/>
-      <geometry name="silver" model="medal_silver" visible="0" local="1 0 0 0 1 0 0 0 1 0 140 -1"/>
-      <geometry name="bronze" model="medal_bronze" visible="0" local="1 0 0 0 1 0 0 0 1 0 140 -1"/>
-      <geometry name="done" model="medal_done" visible="0" local="1 0 0 0 1 0 0 0 1 0 140 -1"/>
+      <!-- The medal won, named under it. -->
+      <geometry name="gold" model="medal" local="1 0 0 0 1 0 0 0 1 0 146 -1">
+        <text name="medal_name" model="box_title" font_id="1" alignment="cc" text_id="results_medal_gold" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -58 -1"/>
+      </geometry>
+      <geometry name="silver" model="medal_silver" visible="0" local="1 0 0 0 1 0 0 0 1 0 146 -1">
+        <text name="medal_name" model="box_title" font_id="1" alignment="cc" text_id="results_medal_silver" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -58 -1"/>
+      </geometry>
+      <geometry name="bronze" model="medal_bronze" visible="0" local="1 0 0 0 1 0 0 0 1 0 146 -1">
+        <text name="medal_name" model="box_title" font_id="1" alignment="cc" text_id="results_medal_bronze" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -58 -1"/>
+      </geometry>
+      <geometry name="done" model="medal_done" visible="0" local="1 0 0 0 1 0 0 0 1 0 146 -1">
+        <text name="medal_name" model="box_title" font_id="1" alignment="cc" text_id="results_medal_none" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -58 -1"/>
+      </geometry>
       <object name="line_1" motion="fade" local="1 0 0 0 1 0 0 0 1 0 60 -1">
         <add_motion name="start" first="0" last="0" length="0.01"/>
         <add_motion name="show_1" first="0" last="10" length="0.4"/>

@@ -383,6 +383,14 @@
     <button name="menu" model="button_square" local="1 0 0 0 1 0 0 0 1 418 44 2">
       <text name="label" model="box_counter" font_id="2" alignment="cc" text_id="button_menu" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
     </button>
+    <!-- The level's tasks, one row each under the time line (the rows of the scene "goals" come in at the
+         start), and the button that opens the goals window with the medal times again. -->
+    <object name="goal_1" visible="0" local="1 0 0 0 1 0 0 0 1 140 692 2"/>
+    <object name="goal_2" visible="0" local="1 0 0 0 1 0 0 0 1 140 654 2"/>
+    <object name="goal_3" visible="0" local="1 0 0 0 1 0 0 0 1 140 616 2"/>
+    <button name="goals" model="button_square" local="1 0 0 0 1 0 0 0 1 890 44 2">
+      <text name="label" model="box_counter" font_id="2" alignment="cc" text_id="button_goals" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
+    </button>
   </resource>
 
   <resource name="location1" type="scene_resource">

@@ -42,8 +42,9 @@ function Initialize()
     -- The tasks: what a player builds with the money, materials and workers given and bought here.
     level_tasks.start({
         {name = "income", icon = "income", types = {"income_button_0", "income_button_1"}, need = 5,
-         text = "task_income_desc"},
-        {name = "raiting", icon = "raiting", types = {"raiting_button_0"}, need = 2, text = "task_raiting_desc"},
+         text = "task_income_desc_1"},
+        {name = "raiting", icon = "raiting", types = {"raiting_button_0"}, need = 2,
+         text = "task_raiting_desc_1"},
         -- A full guest house: the island's first tourists, who count towards the islands further out.
         {name = "tourists", icon = "tourists", param = "cur_tourist", need = 4, text = "task_tourists_desc"},
     })
