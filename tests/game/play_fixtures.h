@@ -694,14 +694,55 @@ protected:
         player.Then("waiting for the goals", [] {
             return Level() && Working(Level()) && Panel() && Working(Panel()->goals.window);
         });
-        player.Do("reading the goals", [goldTime] {
+        player.Do("reading the goals", [goldTime, location] {
             EXPECT_EQ(Panel()->goals.goldTime, goldTime) << "the level's own medal times";
+            ExpectGoalsReadable(location);
         });
         player.Click("the goals' ok", [] {
             return Panel() && Working(Panel()->goals.window) ? Child(Panel()->goals.window, "window_goal/ok")
                                                               : nullptr;
         });
         player.Then("waiting for the level to start", [] { return Playing(); });
+    }
+
+    // The goals window as a player reads it: a row for every task the level set, each with its short name,
+    // what counts towards it and a count of a need; every text inside the window and clear of its OK.
+    static void ExpectGoalsReadable(const std::string& what) {
+        cGameObject* window = Panel()->goals.window;
+        const cGameState* state = cGameState::GetCurrent();
+        ASSERT_TRUE(window && state);
+        EXPECT_FALSE(state->tasks.empty()) << what << " sets no tasks";
+        EXPECT_LE(state->tasks.size(), 3u) << what << ": a task without a row";
+        const auto shown = [](cGameObject* object) { return object && object->properties.visibleInTree; };
+        for (size_t i = 0; i < state->tasks.size() && i < 3; ++i) {
+            const std::string row = "window_goal/task_" + std::to_string(i + 1);
+            std::string name;
+            for (cGameObject* icon : Child(window, row + "/goal_icon")->GetChildren())
+                if (shown(icon) && Child(icon, "name"))
+                    name = Child(icon, "name")->properties.GetProperty("text");
+            EXPECT_FALSE(name.empty()) << what << ": " << row << " has no name";
+            EXPECT_TRUE(shown(Child(window, row + "/goal_icon/need"))) << what << ": " << row << " has no count";
+            EXPECT_NE(TextOf(window, row + "/goal"), "") << what << ": " << row << " says not what counts";
+        }
+        cGameObject* back = Child(window, "window_goal");
+        cGameObject* ok = Child(window, "window_goal/ok");
+        ASSERT_TRUE(back && ok);
+        const cBoundingBox panel = back->transform.GetWorldBounds();
+        const cBoundingBox button = ok->transform.GetWorldBounds();
+        std::vector<cGameObject*> walk = {back};
+        for (size_t i = 0; i < walk.size(); ++i)
+            for (cGameObject* child : walk[i]->GetChildren()) {
+                if (child == ok)
+                    continue;
+                walk.push_back(child);
+                if (!shown(child) || child->properties.GetProperty("text").empty())
+                    continue;
+                const cBoundingBox box = child->transform.GetWorldBounds();
+                EXPECT_GE(box.min.x, panel.min.x) << what << ": " << child->name;
+                EXPECT_LE(box.max.x, panel.max.x) << what << ": " << child->name;
+                EXPECT_LE(box.max.y, panel.max.y) << what << ": " << child->name;
+                EXPECT_GT(box.min.y, button.max.y) << what << ": " << child->name << " reaches the OK";
+            }
     }
 
     // A building picked on its build page and put on the cell; done once it stands there.

@@ -124,25 +124,7 @@ protected:
             EXPECT_EQ(Shown(window, "window_goal/common_money"), std::to_string(desc.medalMoney[1])) << when;
             EXPECT_EQ(Shown(window, "window_goal/common_rp"), std::to_string(desc.medalResearch[1])) << when;
 
-            // Every text lies inside the window's panel, and none reaches down into its OK.
-            cGameObject* back = Child(window, "window_goal");
-            cGameObject* ok = Child(window, "window_goal/ok");
-            const cBoundingBox panel = back->transform.GetWorldBounds();
-            const cBoundingBox button = ok->transform.GetWorldBounds();
-            std::vector<cGameObject*> walk = {back};
-            for (size_t i = 0; i < walk.size(); ++i)
-                for (cGameObject* child : walk[i]->GetChildren()) {
-                    if (child == ok)
-                        continue;
-                    walk.push_back(child);
-                    if (!OnScreen(child) || child->properties.GetProperty("text").empty())
-                        continue;
-                    const cBoundingBox box = child->transform.GetWorldBounds();
-                    EXPECT_GE(box.min.x, panel.min.x) << when << ": " << child->name;
-                    EXPECT_LE(box.max.x, panel.max.x) << when << ": " << child->name;
-                    EXPECT_LE(box.max.y, panel.max.y) << when << ": " << child->name;
-                    EXPECT_GT(box.min.y, button.max.y) << when << ": " << child->name << " over the OK";
-                }
+            ExpectGoalsReadable(when);
         });
     }
 
