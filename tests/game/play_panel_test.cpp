@@ -304,6 +304,8 @@ TEST_F(PlayPanel, HintsActionPopupsActionPageAndIncomeCounterShowWhatThePlayerNe
             ExpectWithinItsBox(Child(help, std::string("window_help/") + text), text);
         }
         EXPECT_GT(help->showOrder, Panel()->inGameOptions->options->showOrder) << "drawn over the options";
+        // Its clips place it: the page must stand in front of its own shade, which would darken it.
+        EXPECT_LT(Child(help, "window_help")->transform.world.m[3][2], Child(help, "shade")->transform.world.m[3][2]);
     });
     player.ClickUntil("clicking the help page away", 512, 700, [] { return Gone(GetHelpWindow()); });
     player.Wait("looking at the options again", 0.5f);

@@ -59,7 +59,8 @@
       <text name="back" model="box_counter" font_id="2" alignment="rc" text_id="demolish_popup_back"
             color="1 0.17 0.23 0.29" local="1.0526 0 0 0 1.3333 0 0 0 1 -42 -53 -1"/>
       <geometry name="icon" model="icon_research" local="0.79 0 0 0 1 0 0 0 1 42 -53 -1"/>
-      <text name="cost" model="box_counter" font_id="29" alignment="lc" text="0" local="1.0526 0 0 0 1.3333 0 0 0 1 124 -53 -1"/>
+      <text name="cost" model="box_counter" font_id="29" alignment="lc" text="0" color="1 0.17 0.23 0.29"
+            local="1.0526 0 0 0 1.3333 0 0 0 1 124 -53 -1"/>
     </geometry>
   </resource>
 

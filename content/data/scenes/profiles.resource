@@ -70,13 +70,14 @@
   </resource>
 
   <!-- The help page the options open: how to play, the panel's buttons with their icons, and the keys, in
-       three columns; any click closes it. Over the options window, which stands at -30. -->
+       three columns; any click closes it. Its clip sets its depth: in front of the options (at -30), its shade
+       between. -->
   <resource name="help" type="scene_resource">
-    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -40" color="0 0 0 0">
+    <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -35" color="0 0 0 0">
       <add_motion name="appear" first="0" last="10" length="0.2"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
     </geometry>
-    <geometry name="window_help" model="panel_help" motion="pop_centre_over" local="1 0 0 0 1 0 0 0 1 512 384 -50">
+    <geometry name="window_help" model="panel_help" motion="pop_centre_top" local="1 0 0 0 1 0 0 0 1 512 384 -40">
       <add_motion name="appear" first="0" last="10" length="0.25"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
       <text name="title" model="box_title" font_id="1" alignment="cc" text_id="help_title" color="1 0.17 0.23 0.29"
@@ -98,7 +99,7 @@
         <text name="demolish_mode" model="box_row" font_id="2" alignment="lc" text_id="help_demolish_mode" color="1 0.17 0.23 0.29"
               local="1 0 0 0 1 0 0 0 1 30 90 -1"/>
         <text name="menu_icon" model="box_counter" font_id="2" alignment="cc" text_id="button_menu" color="1 0.17 0.23 0.29"
-              local="0.4 0 0 0 1 0 0 0 1 -112 40 -1"/>
+              local="1 0 0 0 1 0 0 0 1 -112 40 -1"/>
         <text name="menu" model="box_row" font_id="2" alignment="lc" text_id="help_menu" color="1 0.17 0.23 0.29"
               local="1 0 0 0 1 0 0 0 1 30 40 -1"/>
         <text name="own" model="box_row" font_id="0" alignment="lc" text_id="help_own" color="1 0.17 0.23 0.29"
