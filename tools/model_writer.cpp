@@ -43,6 +43,7 @@ const sQuad kQuads[] = {
     CENTRED("panel_options", 560, 500, "tex_panel_large.png", 1, 1),
     CENTRED("panel_users", 480, 540, "tex_panel_large.png", 1, 1),
     CENTRED("panel_credits", 620, 580, "tex_panel_plain.png", 1, 1),
+    CENTRED("panel_help", 920, 640, "tex_panel_plain.png", 1, 1),
     CENTRED("panel_dialog", 780, 220, "tex_panel_plain.png", 1, 1),
     CENTRED("panel_loading", 600, 140, "tex_panel_plain.png", 1, 1),
     CENTRED("panel_menu", 340, 430, "tex_panel_plain.png", 1, 1),
@@ -84,6 +85,7 @@ const sQuad kQuads[] = {
     CENTRED("icon_time", 32, 32, "tex_icon_time.png", 1, 1),
     CENTRED("icon_people", 32, 32, "tex_icon_people.png", 1, 1),
     CENTRED("icon_beacon", 32, 32, "tex_icon_beacon.png", 1, 1),
+    CENTRED("icon_demolish", 32, 32, "tex_icon_demolish.png", 1, 1),
     CENTRED("icon_research_big", 64, 64, "tex_icon_research.png", 1, 1),
     CENTRED("panel_strip", 1000, 72, "tex_panel_strip.png", 1, 1),
     CENTRED("hud_bar", 1024, 150, "tex_hud.png", 1, 1),
@@ -161,6 +163,10 @@ const sQuad kQuads[] = {
     CENTRED("box_speech", 520, 150, "", 0, 0),
     CENTRED("box_bubble", 340, 120, "", 0, 0),
     CENTRED("box_credits", 560, 440, "", 0, 0),
+    // A hint's sentence of two lines in a popup; a column of the help page and a row beside an icon.
+    CENTRED("box_hint", 280, 44, "", 0, 0),
+    CENTRED("box_column", 270, 460, "", 0, 0),
+    CENTRED("box_row", 240, 48, "", 0, 0),
 };
 
 std::string Model(const sQuad& q) {

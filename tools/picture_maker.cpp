@@ -5,10 +5,12 @@
 // disabled), check boxes 4 x 2 cells (unchecked normal, hover, pressed, checked normal / checked hover,
 // checked pressed, unchecked disabled, checked disabled), location pins 4 x 2 cells as the level button
 // reads them.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tools/content_io.h"
 
@@ -363,9 +365,22 @@ void Portraits() {
 }
 
 
-// An island seen from above: a shore of sand around grass, its outline wobbling by the seed; `plots`
-// draws the faint building grid of a level's ground.
-void IslandShape(cCanvas& c, float cx, float cy, float rx, float ry, int seed, bool plots) {
+// A level's ground picture is drawn at half the screen's size: the level's field of 16 x 10 cells of 40 units,
+// centred at (512, 368) of the 1024 x 768 screen, covers these pixels, a cell 20 pixels square.
+const float kFieldLeft = 96.0f, kFieldTop = 100.0f, kCellPixels = 20.0f;
+const int kFieldColumns = 16, kFieldRows = 10;
+
+// Cells of a level's field, x0 and y0 the first column and row, x1 and y1 one past the last.
+struct sCellBlock {
+    int x0, y0, x1, y1;
+};
+
+// An island seen from above: a shore of sand around grass, its outline wobbling by the seed. `plots` draws the
+// faint building grid of a level's ground over the field's cells; `water` are the cells its level document
+// marks as water, drawn as lagoons, so that what the level holds for water (where swimmers get into
+// trouble and water buildings stand) is water in the picture too.
+void IslandShape(cCanvas& c, float cx, float cy, float rx, float ry, int seed, bool plots,
+                 const std::vector<sCellBlock>& water = {}) {
     auto radius = [=](float px, float py) {
         float a = std::atan2(py - cy, px - cx);
         float wobble = 1 + 0.12f * std::sin(a * (3 + seed) + seed) + 0.06f * std::sin(a * (7 + seed) + 2.0f * seed);
@@ -380,12 +395,37 @@ void IslandShape(cCanvas& c, float cx, float cy, float rx, float ry, int seed, b
     c.Shape(cx - rx * 1.5f, cy - ry * 1.5f, cx + rx * 1.5f, cy + ry * 1.5f,
             [=](float px, float py) { return (radius(px, py) + 0.18f) * rx; },
             [=](float px, float py) { return content::Mix(kLeaf, Rgb(0x58B368), 0.5f + 0.5f * std::sin((px + py) / 23.0f + seed)); });
-    if (!plots)
-        return;
-    for (float x = cx - rx; x < cx + rx; x += 16)
-        for (float y = cy - ry; y < cy + ry; y += 16)
-            if (radius(x, y) < -0.25f && radius(x + 16, y + 16) < -0.25f)
-                c.RoundFrame(x, y, x + 16, y + 16, 0, 1, Rgb(0xFFFFFF, 0.18f));
+    if (plots)
+        for (int row = 0; row < kFieldRows; ++row)
+            for (int column = 0; column < kFieldColumns; ++column) {
+                const float x = kFieldLeft + column * kCellPixels, y = kFieldTop + row * kCellPixels;
+                if (radius(x, y) < -0.2f && radius(x + kCellPixels, y + kCellPixels) < -0.2f &&
+                    radius(x + kCellPixels, y) < -0.2f && radius(x, y + kCellPixels) < -0.2f)
+                    c.RoundFrame(x, y, x + kCellPixels, y + kCellPixels, 0, 1, Rgb(0xFFFFFF, 0.18f));
+            }
+    // Each lagoon: a sand rim inside the island, the water over its cells and a little beyond, running into
+    // the shore's shallows where it reaches the island's edge.
+    for (const sCellBlock& block : water) {
+        const float x0 = kFieldLeft + block.x0 * kCellPixels, y0 = kFieldTop + block.y0 * kCellPixels;
+        const float x1 = kFieldLeft + block.x1 * kCellPixels, y1 = kFieldTop + block.y1 * kCellPixels;
+        c.Shape(x0 - 8, y0 - 8, x1 + 8, y1 + 8,
+                [=](float px, float py) {
+                    return std::max(cCanvas::RoundRectDistance(px, py, x0 - 7, y0 - 7, x1 + 7, y1 + 7, 10),
+                                    radius(px, py) * rx);
+                },
+                [](float, float) { return kSand; });
+        c.Shape(x0 - 4, y0 - 4, x1 + 4, y1 + 4,
+                [=](float px, float py) {
+                    return std::max(cCanvas::RoundRectDistance(px, py, x0 - 3, y0 - 3, x1 + 3, y1 + 3, 8),
+                                    (radius(px, py) - 0.12f) * rx);
+                },
+                [=](float, float py) {
+                    return content::Mix(Rgb(0x7FD3F2), Rgb(0x3DA5DC), std::clamp((py - y0) / (y1 - y0), 0.0f, 1.0f));
+                });
+        for (float y = y0 + 6; y < y1 - 2; y += 12)
+            for (float x = x0 + 4 + std::fmod(y, 24.0f) * 0.5f; x + 8 < x1; x += 22)
+                c.RoundRect(x, y, x + 8, y + 2, 1, Rgb(0xFFFFFF, 0.35f), Rgb(0xFFFFFF, 0.35f));
+    }
 }
 
 // The sea chart of the level map and the ground of each level.
@@ -412,13 +452,17 @@ void Islands() {
     chart.Polygon({466, 22, 472, 52, 460, 52}, kCoral);
     Save("data/textures/tex_map.png", chart);
 
+    // The water cells of each level's document (data/levels/location*.xml): a cove on Palm Cove's south
+    // shore, the lagoon of Coral Bay, the bay in Sunset Isle's south-west corner. A content test finds
+    // every water cell of the documents drawn as water here.
+    const std::vector<sCellBlock> water[3] = {{{2, 9, 3, 10}}, {{5, 9, 11, 10}}, {{0, 8, 4, 10}}};
     for (int level = 1; level <= 3; ++level) {
         cCanvas ground(512, 384);
         ground.Gradient(Rgb(0x3DA5DC), Rgb(0x1A6FA6));
         for (int y = 10; y < 384; y += 18)
             for (int x = (y / 18 + level) % 2 * 16; x < 512; x += 32)
                 ground.RoundRect(float(x), float(y), float(x + 12), float(y + 2), 1, Rgb(0xFFFFFF, 0.2f), Rgb(0xFFFFFF, 0.2f));
-        IslandShape(ground, 256, 200, 190 - level * 12.0f, 130 - level * 6.0f, level, true);
+        IslandShape(ground, 256, 200, 190 - level * 12.0f, 130 - level * 6.0f, level, true, water[level - 1]);
         Save("data/textures/tex_island_" + std::to_string(level) + ".png", ground);
     }
 }
@@ -519,6 +563,17 @@ void CupsAndIcons() {
     beacon.Circle(32, 30, 10, Rgb(0xFFF6C0), Rgb(0xF0A030));
     beacon.Polygon({20, 20, 32, 8, 44, 20}, kCoral);
     Save("data/textures/tex_icon_beacon.png", beacon);
+
+    // Demolition: a little house under a red cross, the cross of the demolish cursor.
+    cCanvas demolish(64, 64);
+    demolish.RoundRect(14, 30, 50, 58, 2, Rgb(0xFFF6E2), Rgb(0xE8D6B0));
+    demolish.Polygon({8, 32, 32, 10, 56, 32}, kCoral);
+    demolish.RoundRect(27, 42, 37, 58, 1, Rgb(0x8A5A12), Rgb(0x6B4410));
+    demolish.Polygon({6, 14, 14, 6, 58, 50, 50, 58}, Rgb(0xFFFFFF, 0.9f));
+    demolish.Polygon({50, 6, 58, 14, 14, 58, 6, 50}, Rgb(0xFFFFFF, 0.9f));
+    demolish.Polygon({9, 14, 14, 9, 55, 50, 50, 55}, Rgb(0xD63C2E));
+    demolish.Polygon({50, 9, 55, 14, 14, 55, 9, 50}, Rgb(0xD63C2E));
+    Save("data/textures/tex_icon_demolish.png", demolish);
 
     // A soft round glow for highlights and effects.
     cCanvas glow(64, 64);

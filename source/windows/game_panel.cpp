@@ -18,6 +18,7 @@
 #include "source/input_manager.h"
 #include "source/log.h"
 #include "source/math_utils.h"
+#include "source/matrix.h"
 #include "source/scene/game_object_manager.h"
 #include "source/scene/object_handles.h"
 #include "source/scene/scene_resource.h"
@@ -383,6 +384,7 @@ cGamePanel::cGamePanel() : cGameWindow("game_panel", nullptr, false) {
     hooks.clear = [](cGamePanel* panel) { panel->placement.Reset(); };
     goals.Init(this);
     MakeInfoPopups();
+    MakeDemolishModeHint();
     BindEvent("remove", "on_click", MemberDelegate(this, &cGamePanel::OnRemove));
     BindEvent("menu", "on_click", MemberDelegate(this, &cGamePanel::OnMenu));
     cScriptServer* server = cScriptServer::Instance();
@@ -423,6 +425,25 @@ void cGamePanel::MakeInfoPopups() {
                 hoverHint->SetEntry({button, true, kPages[page].make(button->name, detail, hoverHint)});
         }
     }
+}
+
+void cGamePanel::MakeDemolishModeHint() {
+    cGameObject* button = node->FindChild("remove");
+    cResourceRef<cSceneResource> scene("demolish_mode_popup");
+    if (!button || !hoverHint)
+        return;
+    if (!scene || !scene->GetRoot()) {
+        ZT_LOG(1, "No scene \"demolish_mode_popup\": the panel's demolish button has no popup");
+        return;
+    }
+    demolishModePopup = new cHintPopup("demolish_mode", hoverHint, false);
+    demolishModePopup->CreateChildren(scene->GetRoot());
+    demolishModePopup->transform.SetLocal(cMatrix().Translation(cVector3d(0.0f, 0.0f, -1250.0f)));
+    demolishModePopup->alignment = cHintPopup::kAlignMaxY;
+    demolishModePopup->anchorBox = button->transform.localBounds;
+    if (demolishModePopup->anchorBox.IsEmpty())
+        demolishModePopup->anchorBox = cBoundingBox(cVector3d(0.0f, 0.0f, 0.0f), cVector3d(0.0f, 0.0f, 0.0f));
+    hoverHint->SetEntry({button, true, demolishModePopup});
 }
 
 cGamePanel::~cGamePanel() {

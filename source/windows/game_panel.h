@@ -197,6 +197,8 @@ public:
     sColor normalColour;
     // The hints shown over the panel's buttons; null while the panel has none.
     cHoverHint* hoverHint = nullptr;
+    // Over the panel's own "remove" button: what the demolish mode does; null without its scene.
+    cHintPopup* demolishModePopup = nullptr;
     cBoundingBox lineBounds;
     int32_t currentPage = 0;
     // A level waits for the player while frozen; stopped while its script holds it ("stop_level").
@@ -211,6 +213,8 @@ private:
     // The build buttons of pages 0 to 3 get their info popups as hover entries; each popup fills its page's
     // detail block on the panel ("build_info", "rating_info", "income_info", "support_info").
     void MakeInfoPopups();
+    // The demolish mode's button gets its popup, standing above it: the button shows only an icon.
+    void MakeDemolishModeHint();
     // The running level has been shown since the panel was: the panel takes a newer place in the draw
     // order, over the island it frames.
     void KeepOverLevel();

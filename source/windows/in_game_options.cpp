@@ -4,6 +4,7 @@
 #include "source/config.h"
 #include "source/log.h"
 #include "source/text_manager.h"
+#include "source/windows/help_window.h"
 #include "source/windows/message_box.h"
 #include "source/windows/options_menu.h"
 
@@ -25,6 +26,7 @@ cInGameOptions::cInGameOptions(const std::string& name, cGameObject* parent)
         ZT_LOG(1, "%s has no \"window_options\": its buttons answer nothing", name.c_str());
     }
     options = new cOptionsMenu("options");
+    options->SetEventHandler("help", StaticDelegate(&ShowHelp));
     onMapHandler = MemberDelegate(this, &cInGameOptions::OnMap);
     onMainMenuHandler = MemberDelegate(this, &cInGameOptions::OnMainMenu);
     if (!buttons)

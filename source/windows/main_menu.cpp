@@ -11,6 +11,7 @@
 #include "source/script/script_interface.h"
 #include "source/string_utils.h"
 #include "source/text_manager.h"
+#include "source/windows/help_window.h"
 #include "source/windows/message_box.h"
 #include "source/windows/options_menu.h"
 #include "source/windows/profile_menu.h"
@@ -64,6 +65,7 @@ cGameMainMenu::cGameMainMenu(bool post)
 
     optionsWindow = new cOptionsMenu("options");
     optionsWindow->SetEventHandler("back_to_mmenu", MemberDelegate(this, &cGameMainMenu::OnOptionsBack));
+    optionsWindow->SetEventHandler("help", StaticDelegate(&ShowHelp));
     if (cResourceRef<cSceneResource>("profile_menu"))
         profileWindow = new cProfileMenu();
 

@@ -1,7 +1,7 @@
-// The game's windows on the bundled content: the message boxes, the credits and the logo screens built from
-// the content's scene descriptions go through their states as the content's clips drive them (in, working,
-// out, closed), the boxes show their texts, answer from their buttons and check the typed name, and nothing
-// is logged as an error on the way.
+// The game's windows on the bundled content: the message boxes, the credits, the help page and the logo
+// screens built from the content's scene descriptions go through their states as the content's clips drive
+// them (in, working, out, closed), the boxes show their texts, answer from their buttons and check the typed
+// name, and nothing is logged as an error on the way.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,6 +14,7 @@
 #include "source/scene/camera_object.h"
 #include "source/scene/scene_resource.h"
 #include "source/windows/credits_window.h"
+#include "source/windows/help_window.h"
 #include "source/windows/game_panel.h"
 #include "source/windows/global_panel.h"
 #include "source/windows/level_map.h"
@@ -211,6 +212,18 @@ TEST_F(ContentWindows, CreditsComeInAndGoAtAClick) {
     ASSERT_NE(credits, nullptr);
     EXPECT_FALSE(credits->GetChildren().empty()) << "the credits scene built nothing";
     sPassage passage = ComesInWaitsAndGoes(credits);
+    EXPECT_GT(passage.in, 0.0f) << "no appear clip";
+    EXPECT_GT(passage.out, 0.0f) << "no disappear clip";
+}
+
+// The help page comes in and goes like the credits. (Its texts, and that each fits its box, are read in a
+// level: play_panel.)
+TEST_F(ContentWindows, HelpComesInAndGoesAtAClick) {
+    ShowHelp(nullptr);
+    cHelpWindow* help = GetHelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_FALSE(help->GetChildren().empty()) << "the help scene built nothing";
+    sPassage passage = ComesInWaitsAndGoes(help);
     EXPECT_GT(passage.in, 0.0f) << "no appear clip";
     EXPECT_GT(passage.out, 0.0f) << "no disappear clip";
 }

@@ -2,13 +2,23 @@
 // window once its tasks are done. Sunset Isle's script puts its old lighthouse, a scripted building, on the
 // isle as the level starts and gives it one button of its own; a click on the lighthouse shows that button
 // on the building action page, and a click on the button runs the script's function, which lights the
-// beacon through a short job and pays once it ends.
+// beacon through a short job and pays once it ends. On every island a swimmer in trouble is in water, in
+// the cells the level holds for water and in the water its picture shows, whatever the seed. The sign and
+// price of a building on offer are drawn over the roads and the walkers passing beside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "game/game_level.h"
+#include "game/human_controller.h"
+#include "game/road_piece.h"
 #include "game/scripted_building.h"
+#include "platform/image.h"
+#include "source/random.h"
+#include "source/scene/scene_resource.h"
 #include "source/profile_manager.h"
 #include "source/windows/building_buttons.h"
 #include "source/windows/game_panel.h"
@@ -17,6 +27,7 @@
 #include "tests/content/content_fixture.h"
 #include "tests/game/level_fixtures.h"
 #include "tests/support/scripted_input.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -112,6 +123,151 @@ TEST_F(BundledLevels, SunsetIsleOffersTheLighthouseWhoseButtonLightsTheBeacon) {
     delete level;
     EXPECT_EQ(cBuilding::GetSelected(), nullptr);
     EXPECT_EQ(panel->currentPage, cBuildingButtons::kActionPage);
+}
+
+// ---- Swimmers in the water ----
+
+// An island's ground picture as its level shows it: the pixels of the ground model's picture spread over
+// the ground object's world box.
+struct sGroundPicture {
+    platform::sImage image;
+    cBoundingBox box;
+
+    // Water is blue before all else: the sea, the shallows and the lagoons; sand and grass are not.
+    bool IsWaterAt(float x, float y) const {
+        const float u = (x - box.min.x) / (box.max.x - box.min.x), v = (box.max.y - y) / (box.max.y - box.min.y);
+        if (!(u >= 0.0f && u < 1.0f && v >= 0.0f && v < 1.0f))
+            return false;
+        const uint32_t px = static_cast<uint32_t>(u * image.width), py = static_cast<uint32_t>(v * image.height);
+        const uint8_t* bgra = &image.pixels[static_cast<size_t>(py) * image.GetPitch() + px * 4u];
+        const int blue = bgra[0], green = bgra[1], red = bgra[2];
+        return blue > red + 60 && blue > green;
+    }
+};
+
+class SwimmersInWater : public BundledLevels, public testing::WithParamInterface<const char*> {};
+
+// Many seeds of the level's own check: every drowning figure stands on a free water cell of the level, and
+// the picture under its cell is water there and a little round it, where the swimmer is drawn.
+TEST_P(SwimmersInWater, DrownOnlyInTheWaterThatTheIslandShows) {
+    cGameLevel* level = Begin(GetParam());
+    ASSERT_NE(level, nullptr);
+    cGameObject* ground = level->node->FindChild("ground");
+    ASSERT_NE(ground, nullptr);
+    sGroundPicture picture;
+    cGameObject::UpdateTransformsFrom(ground);
+    picture.box = ground->transform.GetWorldBounds();
+    // The ground's picture is the one of its model ("island_2" shows "tex_island_2.png").
+    cResourceRef<cSceneResource> scene(GetParam());
+    const sObjectDesc* groundDesc = scene ? scene->FindObject(std::string(GetParam()) + "/ground") : nullptr;
+    ASSERT_NE(groundDesc, nullptr);
+    const std::string file = "tex_" + groundDesc->model + ".png";
+    const std::string bytes = cTempFolder::ReadFile(content_test::ContentFolder() + "/data/textures/" + file);
+    ASSERT_TRUE(platform::DecodeImage(bytes.data(), bytes.size(), picture.image)) << file;
+    ASSERT_EQ(picture.image.format, platform::eGpuFormat::A8R8G8B8);
+
+    const cCellGrid& grid = level->grid;
+    int waterCells = 0;
+    for (int32_t i = 0; i < grid.GetWidth() * grid.GetHeight(); ++i)
+        waterCells += grid.GetCell(i)->water ? 1 : 0;
+    ASSERT_GT(waterCells, 0) << "an island with nowhere to swim";
+    std::set<int32_t> drownedIn;
+    const float reach = grid.GetCellWidth() * 0.4f;
+    for (int seed = 1; seed <= 300; ++seed) {
+        RandomSeedWith(static_cast<uint32_t>(seed));
+        for (cGameObject* figure : level->figures)
+            if (figure)
+                figure->SetVisible(false);
+        level->currentFigure = seed % std::max(1, level->figureCount);
+        level->drownProbability = 100.0f;
+        level->drownTimer = level->drownCheck;
+        panel->hud.tourists = 1;
+        level->UpdateDrowningCheck();
+        cGameObject* figure = level->CurrentFigure();
+        ASSERT_NE(figure, nullptr);
+        ASSERT_TRUE(figure->properties.visible) << "seed " << seed << ": no drowning started";
+        cGameObject::UpdateTransformsFrom(figure);
+        const cVector3d at = figure->transform.world.GetTranslation();
+        int32_t column = -1, row = -1;
+        ASSERT_TRUE(grid.WorldToCell(at, column, row)) << "seed " << seed << ": off the field";
+        const int32_t cell = row * grid.GetWidth() + column;
+        drownedIn.insert(cell);
+        EXPECT_TRUE(grid.GetCell(cell)->water) << "seed " << seed << ": a swimmer on land cell " << cell;
+        for (const cVector3d& offset : {cVector3d(0, 0, 0), cVector3d(-reach, -reach, 0), cVector3d(reach, -reach, 0),
+                                        cVector3d(-reach, reach, 0), cVector3d(reach, reach, 0)})
+            EXPECT_TRUE(picture.IsWaterAt(at.x + offset.x, at.y + offset.y))
+                << "seed " << seed << ": cell " << cell << " is not water in " << file << " at " << at.x + offset.x
+                << ", " << at.y + offset.y;
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GT(drownedIn.size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryIsland, SwimmersInWater, testing::Values("location1", "location2", "location3"));
+
+// ---- The offer's sign ----
+
+// Coral Bay's cafe is on offer beside the ring road: its sign (the buy button) and its price are drawn after
+// every road piece and every walker, so neither hides them.
+TEST_F(BundledLevels, TheOffersSignAndPriceAreDrawnOverTheRoadsAndTheWalkers) {
+    cGameLevel* level = Begin("location2");
+    ASSERT_NE(level, nullptr);
+    cBuilding* cafe = nullptr;
+    for (cGameObject* child : level->GetChildren())
+        if (auto* building = dynamic_cast<cBuilding*>(child))
+            if (building->name == "income_button_1" && !building->owned)
+                cafe = building;
+    ASSERT_NE(cafe, nullptr) << "the cafe on offer";
+    cGameObject* sign = cafe->node->FindChildByPath("parent/sales/buy");
+    cGameObject* price = cafe->node->FindChild("cost");
+    ASSERT_NE(sign, nullptr);
+    ASSERT_NE(price, nullptr);
+    // Passers-by come out on the roads while the level runs.
+    for (int i = 0; i < 120; ++i)
+        Step(0.25f);
+    // A sign put up in a frame's events is drawn from the next frame on.
+    Step(0.05f);
+    ASSERT_TRUE(sign->properties.visibleInTree) << "the offer shows its sign";
+    ASSERT_TRUE(price->properties.visibleInTree) << "the offer shows its price";
+    manager->Render();
+    // Each drawn item's place in the frame, by what it belongs to.
+    const auto below = [](const cGameObject* object, const cGameObject* top) {
+        for (const cGameObject* up = object; up; up = up->GetParent())
+            if (up == top)
+                return true;
+        return false;
+    };
+    const auto isOf = [](const cGameObject* object, auto test) {
+        for (const cGameObject* up = object; up; up = up->GetParent())
+            if (test(up))
+                return true;
+        return false;
+    };
+    int lastRoad = -1, lastWalker = -1, firstSign = -1, firstPrice = -1, walkers = 0;
+    const tDrawList& drawn = manager->drawList;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        const cGameObject* object = drawn[i].object;
+        const int at = static_cast<int>(i);
+        if (isOf(object, [](const cGameObject* o) { return dynamic_cast<const cRoadPiece*>(o) != nullptr; }))
+            lastRoad = at;
+        if (isOf(object, [](const cGameObject* o) { return dynamic_cast<const cHumanController*>(o) != nullptr; })) {
+            lastWalker = at;
+            ++walkers;
+        }
+        if (firstSign < 0 && below(object, sign))
+            firstSign = at;
+        if (firstPrice < 0 && below(object, price))
+            firstPrice = at;
+    }
+    ASSERT_GE(lastRoad, 0) << "no road drawn";
+    ASSERT_GT(walkers, 0) << "no walker drawn";
+    ASSERT_GE(firstSign, 0) << "the sign is not drawn";
+    ASSERT_GE(firstPrice, 0) << "the price is not drawn";
+    EXPECT_GT(firstSign, lastRoad) << "a road is drawn over the sign";
+    EXPECT_GT(firstPrice, lastRoad) << "a road is drawn over the price";
+    EXPECT_GT(firstSign, lastWalker) << "a walker is drawn over the sign";
+    EXPECT_GT(firstPrice, lastWalker) << "a walker is drawn over the price";
 }
 
 } // namespace

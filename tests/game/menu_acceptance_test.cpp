@@ -4,9 +4,10 @@
 // widget (its place found from the scene, as it is drawn), clicks and key presses, one frame of scripted
 // time at a time. First start: the logos are clicked away, the loading ends, the main menu asks for a name
 // that is typed and confirmed, and greets the new player. Then the options (opening them changes no setting
-// and switches no mode; the volumes are moved and stepped and read back as chosen), the players (a second
-// one, a name that is taken, a rename, a delete that selects the next), the console's debug word, and
-// "start", which plays "game_start" before the level map comes. What the run saved is read back after it.
+// and switches no mode; the volumes are moved and stepped and read back as chosen; their Help shows the help
+// page), the players (a second one, a name that is taken, a rename, a delete that selects the next), the
+// console's debug word, and "start", which plays "game_start" before the level map comes. What the run saved
+// is read back after it.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -43,6 +44,7 @@
 #include "source/singleton.h"
 #include "source/string_utils.h"
 #include "source/text_manager.h"
+#include "source/windows/help_window.h"
 #include "source/windows/level_map.h"
 #include "source/windows/main_menu.h"
 #include "source/windows/message_box.h"
@@ -195,6 +197,18 @@ TEST_F(MenuAcceptance, FirstStartOptionsProfilesConsoleAndStartOnTheBundledConte
             (*before)[key] = Setting(key);
     });
     openOptions("again");
+    // Their Help opens the help page over them; a click closes it and leaves the options open.
+    player.Click("the options' help", In(options, "window_options/help"));
+    player.Then("waiting for the help page", [] { return Working(GetHelpWindow()); });
+    player.Do("reading the help page", [] {
+        EXPECT_EQ(TextOf(GetHelpWindow(), "window_help/title"), "Help");
+        EXPECT_EQ(TextOf(GetHelpWindow(), "window_help/play_title"), "How to play");
+        EXPECT_EQ(TextOf(GetHelpWindow(), "window_help/keys_title"), "Keys and mouse");
+        EXPECT_GT(GetHelpWindow()->showOrder, Options()->showOrder) << "drawn over the options";
+    });
+    player.ClickUntil("clicking the help page away", 512, 700, [] { return Gone(GetHelpWindow()); });
+    player.Wait("looking at the options again", 0.5f);
+    player.Do("seeing the options still open", [options] { EXPECT_NE(options(), nullptr); });
     player.Click("the options' close", In(options, "window_options/close"));
     player.Then("waiting for the options to go", [] { return Gone(Options()); });
 

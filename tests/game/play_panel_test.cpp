@@ -5,6 +5,8 @@
 // the button and inside the screen. An owned rating building and an owned support building open the action
 // page with "sell" and "remove" and their own info; a click on the island ends the selection and leaves no
 // info block behind. Once the hotel has guests, the income counter reads what the earning buildings make.
+// Both demolish buttons say what they do before a click (the action page's pulls down at once, the panel's
+// starts the mode that asks first), and the options' Help in the level shows the help page over them.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,7 +17,11 @@
 #include "game/hotel.h"
 #include "game/map_object.h"
 #include "source/string_utils.h"
+#include "source/directx/text_layout.h"
+#include "source/windows/help_window.h"
 #include "source/windows/hint_popup.h"
+#include "source/windows/in_game_options.h"
+#include "source/windows/options_menu.h"
 #include "source/windows/popup_window.h"
 #include "tests/game/play_fixtures.h"
 
@@ -35,6 +41,17 @@ sFigure FigureOf(cGameObject* object) {
 }
 bool OnScreen(cGameObject* object) {
     return object && object->properties.visibleInTree;
+}
+// A text as laid out: no wider and no taller than its box, so that none of it is cut or runs over.
+void ExpectWithinItsBox(cGameObject* text, const std::string& what) {
+    ASSERT_NE(text, nullptr) << what;
+    ASSERT_NE(text->visual, nullptr) << what;
+    const sTextLayout* layout = text->visual->GetTextLayout();
+    ASSERT_NE(layout, nullptr) << what << " is no text";
+    const cBoundingBox& box = text->visual->GetBounds();
+    EXPECT_GT(layout->vertexCount, 0u) << what << " shows nothing";
+    EXPECT_LE(layout->bounds.max.x - layout->bounds.min.x, box.max.x - box.min.x + 1.0f) << what;
+    EXPECT_LE(layout->bounds.max.y - layout->bounds.min.y, box.max.y - box.min.y + 1.0f) << what;
 }
 
 class PlayPanel : public cPlayThroughTest {
@@ -56,7 +73,7 @@ protected:
         });
     }
     // The action popup stands next to its button: above it, over it in x, and inside the screen.
-    static void ExpectBesideItsButton(cPopupWindow* popup, cGameObject* button, const std::string& what) {
+    static void ExpectBesideItsButton(cHintPopup* popup, cGameObject* button, const std::string& what) {
         cGameObject* content = popup->GetChildren().empty() ? nullptr : popup->GetChildren().front();
         ASSERT_NE(content, nullptr) << what;
         const cBoundingBox box = content->transform.GetWorldBounds();
@@ -164,6 +181,34 @@ TEST_F(PlayPanel, HintsActionPopupsActionPageAndIncomeCounterShowWhatThePlayerNe
     });
     ReadActionPopup("building/sell", [] { return Panel()->buildingButtons.sellPopup; }, "600");
     ReadActionPopup("building/remove", [] { return Panel()->buildingButtons.demolishPopup; }, "4");
+    // No question follows the action page's demolish button: its popup says what it does before the click.
+    player.Do("reading what the demolish button does", [] {
+        cPopupWindow* popup = Panel()->buildingButtons.demolishPopup;
+        for (const char* line : {"title", "text", "back", "icon"})
+            EXPECT_TRUE(OnScreen(Child(popup, std::string("hotel_button_popup/") + line))) << line;
+        EXPECT_EQ(TextOf(popup, "hotel_button_popup/title"), "Demolish");
+        EXPECT_EQ(TextOf(popup, "hotel_button_popup/text"),
+                  "Pulls this building down at once, without asking. Its guests leave.");
+        EXPECT_EQ(TextOf(popup, "hotel_button_popup/back"), "Materials back:");
+        for (const char* line : {"title", "text", "back", "cost"})
+            ExpectWithinItsBox(Child(popup, std::string("hotel_button_popup/") + line), line);
+    });
+
+    // The panel's own demolish button starts the demolish mode; its popup says so, above it.
+    player.ClickPoint("an empty corner of the island", [](int32_t& x, int32_t& y) { return CellOnScreen(1, 8, x, y); });
+    player.Then("seeing the action page go", [] { return Panel()->currentPage != 6; });
+    RestOn("the panel's demolish button", [] { return Child(Panel(), "remove"); },
+           [] { return Panel()->demolishModePopup; });
+    player.Do("reading the demolish mode's popup", [] {
+        cHintPopup* popup = Panel()->demolishModePopup;
+        EXPECT_EQ(TextOf(popup, "window/title"), "Demolish");
+        EXPECT_EQ(TextOf(popup, "window/text"),
+                  "Then click a building to pull it down; you are asked first. A right click stops.");
+        for (const char* line : {"window/title", "window/text"})
+            ExpectWithinItsBox(Child(popup, line), line);
+        ExpectBesideItsButton(popup, Child(Panel(), "remove"), "the panel's demolish button");
+        EXPECT_EQ(Panel()->placement.mode, cPlacementControl::kNone) << "resting on it starts nothing";
+    });
 
     // A pavilion and a repair yard, clicked once they work.
     Build({"raiting_button_0", 9, 3});
@@ -223,6 +268,51 @@ TEST_F(PlayPanel, HintsActionPopupsActionPageAndIncomeCounterShowWhatThePlayerNe
         EXPECT_EQ(IntToString(money - before->first), before->second) << "the cycle pays what the counter read";
         return true;
     });
+
+    // Help in the level's options: the menu, the options, their Help; the page tells how to play, what the
+    // panel's buttons do and the keys, over the options, and a click closes it and leaves the options open.
+    const auto inGame = [] { return static_cast<cGameObject*>(Working(Panel()->inGameOptions) ? Panel()->inGameOptions : nullptr); };
+    const auto options = [] {
+        cOptionsMenu* menu = Panel()->inGameOptions ? Panel()->inGameOptions->options : nullptr;
+        return static_cast<cGameObject*>(Working(menu) ? menu : nullptr);
+    };
+    player.Click("the menu button", [] { return Child(Panel(), "menu"); });
+    player.Click("the options button", In(inGame, "window_options/options"));
+    player.Click("the options' help", In(options, "window_options/help"));
+    player.Then("waiting for the help page", [] { return Working(GetHelpWindow()); });
+    player.Do("reading the help page", [] {
+        cHelpWindow* help = GetHelpWindow();
+        const struct {
+            const char* path;
+            const char* text;
+        } kLines[] = {{"window_help/title", "Help"},
+                      {"window_help/play_title", "How to play"},
+                      {"window_help/panel/title", "The panel's buttons"},
+                      {"window_help/keys_title", "Keys and mouse"},
+                      {"window_help/hint", "Click anywhere to close"}};
+        for (const auto& line : kLines)
+            EXPECT_EQ(TextOf(help, line.path), line.text) << line.path;
+        EXPECT_NE(TextOf(help, "window_help/play").find("click to place it"), std::string::npos)
+            << TextOf(help, "window_help/play");
+        EXPECT_NE(TextOf(help, "window_help/panel/demolish_mode").find("You are asked first"), std::string::npos);
+        EXPECT_NE(TextOf(help, "window_help/panel/demolish").find("at once"), std::string::npos);
+        EXPECT_NE(TextOf(help, "window_help/keys").find("Escape"), std::string::npos);
+        for (const char* text : {"title", "play_title", "play", "panel/title", "panel/pages", "panel/road",
+                                 "panel/demolish_mode", "panel/menu", "panel/own", "panel/upgrade", "panel/sell",
+                                 "panel/demolish", "panel/rest", "keys_title", "keys", "hint"}) {
+            EXPECT_TRUE(OnScreen(Child(help, std::string("window_help/") + text))) << text;
+            ExpectWithinItsBox(Child(help, std::string("window_help/") + text), text);
+        }
+        EXPECT_GT(help->showOrder, Panel()->inGameOptions->options->showOrder) << "drawn over the options";
+        // Its clips place it: the page must stand in front of its own shade, which would darken it.
+        EXPECT_LT(Child(help, "window_help")->transform.world.m[3][2], Child(help, "shade")->transform.world.m[3][2]);
+    });
+    player.ClickUntil("clicking the help page away", 512, 700, [] { return Gone(GetHelpWindow()); });
+    player.Wait("looking at the options again", 0.5f);
+    player.Do("seeing the options still open", [options] { EXPECT_NE(options(), nullptr); });
+    player.Click("the options' close", In(options, "window_options/close"));
+    player.Click("the menu's close", In(inGame, "window_options/close"));
+    player.Then("back in the level", [] { return Gone(Panel()->inGameOptions); });
 
     EXPECT_EQ(Run(), 0);
     EXPECT_TRUE(player.Finished()) << "frames: " << player.Frames() << ", steps left: " << player.Left();

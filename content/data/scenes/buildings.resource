@@ -2,7 +2,8 @@
 <!-- The buildings as they stand on a level: one object per type of "building_config", named like the type
      (a ground plot by its full name, "ground_" and a number), drawn by its model over the cells it takes. Each
      fades in when it falls into place, is built and bought, and fades out when demolished; its job's bar
-     stands over its "pb". -->
+     stands over its "pb". The offer's sign ("sales") and price ("cost") and the job's bar stand nearer than
+     the roads (3 in front of the level) and the walkers (at -220), which pass over the cells around. -->
 <scenes>
   <resource name="buildings" type="scene_resource">
     <geometry name="hq" model="bld_hq_2x2" motion="fade">
@@ -12,7 +13,7 @@
       <add_motion name="done" first="0" last="10" length="0.4"/>
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
-      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 0"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 -280"/>
     </geometry>
     <geometry name="ground_1" model="bld_ground_1x1" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -21,7 +22,7 @@
       <add_motion name="done" first="0" last="10" length="0.4"/>
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
-      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
     </geometry>
     <geometry name="ground_2" model="bld_ground_1x1" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -30,7 +31,7 @@
       <add_motion name="done" first="0" last="10" length="0.4"/>
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
-      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
     </geometry>
     <geometry name="hotel_button_0" model="bld_hotel_2x2" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -39,7 +40,7 @@
       <add_motion name="done" first="0" last="10" length="0.4"/>
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
-      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 0"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 -280"/>
       <!-- The free places sign: one guest figure per free place ("tourists"), shown by the hotel. -->
       <touristmetr name="no_tourist" model="box_counter" visible="0" local="0.6 0 0 0 0.6 0 0 0 1 0 -46 -1"/>
       <!-- Earning: the repair mark, the area an income building's count lights up and an outside owner's
@@ -47,7 +48,7 @@
       <object name="parent">
         <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="1 0 0 0 1 0 0 0 1 0 0 -1"/>
         <geometry name="area" model="area_2x2" visible="0"/>
-        <object name="sales" local="1 0 0 0 1 0 0 0 1 0 54 -4">
+        <object name="sales" local="1 0 0 0 1 0 0 0 1 0 54 -300">
           <button name="buy" model="button_square" click_snd="button_click">
             <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
           </button>
@@ -59,7 +60,7 @@
         <geometry name="level_3" model="level_mark" local="1 0 0 0 1 0 0 0 1 0 0 0"/>
       </object>
       <geometry name="income" model="icon_money" local="0.5 0 0 0 0.5 0 0 0 1 -30 36 -1"/>
-      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -4"/>
+      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300"/>
     </geometry>
     <geometry name="hotel_button_1" model="bld_hotel_2x2" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -68,7 +69,7 @@
       <add_motion name="done" first="0" last="10" length="0.4"/>
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
-      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 0"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 -280"/>
       <!-- The free places sign: one guest figure per free place ("tourists"), shown by the hotel. -->
       <touristmetr name="no_tourist" model="box_counter" visible="0" local="0.6 0 0 0 0.6 0 0 0 1 0 -46 -1"/>
       <!-- Earning: the repair mark, the area an income building's count lights up and an outside owner's
@@ -76,7 +77,7 @@
       <object name="parent">
         <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="1 0 0 0 1 0 0 0 1 0 0 -1"/>
         <geometry name="area" model="area_2x2" visible="0"/>
-        <object name="sales" local="1 0 0 0 1 0 0 0 1 0 54 -4">
+        <object name="sales" local="1 0 0 0 1 0 0 0 1 0 54 -300">
           <button name="buy" model="button_square" click_snd="button_click">
             <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
           </button>
@@ -88,7 +89,7 @@
         <geometry name="level_3" model="level_mark" local="1 0 0 0 1 0 0 0 1 0 0 0"/>
       </object>
       <geometry name="income" model="icon_money" local="0.5 0 0 0 0.5 0 0 0 1 -30 36 -1"/>
-      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -4"/>
+      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300"/>
     </geometry>
     <geometry name="hotel_button_2" model="bld_hotel_2x2" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -97,7 +98,7 @@
       <add_motion name="done" first="0" last="10" length="0.4"/>
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
-      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 0"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 -280"/>
       <!-- The free places sign: one guest figure per free place ("tourists"), shown by the hotel. -->
       <touristmetr name="no_tourist" model="box_counter" visible="0" local="0.6 0 0 0 0.6 0 0 0 1 0 -46 -1"/>
       <!-- Earning: the repair mark, the area an income building's count lights up and an outside owner's
@@ -105,7 +106,7 @@
       <object name="parent">
         <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="1 0 0 0 1 0 0 0 1 0 0 -1"/>
         <geometry name="area" model="area_2x2" visible="0"/>
-        <object name="sales" local="1 0 0 0 1 0 0 0 1 0 54 -4">
+        <object name="sales" local="1 0 0 0 1 0 0 0 1 0 54 -300">
           <button name="buy" model="button_square" click_snd="button_click">
             <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
           </button>
@@ -117,7 +118,7 @@
         <geometry name="level_3" model="level_mark" local="1 0 0 0 1 0 0 0 1 0 0 0"/>
       </object>
       <geometry name="income" model="icon_money" local="0.5 0 0 0 0.5 0 0 0 1 -30 36 -1"/>
-      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -4"/>
+      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300"/>
     </geometry>
     <geometry name="hotel_button_3" model="bld_hotel_2x2" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -126,7 +127,7 @@
       <add_motion name="done" first="0" last="10" length="0.4"/>
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
-      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 0"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 -280"/>
       <!-- The free places sign: one guest figure per free place ("tourists"), shown by the hotel. -->
       <touristmetr name="no_tourist" model="box_counter" visible="0" local="0.6 0 0 0 0.6 0 0 0 1 0 -46 -1"/>
       <!-- Earning: the repair mark, the area an income building's count lights up and an outside owner's
@@ -134,7 +135,7 @@
       <object name="parent">
         <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="1 0 0 0 1 0 0 0 1 0 0 -1"/>
         <geometry name="area" model="area_2x2" visible="0"/>
-        <object name="sales" local="1 0 0 0 1 0 0 0 1 0 54 -4">
+        <object name="sales" local="1 0 0 0 1 0 0 0 1 0 54 -300">
           <button name="buy" model="button_square" click_snd="button_click">
             <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
           </button>
@@ -146,7 +147,7 @@
         <geometry name="level_3" model="level_mark" local="1 0 0 0 1 0 0 0 1 0 0 0"/>
       </object>
       <geometry name="income" model="icon_money" local="0.5 0 0 0 0.5 0 0 0 1 -30 36 -1"/>
-      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -4"/>
+      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300"/>
     </geometry>
     <!-- The tourists' arrival point: where the level's tourists gather before they walk to the hotels. -->
     <geometry name="tourist_wait" model="icon_people" motion="fade" local="0.6 0 0 0 0.6 0 0 0 1 0 0 0">
@@ -156,7 +157,7 @@
       <add_motion name="done" first="0" last="10" length="0.4"/>
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
-      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
     </geometry>
     <geometry name="income_button_0" model="bld_income_1x1" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -165,13 +166,13 @@
       <add_motion name="done" first="0" last="10" length="0.4"/>
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
-      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
       <!-- Earning: the repair mark and ground area, the level marks, the income sign and the areas served. -->
       <object name="parent">
         <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="0.5 0 0 0 0.5 0 0 0 1 0 0 -1"/>
         <geometry name="area" model="area_1x1" visible="0"/>
         <!-- An outside owner's offer: the sign with its buy button over the kiosk. -->
-        <object name="sales" local="1 0 0 0 1 0 0 0 1 0 44 -4">
+        <object name="sales" local="1 0 0 0 1 0 0 0 1 0 44 -300">
           <button name="buy" model="button_square" click_snd="button_click">
             <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
           </button>
@@ -188,7 +189,7 @@
       <object name="range_2"><geometry name="area" model="range_7x7" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
       <object name="range_3"><geometry name="area" model="range_9x9" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
       <!-- The offer's price under it. -->
-      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -4"/>
+      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300"/>
     </geometry>
     <geometry name="income_button_1" model="bld_income_1x1" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -197,13 +198,13 @@
       <add_motion name="done" first="0" last="10" length="0.4"/>
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
-      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
       <!-- Earning: the repair mark and ground area, the level marks, the income sign and the areas served. -->
       <object name="parent">
         <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="0.5 0 0 0 0.5 0 0 0 1 0 0 -1"/>
         <geometry name="area" model="area_1x1" visible="0"/>
         <!-- An outside owner's offer: the sign with its buy button over the shop. -->
-        <object name="sales" local="1 0 0 0 1 0 0 0 1 0 44 -4">
+        <object name="sales" local="1 0 0 0 1 0 0 0 1 0 44 -300">
           <button name="buy" model="button_square" click_snd="button_click">
             <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
           </button>
@@ -220,7 +221,7 @@
       <object name="range_2"><geometry name="area" model="range_7x7" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
       <object name="range_3"><geometry name="area" model="range_9x9" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
       <!-- The offer's price under it. -->
-      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -4"/>
+      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300"/>
     </geometry>
     <geometry name="income_button_2" model="bld_income_1x1" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -229,13 +230,13 @@
       <add_motion name="done" first="0" last="10" length="0.4"/>
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
-      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
       <!-- Earning: the repair mark and ground area, the level marks, the income sign and the areas served. -->
       <object name="parent">
         <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="0.5 0 0 0 0.5 0 0 0 1 0 0 -1"/>
         <geometry name="area" model="area_1x1" visible="0"/>
         <!-- An outside owner's offer: the sign with its buy button over the shop. -->
-        <object name="sales" local="1 0 0 0 1 0 0 0 1 0 44 -4">
+        <object name="sales" local="1 0 0 0 1 0 0 0 1 0 44 -300">
           <button name="buy" model="button_square" click_snd="button_click">
             <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
           </button>
@@ -252,7 +253,7 @@
       <object name="range_2"><geometry name="area" model="range_7x7" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
       <object name="range_3"><geometry name="area" model="range_9x9" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
       <!-- The offer's price under it. -->
-      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -4"/>
+      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300"/>
     </geometry>
     <geometry name="income_button_3" model="bld_income_2x2" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -261,7 +262,7 @@
       <add_motion name="done" first="0" last="10" length="0.4"/>
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
-      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 0"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 -280"/>
       <!-- Earning: the repair mark and ground area, the level marks, the income sign and the areas served. -->
       <object name="parent">
         <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="0.5 0 0 0 0.5 0 0 0 1 0 0 -1"/>
@@ -285,7 +286,7 @@
       <add_motion name="done" first="0" last="10" length="0.4"/>
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
-      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 0"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 -280"/>
       <!-- Earning: the repair mark and ground area, the level marks, the income sign and the areas served. -->
       <object name="parent">
         <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="0.5 0 0 0 0.5 0 0 0 1 0 0 -1"/>
@@ -309,7 +310,7 @@
       <add_motion name="done" first="0" last="10" length="0.4"/>
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
-      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 0"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 -280"/>
       <!-- Earning: the repair mark and ground area, the level marks, the income sign and the areas served. -->
       <object name="parent">
         <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="0.5 0 0 0 0.5 0 0 0 1 0 0 -1"/>
@@ -333,7 +334,7 @@
       <add_motion name="done" first="0" last="10" length="0.4"/>
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
-      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
     </geometry>
     <geometry name="raiting_button_1" model="bld_rating_1x1" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -342,7 +343,7 @@
       <add_motion name="done" first="0" last="10" length="0.4"/>
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
-      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
     </geometry>
     <geometry name="raiting_button_2" model="bld_rating_1x1" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -351,7 +352,7 @@
       <add_motion name="done" first="0" last="10" length="0.4"/>
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
-      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
     </geometry>
     <geometry name="raiting_button_3" model="bld_rating_1x1" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -360,7 +361,7 @@
       <add_motion name="done" first="0" last="10" length="0.4"/>
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
-      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
     </geometry>
     <geometry name="raiting_button_4" model="bld_rating_1x1" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -369,7 +370,7 @@
       <add_motion name="done" first="0" last="10" length="0.4"/>
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
-      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
     </geometry>
     <geometry name="raiting_button_5" model="bld_rating_1x1" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -378,7 +379,7 @@
       <add_motion name="done" first="0" last="10" length="0.4"/>
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
-      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
     </geometry>
     <geometry name="help_button_0" model="bld_help_1x1" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -387,7 +388,7 @@
       <add_motion name="done" first="0" last="10" length="0.4"/>
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
-      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
       <!-- What the building acts on: the 3 x 3 cells around it, shown while it is selected. -->
       <object name="range" visible="0">
         <geometry name="area" model="range_3x3"/>
@@ -400,7 +401,7 @@
       <add_motion name="done" first="0" last="10" length="0.4"/>
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
-      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
       <!-- What the building acts on: the 3 x 3 cells around it, shown while it is selected. -->
       <object name="range" visible="0">
         <geometry name="area" model="range_3x3"/>
@@ -413,7 +414,7 @@
       <add_motion name="done" first="0" last="10" length="0.4"/>
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
-      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
       <!-- What the building acts on: the 3 x 3 cells around it, shown while it is selected. -->
       <object name="range" visible="0">
         <geometry name="area" model="range_3x3"/>
@@ -426,7 +427,7 @@
       <add_motion name="done" first="0" last="10" length="0.4"/>
       <add_motion name="buy" first="0" last="10" length="0.4"/>
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
-      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 0"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
     </geometry>
   </resource>
   <resource name="building_bars" type="scene_resource">

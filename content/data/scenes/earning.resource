@@ -49,10 +49,28 @@
     </geometry>
   </resource>
 
+  <!-- Says what the action page's demolish button does before it is pressed: no question follows it. -->
   <resource name="demolish_popup" type="scene_resource">
-    <geometry name="hotel_button_popup" model="panel_popup" local="0.5 0 0 0 0.35 0 0 0 1 0 0 0">
-      <geometry name="icon" model="icon_research" local="1.4 0 0 0 2 0 0 0 1 -80 0 -1"/>
-      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="2 0 0 0 2.8 0 0 0 1 40 0 -1"/>
+    <geometry name="hotel_button_popup" model="panel_popup" local="0.95 0 0 0 0.75 0 0 0 1 0 0 0">
+      <text name="title" model="box_name" font_id="1" alignment="cc" text_id="demolish_title" color="1 1 1 1"
+            local="1.0526 0 0 0 1.3333 0 0 0 1 0 69 -1"/>
+      <text name="text" model="box_hint" font_id="2" alignment="cc" text_id="demolish_popup_text"
+            color="1 0.17 0.23 0.29" local="1.0526 0 0 0 1.3333 0 0 0 1 0 16 -1"/>
+      <text name="back" model="box_counter" font_id="2" alignment="rc" text_id="demolish_popup_back"
+            color="1 0.17 0.23 0.29" local="1.0526 0 0 0 1.3333 0 0 0 1 -42 -53 -1"/>
+      <geometry name="icon" model="icon_research" local="0.79 0 0 0 1 0 0 0 1 42 -53 -1"/>
+      <text name="cost" model="box_counter" font_id="29" alignment="lc" text="0" color="1 0.17 0.23 0.29"
+            local="1.0526 0 0 0 1.3333 0 0 0 1 124 -53 -1"/>
+    </geometry>
+  </resource>
+
+  <!-- Says what the panel's demolish button does: the mode it starts and how to leave it. -->
+  <resource name="demolish_mode_popup" type="scene_resource">
+    <geometry name="window" model="panel_popup" local="0.95 0 0 0 0.6 0 0 0 1 0 0 0">
+      <text name="title" model="box_name" font_id="1" alignment="cc" text_id="demolish_title" color="1 1 1 1"
+            local="1.0526 0 0 0 1.6667 0 0 0 1 0 72 -1"/>
+      <text name="text" model="box_hint" font_id="2" alignment="cc" text_id="demolish_mode_text"
+            color="1 0.17 0.23 0.29" local="1.0526 0 0 0 1.6667 0 0 0 1 0 -14 -1"/>
     </geometry>
   </resource>
 

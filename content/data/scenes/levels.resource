@@ -280,13 +280,13 @@
           <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         </button>
         <button name="remove" model="button_square" local="1 0 0 0 1 0 0 0 1 -96 0 -1">
-          <geometry name="icon" model="cup_passed" color="1 1 0.5 0.4" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+          <geometry name="icon" model="icon_demolish" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         </button>
         <button name="cancel_sell" model="button_square" visible="0" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
           <geometry name="icon" model="icon_money" color="1 1 0.45 0.35" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         </button>
         <button name="cancel_demolish" model="button_square" visible="0" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
-          <geometry name="icon" model="cup_passed" color="1 1 0.45 0.35" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+          <geometry name="icon" model="icon_demolish" color="1 1 0.45 0.35" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         </button>
       </object>
       <!-- The scripted buildings' own buttons, named as their scripts add them. -->
@@ -373,8 +373,9 @@
       <add_motion name="working" first="10" last="20" length="1.2"/>
       <add_motion name="disappear" first="20" last="30" length="0.5"/>
     </text>
+    <!-- The demolish mode: a click on a building then asks whether to pull it down. -->
     <button name="remove" model="button_square" local="1 0 0 0 1 0 0 0 1 418 104 2">
-      <geometry name="icon" model="cup_passed" color="1 1 0.5 0.4" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+      <geometry name="icon" model="icon_demolish" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
     </button>
     <!-- Paints roads while held down over the island; a second click (or a right click) ends it. -->
     <button name="road" model="button_square" local="1 0 0 0 1 0 0 0 1 890 104 2">
