@@ -194,7 +194,7 @@ void cQuestManager::AimPointers() {
     constexpr float kStop = 48.0f;
     cGameObject* target = GetClickObject();
     for (const auto& entry : m_dialogForms) {
-        cGameObject* form = FindObjectByHandle(entry.second);
+        auto* form = static_cast<cMessageBubble*>(FindObjectByHandle(entry.second));
         cGameObject* back = form ? form->node->FindChild("back") : nullptr;
         cGameObject* pointer = back ? back->node->FindChild("pointer") : nullptr;
         if (!pointer)
@@ -205,7 +205,8 @@ void cQuestManager::AimPointers() {
         cVector3d to = target ? target->transform.world.GetTranslation() : from;
         const float dx = to.x - from.x, dy = to.y - from.y;
         const float length = std::sqrt(dx * dx + dy * dy) - kStop;
-        const bool aimed = target && form->properties.visible && length > kStop;
+        // Only the bubble of the script that waits: another character's words point at nothing.
+        const bool aimed = target && form->properties.visible && form->scriptId == m_clickScript && length > kStop;
         if (pointer->properties.visible != aimed)
             pointer->SetVisible(aimed);
         if (!aimed || !shaft || !head)

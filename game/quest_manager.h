@@ -110,8 +110,9 @@ private:
     // The awaited object took the click: its "on_click", then the function in the script that asked.
     void UpdateClickCheck();
     void CancelClickCheck();
-    // Each shown dialog form's "back/pointer" runs from the bubble to the object a click check awaits, so
-    // the request in view shows what it asks for; hidden while nothing is awaited.
+    // The "back/pointer" of each shown dialog form whose text the waiting script set runs from the bubble
+    // to the object its click check awaits, so the request in view shows what it asks for; hidden while
+    // nothing is awaited.
     void AimPointers();
     // The shared part of "quest_display_dlg" and ShowDialogForm.
     void DisplayDialog(const std::string& character, const std::string& formName, const std::string& textId,

@@ -781,10 +781,12 @@ void StoryMarks() {
     ring.Ring(64, 64, 54, 7, kCoral);
     Save("data/textures/tex_marker_ring.png", ring);
 
+    // A shaft and a head, each convex: the white rim, then the coral inside.
     cCanvas arrow(48, 56);
-    const std::vector<float> outline = {14, 1, 34, 1, 34, 26, 47, 26, 24, 55, 1, 26, 14, 26};
-    arrow.Polygon(outline, kWhite);
-    arrow.Polygon({18, 5, 30, 5, 30, 30, 39, 30, 24, 49, 9, 30, 18, 30}, kCoral);
+    arrow.Polygon({14, 1, 34, 1, 34, 28, 14, 28}, kWhite);
+    arrow.Polygon({1, 24, 47, 24, 24, 55}, kWhite);
+    arrow.Polygon({18, 5, 30, 5, 30, 30, 18, 30}, kCoral);
+    arrow.Polygon({8, 28, 40, 28, 24, 48}, kCoral);
     Save("data/textures/tex_marker_arrow.png", arrow);
 
     cCanvas shaft(4, 12);

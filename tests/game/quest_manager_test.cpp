@@ -310,18 +310,23 @@ TEST_F(QuestManagerTest, TheRequestsBubblePointsAtTheObjectItAwaits) {
                                        "<geometry name=\"head\" model=\"quad\"/></object></geometry>");
     cGameObject* holder = Build("<geometry name=\"shell\" model=\"quad\" marker=\"shell\" "
                                 "local=\"60 0 0 0 60 0 0 0 1 100 200 10\"/>");
+    content.DeclareScene("bubble_other", "<object name=\"back\"><object name=\"message\"/>"
+                                         "<object name=\"pointer\" visible=\"0\"/></object>");
     cScriptInterface* lua = Lua();
-    Run(lua, "add_dialog_form('bubble_ask') function found() end");
+    Run(lua, "add_dialog_form('bubble_ask') add_dialog_form('bubble_other') function found() end");
     Frame();
     cMessageBubble* bubble = quests->FindDialogForm("bubble_ask");
     ASSERT_NE(bubble, nullptr);
     cGameObject* pointer = bubble->node->FindChildByPath("back/pointer");
     ASSERT_NE(pointer, nullptr);
 
+    // Another character speaks (another script) while this one asks: only the asking bubble points.
+    Run(Lua(), "quest_display_dlg('tom', 'bubble_other', 'y')");
     Run(lua, "quest_display_dlg('ada', 'bubble_ask', 'x') check_click('shell', 'found')");
     quests->Update(0.01f);
     Frame();
     EXPECT_TRUE(pointer->properties.visible);
+    EXPECT_FALSE(quests->FindDialogForm("bubble_other")->node->FindChildByPath("back/pointer")->properties.visible);
     // From the bubble at (700, 600) to the shell at (100, 200): 721 units, the head 48 short of the shell.
     const cVector3d head = pointer->node->FindChild("head")->transform.world.GetTranslation();
     const float along = std::hypot(100.0f - 700.0f, 200.0f - 600.0f);
