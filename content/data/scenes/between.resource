@@ -122,16 +122,17 @@
     </button>
   </resource>
 
-  <!-- What a location asks before it opens, beside its pin (moved in where it would leave the screen): one
-       row a criterion ("check" and its number on the location: "level" the location to pass first, or
-       "money", "people", "income" or "building" and a value after a comma), ticked once met. -->
+  <!-- What a location asks before it opens, beside its pin and clear of the global panel (moved in where it
+       would leave the screen): one row a criterion ("check" and its number on the location: "level" the
+       location to pass first, or "money", "people", "income" or "building" and a value after a comma),
+       ticked once met. -->
   <resource name="location_goals" type="scene_resource">
-    <object name="root" local="1 0 0 0 1 0 0 0 1 230 30 -20">
+    <object name="root" local="1 0 0 0 1 0 0 0 1 230 0 -20">
       <geometry name="back" model="panel_goals" local="1 0 0 0 1 0 0 0 1 0 0 2">
         <text name="title" model="box_name" font_id="1" alignment="cc" text_id="location_goals_title" color="1 1 1 1"
               local="1 0 0 0 1 0 0 0 1 0 118 -1"/>
       </geometry>
-      <object name="slot_1" local="1 0 0 0 1 0 0 0 1 0 78 -1">
+      <object name="slot_1" local="1 0 0 0 1 0 0 0 1 0 64 -1">
         <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="3.8 0 0 0 0.33 0 0 0 1 0 0 1"/>
         <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 150 0 -1"/>
         <object name="criteria">
@@ -154,7 +155,7 @@
           </geometry>
         </object>
       </object>
-      <object name="slot_2" local="1 0 0 0 1 0 0 0 1 0 46 -1">
+      <object name="slot_2" local="1 0 0 0 1 0 0 0 1 0 32 -1">
         <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="3.8 0 0 0 0.33 0 0 0 1 0 0 1"/>
         <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 150 0 -1"/>
         <object name="criteria">
@@ -177,7 +178,7 @@
           </geometry>
         </object>
       </object>
-      <object name="slot_3" local="1 0 0 0 1 0 0 0 1 0 14 -1">
+      <object name="slot_3" local="1 0 0 0 1 0 0 0 1 0 0 -1">
         <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="3.8 0 0 0 0.33 0 0 0 1 0 0 1"/>
         <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 150 0 -1"/>
         <object name="criteria">
@@ -200,7 +201,7 @@
           </geometry>
         </object>
       </object>
-      <object name="slot_4" local="1 0 0 0 1 0 0 0 1 0 -18 -1">
+      <object name="slot_4" local="1 0 0 0 1 0 0 0 1 0 -32 -1">
         <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="3.8 0 0 0 0.33 0 0 0 1 0 0 1"/>
         <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 150 0 -1"/>
         <object name="criteria">
@@ -223,7 +224,7 @@
           </geometry>
         </object>
       </object>
-      <object name="slot_5" local="1 0 0 0 1 0 0 0 1 0 -50 -1">
+      <object name="slot_5" local="1 0 0 0 1 0 0 0 1 0 -64 -1">
         <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="3.8 0 0 0 0.33 0 0 0 1 0 0 1"/>
         <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 150 0 -1"/>
         <object name="criteria">
@@ -246,7 +247,7 @@
           </geometry>
         </object>
       </object>
-      <object name="slot_6" local="1 0 0 0 1 0 0 0 1 0 -82 -1">
+      <object name="slot_6" local="1 0 0 0 1 0 0 0 1 0 -96 -1">
         <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="3.8 0 0 0 0.33 0 0 0 1 0 0 1"/>
         <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 150 0 -1"/>
         <object name="criteria">
