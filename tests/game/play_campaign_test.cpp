@@ -305,4 +305,83 @@ TEST_F(CampaignInAnyOrder, TheRouteBoughtFirstWithTheWealthLeavesTheResearchesOp
     SingletoneBase::DestroyAll();
 }
 
+// The goals popups of both closed islands, hovered as a player hovers them in a window of each size the
+// settings may ask (the interface keeps its shape in it): the whole panel lies on the screen. Sunset Isle
+// shows its goals only once its route is open: the wealth for the route is given (a new player has not
+// earned it yet) and the route is bought on the map; the story's first request is put aside.
+class GoalsOnScreen : public cPlayThroughTest, public testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(GoalsOnScreen, BothClosedIslandsShowTheirWholeGoalsPopup) {
+    const int width = GetParam().first, height = GetParam().second;
+    ASSERT_EQ(std::system(("mkdir -p '" + m_settings + "'").c_str()), 0);
+    ASSERT_TRUE(cTempFolder::WriteFile(m_settings + "/zt.xml",
+                                       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<config><config>"
+                                       "<item id=\"video.window\" value=\"1\"/>"
+                                       "<item id=\"video.width\" value=\"" + std::to_string(width) + "\"/>"
+                                       "<item id=\"video.height\" value=\"" + std::to_string(height) + "\"/>"
+                                       "</config></config>\n"));
+    NewPlayer("una");
+    StartGame();
+    // The story's first request is put aside: this run looks at the popups only.
+    player.ThenWithin("waiting for Ada's request", 10.0f, [] { return cQuestManager::Instance()->IsClickCheckPending(); });
+    player.Do("putting the request aside", [] { cQuestManager::Instance()->HideAllForms(); });
+    player.Do("reading the window", [width, height] {
+        EXPECT_EQ(int(cGraphics::Instance()->GetCurrentMode().width), width);
+        EXPECT_EQ(int(cGraphics::Instance()->GetCurrentMode().height), height);
+    });
+    const auto hover = [this](const std::string& location) {
+        player.Do("moving the mouse off the islands", [] { platform::headless::SetCursorPosition(2, 2); });
+        player.Wait("letting the popup go", 0.2f);
+        player.Then("pointing at " + location, [location] {
+            int32_t x = 0, y = 0;
+            cGameObject* pin = MapPin(location);
+            if (!pin || !cPlayer::PointOf(*pin, x, y))
+                return false;
+            platform::headless::SetCursorPosition(x, y);
+            return true;
+        });
+        player.ThenWithin("reading the goals of " + location, 5.0f, [location] {
+            cHintPopup* shown = Map()->hoverHint->shownPopup;
+            cGameObject* back = shown && shown->properties.visible ? Child(shown, "root/back") : nullptr;
+            if (!back)
+                return false;
+            const cBoundingBox box = back->transform.GetWorldBounds();
+            const sViewport& viewport = cGraphics::s_viewport;
+            const int width = int(cGraphics::Instance()->GetCurrentMode().width);
+            const int height = int(cGraphics::Instance()->GetCurrentMode().height);
+            for (int corner = 0; corner < 4; ++corner) {
+                int32_t x = 0, y = 0;
+                const cVector3d at(corner & 1 ? box.max.x : box.min.x, corner & 2 ? box.max.y : box.min.y,
+                                   box.min.z);
+                EXPECT_TRUE(ToScreen(*CameraOf(back), at, x, y));
+                SCOPED_TRACE(location + ", corner " + std::to_string(corner) + " at " + std::to_string(x) + " " +
+                             std::to_string(y));
+                EXPECT_TRUE(x >= int32_t(viewport.x) && x <= int32_t(viewport.x + viewport.width));
+                EXPECT_TRUE(y >= int32_t(viewport.y) && y <= int32_t(viewport.y + viewport.height));
+                EXPECT_TRUE(x >= 0 && x <= width && y >= 0 && y <= height) << "inside the window";
+            }
+            return true;
+        });
+    };
+    hover("location2");
+    player.Do("the wealth for the route", [] { cGameState::GetCurrent()->wealth = 6000; });
+    player.Click("the route's buy button", [] {
+        cGameObject* buy = Working(Map()) ? Child(Map(), "buy_route_1") : nullptr;
+        return buy && buy->properties.visible && buy->properties.enabled ? buy : nullptr;
+    });
+    player.Then("seeing the route open", [] { return cGameState::GetCurrent()->technologies["route_1"]; });
+    hover("location3");
+
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(player.Finished()) << "frames: " << player.Frames() << ", steps left: " << player.Left();
+    SingletoneBase::DestroyAll();
+    ExpectNoErrorsLogged();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, GoalsOnScreen,
+                         testing::Values(std::make_pair(1024, 768), std::make_pair(1280, 1024)),
+                         [](const testing::TestParamInfo<std::pair<int, int>>& size) {
+                             return std::to_string(size.param.first) + "x" + std::to_string(size.param.second);
+                         });
+
 } // namespace
