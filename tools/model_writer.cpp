@@ -271,6 +271,9 @@ std::vector<sMotion> Motions() {
     motions.push_back({"beacon", {0, 10, 20}, {}, {{0, 0, 0}, {0.5f, 0.5f, 0}, {0, 0, 0}},
                        {{1, 1, 1, 1}, {1, 1, 1, 0.55f}, {1, 1, 1, 1}}});
     motions.push_back({"bounce", {0, 10, 20}, {{0, 0, -6}, {0, -16, -6}, {0, 0, -6}}, {}, {}});
+    // The glow under that ring: the same swell, half see-through, so the object shows through it.
+    motions.push_back({"beacon_glow", {0, 10, 20}, {}, {{0, 0, 0}, {0.5f, 0.5f, 0}, {0, 0, 0}},
+                       {{1, 1, 1, 0.5f}, {1, 1, 1, 0.3f}, {1, 1, 1, 0.5f}}});
     // Boxes centred on the screen grow in and shrink out (frames as for "fade"), in front of the screens
     // below them (at depth 0 and farther) and of their own shade (at -10). The options window also opens
     // over the pause window, and message and question boxes over either: each stands in front of the

@@ -93,7 +93,7 @@
   <!-- What a quest puts over the object it wants clicked ("show_form" at a "marker"): a swelling glow and
        ring behind it and an arrow bouncing down onto it. -->
   <resource name="form_marker" type="scene_resource">
-    <geometry name="ring" model="glow" motion="beacon" local="2.2 0 0 0 2.2 0 0 0 1 0 0 0">
+    <geometry name="ring" model="glow" motion="beacon_glow" local="2.2 0 0 0 2.2 0 0 0 1 0 0 0">
       <add_motion name="working" first="0" last="20" length="1" loop="1"/>
     </geometry>
     <geometry name="rim" model="marker_ring" motion="beacon" local="1 0 0 0 1 0 0 0 1 0 0 0">
