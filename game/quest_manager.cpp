@@ -1,6 +1,7 @@
 #include "game/quest_manager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/game_state.h"
 #include "source/directx/model_instance.h"
@@ -117,6 +118,7 @@ void cQuestManager::Update(float dt) {
 
     if (IsClickCheckPending())
         UpdateClickCheck();
+    AimPointers();
 
     timer -= dt;
     if (timer < 0.0f) {
@@ -187,6 +189,45 @@ void cQuestManager::UpdateClickCheck() {
     CallStoryScript(scriptId, function, "Check click");
 }
 
+void cQuestManager::AimPointers() {
+    // The arrow's head stops this far from the object's middle, at the edge of the glow round it.
+    constexpr float kStop = 48.0f;
+    cGameObject* target = GetClickObject();
+    for (const auto& entry : m_dialogForms) {
+        auto* form = static_cast<cMessageBubble*>(FindObjectByHandle(entry.second));
+        cGameObject* back = form ? form->node->FindChild("back") : nullptr;
+        cGameObject* pointer = back ? back->node->FindChild("pointer") : nullptr;
+        if (!pointer)
+            continue;
+        cGameObject* shaft = pointer->node->FindChild("shaft");
+        cGameObject* head = pointer->node->FindChild("head");
+        const cVector3d from = back->transform.world.GetTranslation();
+        cVector3d to = target ? target->transform.world.GetTranslation() : from;
+        const float dx = to.x - from.x, dy = to.y - from.y;
+        const float length = std::sqrt(dx * dx + dy * dy) - kStop;
+        // Only the bubble of the script that waits: another character's words point at nothing.
+        const bool aimed = target && form->properties.visible && form->scriptId == m_clickScript && length > kStop;
+        if (pointer->properties.visible != aimed)
+            pointer->SetVisible(aimed);
+        if (!aimed || !shaft || !head)
+            continue;
+        const float angle = std::atan2(dy, dx);
+        // Behind the bubble, in front of the screen below it.
+        const float z = from.z + 1.0f;
+        cMatrix scale, turn, place;
+        scale.Scaling(cVector3d(length, 1.0f, 1.0f));
+        turn.RotationZ(angle);
+        place.Translation(cVector3d(from.x, from.y, z));
+        shaft->transform.SetWorldMatrix(scale * turn * place);
+        // The head's picture points down (its tip at its origin): turned a quarter further.
+        cMatrix headTurn, headPlace;
+        headTurn.RotationZ(angle + 1.5707964f);
+        headPlace.Translation(cVector3d(from.x + dx / (length + kStop) * length,
+                                        from.y + dy / (length + kStop) * length, z - 0.5f));
+        head->transform.SetWorldMatrix(headTurn * headPlace);
+    }
+}
+
 void cQuestManager::CancelClickCheck() {
     m_clickHandle = 0;
     m_clickScript = 0;
@@ -247,8 +288,8 @@ void cQuestManager::OnCharacterClick(const std::string& character) {
 }
 
 void cQuestManager::ShowDialogForm(const std::string& character, const std::string& formName,
-                                   const std::string& textId) {
-    DisplayDialog(character, formName, textId, nullptr, {});
+                                   const std::string& textId, const std::vector<std::string>& parameters) {
+    DisplayDialog(character, formName, textId, nullptr, parameters);
 }
 
 void cQuestManager::ShowForm(const std::string& formName, const std::string& tag) {

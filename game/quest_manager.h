@@ -47,8 +47,9 @@ public:
     bool OnLevelStart(const std::string& location);
     // "on_character_click"(character) in the running scripts of the quests listed for that character.
     void OnCharacterClick(const std::string& character);
-    // "quest_display_dlg" without text parameters.
-    void ShowDialogForm(const std::string& character, const std::string& formName, const std::string& textId);
+    // "quest_display_dlg"; the parameters fill the text's "%s" marks.
+    void ShowDialogForm(const std::string& character, const std::string& formName, const std::string& textId,
+                        const std::vector<std::string>& parameters = {});
     // "show_form": the form, placed at the tagged object (z 0), shown.
     void ShowForm(const std::string& formName, const std::string& tag);
     // Depth first below the object, each child tested before its own subtree, children in order; the start
@@ -109,6 +110,10 @@ private:
     // The awaited object took the click: its "on_click", then the function in the script that asked.
     void UpdateClickCheck();
     void CancelClickCheck();
+    // The "back/pointer" of each shown dialog form whose text the waiting script set runs from the bubble
+    // to the object its click check awaits, so the request in view shows what it asks for; hidden while
+    // nothing is awaited.
+    void AimPointers();
     // The shared part of "quest_display_dlg" and ShowDialogForm.
     void DisplayDialog(const std::string& character, const std::string& formName, const std::string& textId,
                        lua_State* state, const std::vector<std::string>& parameters);

@@ -102,6 +102,16 @@ const sQuad kQuads[] = {
     CENTRED("contour_shell", 64, 64, "tex_find_shell_contour.png", 1, 1),
     CENTRED("contour_star", 64, 64, "tex_find_star_contour.png", 1, 1),
     CENTRED("contour_bottle", 64, 64, "tex_find_bottle_contour.png", 1, 1),
+    // What a story request points at: Tom's boat on the sea; the ring and the bouncing arrow over the
+    // object it asks for (the arrow's tip at its origin, pointing down); the pointer from the request's
+    // bubble, a shaft one unit long that is stretched to the distance and the same arrow as its head.
+    CENTRED("boat", 96, 72, "tex_boat.png", 1, 1),
+    CENTRED("marker_ring", 128, 128, "tex_marker_ring.png", 1, 1),
+    {"marker_arrow", -24, 0, 24, 56, "tex_marker_arrow.png", 1, 1},
+    {"pointer_shaft", 0, -6, 1, 6, "tex_pointer.png", 1, 1},
+    {"pointer_head", -18, 0, 18, 42, "tex_marker_arrow.png", 1, 1},
+    // The goals popup of a closed island, six rows high.
+    CENTRED("panel_goals", 380, 290, "tex_panel_small.png", 1, 1),
     CENTRED("card_front", 96, 144, "tex_card_front.png", 1, 1),
     CENTRED("card_back", 96, 144, "tex_card_back.png", 1, 1),
     CENTRED("box_counter", 120, 28, "", 0, 0),
@@ -162,6 +172,9 @@ const sQuad kQuads[] = {
     CENTRED("box_page", 420, 380, "", 0, 0),
     CENTRED("box_speech", 520, 150, "", 0, 0),
     CENTRED("box_bubble", 340, 120, "", 0, 0),
+    // The assistant's wider bubble on the map, for a closed island's list of requirements.
+    CENTRED("bubble_wide", 580, 260, "tex_bubble.png", 1, 1),
+    CENTRED("box_bubble_wide", 520, 190, "", 0, 0),
     CENTRED("box_credits", 560, 440, "", 0, 0),
     // A hint's sentence of two lines in a popup; a column of the help page and a row beside an icon.
     CENTRED("box_hint", 280, 44, "", 0, 0),
@@ -259,6 +272,14 @@ std::vector<sMotion> Motions() {
     motions.push_back({"shade", {0, 10, 20, 30}, {}, {}, {{0, 0, 0, 0}, {0, 0, 0, 0.6f}, {0, 0, 0, 0.6f}, {0, 0, 0, 0}}});
     // A gentle brightness pulse for looping idle clips.
     motions.push_back({"pulse", {0, 10, 20}, {}, {}, {{1, 1, 1, 1}, {0.85f, 0.9f, 1, 1}, {1, 1, 1, 1}}});
+    // The marker over what a story request asks for: a ring that swells by half and fades a little, and an
+    // arrow that drops 16 units towards it and back (frames 0-20 each, in front of the object).
+    motions.push_back({"beacon", {0, 10, 20}, {}, {{0, 0, 0}, {0.5f, 0.5f, 0}, {0, 0, 0}},
+                       {{1, 1, 1, 1}, {1, 1, 1, 0.55f}, {1, 1, 1, 1}}});
+    motions.push_back({"bounce", {0, 10, 20}, {{0, 0, -6}, {0, -16, -6}, {0, 0, -6}}, {}, {}});
+    // The glow under that ring: the same swell, half see-through, so the object shows through it.
+    motions.push_back({"beacon_glow", {0, 10, 20}, {}, {{0, 0, 0}, {0.5f, 0.5f, 0}, {0, 0, 0}},
+                       {{1, 1, 1, 0.5f}, {1, 1, 1, 0.3f}, {1, 1, 1, 0.5f}}});
     // Boxes centred on the screen grow in and shrink out (frames as for "fade"), in front of the screens
     // below them (at depth 0 and farther) and of their own shade (at -10). The options window also opens
     // over the pause window, and message and question boxes over either: each stands in front of the

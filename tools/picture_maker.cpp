@@ -815,6 +815,41 @@ void StoryGames() {
     Save("data/textures/tex_card_back.png", back);
 }
 
+// What a story request points at: Tom's sailing boat with his crew's flag on a little wake; a coral ring
+// with a white rim, a coral arrow with a white rim pointing down, and the pointer's shaft (a coral band
+// between white edges, stretched along its length).
+void StoryMarks() {
+    cCanvas boat(96, 72);
+    boat.Circle(48, 60, 40, Rgb(0xFFFFFF, 0.45f), Rgb(0xFFFFFF, 0.0f));
+    boat.Polygon({8, 46, 88, 46, 76, 62, 20, 62}, Rgb(0x8A4B2B));
+    boat.Polygon({8, 46, 88, 46, 86, 50, 10, 50}, Rgb(0xF0D9A0));
+    boat.RoundRect(46, 6, 50, 47, 1, Rgb(0x6B4A2B), Rgb(0x4A3020));
+    boat.Polygon({52, 8, 52, 42, 82, 42}, kWhite);
+    boat.Polygon({44, 12, 44, 42, 18, 42}, Rgb(0xFFF6E2));
+    boat.Polygon({50, 4, 64, 8, 50, 12}, kCoral);
+    for (int port = 0; port < 3; ++port)
+        boat.Circle(34.0f + port * 14, 55, 2.5f, Rgb(0xF0D9A0), Rgb(0xC9A06A));
+    Save("data/textures/tex_boat.png", boat);
+
+    cCanvas ring(128, 128);
+    ring.Ring(64, 64, 54, 12, kWhite);
+    ring.Ring(64, 64, 54, 7, kCoral);
+    Save("data/textures/tex_marker_ring.png", ring);
+
+    // A shaft and a head, each convex: the white rim, then the coral inside.
+    cCanvas arrow(48, 56);
+    arrow.Polygon({14, 1, 34, 1, 34, 28, 14, 28}, kWhite);
+    arrow.Polygon({1, 24, 47, 24, 24, 55}, kWhite);
+    arrow.Polygon({18, 5, 30, 5, 30, 30, 18, 30}, kCoral);
+    arrow.Polygon({8, 28, 40, 28, 24, 48}, kCoral);
+    Save("data/textures/tex_marker_arrow.png", arrow);
+
+    cCanvas shaft(4, 12);
+    shaft.RoundRect(0, 0, 4, 12, 0, kWhite, kWhite);
+    shaft.RoundRect(0, 3, 4, 9, 0, kCoral, kCoral);
+    Save("data/textures/tex_pointer.png", shaft);
+}
+
 // The drowning tourist and the rescue: a swimmer waving in rings of splashing water, the tourist lifted on
 // the helicopter's rope, and the rescue helicopter seen from the side.
 void Rescue() {
@@ -914,6 +949,7 @@ int main(int argc, char** argv) {
     Buildings();
     Roads();
     StoryGames();
+    StoryMarks();
     EarningSigns();
     Walkers();
     Rescue();

@@ -10,6 +10,7 @@
 #include "source/input_manager.h"
 #include "source/scene/scene_resource.h"
 #include "source/string_utils.h"
+#include "source/text_manager.h"
 #include "source/windows/dialog_manager.h"
 
 const std::u16string& GetCurrentProfileName() {
@@ -94,6 +95,14 @@ void cGlobalPanel::Tick(float dt) {
         FireEvent("on_increase_income");
     }
 
+    if (state != clockState || state->GetName() != clockName) {
+        clockState = state;
+        clockName = state->GetName();
+        lastTime = -1.0f;
+        if (timeText && state->income == 0)
+            if (const cTextManager* texts = cTextManager::Peek())
+                timeText->properties.SetProperty("text", WideToUtf8(texts->GetText("panel_time_none")));
+    }
     if (state->income != 0) {
         const float left = static_cast<float>(
             (static_cast<double>(kWealthTarget) - state->wealth) * kIncomePeriod / state->income - time);

@@ -26,7 +26,8 @@ public:
     // Each frame from the game object, before the scene update. While a named profile is current: the
     // counters follow the game state, the income timer runs and each time it passes the period the income
     // goes into the wealth (held to the int range) and "on_increase_income" is raised; the time text counts
-    // down to the wealth target; the panel's animations show the share of the period gone.
+    // down to the wealth target (another player's clock is not kept: without income it reads
+    // "panel_time_none"); the panel's animations show the share of the period gone.
     void Tick(float dt);
     // Places the enabled characters in their slots; a character without a slot is hidden.
     void UpdateCharacters();
@@ -61,6 +62,10 @@ public:
     // The game state whose income was last announced; compared only, never followed.
     const cGameState* seenState = nullptr;
     float lastTime = -1.0f;
+    // The player the time text was last written for (compared only, with the name: a new state may take
+    // the place of an old one).
+    const cGameState* clockState = nullptr;
+    std::u16string clockName;
     int32_t announcedIncome = 0;
     int32_t cachedIncome = -1;
     int32_t cachedWealth = -1;

@@ -18,6 +18,7 @@
 #include "source/windows/hint_popup.h"
 #include "source/windows/map_popups.h"
 #include "source/string_utils.h"
+#include "source/text_manager.h"
 #include "source/xml.h"
 
 namespace {
@@ -446,19 +447,93 @@ void cLevelMap::Refresh() {
     }
 }
 
-bool cLevelMap::HandleInput() {
-    if (shadow && LeftButtonPressed()) {
-        for (cGameObject* area : shadow->GetChildren()) {
-            if (!area->properties.enabled || !area->properties.visible || !area->HitTestVisual(area->GetLocalPickRay()))
-                continue;
-            cQuestManager* quests = cQuestManager::Peek();
-            if (quests && !cQuestManager::IsStoryInputLocked()) {
-                quests->ShowDialogForm("assistant", "common", "level_inaccesible\\" + area->name);
-                if (area->name != "location42")
-                    quests->ShowForm("build_button_arrow", "research_lab");
-            }
+namespace {
+
+std::string Text(const std::string& key) {
+    cTextManager* texts = cTextManager::Peek();
+    return texts ? WideToUtf8(texts->GetText(key)) : key;
+}
+
+// The text with its "%s" marks filled in order; a mark left over stays, a value left over is dropped.
+std::string Fill(std::string text, const std::vector<std::string>& values) {
+    size_t at = 0;
+    for (const std::string& value : values) {
+        at = text.find("%s", at);
+        if (at == std::string::npos)
             break;
-        }
+        text.replace(at, 2, value);
+        at += value.size();
+    }
+    return text;
+}
+
+} // namespace
+
+std::string cLevelMap::DescribeRequirements(const sLevelDesc& description) const {
+    cGameState* state = cGameState::GetCurrent();
+    if (!state)
+        return std::string();
+    std::string lines;
+    auto add = [&lines](const std::string& need, bool met) {
+        if (!lines.empty())
+            lines += "\n";
+        lines += Fill(Text(met ? "need_met" : "need_missing"), {need});
+    };
+    if (description.level >= 0)
+        add(Fill(Text("need_level"), {Text("location" + IntToString(description.level))}),
+            LocationPassed(*state, description.level));
+    if (description.island != 0)
+        add(Fill(Text("need_route"), {Text(RouteName(description.island))}),
+            state->IsResearched(RouteName(description.island)));
+    // Only the types a research holds back: the others are there from the start.
+    const auto& researches = cBuildingManager::Instance()->researches;
+    for (const std::string& type : description.buildingTypes)
+        if (researches.count(type))
+            add(Fill(Text("need_research"), {Text(type)}), state->IsResearched(type));
+    if (description.money > 0)
+        add(Fill(Text("need_money"), {IntToString(description.money), IntToString(state->wealth)}),
+            description.money <= state->wealth);
+    if (description.tourist > 0)
+        add(Fill(Text("need_people"), {IntToString(description.tourist), IntToString(state->people)}),
+            description.tourist <= state->people);
+    if (description.income > 0)
+        add(Fill(Text("need_income"), {IntToString(description.income), IntToString(state->income)}),
+            description.income <= state->income);
+    return lines;
+}
+
+void cLevelMap::SayWhyClosed(const std::string& location) {
+    cQuestManager* quests = cQuestManager::Peek();
+    if (!quests)
+        return;
+    auto found = levelDescs.find(location);
+    const std::string needs = found != levelDescs.end() ? DescribeRequirements(found->second) : std::string();
+    quests->ShowDialogForm("assistant", "common", "level_inaccesible\\" + location, {needs});
+    if (location != "location42")
+        quests->ShowForm("build_button_arrow", "research_lab");
+}
+
+bool cLevelMap::HandleInput() {
+    if (LeftButtonPressed() && !cQuestManager::IsStoryInputLocked()) {
+        cGameObject* closed = nullptr;
+        if (shadow)
+            for (cGameObject* area : shadow->GetChildren())
+                if (area->properties.enabled && area->properties.visible &&
+                    area->HitTestVisual(area->GetLocalPickRay())) {
+                    closed = area;
+                    break;
+                }
+        // A location beyond a route not open yet has no shadow area: its own pin answers (not while a zoom
+        // takes the map away).
+        if (!closed && zoomClip.empty())
+            for (cGameObject* location : locations)
+                if (!location->properties.enabled && location->properties.visibleInTree &&
+                    location->HitTestVisual(location->GetLocalPickRay())) {
+                    closed = location;
+                    break;
+                }
+        if (closed)
+            SayWhyClosed(closed->name);
     }
     return cGameWindow::HandleInput() || cQuestManager::IsStoryInputLocked();
 }

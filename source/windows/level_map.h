@@ -41,10 +41,15 @@ public:
     // Recomputes the game state's income and people from the best results, and the looks of the bonuses,
     // locations (enabled, shadow, cups, "sfx", "passed", "route") and routes with their buy buttons.
     virtual void Refresh();
-    // A fresh click on an open shadow area (a location reachable but not open yet) has the assistant say
-    // why and points at the research lab. Keeps the map's input while the map is not working or the story
-    // holds the player's (cQuestManager::IsStoryInputLocked).
+    // A fresh click on an open shadow area (a location reachable but not open yet), or on a closed
+    // location's pin that has none (beyond a route not open yet), has the assistant say what the location
+    // needs and points at the research lab. Keeps the map's input while the map is not working or the
+    // story holds the player's (cQuestManager::IsStoryInputLocked).
     bool HandleInput() override;
+    // Every requirement of the location, a line each, with whether it is met: the location before passed,
+    // the island's route, the researches its building types wait for, then the wealth, guests and income
+    // (with the player's own figures). Met as the map opens locations: equal is enough.
+    std::string DescribeRequirements(const sLevelDesc& description) const;
     // The hover hint only while no zoom runs; once the global panel has gone, the zoom clip plays and when
     // it has ended the map hides.
     void Update(float dt) override;
@@ -109,6 +114,8 @@ public:
 
 private:
     static void RegisterScriptFunctions();
+    // The assistant's words on a closed location: its heading and its requirements.
+    void SayWhyClosed(const std::string& location);
     // "fake_final" of the bonus container: "on_fake_button" in the main script.
     void OnFakeButton(cGameObject* sender);
 };

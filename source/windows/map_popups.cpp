@@ -1,10 +1,13 @@
 #include "source/windows/map_popups.h"
 
+#include <algorithm>
+
 #include "game/building_manager.h"
 #include "game/game_state.h"
 #include "source/log.h"
 #include "source/scene/scene_resource.h"
 #include "source/string_utils.h"
+#include "source/text_manager.h"
 #include "source/windows/research_window.h"
 
 namespace {
@@ -90,6 +93,19 @@ void cGoalsPanel::Place(cGameObject* target) {
             } else if (key == "income") {
                 write(description.income);
                 met = description.income < state->income;
+            } else if (key == "level") {
+                // The location to pass first, by its name: "Palm Cove passed".
+                const std::string before = "location" + IntToString(description.level);
+                if (const cTextManager* texts = cTextManager::Peek()) {
+                    std::string line = WideToUtf8(texts->GetText("need_level"));
+                    const size_t mark = line.find("%s");
+                    if (mark != std::string::npos)
+                        line.replace(mark, 2, WideToUtf8(texts->GetText(before)));
+                    if (text)
+                        text->properties.SetProperty("text", line);
+                }
+                const auto passed = state->locations.find(before);
+                met = passed != state->locations.end() && passed->second.best > 0;
             } else if (key == "building") {
                 for (cGameObject* sign : criterion->GetChildren())
                     sign->SetVisible(sign->name == value);
@@ -100,6 +116,44 @@ void cGoalsPanel::Place(cGameObject* target) {
         ShowObject(row.completeBack, met);
     }
     transform.SetWorldMatrix(location->transform.world);
+    KeepOnScreen();
+}
+
+void cGoalsPanel::KeepOnScreen() {
+    // The panel "root/back" as it stands on the screen with the popup where it is now.
+    cGameObject* root = node->FindChild("root");
+    cGameObject* back = root ? root->node->FindChild("back") : nullptr;
+    if (!back || back->transform.localBounds.IsEmpty())
+        return;
+    const cMatrix toScreen = back->transform.local * root->transform.local * transform.world;
+    const cBoundingBox& box = back->transform.localBounds;
+    float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
+    for (int corner = 0; corner < 4; ++corner) {
+        cVector3d at;
+        cVector3d::TransformCoord(at, cVector3d(corner & 1 ? box.max.x : box.min.x,
+                                                corner & 2 ? box.max.y : box.min.y, 0.0f),
+                                  toScreen);
+        minX = corner ? std::min(minX, at.x) : at.x;
+        maxX = corner ? std::max(maxX, at.x) : at.x;
+        minY = corner ? std::min(minY, at.y) : at.y;
+        maxY = corner ? std::max(maxY, at.y) : at.y;
+    }
+    // Beside the location where it fits, else pushed in from the edge it would cross.
+    const cBoundingBox& screen = screenBox;
+    float dx = 0.0f, dy = 0.0f;
+    if (maxX > screen.max.x)
+        dx = screen.max.x - maxX;
+    if (minX + dx < screen.min.x)
+        dx = screen.min.x - minX;
+    if (maxY > screen.max.y)
+        dy = screen.max.y - maxY;
+    if (minY + dy < screen.min.y)
+        dy = screen.min.y - minY;
+    if (dx == 0.0f && dy == 0.0f)
+        return;
+    cMatrix world = transform.world;
+    world.SetTranslation(world.GetTranslation() + cVector3d(dx, dy, 0.0f));
+    transform.SetWorldMatrix(world);
 }
 
 // ---- cMoneyWindow ----

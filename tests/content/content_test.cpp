@@ -189,8 +189,7 @@ const std::vector<sSceneNeed> kScenes = {
      {"appear", "disappear", "win", "turn_1", "turn_2", "hide"}},
     {"minigame_1_sfx", {}, {"hide"}},
     {"map",
-     {{"zoom_parent/zoom_parent_scale/bonus/buy_house", "button"},
-      {"zoom_parent/zoom_parent_scale/bonus/try_house", "button"},
+     {{"zoom_parent/zoom_parent_scale/bonus/fake_final", "button"},
       {"zoom_parent/zoom_parent_scale/location1", "level_button"}, {"shadow", ""}},
      {"zoom_0", "zoom_1"}},
     {"cup", {{"passed", ""}, {"bronze", ""}, {"silver", ""}, {"gold", ""}}, {}},
@@ -278,7 +277,7 @@ const Strings kTextKeys = {"warning_title",       "warning_message",     "game_t
                            "delete_profile_text_0", "delete_profile_text_1", "beta_test"};
 const Strings kSounds = {"button_click", "show_bubble", "track01menu", "goal_complete", "drown_tourist",
                          "save_tourist", "helicopter", "turn_complete"};
-const Strings kMainFunctions = {"main", "on_start", "OnBuyHouse", "OnTryHouse"};
+const Strings kMainFunctions = {"main", "on_start", "on_fake_button"};
 const std::vector<int> kFontIds = {0, 29, 31, 39, 40};
 const Strings kDialogCommands = {"animation", "sound", "wait", "wait_click", "music"};
 
@@ -469,6 +468,7 @@ TEST_F(BundledContent, MapLocationsAreLevelsWithTheirDescriptions) {
         cSceneResource* goals = FindResource<cSceneResource>(hint);
         ASSERT_NE(goals, nullptr) << "no goals scene " << hint;
         int criteria = 0;
+        std::set<std::string> rows;
         for (int row = 1; !Property(*pin, "check" + std::to_string(row)).empty(); ++row, ++criteria) {
             std::string check = Property(*pin, "check" + std::to_string(row));
             std::string key = check.substr(0, check.find(','));
@@ -481,8 +481,37 @@ TEST_F(BundledContent, MapLocationsAreLevelsWithTheirDescriptions) {
             std::string criterion = slot + "/criteria/" + key;
             EXPECT_NE(goals->FindObject(criterion + (key == "building" ? "/" + value : "/text")), nullptr)
                 << check << " has no place in " << slot;
+            rows.insert(value.empty() ? key : key + " " + value);
         }
         EXPECT_GT(criteria, 0) << "a goals popup without criteria";
+        // The popup names everything the level document asks before the location opens, with the figures
+        // the map tests (the route is met whenever the popup shows).
+        cXmlResource* document = FindResource<cXmlResource>(location);
+        ASSERT_NE(document, nullptr) << "no level document";
+        std::set<std::string> asked;
+        if (const cXmlNode* availability = document->GetRoot().FindChildByPath("availability")) {
+            if (!GetXmlAttribute(availability, "level", "").empty())
+                asked.insert("level");
+            for (const auto& figure : {std::make_pair("money", "money"), std::make_pair("tourist", "people"),
+                                       std::make_pair("income", "income")}) {
+                const std::string value = GetXmlAttribute(availability, figure.first, "0");
+                if (std::atoi(value.c_str()) > 0)
+                    asked.insert(std::string(figure.second) + " " + value);
+            }
+        }
+        cXmlResource* config = FindResource<cXmlResource>("building_config");
+        ASSERT_NE(config, nullptr);
+        std::set<std::string> researched;
+        if (const cXmlNode* list = config->GetRoot().FindChildByPath("researches"))
+            for (const cXmlNode* research = list->GetFirstChild(); research; research = research->GetNext())
+                researched.insert(GetXmlAttribute(research, "building", ""));
+        if (const cXmlNode* types = document->GetRoot().FindChildByPath("available_building_types"))
+            for (const cXmlNode* type = types->GetFirstChild(); type; type = type->GetNext())
+                if (researched.count(GetXmlAttribute(type, "name", "")))
+                    asked.insert("building " + GetXmlAttribute(type, "name", ""));
+        EXPECT_EQ(rows, asked) << "the goals popup's rows and what the level document asks";
+        ReleaseResource(config);
+        ReleaseResource(document);
         ReleaseResource(goals);
     }
     EXPECT_GE(locations.size(), 2u);

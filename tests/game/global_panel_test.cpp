@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "source/text_manager.h"
 #include "tests/game/game_fixtures.h"
 
 namespace {
@@ -84,6 +85,23 @@ TEST_F(GlobalPanelTest, TheTimeLeftCountsToTheTarget) {
     state->wealth = 10000500;
     panel->Tick(1.0f);
     EXPECT_EQ(Text("line/time"), "0:00:00");
+
+    // Another player, new and without income: not the last player's time, but that none can be told yet.
+    content.AddXml("panel_texts", "<group><item name=\"texts\"><group name=\"default\"><group name=\"default\">"
+                                  "<phrase name=\"panel_time_none\" text=\"no income yet\"/>"
+                                  "</group></group></item></group>");
+    cTextManager::Instance()->LoadTexts(cResourceRef<cXmlResource>("panel_texts"));
+    cGameState* newcomer = Player(u"bea");
+    ASSERT_NE(newcomer, state);
+    ASSERT_EQ(newcomer->income, 0);
+    panel->Tick(1.0f);
+    EXPECT_EQ(Text("line/time"), "no income yet");
+    // Their own first income starts their own clock.
+    newcomer->income = 1000;
+    newcomer->wealth = 9970000;
+    newcomer->incomeTimer = 0.0f;
+    panel->Tick(0.0f);
+    EXPECT_EQ(Text("line/time"), "0:15:00");
 
     const struct {
         float seconds;

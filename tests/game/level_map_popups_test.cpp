@@ -11,6 +11,7 @@
 #include "game/building_manager.h"
 #include "game/game_object_types.h"
 #include "source/windows/hint_popup.h"
+#include "source/text_manager.h"
 #include "source/windows/message_bubble.h"
 #include "tests/game/quest_fixtures.h"
 
@@ -56,20 +57,26 @@ protected:
             slots += "<object name=\"slot_" + std::to_string(i) +
                      "\"><object name=\"complete_back\"/><object name=\"check\"/>" +
                      // The fourth row has no criteria.
-                     (i < 4 ? "<object name=\"criteria\">" + Criterion("money") + Criterion("people") +
+                     (i < 4 ? "<object name=\"criteria\">" + Criterion("level") + Criterion("money") + Criterion("people") +
                                   Criterion("income") +
                                   "<object name=\"building\"><object name=\"cafe\"/>"
                                   "<object name=\"garden\"/></object></object>"
                             : std::string()) +
                      "</object>";
-        content.DeclareScene("goals", "<object name=\"root\">" + slots + "</object>");
+        // The panel stands right of the location, 300 units wide as the popup stands at the location (whose
+        // world is 40 times larger).
+        content.DeclareScene("goals", "<object name=\"root\"><geometry name=\"back\" model=\"quad\" "
+                                      "local=\"3.75 0 0 0 2.5 0 0 0 1 3.75 0 0\"/>" + slots + "</object>");
         content.DeclareScene("route_bubble", "<object name=\"window\"><text name=\"money\"/>"
                                              "<object name=\"no_money\"/></object>");
         content.DeclareScene("common", "<object name=\"back\"><text name=\"message\"/></object>");
         content.DeclareScene("build_button_arrow", "<object name=\"tip\"/>");
-        // location2 needs location1 passed, 500 wealth and 5 people; location3 lies across the sea.
+        // location2 needs location1 passed, 500 wealth, 5 people and the cafe researched (the hut needs no
+        // research); location3 lies across the sea.
         content.AddXml("location1", "<level><availability/></level>");
-        content.AddXml("location2", "<level><availability level=\"1\" money=\"500\" tourist=\"5\"/></level>");
+        content.AddXml("location2", "<level><availability level=\"1\" money=\"500\" tourist=\"5\"/>"
+                                    "<available_building_types><building name=\"cafe\"/><building name=\"hut\"/>"
+                                    "</available_building_types></level>");
         content.AddXml("location3", "<level><availability island=\"1\" income=\"1\"/></level>");
         for (const char* research : {"route_1", "cafe", "crane"})
             state->technologies[research] = false;
@@ -219,15 +226,33 @@ TEST_F(LevelMapPopupsTest, TheRoutePriceShowsOnlyForARouteThatCanBeBought) {
     }
 }
 
-TEST_F(LevelMapPopupsTest, AClickOnALocationNotOpenYetHasTheAssistantPointAtTheLab) {
+// What the assistant says at a click on a closed location: the heading of its "level_inaccesible" text and
+// every requirement on a line of its own, each with whether it is met; the arrow goes to the research lab.
+TEST_F(LevelMapPopupsTest, AClickOnALocationNotOpenYetHasTheAssistantNameEveryRequirement) {
+    content.AddXml("map_texts",
+                   "<group><item name=\"texts\"><group name=\"default\"><group name=\"default\">"
+                   "<phrase name=\"need_met\" text=\"%s: done\"/><phrase name=\"need_missing\" text=\"%s: not yet\"/>"
+                   "<phrase name=\"need_level\" text=\"%s passed\"/><phrase name=\"need_route\" text=\"%s open\"/>"
+                   "<phrase name=\"need_research\" text=\"%s researched\"/>"
+                   "<phrase name=\"need_money\" text=\"wealth %s (%s)\"/>"
+                   "<phrase name=\"need_people\" text=\"%s guests (%s)\"/>"
+                   "<phrase name=\"need_income\" text=\"income %s (%s)\"/>"
+                   "<phrase name=\"location1\" text=\"Palm Cove\"/><phrase name=\"route_1\" text=\"The ferry\"/>"
+                   "<phrase name=\"cafe\" text=\"The cafe\"/></group>"
+                   "<group name=\"level_inaccesible\"><phrase name=\"location2\" text=\"Closed. It needs:\\n%s\"/>"
+                   "<phrase name=\"location3\" text=\"Far away:\\n%s\"/>"
+                   "<phrase name=\"location42\" text=\"Not yet.\"/></group></group></item></group>");
+    cTextManager::Instance()->LoadTexts(cResourceRef<cXmlResource>("map_texts"));
     state->locations["location1"].best = 1;
+    state->wealth = 500;
     map->Refresh();
-    ASSERT_FALSE(Location(2)->properties.enabled) << "too poor";
+    ASSERT_FALSE(Location(2)->properties.enabled) << "too few guests and no cafe";
     ASSERT_TRUE(At("shadow/location2")->properties.visible);
     cMessageBubble* bubble = quests->FindDialogForm("common");
     cGameWindow* arrow = quests->FindForm("build_button_arrow");
     ASSERT_NE(bubble, nullptr);
     ASSERT_NE(arrow, nullptr);
+    const auto said = [&] { return bubble->message->properties.GetProperty("text"); };
 
     // While the story holds the player nothing is said.
     quests->controlAllowed = false;
@@ -241,11 +266,31 @@ TEST_F(LevelMapPopupsTest, AClickOnALocationNotOpenYetHasTheAssistantPointAtTheL
     Release();
     EXPECT_TRUE(bubble->IsUp());
     EXPECT_EQ(bubble->textId, "level_inaccesible\\location2");
+    // The wealth is enough at equality, as the map opens locations; the hut waits for no research.
+    EXPECT_EQ(said(), "Closed. It needs:\n"
+                      "Palm Cove passed: done\nThe cafe researched: not yet\nwealth 500 (500): done\n"
+                      "5 guests (0): not yet");
     EXPECT_TRUE(arrow->IsUp());
     EXPECT_EQ(arrow->transform.world.GetTranslation().x, 900.0f) << "over the research lab";
     EXPECT_TRUE(g_raised.empty());
 
-    // The one location that gets no arrow.
+    // Across the sea before its route is bought the location has no shadow area: its own pin answers, and
+    // the route is named among what is missing.
+    bubble->Hide();
+    Steps(4, 0.5f);
+    map->Refresh();
+    // The income the map sums from the results, as a passed island would pay it.
+    state->income = 3;
+    ASSERT_FALSE(Location(3)->properties.enabled);
+    MoveTo(800, 200);
+    Press();
+    Release();
+    EXPECT_TRUE(bubble->IsUp());
+    EXPECT_EQ(bubble->textId, "level_inaccesible\\location3");
+    EXPECT_EQ(said(), "Far away:\nThe ferry open: not yet\nincome 1 (3): done");
+    EXPECT_TRUE(g_raised.empty()) << "a closed location does not run";
+
+    // The one location that gets no arrow; a text without a mark is shown as it is.
     bubble->Hide();
     arrow->Hide();
     Steps(4, 0.5f);
@@ -254,7 +299,50 @@ TEST_F(LevelMapPopupsTest, AClickOnALocationNotOpenYetHasTheAssistantPointAtTheL
     Release();
     EXPECT_TRUE(bubble->IsUp());
     EXPECT_EQ(bubble->textId, "level_inaccesible\\location42");
+    EXPECT_EQ(said(), "Not yet.");
     EXPECT_FALSE(arrow->IsUp());
+}
+
+// The goals popup names the location to pass first, and stands beside its location as far as the screen
+// lets it: near the right edge it is moved in, never out of the screen.
+TEST_F(LevelMapPopupsTest, TheGoalsPopupNamesTheLocationBeforeAndStaysOnTheScreen) {
+    content.AddXml("goal_texts", "<group><item name=\"texts\"><group name=\"default\"><group name=\"default\">"
+                                 "<phrase name=\"need_level\" text=\"%s passed\"/>"
+                                 "<phrase name=\"location1\" text=\"Palm Cove\"/></group></group></item></group>");
+    cTextManager::Instance()->LoadTexts(cResourceRef<cXmlResource>("goal_texts"));
+    Location(2)->properties.SetProperty("check3", "level");
+    state->technologies["route_1"] = true;
+    map->Refresh();
+    const auto panelBox = [](cHintPopup* popup) {
+        cGameObject* back = popup->node->FindChildByPath("root/back");
+        return back->transform.GetWorldBounds();
+    };
+    for (const bool passed : {false, true}) {
+        state->locations["location1"].best = passed ? 2 : 0;
+        cHintPopup* goals = PopupOf(Location(2));
+        goals->Hide();
+        Step(0.01f);
+        Hover(100, 700);
+        Hover(500, 200);
+        ASSERT_TRUE(goals->properties.visible);
+        // The next frame brings the world boxes up to date.
+        Step(0.01f);
+        EXPECT_EQ(Row(goals, 3), std::string("level Palm Cove passed") + (passed ? " ticked" : ""));
+        const cBoundingBox box = panelBox(goals);
+        EXPECT_NEAR(box.min.x, 500.0f, 0.01f) << "beside its location, which leaves room";
+    }
+
+    // location3 stands at x 800: beside it the panel would reach 1100.
+    Hover(100, 700);
+    Hover(800, 200);
+    cHintPopup* far = PopupOf(Location(3));
+    ASSERT_TRUE(far->properties.visible);
+    Step(0.01f);
+    const cBoundingBox box = panelBox(far);
+    EXPECT_NEAR(box.max.x, 1024.0f, 0.01f) << "moved in to the right edge";
+    EXPECT_GE(box.min.x, 0.0f);
+    EXPECT_GE(box.min.y, 0.0f);
+    EXPECT_LE(box.max.y, 768.0f);
 }
 
 TEST_F(LevelMapPopupsTest, AClickedLocationZoomsToItsIslandAndThenRuns) {

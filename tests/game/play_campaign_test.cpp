@@ -3,10 +3,15 @@
 // build page of the panel, and any type a research holds back has its button in the lab; its roads join
 // the work places, and the buildings it places stand on free land, those on sale with their offer's sign. Each level's script loads its own
 // document and sets tasks only over the types the level offers.
+//
+// And the campaign played in the order a new player may well choose: the sea route bought on the map with
+// the wealth as soon as it can be paid, before any research; the researches bought afterwards in the lab
+// with the points the medals paid still open Coral Bay and Sunset Isle, and the campaign ends.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -16,6 +21,8 @@
 #include "platform/platform.h"
 #include "source/xml.h"
 #include "sources/win32/file_stream.h"
+#include "source/windows/hint_popup.h"
+#include "tests/game/play_fixtures.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -176,5 +183,205 @@ TEST(Campaign, EachLocationIsALevelAPlayerCanPlayThrough) {
         EXPECT_GT(counted, 0);
     }
 }
+
+using namespace play;
+
+class CampaignInAnyOrder : public cPlayThroughTest {};
+
+TEST_F(CampaignInAnyOrder, TheRouteBoughtFirstWithTheWealthLeavesTheResearchesOpen) {
+    NewPlayer("ivo");
+    // No purchase ever takes research points the player does not have.
+    player.EveryFrame([] {
+        const cGameState* state = cGameState::GetCurrent();
+        if (state && !state->GetName().empty() && state->researchPoints < 0)
+            ADD_FAILURE() << "research points below zero: " << state->researchPoints;
+    });
+    StartGame();
+    PlayPalmCove();
+    PlayTheStory();
+
+    // The route on the map, bought as soon as the wealth reaches its price: the wealth pays, the points stay.
+    const auto buyButton = [] {
+        cGameObject* buy = Working(Map()) ? Child(Map(), "buy_route_1") : nullptr;
+        return buy && buy->properties.visible && buy->properties.enabled ? buy : nullptr;
+    };
+    player.ThenWithinLongFrames("waiting for the wealth to pay the route", 400.0f,
+                                [buyButton] { return buyButton() != nullptr; });
+    auto before = std::make_shared<std::pair<int, int>>(0, 0); // the wealth and the points
+    player.Do("reading the wealth and the points", [before] {
+        *before = {cGameState::GetCurrent()->wealth, cGameState::GetCurrent()->researchPoints};
+        EXPECT_EQ(before->second, 5) << "Palm Cove's gold";
+    });
+    player.Click("the route's buy button", buyButton);
+    player.Then("seeing the route open", [] {
+        cGameState* state = cGameState::GetCurrent();
+        return state->technologies["route_1"] && !state->researchRunning;
+    });
+    player.Do("reading what the route took", [before] {
+        const cGameState* state = cGameState::GetCurrent();
+        const int price = cBuildingManager::Instance()->researches.at("route_1").moneyFast;
+        // The income may have come in meanwhile: the wealth is the price lower, give or take a payment.
+        EXPECT_LE(state->wealth, before->first - price + state->income);
+        EXPECT_GE(state->wealth, before->first - price);
+        EXPECT_EQ(state->researchPoints, before->second) << "the route is not paid in research points";
+        EXPECT_FALSE(Child(Map(), "buy_route_1")->properties.visible) << "a bought route is not offered again";
+    });
+
+    // With its route open, the mouse on Sunset Isle, near the map's right edge, shows what it asks: the whole
+    // popup on the screen.
+    player.Then("pointing at Sunset Isle", [] {
+        int32_t x = 0, y = 0;
+        cGameObject* pin = MapPin("location3");
+        if (!pin || !cPlayer::PointOf(*pin, x, y))
+            return false;
+        platform::headless::SetCursorPosition(x, y);
+        return true;
+    });
+    player.ThenWithin("reading Sunset Isle's goals", 5.0f, [] {
+        const cHintPopup* shown = Map()->hoverHint->shownPopup;
+        cGameObject* back = shown && shown->properties.visible ? Child(const_cast<cHintPopup*>(shown), "root/back")
+                                                                : nullptr;
+        if (!back)
+            return false;
+        const cBoundingBox box = back->transform.GetWorldBounds();
+        const sViewport& viewport = cGraphics::s_viewport;
+        for (int corner = 0; corner < 4; ++corner) {
+            int32_t x = 0, y = 0;
+            const cVector3d at(corner & 1 ? box.max.x : box.min.x, corner & 2 ? box.max.y : box.min.y, box.min.z);
+            EXPECT_TRUE(ToScreen(*CameraOf(back), at, x, y));
+            EXPECT_GE(x, int32_t(viewport.x)) << "corner " << corner;
+            EXPECT_LE(x, int32_t(viewport.x + viewport.width)) << "corner " << corner;
+            EXPECT_GE(y, int32_t(viewport.y)) << "corner " << corner;
+            EXPECT_LE(y, int32_t(viewport.y + viewport.height)) << "corner " << corner;
+        }
+        return true;
+    });
+    player.Do("moving the mouse off the island", [] { platform::headless::SetCursorPosition(5, 5); });
+
+    // Then the researches: the guest house opens Coral Bay, once the wealth the route took has come back
+    // to what Coral Bay asks.
+    Research("hotel_button_1");
+    WaitForLocation("location2", "hotel_button_1", 600.0f);
+    OpenLocation("location2", 210.0f);
+    const sSite coralBay[] = {{"hotel_button_1", 8, 4},  {"income_button_0", 3, 3}, {"income_button_1", 12, 3},
+                              {"help_button_1", 5, 6},   {"income_button_0", 3, 6}, {"income_button_1", 12, 6}};
+    for (const sSite& site : coralBay)
+        Build(site);
+    BuyOffer("the cafe", 5, 3);
+    FinishLevel("Coral Bay", 1);
+
+    // The observation deck, with the route already open, opens Sunset Isle once the wealth has come back.
+    Research("raiting_button_3");
+    WaitForLocation("location3", "raiting_button_3", 600.0f);
+    OpenLocation("location3", 270.0f);
+    const sSite sunsetIsle[] = {{"income_button_0", 5, 4},  {"income_button_0", 8, 4},   {"income_button_0", 9, 4},
+                                {"raiting_button_3", 9, 6}, {"help_button_1", 4, 4},     {"income_button_0", 10, 4},
+                                {"income_button_0", 5, 6},  {"income_button_0", 6, 6},   {"raiting_button_0", 10, 6},
+                                {"raiting_button_0", 11, 6}, {"help_button_1", 4, 6}};
+    for (size_t i = 0; i < sizeof sunsetIsle / sizeof sunsetIsle[0]; ++i) {
+        if (i == 5)
+            Buy("material_button_0", Materials);
+        Build(sunsetIsle[i]);
+    }
+    FinishLevel("Sunset Isle", 1);
+
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(player.Finished()) << "the campaign ran to its end; frames: " << player.Frames()
+                                   << ", steps left: " << player.Left();
+    SingletoneBase::DestroyAll();
+    ExpectNoErrorsLogged();
+    if (HasFailure())
+        return;
+
+    const cGameState* state = ReadBackProfile();
+    ASSERT_NE(state, nullptr);
+    for (const char* location : {"location1", "location2", "location3"}) {
+        ASSERT_TRUE(state->locations.count(location)) << location;
+        EXPECT_GT(state->locations.at(location).best, 0) << location << " passed";
+    }
+    EXPECT_EQ(state->researchPoints, 5 - 3 + 8 - 3 + 12) << "earned by the medals, spent only in the lab";
+    for (const char* research : {"route_1", "hotel_button_1", "raiting_button_3"})
+        EXPECT_TRUE(state->technologies.count(research) && state->technologies.at(research)) << research;
+    SingletoneBase::DestroyAll();
+}
+
+// The goals popups of both closed islands, hovered as a player hovers them in a window of each size the
+// settings may ask (the interface keeps its shape in it): the whole panel lies on the screen. Sunset Isle
+// shows its goals only once its route is open: the wealth for the route is given (a new player has not
+// earned it yet) and the route is bought on the map; the story's first request is put aside.
+class GoalsOnScreen : public cPlayThroughTest, public testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(GoalsOnScreen, BothClosedIslandsShowTheirWholeGoalsPopup) {
+    const int width = GetParam().first, height = GetParam().second;
+    ASSERT_EQ(std::system(("mkdir -p '" + m_settings + "'").c_str()), 0);
+    ASSERT_TRUE(cTempFolder::WriteFile(m_settings + "/zt.xml",
+                                       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<config><config>"
+                                       "<item id=\"video.window\" value=\"1\"/>"
+                                       "<item id=\"video.width\" value=\"" + std::to_string(width) + "\"/>"
+                                       "<item id=\"video.height\" value=\"" + std::to_string(height) + "\"/>"
+                                       "</config></config>\n"));
+    NewPlayer("una");
+    StartGame();
+    // The story's first request is put aside: this run looks at the popups only.
+    player.ThenWithin("waiting for Ada's request", 10.0f, [] { return cQuestManager::Instance()->IsClickCheckPending(); });
+    player.Do("putting the request aside", [] { cQuestManager::Instance()->HideAllForms(); });
+    player.Do("reading the window", [width, height] {
+        EXPECT_EQ(int(cGraphics::Instance()->GetCurrentMode().width), width);
+        EXPECT_EQ(int(cGraphics::Instance()->GetCurrentMode().height), height);
+    });
+    const auto hover = [this](const std::string& location) {
+        player.Do("moving the mouse off the islands", [] { platform::headless::SetCursorPosition(2, 2); });
+        player.Wait("letting the popup go", 0.2f);
+        player.Then("pointing at " + location, [location] {
+            int32_t x = 0, y = 0;
+            cGameObject* pin = MapPin(location);
+            if (!pin || !cPlayer::PointOf(*pin, x, y))
+                return false;
+            platform::headless::SetCursorPosition(x, y);
+            return true;
+        });
+        player.ThenWithin("reading the goals of " + location, 5.0f, [location] {
+            cHintPopup* shown = Map()->hoverHint->shownPopup;
+            cGameObject* back = shown && shown->properties.visible ? Child(shown, "root/back") : nullptr;
+            if (!back)
+                return false;
+            const cBoundingBox box = back->transform.GetWorldBounds();
+            const sViewport& viewport = cGraphics::s_viewport;
+            const int width = int(cGraphics::Instance()->GetCurrentMode().width);
+            const int height = int(cGraphics::Instance()->GetCurrentMode().height);
+            for (int corner = 0; corner < 4; ++corner) {
+                int32_t x = 0, y = 0;
+                const cVector3d at(corner & 1 ? box.max.x : box.min.x, corner & 2 ? box.max.y : box.min.y,
+                                   box.min.z);
+                EXPECT_TRUE(ToScreen(*CameraOf(back), at, x, y));
+                SCOPED_TRACE(location + ", corner " + std::to_string(corner) + " at " + std::to_string(x) + " " +
+                             std::to_string(y));
+                EXPECT_TRUE(x >= int32_t(viewport.x) && x <= int32_t(viewport.x + viewport.width));
+                EXPECT_TRUE(y >= int32_t(viewport.y) && y <= int32_t(viewport.y + viewport.height));
+                EXPECT_TRUE(x >= 0 && x <= width && y >= 0 && y <= height) << "inside the window";
+            }
+            return true;
+        });
+    };
+    hover("location2");
+    player.Do("the wealth for the route", [] { cGameState::GetCurrent()->wealth = 6000; });
+    player.Click("the route's buy button", [] {
+        cGameObject* buy = Working(Map()) ? Child(Map(), "buy_route_1") : nullptr;
+        return buy && buy->properties.visible && buy->properties.enabled ? buy : nullptr;
+    });
+    player.Then("seeing the route open", [] { return cGameState::GetCurrent()->technologies["route_1"]; });
+    hover("location3");
+
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(player.Finished()) << "frames: " << player.Frames() << ", steps left: " << player.Left();
+    SingletoneBase::DestroyAll();
+    ExpectNoErrorsLogged();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, GoalsOnScreen,
+                         testing::Values(std::make_pair(1024, 768), std::make_pair(1280, 1024)),
+                         [](const testing::TestParamInfo<std::pair<int, int>>& size) {
+                             return std::to_string(size.param.first) + "x" + std::to_string(size.param.second);
+                         });
 
 } // namespace

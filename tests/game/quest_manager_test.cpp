@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,58 @@ TEST_F(QuestManagerTest, AClickCheckIsAnsweredByAClickOnItsObject) {
     Run(lua, "check_click('chest', 'opened')");
     quests->HideAllForms();
     EXPECT_FALSE(quests->IsClickCheckPending());
+}
+
+// The request's bubble points at what it asks for: while a click check waits, the pointer of each shown
+// bubble runs from the bubble to the awaited object, its head just short of the object's middle; it goes
+// once the check is answered.
+TEST_F(QuestManagerTest, TheRequestsBubblePointsAtTheObjectItAwaits) {
+    content.DeclareScene("bubble_ask", "<geometry name=\"back\" model=\"quad\" local=\"1 0 0 0 1 0 0 0 1 700 600 -20\">"
+                                       "<object name=\"message\"/><object name=\"pointer\" visible=\"0\">"
+                                       "<geometry name=\"shaft\" model=\"quad\"/>"
+                                       "<geometry name=\"head\" model=\"quad\"/></object></geometry>");
+    cGameObject* holder = Build("<geometry name=\"shell\" model=\"quad\" marker=\"shell\" "
+                                "local=\"60 0 0 0 60 0 0 0 1 100 200 10\"/>");
+    content.DeclareScene("bubble_other", "<object name=\"back\"><object name=\"message\"/>"
+                                         "<object name=\"pointer\" visible=\"0\"/></object>");
+    cScriptInterface* lua = Lua();
+    Run(lua, "add_dialog_form('bubble_ask') add_dialog_form('bubble_other') function found() end");
+    Frame();
+    cMessageBubble* bubble = quests->FindDialogForm("bubble_ask");
+    ASSERT_NE(bubble, nullptr);
+    cGameObject* pointer = bubble->node->FindChildByPath("back/pointer");
+    ASSERT_NE(pointer, nullptr);
+
+    // Another character speaks (another script) while this one asks: only the asking bubble points.
+    Run(Lua(), "quest_display_dlg('tom', 'bubble_other', 'y')");
+    Run(lua, "quest_display_dlg('ada', 'bubble_ask', 'x') check_click('shell', 'found')");
+    quests->Update(0.01f);
+    Frame();
+    EXPECT_TRUE(pointer->properties.visible);
+    EXPECT_FALSE(quests->FindDialogForm("bubble_other")->node->FindChildByPath("back/pointer")->properties.visible);
+    // From the bubble at (700, 600) to the shell at (100, 200): 721 units, the head 48 short of the shell.
+    const cVector3d head = pointer->node->FindChild("head")->transform.world.GetTranslation();
+    const float along = std::hypot(100.0f - 700.0f, 200.0f - 600.0f);
+    EXPECT_NEAR(head.x, 700.0f + (100.0f - 700.0f) * (along - 48.0f) / along, 0.5f);
+    EXPECT_NEAR(head.y, 600.0f + (200.0f - 600.0f) * (along - 48.0f) / along, 0.5f);
+    // The shaft starts at the bubble and is stretched along the way.
+    const cMatrix& shaft = pointer->node->FindChild("shaft")->transform.world;
+    cVector3d end;
+    cVector3d::TransformCoord(end, cVector3d(1.0f, 0.0f, 0.0f), shaft);
+    EXPECT_NEAR(shaft.GetTranslation().x, 700.0f, 0.5f);
+    EXPECT_NEAR(end.x, head.x, 0.5f);
+    EXPECT_NEAR(end.y, head.y, 0.5f);
+    EXPECT_GT(head.z, -20.0f) << "behind the bubble";
+
+    // Answered: the pointer goes, and a bubble shown without a check shows none.
+    MoveTo(100, 200);
+    Press();
+    quests->Update(0.01f);
+    Release();
+    quests->Update(0.01f);
+    EXPECT_FALSE(quests->IsClickCheckPending());
+    EXPECT_FALSE(pointer->properties.visible);
+    EXPECT_NE(holder, nullptr);
 }
 
 TEST_F(QuestManagerTest, AClickCheckOfAGoneScriptOrObjectEnds) {

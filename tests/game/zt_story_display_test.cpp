@@ -1,10 +1,14 @@
 // labels: display
 // The story played on the real program, as a player plays it: the bundled content on an X display in a
 // 1024 x 768 window, worked only through xdotool's pointer and keys. A new player is named and welcomed and
-// starts the game; on the level map Ada asks for the shells, and a click on the shell on Palm Cove's beach
-// opens the hidden-object game, played to its end by clicking the three things in the picture. Ada's thanks
-// hand on to Tom, whose boat opens the card game, played to its end by turning the pairs. With the story's
-// first errands done the player looks round the map: the mouse on Coral Bay shows what opens it; the global
+// starts the game; on the level map Ada asks for the shells, her bubble pointing at the shell, which glows
+// under a bouncing arrow; a click elsewhere leaves the request standing, and a click on the shell on Palm
+// Cove's beach opens the hidden-object game, played to its end by clicking the three things in the picture.
+// Ada's thanks hand on to Tom, whose bubble points at his boat on the sea, and the boat opens the card game,
+// played to its end by turning the pairs. With the story's first errands done the player looks round the
+// map: the global panel's clock is labelled and reads the new player's own value; the mouse on Coral Bay
+// shows what opens it; a click on Coral Bay and on Sunset Isle, both closed, has the assistant list each
+// requirement and whether it is met; the global
 // panel's lab button opens the research lab, where the mouse on a research shows its page and a click buys
 // it and starts its clock; back on the map the player clicks the first location: the map zooms and goes and
 // the level screen comes with its island and its game panel, whose pages open by clicks on their buttons.
@@ -41,6 +45,7 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
 
     // Every place the player clicks, from the scene files. The cards go in pairs, as the scene deals them.
     const std::vector<std::pair<std::string, std::string>> targets = {
+        {"between", "map/zoom_parent/zoom_parent_scale/location3"},
         {"messages", "edit_box/window_profile_small_q/ok"},
         {"story", "document_welcome/back/ok"},
         {"mainmenu", "mainmenu/main_menu_back/start"},
@@ -99,7 +104,14 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
     // The marker comes in at once, the bubble after its appearing clip.
     ASSERT_TRUE(trace.Wait("screen: form_marker working drawn")) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: bubble_message_r working drawn")) << zt.Describe();
+    // The pointer and the marker's clips under way.
+    std::this_thread::sleep_for(1000ms);
     photograph("ada_asks");
+    // A click on an island while the request stands: the map keeps to the request, whose bubble stays.
+    ASSERT_TRUE(player.Click(at["map/zoom_parent/zoom_parent_scale/location1"])) << zt.Describe();
+    EXPECT_FALSE(trace.Came("screen: map disappearing", 2s)) << "the request holds the map";
+    EXPECT_FALSE(trace.Came("screen: bubble_message_r disappearing", 0s)) << "the request stays in view";
+    photograph("request_stays");
 
     // The beach opens the hidden-object game; the three things are found one by one.
     ASSERT_TRUE(clickUntil(at["map/story_shell"], "screen: ispy_beach appearing")) << zt.Describe();
@@ -146,6 +158,16 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
     hover(at["map/zoom_parent/zoom_parent_scale/location2"]);
     std::this_thread::sleep_for(1500ms);
     photograph("goals_popup");
+
+    // Both closed islands clicked: the assistant names every requirement and whether it is met.
+    for (const char* island : {"location2", "location3"}) {
+        const std::string pin = std::string("map/zoom_parent/zoom_parent_scale/") + island;
+        ASSERT_TRUE(clickUntil(at[pin], "screen: common appearing")) << island << "\n" << zt.Describe();
+        ASSERT_TRUE(trace.Wait("screen: common working drawn")) << zt.Describe();
+        std::this_thread::sleep_for(500ms);
+        photograph(std::string(island) + "_closed");
+        ASSERT_TRUE(clickUntil(kQuietCorner, "screen: common disappearing")) << zt.Describe();
+    }
 
     // The research lab: the mouse on the free upgrade shows its page, a click buys it and its clock runs.
     ASSERT_TRUE(clickUntil(at["global_panel/line/bonus/research"], "screen: research_lab appearing"))

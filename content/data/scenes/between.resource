@@ -20,9 +20,12 @@
             local="1 0 0 0 1 0 0 0 1 -280 0 -1"/>
       <text name="income" model="box_counter" font_id="0" alignment="lc" text="0" color="1 1 1 1"
             local="1 0 0 0 1 0 0 0 1 -150 0 -1"/>
-      <geometry name="time_icon" model="icon_time" local="1 0 0 0 1 0 0 0 1 -70 0 -1"/>
-      <text name="time" model="box_counter" font_id="0" alignment="lc" text="0:00:00" color="1 1 1 1"
-            local="1 0 0 0 1 0 0 0 1 12 0 -1"/>
+      <!-- The time until the wealth reaches its goal at this income, under its label. -->
+      <text name="time_label" model="box_label" font_id="2" alignment="lc" text_id="panel_time" color="1 1 1 1"
+            local="1 0 0 0 1 0 0 0 1 62 22 -1"/>
+      <geometry name="time_icon" model="icon_time" local="0.7 0 0 0 0.7 0 0 0 1 -70 -8 -1"/>
+      <text name="time" model="box_counter" font_id="0" alignment="lc" text="" color="1 1 1 1"
+            local="1 0 0 0 1 0 0 0 1 2 -8 -1"/>
       <geometry name="research_icon" model="icon_research" local="1 0 0 0 1 0 0 0 1 110 0 -1"/>
       <text name="research_points" model="box_counter" font_id="0" alignment="lc" text="0" color="1 1 1 1"
             local="1 0 0 0 1 0 0 0 1 192 0 -1"/>
@@ -86,24 +89,20 @@
             <object name="complete"/>
           </geometry>
         </level_button>
-        <level_button name="location2" model="location_pin" hint="location_goals" check1="money, 3000" check2="building, hotel_button_1" local="1 0 0 0 1 0 0 0 1 8 100 -2">
+        <level_button name="location2" model="location_pin" hint="location_goals" check1="level" check2="money, 3000"
+                      check3="building, hotel_button_1" local="1 0 0 0 1 0 0 0 1 8 100 -2">
           <text name="label" model="box_name" font_id="2" alignment="cc" text_id="location2" color="1 1 1 1"
                 local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
         </level_button>
-        <level_button name="location3" model="location_pin" hint="location_goals" check1="money, 8000" check2="people, 40"
-                      check3="income, 300" local="1 0 0 0 1 0 0 0 1 308 -100 -2">
+        <level_button name="location3" model="location_pin" hint="location_goals" check1="level" check2="money, 8000"
+                      check3="people, 12" check4="income, 300" check5="building, hotel_button_1"
+                      check6="building, raiting_button_3" local="1 0 0 0 1 0 0 0 1 308 -100 -2">
           <text name="label" model="box_name" font_id="2" alignment="cc" text_id="location3" color="1 1 1 1"
                 local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
         </level_button>
         <!-- Routes are named after the island they open ("route_" and its number, from 1 on). -->
         <geometry name="route_1" model="icon_time" local="1 0 0 0 1 0 0 0 1 160 -10 -1"/>
         <object name="bonus" local="1 0 0 0 1 0 0 0 1 -380 -300 -2">
-          <button name="buy_house" model="button" local="1 0 0 0 1 0 0 0 1 0 0 0">
-            <text name="label" model="box_button" font_id="0" alignment="cc" text_id="map_buy_house" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
-          </button>
-          <button name="try_house" model="button" local="1 0 0 0 1 0 0 0 1 220 0 0">
-            <text name="label" model="box_button" font_id="0" alignment="cc" text_id="map_try_house" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
-          </button>
           <!-- Shown once the story applies the bonus "fake_final": the last island's door. -->
           <button name="fake_final" model="button" local="1 0 0 0 1 0 0 0 1 440 0 0">
             <text name="label" model="box_button" font_id="0" alignment="cc" text_id="map_fake_final" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>
@@ -113,7 +112,7 @@
     </object>
     <!-- What the story's quests send the player to: the shell on Palm Cove's beach and Tom's boat. -->
     <geometry name="story_shell" model="find_shell" marker="shell_beach" local="0.6 0 0 0 0.6 0 0 0 1 112 272 -3"/>
-    <geometry name="story_boat" model="face_tom" marker="tom_boat" local="1 0 0 0 1 0 0 0 1 830 560 -3"/>
+    <geometry name="story_boat" model="boat" marker="tom_boat" local="1 0 0 0 1 0 0 0 1 560 150 -3"/>
     <object name="shadow">
       <geometry name="location2" model="location_area" color="0.5 1 1 1" local="1 0 0 0 1 0 0 0 1 520 484 1"/>
       <geometry name="location3" model="location_area" color="0.5 1 1 1" local="1 0 0 0 1 0 0 0 1 820 284 1"/>
@@ -123,74 +122,156 @@
     </button>
   </resource>
 
-  <!-- What a location asks before it opens, beside its pin: one row a criterion ("check" and its number
-       on the location: "money", "people", "income" or "building" and a value after a comma), ticked once
-       met. -->
+  <!-- What a location asks before it opens, beside its pin and clear of the global panel (moved in where it
+       would leave the screen): one row a criterion ("check" and its number on the location: "level" the
+       location to pass first, or "money", "people", "income" or "building" and a value after a comma),
+       ticked once met. -->
   <resource name="location_goals" type="scene_resource">
-    <object name="root" local="1 0 0 0 1 0 0 0 1 150 40 -20">
-      <geometry name="back" model="panel_popup" local="1 0 0 0 1 0 0 0 1 0 10 2">
+    <object name="root" local="1 0 0 0 1 0 0 0 1 230 0 -20">
+      <geometry name="back" model="panel_goals" local="1 0 0 0 1 0 0 0 1 0 0 2">
         <text name="title" model="box_name" font_id="1" alignment="cc" text_id="location_goals_title" color="1 1 1 1"
-              local="1 0 0 0 1 0 0 0 1 0 72 -1"/>
+              local="1 0 0 0 1 0 0 0 1 0 118 -1"/>
       </geometry>
-      <object name="slot_1" local="1 0 0 0 1 0 0 0 1 0 34 -1">
-        <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="1.4 0 0 0 0.35 0 0 0 1 0 0 1"/>
-        <geometry name="check" model="cup_passed" local="1 0 0 0 1 0 0 0 1 120 0 -1"/>
+      <object name="slot_1" local="1 0 0 0 1 0 0 0 1 0 64 -1">
+        <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="3.8 0 0 0 0.33 0 0 0 1 0 0 1"/>
+        <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 150 0 -1"/>
         <object name="criteria">
-          <geometry name="money" model="icon_money" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
-            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 80 0 -1"/>
+          <geometry name="level" model="cup_passed" local="0.6 0 0 0 0.6 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_name" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1.67 0 0 0 1.67 0 0 0 1 250 0 -1"/>
           </geometry>
-          <geometry name="people" model="icon_people" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
-            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 80 0 -1"/>
+          <geometry name="money" model="icon_money" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
           </geometry>
-          <geometry name="income" model="icon_time" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
-            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 80 0 -1"/>
+          <geometry name="people" model="icon_people" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
           </geometry>
-          <object name="building" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
-            <text name="hotel_button_1" model="box_name" font_id="2" alignment="lc" text_id="hotel_button_1" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 0 -1"/>
-            <text name="income_button_3" model="box_name" font_id="2" alignment="lc" text_id="income_button_3" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 0 -1"/>
-          </object>
+          <geometry name="income" model="icon_time" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
+          </geometry>
+          <geometry name="building" model="icon_research" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="hotel_button_1" model="box_name" font_id="2" alignment="lc" text_id="hotel_button_1" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
+            <text name="raiting_button_3" model="box_name" font_id="2" alignment="lc" text_id="raiting_button_3" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
+            <text name="income_button_3" model="box_name" font_id="2" alignment="lc" text_id="income_button_3" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
+          </geometry>
         </object>
       </object>
-      <object name="slot_2" local="1 0 0 0 1 0 0 0 1 0 0 -1">
-        <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="1.4 0 0 0 0.35 0 0 0 1 0 0 1"/>
-        <geometry name="check" model="cup_passed" local="1 0 0 0 1 0 0 0 1 120 0 -1"/>
+      <object name="slot_2" local="1 0 0 0 1 0 0 0 1 0 32 -1">
+        <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="3.8 0 0 0 0.33 0 0 0 1 0 0 1"/>
+        <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 150 0 -1"/>
         <object name="criteria">
-          <geometry name="money" model="icon_money" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
-            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 80 0 -1"/>
+          <geometry name="level" model="cup_passed" local="0.6 0 0 0 0.6 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_name" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1.67 0 0 0 1.67 0 0 0 1 250 0 -1"/>
           </geometry>
-          <geometry name="people" model="icon_people" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
-            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 80 0 -1"/>
+          <geometry name="money" model="icon_money" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
           </geometry>
-          <geometry name="income" model="icon_time" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
-            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 80 0 -1"/>
+          <geometry name="people" model="icon_people" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
           </geometry>
-          <object name="building" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
-            <text name="hotel_button_1" model="box_name" font_id="2" alignment="lc" text_id="hotel_button_1" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 0 -1"/>
-            <text name="income_button_3" model="box_name" font_id="2" alignment="lc" text_id="income_button_3" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 0 -1"/>
-          </object>
+          <geometry name="income" model="icon_time" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
+          </geometry>
+          <geometry name="building" model="icon_research" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="hotel_button_1" model="box_name" font_id="2" alignment="lc" text_id="hotel_button_1" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
+            <text name="raiting_button_3" model="box_name" font_id="2" alignment="lc" text_id="raiting_button_3" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
+            <text name="income_button_3" model="box_name" font_id="2" alignment="lc" text_id="income_button_3" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
+          </geometry>
         </object>
       </object>
-      <object name="slot_3" local="1 0 0 0 1 0 0 0 1 0 -34 -1">
-        <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="1.4 0 0 0 0.35 0 0 0 1 0 0 1"/>
-        <geometry name="check" model="cup_passed" local="1 0 0 0 1 0 0 0 1 120 0 -1"/>
+      <object name="slot_3" local="1 0 0 0 1 0 0 0 1 0 0 -1">
+        <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="3.8 0 0 0 0.33 0 0 0 1 0 0 1"/>
+        <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 150 0 -1"/>
         <object name="criteria">
-          <geometry name="money" model="icon_money" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
-            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 80 0 -1"/>
+          <geometry name="level" model="cup_passed" local="0.6 0 0 0 0.6 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_name" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1.67 0 0 0 1.67 0 0 0 1 250 0 -1"/>
           </geometry>
-          <geometry name="people" model="icon_people" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
-            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 80 0 -1"/>
+          <geometry name="money" model="icon_money" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
           </geometry>
-          <geometry name="income" model="icon_time" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
-            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 80 0 -1"/>
+          <geometry name="people" model="icon_people" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
           </geometry>
-          <object name="building" local="1 0 0 0 1 0 0 0 1 -110 0 -1">
-            <text name="hotel_button_1" model="box_name" font_id="2" alignment="lc" text_id="hotel_button_1" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 0 -1"/>
-            <text name="income_button_3" model="box_name" font_id="2" alignment="lc" text_id="income_button_3" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 0 -1"/>
-          </object>
+          <geometry name="income" model="icon_time" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
+          </geometry>
+          <geometry name="building" model="icon_research" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="hotel_button_1" model="box_name" font_id="2" alignment="lc" text_id="hotel_button_1" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
+            <text name="raiting_button_3" model="box_name" font_id="2" alignment="lc" text_id="raiting_button_3" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
+            <text name="income_button_3" model="box_name" font_id="2" alignment="lc" text_id="income_button_3" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
+          </geometry>
+        </object>
+      </object>
+      <object name="slot_4" local="1 0 0 0 1 0 0 0 1 0 -32 -1">
+        <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="3.8 0 0 0 0.33 0 0 0 1 0 0 1"/>
+        <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 150 0 -1"/>
+        <object name="criteria">
+          <geometry name="level" model="cup_passed" local="0.6 0 0 0 0.6 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_name" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1.67 0 0 0 1.67 0 0 0 1 250 0 -1"/>
+          </geometry>
+          <geometry name="money" model="icon_money" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
+          </geometry>
+          <geometry name="people" model="icon_people" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
+          </geometry>
+          <geometry name="income" model="icon_time" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
+          </geometry>
+          <geometry name="building" model="icon_research" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="hotel_button_1" model="box_name" font_id="2" alignment="lc" text_id="hotel_button_1" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
+            <text name="raiting_button_3" model="box_name" font_id="2" alignment="lc" text_id="raiting_button_3" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
+            <text name="income_button_3" model="box_name" font_id="2" alignment="lc" text_id="income_button_3" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
+          </geometry>
+        </object>
+      </object>
+      <object name="slot_5" local="1 0 0 0 1 0 0 0 1 0 -64 -1">
+        <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="3.8 0 0 0 0.33 0 0 0 1 0 0 1"/>
+        <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 150 0 -1"/>
+        <object name="criteria">
+          <geometry name="level" model="cup_passed" local="0.6 0 0 0 0.6 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_name" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1.67 0 0 0 1.67 0 0 0 1 250 0 -1"/>
+          </geometry>
+          <geometry name="money" model="icon_money" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
+          </geometry>
+          <geometry name="people" model="icon_people" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
+          </geometry>
+          <geometry name="income" model="icon_time" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
+          </geometry>
+          <geometry name="building" model="icon_research" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="hotel_button_1" model="box_name" font_id="2" alignment="lc" text_id="hotel_button_1" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
+            <text name="raiting_button_3" model="box_name" font_id="2" alignment="lc" text_id="raiting_button_3" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
+            <text name="income_button_3" model="box_name" font_id="2" alignment="lc" text_id="income_button_3" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
+          </geometry>
+        </object>
+      </object>
+      <object name="slot_6" local="1 0 0 0 1 0 0 0 1 0 -96 -1">
+        <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="3.8 0 0 0 0.33 0 0 0 1 0 0 1"/>
+        <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 150 0 -1"/>
+        <object name="criteria">
+          <geometry name="level" model="cup_passed" local="0.6 0 0 0 0.6 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_name" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1.67 0 0 0 1.67 0 0 0 1 250 0 -1"/>
+          </geometry>
+          <geometry name="money" model="icon_money" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
+          </geometry>
+          <geometry name="people" model="icon_people" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
+          </geometry>
+          <geometry name="income" model="icon_time" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
+          </geometry>
+          <geometry name="building" model="icon_research" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="hotel_button_1" model="box_name" font_id="2" alignment="lc" text_id="hotel_button_1" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
+            <text name="raiting_button_3" model="box_name" font_id="2" alignment="lc" text_id="raiting_button_3" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
+            <text name="income_button_3" model="box_name" font_id="2" alignment="lc" text_id="income_button_3" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
+          </geometry>
         </object>
       </object>
     </object>
-</resource>
+  </resource>
 
   <!-- A location's cups: exactly the one of its best result shows. -->
   <resource name="cup" type="scene_resource">

@@ -6,11 +6,11 @@
      through the form named with "_r", placed at its place's "dialog_helper" below the panel's right half. -->
 <scenes>
   <resource name="common" type="scene_resource">
-    <geometry name="back" model="bubble" motion="fade" local="1 0 0 0 1 0 0 0 1 512 560 -20" color="0 1 1 1">
+    <geometry name="back" model="bubble_wide" motion="fade" local="1 0 0 0 1 0 0 0 1 512 540 -20" color="0 1 1 1">
       <add_motion name="appear" first="0" last="10" length="0.2"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
-      <text name="message" model="box_bubble" font_id="0" alignment="cc" color="1 0.17 0.23 0.29"
-            local="1 0 0 0 1 0 0 0 1 0 22 -1"/>
+      <text name="message" model="box_bubble_wide" font_id="0" alignment="cc" color="1 0.17 0.23 0.29"
+            local="1 0 0 0 1 0 0 0 1 0 20 -1"/>
     </geometry>
   </resource>
 
@@ -26,6 +26,11 @@
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
       <text name="message" model="box_bubble" font_id="0" alignment="cc" color="1 0.17 0.23 0.29"
             local="1 0 0 0 1 0 0 0 1 0 22 -1"/>
+      <!-- Aimed at the object the request asks for while the story waits for its click. -->
+      <object name="pointer" visible="0">
+        <geometry name="shaft" model="pointer_shaft"/>
+        <geometry name="head" model="pointer_head"/>
+      </object>
     </geometry>
   </resource>
 
@@ -35,6 +40,11 @@
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
       <text name="message" model="box_bubble" font_id="0" alignment="cc" color="1 0.17 0.23 0.29"
             local="1 0 0 0 1 0 0 0 1 0 22 -1"/>
+      <!-- Aimed at the object the request asks for while the story waits for its click. -->
+      <object name="pointer" visible="0">
+        <geometry name="shaft" model="pointer_shaft"/>
+        <geometry name="head" model="pointer_head"/>
+      </object>
     </geometry>
   </resource>
 </scenes>

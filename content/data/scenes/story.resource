@@ -52,6 +52,11 @@
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
       <text name="message" model="box_bubble" font_id="0" alignment="cc" color="1 0.17 0.23 0.29"
             local="1 0 0 0 1 0 0 0 1 0 22 -1"/>
+      <!-- Aimed at the object the request asks for while the story waits for its click. -->
+      <object name="pointer" visible="0">
+        <geometry name="shaft" model="pointer_shaft"/>
+        <geometry name="head" model="pointer_head"/>
+      </object>
     </geometry>
   </resource>
 
@@ -77,13 +82,27 @@
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
       <text name="message" model="box_bubble" font_id="0" alignment="cc" color="1 0.17 0.23 0.29"
             local="1 0 0 0 1 0 0 0 1 0 22 -1"/>
+      <!-- Aimed at the object the request asks for while the story waits for its click. -->
+      <object name="pointer" visible="0">
+        <geometry name="shaft" model="pointer_shaft"/>
+        <geometry name="head" model="pointer_head"/>
+      </object>
     </geometry>
   </resource>
 
-  <!-- The glow a quest puts over the object it wants clicked ("show_form" at a "marker"). -->
+  <!-- What a quest puts over the object it wants clicked ("show_form" at a "marker"): a swelling glow and
+       ring behind it and an arrow bouncing down onto it. -->
   <resource name="form_marker" type="scene_resource">
-    <geometry name="ring" model="glow" motion="pulse" local="1.3 0 0 0 1.3 0 0 0 1 0 0 -4">
-      <add_motion name="working" first="0" last="20" length="1.2" loop="1"/>
+    <geometry name="ring" model="glow" motion="beacon_glow" local="2.2 0 0 0 2.2 0 0 0 1 0 0 0">
+      <add_motion name="working" first="0" last="20" length="1" loop="1"/>
     </geometry>
+    <geometry name="rim" model="marker_ring" motion="beacon" local="1 0 0 0 1 0 0 0 1 0 0 0">
+      <add_motion name="working" first="0" last="20" length="1" loop="1"/>
+    </geometry>
+    <object name="over" local="1 0 0 0 1 0 0 0 1 0 48 0">
+      <geometry name="arrow" model="marker_arrow" motion="bounce" local="1 0 0 0 1 0 0 0 1 0 0 -6">
+        <add_motion name="working" first="0" last="20" length="0.8" loop="1"/>
+      </geometry>
+    </object>
   </resource>
 </scenes>

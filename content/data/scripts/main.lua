@@ -1,8 +1,8 @@
 -- The main script: the level map's script, run when the main menu has closed ("main") and when a new
--- player has been made ("on_start"); the map's house buttons call "OnBuyHouse" and "OnTryHouse", and its
--- last island's door "on_fake_button". "main" shows the lab's button and the house buttons (bonuses), adds
--- the map's assistant bubble and arrow to the story's forms, and starts the story's first quest while it is
--- not done.
+-- player has been made ("on_start"); the map's last island's door calls "on_fake_button". "main" shows the
+-- lab's button (a bonus), adds the map's assistant bubble and arrow to the story's forms, and starts the
+-- story's first quest while it is not done. The map has no house buttons: a house is neither bought nor
+-- tried anywhere in this game.
 -- Game functions are looked up before use, so the script runs wherever a function is not offered.
 
 local function call(name, ...)
@@ -17,9 +17,7 @@ local forms_added = false
 
 function main()
     call("is_level_completed", 1)
-    for _, bonus in ipairs({"research", "buy_house", "try_house"}) do
-        call("apply_bonus", bonus)
-    end
+    call("apply_bonus", "research")
     -- Once a run: the forms live as long as the game.
     if not forms_added then
         call("add_dialog_form", "common")
@@ -40,14 +38,6 @@ end
 
 function on_welcome_closed()
     call("show_document", "document_welcome", "")
-end
-
-function OnBuyHouse()
-    call("show_document", "document_welcome", "")
-end
-
-function OnTryHouse()
-    call("show_dialog", "dialog_welcome", "")
 end
 
 function on_fake_button()

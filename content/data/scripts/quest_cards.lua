@@ -24,6 +24,8 @@ function on_timer()
 end
 
 function ask()
+    -- Ada's words give way: the request stands alone, pointing at the boat.
+    dlg_close()
     quest_display_dlg("tom", "bubble_tom", "quest_cards_ask")
     dlg_manual_stop(true)
     show_form("form_marker", "tom_boat")
