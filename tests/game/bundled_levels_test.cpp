@@ -2,12 +2,16 @@
 // window once its tasks are done. Sunset Isle's script puts its old lighthouse, a scripted building, on the
 // isle as the level starts and gives it one button of its own; a click on the lighthouse shows that button
 // on the building action page, and a click on the button runs the script's function, which lights the
-// beacon through a short job and pays once it ends.
+// beacon through a short job and pays once it ends. The passers-by's figures are read from disk once while a
+// level runs, however often the last passer-by of a figure leaves.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "game/game_level.h"
+#include "game/move_controller.h"
+#include "source/directx/graphics_resources.h"
 #include "game/scripted_building.h"
 #include "source/profile_manager.h"
 #include "source/windows/building_buttons.h"
@@ -19,6 +23,20 @@
 #include "tests/support/scripted_input.h"
 
 namespace {
+
+// A model that counts its reads from disk, by name.
+std::map<std::string, int>& ModelReads() {
+    static std::map<std::string, int> reads;
+    return reads;
+}
+class cCountedModel : public cModelResource {
+public:
+    using cModelResource::cModelResource;
+    bool Load() override {
+        ++ModelReads()[GetNameString()];
+        return cModelResource::Load();
+    }
+};
 
 class BundledLevels : public game_fixtures::cLevelTest {
 protected:
@@ -112,6 +130,41 @@ TEST_F(BundledLevels, SunsetIsleOffersTheLighthouseWhoseButtonLightsTheBeacon) {
     delete level;
     EXPECT_EQ(cBuilding::GetSelected(), nullptr);
     EXPECT_EQ(panel->currentPage, cBuildingButtons::kActionPage);
+}
+
+// Twenty minutes of Palm Cove's play: passers-by come and go, each wearing one of the five figures; each figure's
+// model is read once, not again whenever the last passer-by wearing it has left.
+class BundledLevelReads : public game_fixtures::cLevelTest {
+protected:
+    void SetUp() override {
+        cLevelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The bundled models are made by the counting type: it takes the extension before the mount.
+        RegisterResourceType<cCountedModel>("model", {"model"});
+        ModelReads().clear();
+        content_test::Mount(content_test::ContentFolder());
+    }
+};
+
+TEST_F(BundledLevelReads, APassersByFigureIsReadOnceWhileItsLevelRuns) {
+    cGameLevel* level = Begin("location1");
+    ASSERT_NE(level, nullptr);
+    int fewest = cGameLevel::kMaxPassersBy, passersBy = 0, wasAlive = 0;
+    for (int i = 0; i < 4 * 1200; ++i) {
+        Step(0.25f);
+        const int alive = cMoveController::GetCount();
+        passersBy += std::max(0, alive - wasAlive);
+        wasAlive = alive;
+        fewest = std::min(fewest, alive);
+    }
+    EXPECT_GT(passersBy, 40) << "passers-by came and went all the while";
+    for (int i = 0; i < cMoveController::kFigureCount; ++i) {
+        const std::string model = "walker_human_" + std::to_string(i + 1);
+        EXPECT_EQ(ModelReads()[model], 1) << model << " read again while the level ran";
+    }
+    game->level = nullptr;
+    delete level;
 }
 
 } // namespace
