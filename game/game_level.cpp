@@ -517,6 +517,16 @@ void cGameLevel::Reinitialize() {
     if (panel)
         panel->goals.SetMedalLimits();
     CallScript("Initialize");
+    // The periods the level document just set hold for the events at once: a level started only once (a
+    // script's "load_level") built its events before the document was read.
+    for (cLevelEvent* event : periodicEvents) {
+        if (event->name == "drown")
+            event->time = drownCheck;
+        else if (event->name == "refill")
+            event->time = refillCheck;
+        else if (event->name == "break")
+            event->time = repairCheck;
+    }
     if (panel && state) {
         panel->hud.rating = state->initialPeople;
         panel->hud.SetWaitingText(panel->hud.rating - panel->hud.tourists);

@@ -132,6 +132,31 @@ TEST_F(BundledLevels, SunsetIsleOffersTheLighthouseWhoseButtonLightsTheBeacon) {
     EXPECT_EQ(panel->currentPage, cBuildingButtons::kActionPage);
 }
 
+// Each island's document says how often a bather gets into trouble and a building breaks down; its
+// periods hold for the level's events whether the level started from the map (twice: at once and once
+// attached) or from a script's "load_level" (once, before the document was read).
+TEST_F(BundledLevels, TheDocumentTimesTheBathersAndBreakdownsHoweverTheLevelStarts) {
+    Start();
+    struct sCase {
+        const char* location;
+        bool fromTheMap;
+        float drown, breakdown;
+    };
+    for (const sCase& test : {sCase{"location1", true, 1200.0f, 120.0f}, sCase{"location1", false, 1200.0f, 120.0f},
+                              sCase{"location2", false, 900.0f, 120.0f}, sCase{"location3", false, 900.0f, 120.0f}}) {
+        SCOPED_TRACE(std::string(test.location) + (test.fromTheMap ? " from the map" : " from a script"));
+        cGameLevel* level = test.fromTheMap ? RunFromMap(test.location) : game->RunLevel(test.location, false);
+        ASSERT_NE(level, nullptr);
+        for (int i = 0; i < 8 && level->GetState() != cGameWindow::kWorking; ++i)
+            Step();
+        std::map<std::string, float> periods;
+        for (const cLevelEvent* event : level->periodicEvents)
+            periods[event->name] = event->time;
+        EXPECT_FLOAT_EQ(periods["drown"], test.drown);
+        EXPECT_FLOAT_EQ(periods["break"], test.breakdown);
+    }
+}
+
 // Twenty minutes of Palm Cove's play: passers-by come and go, each wearing one of the five figures; each figure's
 // model is read once, not again whenever the last passer-by wearing it has left.
 class BundledLevelReads : public game_fixtures::cLevelTest {
