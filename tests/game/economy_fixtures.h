@@ -32,6 +32,9 @@ struct sLedger {
     int rescued = 0;
     int other = 0;     // everything else: offers, deliveries, hires, a script's gifts
     int perCycle = 0;  // what the buildings earned in a cycle at the end
+    int repairs = 0;   // broken buildings working again
+    int fewestMaterials = 1 << 30;
+    int guests = 0, rating = 0, places = 0; // at the end: in the hotels, drawn, the hotels' places
     float played = 0.0f;
     int moneyAtEnd = 0;
 };
@@ -66,6 +69,7 @@ protected:
             int money = -1;
             float cycle = 0.0f;
             int helicopter = 0;
+            int broken = 0;
             const cGameLevel* level = nullptr; // the run booked
             bool closed = false;               // its level completed or went: nothing later is booked
         };
@@ -105,6 +109,17 @@ protected:
             ledger->played = state->levelTime;
             ledger->moneyAtEnd = state->money;
             ledger->perCycle = panel->hud.incomePerCycle;
+            int broken = 0, places = 0;
+            for (cRepairableBuilding* building : cRepairableBuilding::GetInstances())
+                broken += building->owned && building->IsBroken();
+            for (cHotel* hotel : cHotel::GetInstances())
+                places += hotel->owned && hotel->TakesGuests() ? hotel->capacity : 0;
+            ledger->repairs += std::max(0, seen->broken - broken);
+            seen->broken = broken;
+            ledger->fewestMaterials = std::min(ledger->fewestMaterials, state->materials);
+            ledger->guests = panel->hud.tourists;
+            ledger->rating = panel->hud.rating;
+            ledger->places = places;
         });
         return ledger;
     }
@@ -185,6 +200,9 @@ protected:
                     island, who, ledger.played, rank, ledger.moneyAtEnd, ledger.buildings,
                     hours > 0 ? ledger.buildings / hours : 0.0f, ledger.perCycle, ledger.perCycle * 180,
                     ledger.rescued, ledger.rescues, hours > 0 ? ledger.rescues / hours : 0.0f, ledger.other);
+        std::printf("%s, %s player: %d repairs, materials never below %d; %d guests of %d places, rating %d\n",
+                    island, who, ledger.repairs, ledger.fewestMaterials, ledger.guests, ledger.places,
+                    ledger.rating);
     }
 
     // The level's tasks done: the medal it earns (1 gold .. 3 bronze, 0 none) read from the goals, the results
