@@ -172,6 +172,7 @@ cGameLevel::cGameLevel(const std::string& levelName, const sLevelDesc& descripti
     drownCheck = 10.0f;
     for (const char* name : kPopupScenes)
         popupScenes.emplace_back(name);
+    KeepFiguresLoaded();
 
     // 7. The rescue display.
     rescueDisplay = MakeFromScene("income", "income_tourist");
@@ -291,6 +292,28 @@ void cGameLevel::UnbindHandlers() {
 bool cGameLevel::OwnsPanel() const {
     // Only the newest level serves the panel; an older one on its way out leaves it alone.
     return g_currentLevel == this;
+}
+
+void cGameLevel::KeepFiguresLoaded() {
+    std::vector<const sObjectDesc*> walk;
+    for (int32_t i = 0; i < cMoveController::kFigureCount; ++i) {
+        figureScenes.emplace_back(cMoveController::FigureScene(i));
+        if (const sObjectDesc* root = figureScenes.back() ? figureScenes.back()->GetRoot() : nullptr)
+            walk.push_back(root);
+    }
+    for (size_t i = 0; i < walk.size(); ++i) {
+        const sObjectDesc& record = *walk[i];
+        const bool held = std::any_of(figureModels.begin(), figureModels.end(), [&](const auto& model) {
+            return model && model->GetNameString() == record.model;
+        });
+        if (!record.model.empty() && !held) {
+            cResourceRef<cModelResource> model(record.model);
+            if (model)
+                figureModels.push_back(model);
+        }
+        for (const sObjectDesc& child : record.children)
+            walk.push_back(&child);
+    }
 }
 
 cGameObject* cGameLevel::MakeFromScene(const std::string& objectName, const std::string& sceneName) {
@@ -494,6 +517,16 @@ void cGameLevel::Reinitialize() {
     if (panel)
         panel->goals.SetMedalLimits();
     CallScript("Initialize");
+    // The periods the level document just set hold for the events at once: a level started only once (a
+    // script's "load_level") built its events before the document was read.
+    for (cLevelEvent* event : periodicEvents) {
+        if (event->name == "drown")
+            event->time = drownCheck;
+        else if (event->name == "refill")
+            event->time = refillCheck;
+        else if (event->name == "break")
+            event->time = repairCheck;
+    }
     if (panel && state) {
         panel->hud.rating = state->initialPeople;
         panel->hud.SetWaitingText(panel->hud.rating - panel->hud.tourists);

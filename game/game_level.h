@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/cell_grid.h"
+#include "source/directx/graphics_resources.h"
 #include "source/dsound/sound_resource.h"
 #include "source/scene/scene_resource.h"
 #include "source/script/script_resource.h"
@@ -172,6 +173,10 @@ public:
     cResourceRef<cScriptResource> script;
     std::map<std::string, std::string> scriptVariables;
     std::vector<cResourceRef<cSceneResource>> popupScenes;
+    // The passers-by's figures and their models, held while the level lives: the last passer-by of a figure
+    // leaving must not unload what the next one reads again from disk.
+    std::vector<cResourceRef<cSceneResource>> figureScenes;
+    std::vector<cResourceRef<cModelResource>> figureModels;
     std::map<std::string, cResourceRef<cSoundResource>> soundEffects;
     std::vector<sAmbientSound> ambientSounds;
     int32_t currentAmbient = -1; // index into ambientSounds
@@ -262,6 +267,8 @@ private:
     // Makes an object of the scene's children under a new plain object of that name; the object, or null
     // children when the scene is missing.
     cGameObject* MakeFromScene(const std::string& objectName, const std::string& sceneName);
+    // Takes the passers-by's figure scenes and every model they name.
+    void KeepFiguresLoaded();
     // Handlers this level bound that still point to it are taken back.
     void UnbindHandlers();
     // The level is the one the panel serves.

@@ -21,7 +21,7 @@ const char* const kDirectionPaths[5] = {"parent/up", "parent/left", "parent/righ
 
 cMoveController::cMoveController(const std::string& name, cGameObject* parent) : cHumanController(name, parent) {
     ++g_passersBy;
-    const std::string sceneName = "human_" + IntToString(Random() % 5 + 1);
+    const std::string sceneName = FigureScene(Random() % kFigureCount);
     cResourceRef<cSceneResource> scene(sceneName);
     if (scene && scene->GetRoot())
         CreateChildren(scene->GetRoot());
@@ -48,6 +48,10 @@ cMoveController::~cMoveController() {
 
 int32_t cMoveController::GetCount() {
     return g_passersBy;
+}
+
+std::string cMoveController::FigureScene(int32_t index) {
+    return "human_" + IntToString(index + 1);
 }
 
 void cMoveController::PlanRoute() {

@@ -24,6 +24,9 @@ public:
 
     // Passers-by alive now.
     static int32_t GetCount();
+    // The figures a passer-by wears: the scenes "human_1" to "human_<kFigureCount>".
+    static constexpr int32_t kFigureCount = 5;
+    static std::string FigureScene(int32_t index);
 
     void Update(float dt) override;
     void OnArrive() override { arrived = true; }

@@ -4,10 +4,12 @@
 // on the building action page, and a click on the button runs the script's function, which lights the
 // beacon through a short job and pays once it ends. On every island a swimmer in trouble is in water, in
 // the cells the level holds for water and in the water its picture shows, whatever the seed. The sign and
-// price of a building on offer are drawn over the roads and the walkers passing beside it.
+// price of a building on offer are drawn over the roads and the walkers passing beside it. The passers-by's
+// figures are read from disk once while a level runs, however often the last passer-by of a figure leaves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@
 #include "game/game_level.h"
 #include "game/human_controller.h"
 #include "game/road_piece.h"
+#include "game/move_controller.h"
+#include "source/directx/graphics_resources.h"
 #include "game/scripted_building.h"
 #include "platform/image.h"
 #include "source/random.h"
@@ -30,6 +34,20 @@
 #include "tests/support/temp_folder.h"
 
 namespace {
+
+// A model that counts its reads from disk, by name.
+std::map<std::string, int>& ModelReads() {
+    static std::map<std::string, int> reads;
+    return reads;
+}
+class cCountedModel : public cModelResource {
+public:
+    using cModelResource::cModelResource;
+    bool Load() override {
+        ++ModelReads()[GetNameString()];
+        return cModelResource::Load();
+    }
+};
 
 class BundledLevels : public game_fixtures::cLevelTest {
 protected:
@@ -268,6 +286,66 @@ TEST_F(BundledLevels, TheOffersSignAndPriceAreDrawnOverTheRoadsAndTheWalkers) {
     EXPECT_GT(firstPrice, lastRoad) << "a road is drawn over the price";
     EXPECT_GT(firstSign, lastWalker) << "a walker is drawn over the sign";
     EXPECT_GT(firstPrice, lastWalker) << "a walker is drawn over the price";
+}
+
+// Each island's document says how often a bather gets into trouble and a building breaks down; its
+// periods hold for the level's events whether the level started from the map (twice: at once and once
+// attached) or from a script's "load_level" (once, before the document was read).
+TEST_F(BundledLevels, TheDocumentTimesTheBathersAndBreakdownsHoweverTheLevelStarts) {
+    Start();
+    struct sCase {
+        const char* location;
+        bool fromTheMap;
+        float drown, breakdown;
+    };
+    for (const sCase& test : {sCase{"location1", true, 1200.0f, 120.0f}, sCase{"location1", false, 1200.0f, 120.0f},
+                              sCase{"location2", false, 900.0f, 120.0f}, sCase{"location3", false, 900.0f, 120.0f}}) {
+        SCOPED_TRACE(std::string(test.location) + (test.fromTheMap ? " from the map" : " from a script"));
+        cGameLevel* level = test.fromTheMap ? RunFromMap(test.location) : game->RunLevel(test.location, false);
+        ASSERT_NE(level, nullptr);
+        for (int i = 0; i < 8 && level->GetState() != cGameWindow::kWorking; ++i)
+            Step();
+        std::map<std::string, float> periods;
+        for (const cLevelEvent* event : level->periodicEvents)
+            periods[event->name] = event->time;
+        EXPECT_FLOAT_EQ(periods["drown"], test.drown);
+        EXPECT_FLOAT_EQ(periods["break"], test.breakdown);
+    }
+}
+
+// Twenty minutes of Palm Cove's play: passers-by come and go, each wearing one of the five figures; each figure's
+// model is read once, not again whenever the last passer-by wearing it has left.
+class BundledLevelReads : public game_fixtures::cLevelTest {
+protected:
+    void SetUp() override {
+        cLevelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The bundled models are made by the counting type: it takes the extension before the mount.
+        RegisterResourceType<cCountedModel>("model", {"model"});
+        ModelReads().clear();
+        content_test::Mount(content_test::ContentFolder());
+    }
+};
+
+TEST_F(BundledLevelReads, APassersByFigureIsReadOnceWhileItsLevelRuns) {
+    cGameLevel* level = Begin("location1");
+    ASSERT_NE(level, nullptr);
+    int fewest = cGameLevel::kMaxPassersBy, passersBy = 0, wasAlive = 0;
+    for (int i = 0; i < 4 * 1200; ++i) {
+        Step(0.25f);
+        const int alive = cMoveController::GetCount();
+        passersBy += std::max(0, alive - wasAlive);
+        wasAlive = alive;
+        fewest = std::min(fewest, alive);
+    }
+    EXPECT_GT(passersBy, 40) << "passers-by came and went all the while";
+    for (int i = 0; i < cMoveController::kFigureCount; ++i) {
+        const std::string model = "walker_human_" + std::to_string(i + 1);
+        EXPECT_EQ(ModelReads()[model], 1) << model << " read again while the level ran";
+    }
+    game->level = nullptr;
+    delete level;
 }
 
 } // namespace
