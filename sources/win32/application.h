@@ -79,7 +79,7 @@ public:
     ePictureMotion GetPictureMotion() const { return m_pictureMotion; }
     // Both rates keep the step below the loop's 0.1 s cap, so time in the game keeps up with the clock, and
     // clocks and counters still tick by the second.
-    static constexpr double kSteadyFramesPerSecond = 30.0;
+    static constexpr double kSteadyFramesPerSecond = 24.0;
     static constexpr double kStillFramesPerSecond = 15.0;
     static constexpr double kInputLinger = 1.0;
 

@@ -301,7 +301,7 @@ TEST_F(ApplicationTest, FramesComeAtMostAtTheRateLimitFewerForSteadyAndStillPict
     struct sCase {
         eMotion motion;
         int frames;
-    } cases[] = {{eMotion::Lively, 60}, {eMotion::Steady, 30}, {eMotion::Still, 15}};
+    } cases[] = {{eMotion::Lively, 60}, {eMotion::Steady, 24}, {eMotion::Still, 15}};
     EXPECT_EQ(platform::GetFrameRateLimit(), 60u) << "no retrace wait headless";
     for (const sCase& test : cases) {
         SCOPED_TRACE(static_cast<int>(test.motion));
