@@ -1,7 +1,9 @@
 #include "game/game.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include "game/building_manager.h"
 #include "game/game_level.h"
@@ -22,6 +24,8 @@
 #include "source/scene/camera_object.h"
 #include "source/scene/cursors.h"
 #include "source/scene/game_object_manager.h"
+#include "source/scene/motion_player.h"
+#include "source/scene/object_visual.h"
 #include "source/scene/scene_resource.h"
 #include "source/script/script_interface.h"
 #include "source/string_utils.h"
@@ -30,6 +34,7 @@
 #include "source/windows/game_loading_window.h"
 #include "source/windows/game_panel.h"
 #include "source/windows/global_panel.h"
+#include "source/windows/in_game_options.h"
 #include "source/windows/level_map.h"
 #include "source/windows/main_menu.h"
 #include "source/windows/message_box.h"
@@ -231,7 +236,53 @@ bool cGame::Update(float dt) {
         cursors->Update(dt);
     cSoundManager::Instance()->UpdateChannels(dt);
     cSoundPlayer::Instance()->Update();
+    if (cWin32Application* application = cWin32Application::Peek())
+        application->SetPictureMotion(GetPictureMotion());
     return true;
+}
+
+namespace {
+
+// Something shown under the object changes in a way worth every frame: a clip that plays once (a window
+// coming or going, a zoom, a card turning, a text fading) or particles. Looping clips are the screens'
+// slow decoration (a pulsing title, a glowing island) and look the same at the still rate. The frozen
+// subtrees are left out.
+bool PlaysOnce(const cGameObject* object, std::initializer_list<const cGameObject*> frozen) {
+    if (std::find(frozen.begin(), frozen.end(), object) != frozen.end())
+        return false;
+    const cMotionPlayer* player = object->motions->player;
+    if (player && player->IsPlaying() && !(player->currentClip && player->currentClip->loop))
+        return true;
+    cObjectVisual* visual = object->visual;
+    if (visual && visual->IsAnimationPlaying() &&
+        (!visual->IsAnimationLooped() || visual->GetParticleSystem() || visual->GetEmitterSet()))
+        return true;
+    for (const cGameObject* child : object->GetChildren())
+        if (child->properties.visible && PlaysOnce(child, frozen))
+            return true;
+    return false;
+}
+
+} // namespace
+
+cWin32Application::ePictureMotion cGame::GetPictureMotion() {
+    using eMotion = cWin32Application::ePictureMotion;
+    // The logos and the loading screen change by themselves.
+    if (loadingWindow)
+        return eMotion::Lively;
+    const cGameObject* root = cGameObjectManager::Instance()->GetRoot();
+    const cGamePanel* panel = gamePanel.load(std::memory_order_acquire);
+    if (level && level->properties.visible) {
+        // A level shown moves its walkers every frame, even while it waits for the player's first action;
+        // its buildings rise and fall and the panel's income clock runs round and round, all at a steady
+        // pace. Windows over it (a story's dialog, the transition) are lively. The pause window holds the
+        // level and the panel under it: then they stand still.
+        if (!panel || !panel->inGameOptions || !panel->inGameOptions->properties.visible)
+            return PlaysOnce(root, {level, panel}) ? eMotion::Lively : eMotion::Steady;
+        const bool once = PlaysOnce(root, {level, panel}) || PlaysOnce(panel->inGameOptions, {});
+        return once ? eMotion::Lively : eMotion::Still;
+    }
+    return PlaysOnce(root, {}) ? eMotion::Lively : eMotion::Still;
 }
 
 void cGame::UpdateDebugKeys() {

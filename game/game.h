@@ -47,6 +47,10 @@ public:
     bool Update(float dt) override;
     void UpdateInactive() override;
     void Render() override;
+    // How the picture changes by itself, for the main loop's frame rate: lively while something shown plays
+    // a clip once or sends particles; else steady while a level runs (its walkers move every frame), else
+    // still (nothing moves but slow looping decoration).
+    cWin32Application::ePictureMotion GetPictureMotion();
 
     // Reads "game_config": its texts into the text tables, its fonts under their ids, its cursors with
     // their hotspots. Anything missing is skipped.

@@ -109,6 +109,7 @@ public:
             std::printf("input: ready\n");
         }
         TraceInput(*input);
+        TraceFrameRate();
         TraceScreens();
         TraceRescue();
         TraceTourists();
@@ -137,6 +138,14 @@ public:
     }
 
 private:
+    // How the picture moves, which sets the loop's frame rate: each change.
+    void TraceFrameRate() {
+        const cWin32Application* application = cWin32Application::Peek();
+        const int motion = application ? static_cast<int>(application->GetPictureMotion()) : 0;
+        if (motion != m_motion)
+            std::printf("frames: %s\n", motion == 2 ? "still" : motion == 1 ? "steady" : "lively");
+        m_motion = motion;
+    }
     void TraceInput(cInputManager& input) {
         const sInputState& keys = input.GetState(kSlotKeyboard);
         for (int k = 0; k < sInputState::kSize; ++k)
@@ -281,6 +290,7 @@ private:
     std::chrono::steady_clock::time_point m_frameStart{};
     bool m_ready = false;
     bool m_loaded = false;
+    int m_motion = 0;
     std::set<std::string> m_stamped;
     std::map<std::string, int32_t> m_states;
     // The windows' state changes of this turn, reported again once their first frame is drawn.

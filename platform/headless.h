@@ -27,6 +27,12 @@ void PushIdleAt(int64_t counter);
 // items. Reset removes it.
 void SetIdleHook(std::function<void()> hook);
 size_t PendingScriptItems();
+// Waits for events (the main loop spacing its frames) return at once and leave the clock alone, so that
+// tests never wait; with this on, each wait moves the clock to its end instead, as real time would pass.
+void SetWaitsMoveClock(bool on);
+// With waits moving the clock: the player acts at that counter value, which ends the wait (one that input
+// wakes) running then, with the clock at that moment.
+void InputDuringWaitAt(int64_t counter);
 bool MessageQueueEmpty();
 
 // Focus: whether the application window is foreground and active.
@@ -44,6 +50,11 @@ struct sPlacement {
     bool keepGeometry;
 };
 
+struct sEventWait {
+    uint32_t milliseconds;
+    bool inputWakes;
+};
+
 struct sRecord {
     std::vector<std::string> titles;
     std::vector<eWindowStyle> styles;
@@ -56,6 +67,8 @@ struct sRecord {
     int windowsCreated = 0;
     int windowsDestroyed = 0;
     int waits = 0;
+    // The waits for events, in order.
+    std::vector<sEventWait> eventWaits;
 };
 const sRecord& GetRecord();
 

@@ -1,6 +1,7 @@
 #include "platform/window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -232,6 +233,23 @@ void WaitMessage() {
     cWindowBackend& backend = GetWindowBackend();
     while (QueueEmpty())
         backend.Pump(100);
+}
+
+bool WaitForEvents(uint32_t milliseconds, bool inputWakes) {
+    return GetWindowBackend().WaitForEvents(milliseconds, inputWakes);
+}
+
+namespace {
+std::atomic<uint32_t> g_retraceRate{0};
+constexpr uint32_t kUnpacedFrameRate = 60;
+} // namespace
+
+void NoteRetraceRate(uint32_t framesPerSecond) {
+    g_retraceRate = framesPerSecond;
+}
+
+uint32_t GetFrameRateLimit() {
+    return std::max(g_retraceRate.load(), kUnpacedFrameRate);
 }
 
 void PostQuitMessage(int32_t exitCode) {

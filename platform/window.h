@@ -97,6 +97,16 @@ bool GetMessage(sMessage& message);  // blocks; false when the message is Quit
 void TranslateMessage(const sMessage& message);
 int64_t DispatchMessage(const sMessage& message);
 void WaitMessage();
+// Waits up to the milliseconds for a window message, and with inputWakes also for the user's input (keys,
+// the mouse, a joystick, the window's own events): true when one came before the time was up, and input
+// that came since the previous wait counts at once. What came is moved into the queue and to the input
+// devices meanwhile. The headless backend does not sleep: it notes the request (and moves its clock by it
+// when a test asks).
+bool WaitForEvents(uint32_t milliseconds, bool inputWakes);
+// The most frames a second worth drawing: the display's rate where presenting waits for its retrace (60 when
+// the display does not tell its rate, and never below 60), else 60: a virtual display or a driver without swap
+// control would otherwise draw as fast as the processor allows.
+uint32_t GetFrameRateLimit();
 void PostQuitMessage(int32_t exitCode);
 void PostMessage(WindowHandle window, eMsg message, int64_t wparam, int64_t lparam);
 int64_t DefWindowProc(WindowHandle window, eMsg message, int64_t wparam, int64_t lparam);

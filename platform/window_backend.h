@@ -29,7 +29,13 @@ public:
     virtual bool Pump(uint32_t waitMs) = 0;
     // The headless backend consumes a scripted idle turn here.
     virtual bool PeekIdle() { return false; }
+    // See platform::WaitForEvents.
+    virtual bool WaitForEvents(uint32_t waitMs, bool inputWakes) = 0;
 };
+
+// The GPU backend tells how its presentation is paced: the display's refresh rate when presenting waits for
+// the retrace, 0 when it does not.
+void NoteRetraceRate(uint32_t framesPerSecond);
 
 cWindowBackend& GetWindowBackend();
 cWindowBackend* CreateSdlWindowBackend();

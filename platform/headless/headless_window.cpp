@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -37,6 +38,8 @@ struct sHeadlessState {
     std::map<WindowHandle, std::string> titles;
     WindowHandle appWindow = nullptr;
     std::function<void()> idleHook;
+    bool waitsMoveClock = false;
+    int64_t wakeAt = -1;
 };
 
 sHeadlessState& State() {
@@ -220,6 +223,24 @@ public:
         return true;
     }
 
+    // Never sleeps. Where a test lets waits take scripted time the clock moves to the wait's end, or to the
+    // input it scripted for a moment inside it.
+    bool WaitForEvents(uint32_t waitMs, bool inputWakes) override {
+        sHeadlessState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.record.eventWaits.push_back(headless::sEventWait{waitMs, inputWakes});
+        if (!state.waitsMoveClock)
+            return false;
+        const int64_t end = state.counter + static_cast<int64_t>(waitMs) * (headless::kFrequency / 1000);
+        if (inputWakes && state.wakeAt >= 0 && state.wakeAt <= end) {
+            state.counter = std::max(state.counter, state.wakeAt);
+            state.wakeAt = -1;
+            return true;
+        }
+        state.counter = end;
+        return false;
+    }
+
 private:
     static void ApplyClock(sHeadlessState& state, const sScriptItem& item) {
         if (item.absolute)
@@ -285,6 +306,16 @@ bool MessageQueueEmpty() {
     return IsMessageQueueEmpty();
 }
 
+void SetWaitsMoveClock(bool on) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().waitsMoveClock = on;
+}
+
+void InputDuringWaitAt(int64_t counter) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().wakeAt = counter;
+}
+
 void SetFocused(bool focused) {
     {
         std::lock_guard<std::mutex> lock(State().mutex);
@@ -334,6 +365,8 @@ void Reset() {
         state.record = sRecord();
         state.appWindow = nullptr;
         state.idleHook = nullptr;
+        state.waitsMoveClock = false;
+        state.wakeAt = -1;
     }
     ClearMessageQueueForTests();
     ClearLastErrorCode();

@@ -1,9 +1,8 @@
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "platform/gl/gl_device.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/window_backend.h"
 
 namespace platform {
 
@@ -18,10 +17,7 @@ public:
     void GetDrawableSize(int& width, int& height) override {
         SDL_GL_GetDrawableSize(m_window, &width, &height);
     }
-    void SwapBuffers() override {
-        SDL_GL_SwapWindow(m_window);
-        Pace();
-    }
+    void SwapBuffers() override { SDL_GL_SwapWindow(m_window); }
     void SetFullScreen(bool fullScreen) override {
         // Full screen is a request to the window manager; on a display without one nobody answers it, and
         // the window would stay at its old size while the picture is made for the whole screen. The window
@@ -36,24 +32,8 @@ public:
     }
 
 private:
-    // The swap waits for the retrace where the driver does; where it does not (no swap control, a
-    // display without a retrace such as a virtual one) the frames are spaced to at most kMaxFramesPerSecond,
-    // so that a quiet menu does not keep a core busy drawing pictures nobody can see.
-    static constexpr int kMaxFramesPerSecond = 120;
-    void Pace() {
-        using clock = std::chrono::steady_clock;
-        const clock::duration period = std::chrono::nanoseconds(1000000000 / kMaxFramesPerSecond);
-        const clock::time_point now = clock::now();
-        if (m_nextSwap > now && m_nextSwap - now <= period)
-            std::this_thread::sleep_until(m_nextSwap);
-        else
-            m_nextSwap = now; // the first frame, or after a long one: no catching up
-        m_nextSwap += period;
-    }
-
     SDL_Window* m_window;
     SDL_GLContext m_context;
-    std::chrono::steady_clock::time_point m_nextSwap{};
 };
 
 eGpuFormat FormatOfPixels(Uint32 format) {
@@ -103,9 +83,16 @@ public:
             return nullptr;
         }
         SDL_GL_MakeCurrent(window, context);
-        // Wait for the retrace: adaptive where offered (a late frame is shown at once), else plain.
+        // Wait for the retrace: adaptive where offered (a late frame is shown at once), else plain. Where
+        // neither is (a virtual display, a software driver) the main loop spaces the frames itself.
         if (SDL_GL_SetSwapInterval(-1) != 0)
             SDL_GL_SetSwapInterval(1);
+        SDL_DisplayMode display;
+        const bool known = SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window), 0), &display) == 0;
+        NoteRetraceRate(SDL_GL_GetSwapInterval() == 0 ? 0u
+                                                      : known && display.refresh_rate > 0
+                                                            ? static_cast<uint32_t>(display.refresh_rate)
+                                                            : 60u);
         std::string error;
         cGpuDevice* device = gl::CreateGlDevice(std::make_unique<cSdlGlContext>(window, context), present,
                                                 gl::GlCaps(), &error);

@@ -334,9 +334,34 @@ public:
         return true;
     }
 
+    bool WaitForEvents(uint32_t waitMs, bool inputWakes) override {
+        bool came = inputWakes && m_inputCame;
+        m_inputCame = false;
+        if (!sdl::EnsureVideo()) {
+            SDL_Delay(waitMs);
+            return false;
+        }
+        const Uint32 start = SDL_GetTicks();
+        while (!came && IsMessageQueueEmpty()) {
+            const Uint32 spent = SDL_GetTicks() - start;
+            SDL_Event event;
+            if (spent >= waitMs || !SDL_WaitEventTimeout(&event, static_cast<int>(waitMs - spent)))
+                break;
+            Translate(event);
+            came = inputWakes && m_inputCame;
+            m_inputCame = false;
+        }
+        if (sdl::TakeWindowLoss())
+            QueueMessage(sMessage{nullptr, eMsg::Quit, 0, 0});
+        return came || !IsMessageQueueEmpty();
+    }
+
 private:
     void Translate(const SDL_Event& event) {
         WindowHandle window = m_appWindow;
+        // Whatever the player or the window manager did; the X server's own chatter does not count.
+        if (event.type != SDL_SYSWMEVENT)
+            m_inputCame = true;
         switch (event.type) {
         case SDL_QUIT:
             // A signal asking us to end (the session closing, a kill): the loop ends and the run saves as on
@@ -398,6 +423,8 @@ private:
     std::map<std::string, WindowProcedure> m_classes;
     std::vector<std::unique_ptr<sWindow>> m_windows;
     WindowHandle m_appWindow = nullptr;
+    // An event came since the last wait for events.
+    bool m_inputCame = false;
 };
 
 } // namespace

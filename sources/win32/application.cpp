@@ -1,6 +1,7 @@
 #include "sources/win32/application.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/clock.h"
@@ -99,6 +100,8 @@ int64_t cWin32Application::Run(cFrameListener* listener) {
     m_active = true;
     double last = GetTime();
     double carry = 0.0;
+    m_lastFrame = -1e300;
+    m_lastInput = -1e300;
 
     while (!m_quit) {
         if (platform::PeekMessage(message)) {
@@ -115,6 +118,8 @@ int64_t cWin32Application::Run(cFrameListener* listener) {
                 continue;
             }
             resuming = false;
+            if (WaitForNextFrame())
+                continue;
             double now = GetTime();
             double raw = (now - last) + carry;
             float dt = static_cast<float>(raw);
@@ -145,6 +150,33 @@ int64_t cWin32Application::Run(cFrameListener* listener) {
     m_listeners.clear();
     cThread::StopAll();
     return message.wparam;
+}
+
+bool cWin32Application::WaitForNextFrame() {
+    // No busy wait: the platform sleeps until the frame is due, or wakes for what a player does to a still
+    // picture.
+    const double now = GetTime();
+    const bool calm = m_pictureMotion != ePictureMotion::Lively && now - m_lastInput >= kInputLinger;
+    double rate = static_cast<double>(platform::GetFrameRateLimit());
+    if (calm)
+        rate = std::min(rate, m_pictureMotion == ePictureMotion::Still ? kStillFramesPerSecond
+                                                                        : kSteadyFramesPerSecond);
+    const double period = 1.0 / rate;
+    const double due = m_lastFrame + period;
+    if (due - now >= 0.0005) {
+        // At most one period: a clock that went backwards must not stop the frames.
+        const uint32_t ms = static_cast<uint32_t>(std::ceil(std::min(due - now, period) * 1000.0));
+        if (platform::WaitForEvents(ms, calm)) {
+            if (calm)
+                m_lastInput = GetTime();
+            return true;
+        }
+    }
+    // Frames keep their schedule when the wait ended a little late; after a long frame the schedule starts
+    // again from now rather than catching up.
+    const double start = GetTime();
+    m_lastFrame = start >= due && start - due < period / 2.0 ? due : start;
+    return false;
 }
 
 void cWin32Application::NotifyListeners(bool active) {

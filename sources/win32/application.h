@@ -69,8 +69,26 @@ public:
     bool IsActive() const { return m_active.load(); }
     bool IsQuitting() const { return m_quit; }
 
+    // How the picture changes by itself, as the frame listener tells each update: lively (something
+    // plays once: a window coming, a zoom, a fade) is drawn at the full rate; steady (things move at an
+    // even pace, as walkers do) at kSteadyFramesPerSecond and still (nothing but slow looping decoration)
+    // at kStillFramesPerSecond while the player leaves the game alone. The player's input brings the full
+    // rate back at once, for kInputLinger seconds after the last input.
+    enum class ePictureMotion { Lively, Steady, Still };
+    void SetPictureMotion(ePictureMotion motion) { m_pictureMotion = motion; }
+    ePictureMotion GetPictureMotion() const { return m_pictureMotion; }
+    // Both rates keep the step below the loop's 0.1 s cap, so time in the game keeps up with the clock, and
+    // clocks and counters still tick by the second.
+    static constexpr double kSteadyFramesPerSecond = 24.0;
+    static constexpr double kStillFramesPerSecond = 15.0;
+    static constexpr double kInputLinger = 1.0;
+
 private:
     void NotifyListeners(bool active);
+    // Waits, without drawing, until the next frame is due: frames come at most at the platform's frame-rate
+    // limit (a swap that waits for the retrace spaces them already), fewer for a steady or still picture.
+    // True when a message or the player's input came first and the turn ends without a frame.
+    bool WaitForNextFrame();
 
     bool m_quit = false;
     bool m_loopStarted = false;
@@ -89,6 +107,10 @@ private:
     std::vector<cDelegateHolder<bool>> m_listeners;
     cDelegateHolder<bool> m_closeHandler;
     std::array<cDelegateHolder<int>, 3> m_doubleClickHandlers;
+    ePictureMotion m_pictureMotion = ePictureMotion::Lively;
+    // When the last frame was due (or began, after a late one), and when input last woke the loop.
+    double m_lastFrame = -1e300;
+    double m_lastInput = -1e300;
 };
 
 // The entry's choice of working folder: the current folder when it holds "data" or "resources.dat",

@@ -115,14 +115,9 @@ TEST(PresentDisplay, AWiderWindowShowsThePictureWithBarsAndMapsThePointer) {
     EXPECT_EQ(x, 40);
     EXPECT_EQ(y, 60);
 
-    // Pictures come no faster than 120 a second (waiting for the retrace where there is one, which this
-    // display has not): a quiet screen does not keep a core busy.
-    const auto first = std::chrono::steady_clock::now();
-    for (int frame = 0; frame < 61; ++frame) {
-        device->Clear(kClearTarget, 0xFF00FF00, 1.0f, 0);
-        device->Present();
-    }
-    EXPECT_GE(std::chrono::steady_clock::now() - first, std::chrono::milliseconds(500)) << "60 frames in less";
+    // Presenting waits for the retrace where there is one, which this display has not: the main loop is told
+    // to space the frames itself, at most 60 a second, so that a quiet screen does not keep a core busy.
+    EXPECT_EQ(GetFrameRateLimit(), 60u);
 
     ReleaseDevice(mouse);
     device->Release();

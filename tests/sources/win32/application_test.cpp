@@ -33,15 +33,28 @@ struct RecordingListener : cFrameListener {
     bool Update(float dt) override {
         calls.push_back("update");
         steps.push_back(dt);
+        // As the game does: each update tells the loop how its picture moves.
+        if (cWin32Application* application = cWin32Application::Peek())
+            application->SetPictureMotion(motion);
         return keepRunning;
     }
     void UpdateInactive() override { calls.push_back("inactive"); }
-    void Render() override { calls.push_back("render"); }
+    void Render() override {
+        calls.push_back("render");
+        frameTimes.push_back(headless::GetCounter());
+    }
+    // Frames drawn from `from` (inclusive) to `to` (exclusive), scripted ticks.
+    int FramesBetween(int64_t from, int64_t to) const {
+        return static_cast<int>(std::count_if(frameTimes.begin(), frameTimes.end(),
+                                              [&](int64_t t) { return t >= from && t < to; }));
+    }
 
     std::vector<std::string> calls;
     std::vector<float> steps;
+    std::vector<int64_t> frameTimes;
     std::deque<bool> readyAnswers;
     bool keepRunning = true;
+    cWin32Application::ePictureMotion motion = cWin32Application::ePictureMotion::Lively;
 };
 
 struct ActivationLog {
@@ -278,6 +291,80 @@ TEST_F(ApplicationTest, CursorIsReappliedOverTheClientAndArrowOverTheFrame) {
     EXPECT_FALSE(headless::GetRecord().cursorsVisible.back());
     app->WndProc(app->GetWindow(), eMsg::NcMouseMove, 0, 0);
     EXPECT_TRUE(headless::GetRecord().cursorsVisible.back());
+}
+
+using eMotion = cWin32Application::ePictureMotion;
+
+TEST_F(ApplicationTest, FramesComeAtMostAtTheRateLimitFewerForSteadyAndStillPictures) {
+    // Scripted turns that take no time of their own: the loop's waits are all the time there is, so the
+    // frames of one second are the frame rate.
+    struct sCase {
+        eMotion motion;
+        int frames;
+    } cases[] = {{eMotion::Lively, 60}, {eMotion::Steady, 24}, {eMotion::Still, 15}};
+    EXPECT_EQ(platform::GetFrameRateLimit(), 60u) << "no retrace wait headless";
+    for (const sCase& test : cases) {
+        SCOPED_TRACE(static_cast<int>(test.motion));
+        headless::Reset();
+        headless::SetWaitsMoveClock(true);
+        RecordingListener paced;
+        paced.motion = test.motion;
+        for (int i = 0; i < 200; ++i)
+            headless::PushIdle();
+        app->Run(&paced);
+        EXPECT_NEAR(paced.FramesBetween(0, 1000 * kMs), test.frames, 1);
+        EXPECT_NEAR(paced.FramesBetween(1000 * kMs, 2000 * kMs), test.frames, 1);
+        // The loop slept through the platform, never spinning: one wait between two frames, each ending
+        // when the next frame was due, and input wakes only the slower pictures.
+        const auto& waits = headless::GetRecord().eventWaits;
+        ASSERT_GE(waits.size(), 2u * static_cast<size_t>(test.frames));
+        for (const auto& wait : waits) {
+            EXPECT_NEAR(wait.milliseconds, 1000.0 / test.frames, 1.0);
+            EXPECT_EQ(wait.inputWakes, test.motion != eMotion::Lively);
+        }
+        // The steps are the clock's, one frame's time each, well below the 0.1 s cap.
+        double sum = 0.0;
+        for (size_t i = 1; i < paced.steps.size(); ++i)
+            sum += paced.steps[i];
+        EXPECT_NEAR(sum, static_cast<double>(paced.frameTimes.back()) / headless::kFrequency, 1e-6);
+        EXPECT_NEAR(paced.steps.back(), 1.0 / test.frames, 0.002);
+    }
+}
+
+TEST_F(ApplicationTest, InputWakesAStillPictureToTheFullRateForASecond) {
+    headless::SetWaitsMoveClock(true);
+    listener.motion = eMotion::Still;
+    headless::InputDuringWaitAt(500 * kMs);
+    for (int i = 0; i < 200; ++i)
+        headless::PushIdle();
+    app->Run(&listener);
+    // 15 a second until the player acts half way through a wait; a frame at once, then the full rate for
+    // the second after, then 15 a second again.
+    EXPECT_EQ(listener.FramesBetween(0, 500 * kMs), 8); // 0, 67, 133 ... 467 ms
+    EXPECT_EQ(listener.FramesBetween(500 * kMs, 501 * kMs), 1);
+    EXPECT_NEAR(listener.FramesBetween(500 * kMs, 1500 * kMs), 60, 1);
+    EXPECT_NEAR(listener.FramesBetween(1600 * kMs, 2600 * kMs), 15, 1);
+    const auto& waits = headless::GetRecord().eventWaits;
+    EXPECT_TRUE(std::any_of(waits.begin(), waits.end(), [](const auto& wait) { return !wait.inputWakes; }))
+        << "the full rate came back";
+}
+
+TEST_F(ApplicationTest, HeadlessWaitsAskForTheRemainderAndTakeNoTime) {
+    // By default a headless wait returns at once and the clock stays as scripted: each scripted turn still
+    // draws its frame, so tests never wait, and the requests tell what a real run would sleep.
+    listener.motion = eMotion::Still;
+    headless::PushIdle();         // the first frame, at 0: nothing to wait for
+    headless::PushIdle(20 * kMs); // 20 ms into a still picture's 66.7 ms
+    headless::PushIdle(70 * kMs); // 90 ms: the frame after it was due at 86.7 ms
+    headless::PushIdle(10 * kMs); // 100 ms, the next one due at 153.3 ms
+    app->Run(&listener);
+    EXPECT_EQ(listener.frameTimes, (std::vector<int64_t>{0, 20 * kMs, 90 * kMs, 100 * kMs}));
+    const auto& waits = headless::GetRecord().eventWaits;
+    ASSERT_EQ(waits.size(), 2u);
+    EXPECT_EQ(waits[0].milliseconds, 47u); // 66.7 - 20, rounded up
+    EXPECT_TRUE(waits[0].inputWakes);
+    EXPECT_EQ(waits[1].milliseconds, 54u); // 153.3 - 100: the late frame kept the schedule
+    EXPECT_EQ(headless::GetCounter(), 100 * kMs);
 }
 
 TEST_F(ApplicationTest, QuitBeforeRunEndsAtOnce) {

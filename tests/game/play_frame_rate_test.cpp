@@ -1,0 +1,49 @@
+// How the picture moves, which sets the main loop's frame rate, on the bundled content as a player meets it
+// on the headless platform: the main menu left alone stands still (its title only pulses in a loop), a
+// running level is steady (its walkers move every frame), the pause window comes up lively and then holds the
+// level still, and closing it brings the steady level back.
+#include "source/windows/in_game_options.h"
+#include "tests/game/play_fixtures.h"
+
+namespace {
+
+using namespace play;
+using eMotion = cWin32Application::ePictureMotion;
+
+eMotion Motion() {
+    return cWin32Application::Instance()->GetPictureMotion();
+}
+
+bool PauseShown() {
+    return Panel() && Panel()->inGameOptions && Panel()->inGameOptions->properties.visible;
+}
+
+class PlayFrameRate : public cPlayThroughTest {};
+
+TEST_F(PlayFrameRate, TheMenuStandsStillALevelRunsSteadyAndThePauseHoldsItStill) {
+    NewPlayer("ida");
+    player.ThenWithin("the main menu standing still", 10.0f,
+                      [] { return Working(Menu()) && Motion() == eMotion::Still; });
+    StartGame();
+    OpenLocation("location1", 150.0f);
+    player.ThenWithin("the running level steady", 10.0f, [] { return Playing() && Motion() == eMotion::Steady; });
+
+    player.Click("the panel's menu", [] { return Playing() ? Child(Panel(), "menu") : nullptr; });
+    player.ThenWithin("the pause window coming up", 5.0f, [] { return PauseShown() && Motion() == eMotion::Lively; });
+    player.ThenWithin("the paused level standing still", 5.0f,
+                      [] { return PauseShown() && Motion() == eMotion::Still; });
+    player.Do("reading the paused level", [] { EXPECT_EQ(Level()->GetGameStep(0.05f), 0.0f); });
+
+    player.Click("the pause window's close", [] {
+        return PauseShown() && Motion() == eMotion::Still ? Child(Panel()->inGameOptions, "window_options/close")
+                                                          : nullptr;
+    });
+    player.ThenWithin("the level steady again", 10.0f, [] { return !PauseShown() && Motion() == eMotion::Steady; });
+
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(player.Finished()) << "frames: " << player.Frames() << ", steps left: " << player.Left();
+    SingletoneBase::DestroyAll();
+    ExpectNoErrorsLogged();
+}
+
+} // namespace
