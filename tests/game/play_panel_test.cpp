@@ -126,7 +126,7 @@ TEST_F(PlayPanel, HintsActionPopupsActionPageAndIncomeCounterShowWhatThePlayerNe
     OpenLocation("location1", 150.0f);
 
     // The hotel's info popup: its name and needs, met with the 40 materials and 4 workers of the start; the
-    // detail block above it shows what a full hut earns (4 guests of 10) and its places.
+    // detail block above it shows what a full hut earns (4 guests at 30) and its places.
     const auto hotelPopup = [] {
         for (const cHoverHint::sEntry& entry : Panel()->hoverHint->GetEntries())
             if (entry.target && entry.target->name == "hotel_button_0")
@@ -146,7 +146,7 @@ TEST_F(PlayPanel, HintsActionPopupsActionPageAndIncomeCounterShowWhatThePlayerNe
         EXPECT_FALSE(OnScreen(Child(popup, "back/no_material")));
         EXPECT_TRUE(OnScreen(Child(Panel(), "build_info")));
         EXPECT_EQ(Child(Panel(), "build_info/name")->properties.GetProperty("text_id"), "hotel_button_0");
-        EXPECT_EQ(TextOf(Panel(), "build_info/income"), "40");
+        EXPECT_EQ(TextOf(Panel(), "build_info/income"), "120");
         EXPECT_EQ(TextOf(Panel(), "build_info/tourist"), "4");
     });
 
