@@ -140,6 +140,7 @@ TEST_F(ActionIcons, EveryActionHasAPictureOfItsOwnWhereverItIsShown) {
         {"demolish", "help", "window_help/panel/demolish_icon"},
         {"upgrade", "help", "window_help/panel/upgrade_icon"},
         {"sell", "help", "window_help/panel/sell_icon"},
+        {"repair", "help", "window_help/panel/repair_icon"},
         // What the money counter and an income sign show is money, not a deed.
         {"money", "interface", "money_icon"},
     });

@@ -113,8 +113,11 @@
         <geometry name="demolish_icon" model="icon_demolish" local="1 0 0 0 1 0 0 0 1 -112 -148 -1"/>
         <text name="demolish" model="box_row" font_id="2" alignment="lc" text_id="help_demolish" color="1 0.17 0.23 0.29"
               local="1 0 0 0 1 0 0 0 1 30 -148 -1"/>
-        <text name="rest" model="box_row" font_id="2" alignment="lc" text_id="help_rest" color="1 0.17 0.23 0.29"
+        <geometry name="repair_icon" model="icon_repair" local="1 0 0 0 1 0 0 0 1 -112 -198 -1"/>
+        <text name="repair" model="box_row" font_id="2" alignment="lc" text_id="help_repair" color="1 0.17 0.23 0.29"
               local="1 0 0 0 1 0 0 0 1 30 -198 -1"/>
+        <text name="rest" model="box_row" font_id="2" alignment="lc" text_id="help_rest" color="1 0.17 0.23 0.29"
+              local="1 0 0 0 1 0 0 0 1 30 -248 -1"/>
       </object>
       <text name="keys_title" model="box_name" font_id="1" alignment="cc" text_id="help_keys_title" color="1 0.17 0.23 0.29"
             local="1 0 0 0 1 0 0 0 1 300 240 -1"/>
