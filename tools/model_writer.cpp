@@ -94,6 +94,7 @@ const sQuad kQuads[] = {
     CENTRED("icon_road", 32, 32, "tex_icon_road.png", 1, 1),
     CENTRED("icon_materials", 32, 32, "tex_icon_materials.png", 1, 1),
     CENTRED("icon_worker", 32, 32, "tex_icon_worker.png", 1, 1),
+    CENTRED("icon_waiting", 32, 32, "tex_icon_waiting.png", 1, 1),
     // The "needs repair" mark a broken building keeps until it is repaired.
     CENTRED("mark_repair", 30, 30, "tex_repair.png", 1, 1),
     CENTRED("icon_research_big", 64, 64, "tex_icon_research.png", 1, 1),

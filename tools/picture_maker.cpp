@@ -502,7 +502,8 @@ void LocationPin() {
 
 // The building actions and what the panel counts, each a shape of its own so that no two read alike at
 // button size: a coin leaving a house (sell), a price tag (buy), a spanner (repair), an arrow up (upgrade),
-// a piece of road (road), planks and bricks (materials) and a builder in a hard hat (workers).
+// a piece of road (road), planks and bricks (materials), a builder in a hard hat (workers) and a guest with
+// a suitcase (the tourists waiting for a place).
 void HouseShape(cCanvas& c, float x0, float y0, float x1, float y1) {
     const float roof = y0 + (y1 - y0) * 0.42f, mid = (x0 + x1) * 0.5f;
     c.RoundRect(x0 + 3, roof - 1, x1 - 3, y1, 1.5f, kCream, Rgb(0xE8D6B0));
@@ -585,6 +586,15 @@ void ActionIcons() {
                  [](float, float) { return Rgb(0xFFD21A); });
     worker.RoundRect(15, 17, 49, 21, 2, Rgb(0xE0A800), Rgb(0xC89000));
     Save("data/textures/tex_icon_worker.png", worker);
+
+    // Tourists on their way, waiting for a free place: a guest with a suitcase.
+    cCanvas waiting(64, 64);
+    waiting.RoundRect(10, 34, 38, 63, 10, kSea, kSea);
+    waiting.Circle(24, 22, 10, Rgb(0xF1C7A0), Rgb(0xE0B088));
+    waiting.RoundFrame(43, 28, 53, 38, 2, 2.5f, Rgb(0x5E3A1A));
+    waiting.RoundRect(34, 36, 62, 62, 4, Rgb(0xC8843C), Rgb(0x8A5A2B));
+    waiting.RoundRect(34, 47, 62, 50, 0, Rgb(0x5E3A1A), Rgb(0x5E3A1A));
+    Save("data/textures/tex_icon_waiting.png", waiting);
 }
 
 // The cups of a location's best result and the small signs of the panels.

@@ -162,6 +162,8 @@ TEST_F(ActionIcons, EveryCounterShowsWhatItCounts) {
         {"workers", "upgrade", "hotel_button_popup/workers"},
         {"workers", "button_popup", "back/workers"},
         {"tourists", "interface", "back_0/tourist"},
+        {"waiting", "interface", "back_1/bag_icon"},
+        {"waiting", "interface", "page_1/bag_big_icon"},
         {"money", "interface", "money_icon"},
         {"time", "interface", "line/cur_icon"},
         // The lab's research points, which the materials' flask used to be mistaken for.

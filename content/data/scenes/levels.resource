@@ -52,7 +52,7 @@
       </geometry>
     </object>
     <object name="back_1" local="1 0 0 0 1 0 0 0 1 108 44 2">
-      <geometry name="bag_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 12 -1">
+      <geometry name="bag_icon" model="icon_waiting" local="1 0 0 0 1 0 0 0 1 0 12 -1">
         <text name="bag" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -26 -1"/>
       </geometry>
       <geometry name="bag_animated" model="glow" motion="fade" color="0 1 1 1" local="1 0 0 0 1 0 0 0 1 0 12 -1">
@@ -135,7 +135,7 @@
         <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
         <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
-      <geometry name="bag_big_icon" ignore="true" model="icon_people" local="1 0 0 0 1 0 0 0 1 240 10 -1">
+      <geometry name="bag_big_icon" ignore="true" model="icon_waiting" local="1 0 0 0 1 0 0 0 1 240 10 -1">
         <text name="bag" model="box_counter" font_id="0" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -34 -1"/>
       </geometry>
       <geometry name="bag_animated" ignore="true" model="glow" motion="fade" color="0 1 1 1" local="1 0 0 0 1 0 0 0 1 240 10 0">
