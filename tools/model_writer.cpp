@@ -86,6 +86,17 @@ const sQuad kQuads[] = {
     CENTRED("icon_people", 32, 32, "tex_icon_people.png", 1, 1),
     CENTRED("icon_beacon", 32, 32, "tex_icon_beacon.png", 1, 1),
     CENTRED("icon_demolish", 32, 32, "tex_icon_demolish.png", 1, 1),
+    // The building actions and the panel's counters, each with a picture of its own.
+    CENTRED("icon_sell", 32, 32, "tex_icon_sell.png", 1, 1),
+    CENTRED("icon_buy", 32, 32, "tex_icon_buy.png", 1, 1),
+    CENTRED("icon_repair", 32, 32, "tex_repair.png", 1, 1),
+    CENTRED("icon_upgrade", 32, 32, "tex_icon_upgrade.png", 1, 1),
+    CENTRED("icon_road", 32, 32, "tex_icon_road.png", 1, 1),
+    CENTRED("icon_materials", 32, 32, "tex_icon_materials.png", 1, 1),
+    CENTRED("icon_worker", 32, 32, "tex_icon_worker.png", 1, 1),
+    CENTRED("icon_waiting", 32, 32, "tex_icon_waiting.png", 1, 1),
+    // The "needs repair" mark a broken building keeps until it is repaired.
+    CENTRED("mark_repair", 30, 30, "tex_repair.png", 1, 1),
     CENTRED("icon_research_big", 64, 64, "tex_icon_research.png", 1, 1),
     CENTRED("panel_strip", 1000, 72, "tex_panel_strip.png", 1, 1),
     CENTRED("hud_bar", 1024, 150, "tex_hud.png", 1, 1),

@@ -500,6 +500,103 @@ void LocationPin() {
     Save("data/textures/tex_location.png", pin);
 }
 
+// The building actions and what the panel counts, each a shape of its own so that no two read alike at
+// button size: a coin leaving a house (sell), a price tag (buy), a spanner (repair), an arrow up (upgrade),
+// a piece of road (road), planks and bricks (materials), a builder in a hard hat (workers) and a guest with
+// a suitcase (the tourists waiting for a place).
+void HouseShape(cCanvas& c, float x0, float y0, float x1, float y1) {
+    const float roof = y0 + (y1 - y0) * 0.42f, mid = (x0 + x1) * 0.5f;
+    c.RoundRect(x0 + 3, roof - 1, x1 - 3, y1, 1.5f, kCream, Rgb(0xE8D6B0));
+    c.Polygon({x0, roof + 1, mid, y0, x1, roof + 1}, kCoral);
+    c.RoundRect(mid - 4, y1 - 12, mid + 4, y1, 1, Rgb(0x8A5A12), Rgb(0x6B4410));
+}
+
+void Coin(cCanvas& c, float cx, float cy, float r, cFace* sign) {
+    c.Circle(cx, cy, r, Rgb(0xFFEB8A), Rgb(0xE0A020));
+    c.Ring(cx, cy, r, 2.5f, Rgb(0x8A5A12));
+    if (sign)
+        sign->DrawCentred(c, "$", static_cast<int>(cx), static_cast<int>(cy + r * 0.42f), Rgb(0x8A5A12));
+}
+
+void ActionIcons() {
+    cFace small;
+    const bool hasSmall = Font(small, "DejaVuSans-Bold.ttf", 18);
+
+    // Sell: the house goes, the coin comes out to the player along the green arrow.
+    cCanvas sell(64, 64);
+    HouseShape(sell, 2, 4, 38, 44);
+    sell.Polygon({24, 44, 40, 36, 40, 52}, Rgb(0x2F9E44));
+    sell.RoundRect(14, 40, 28, 48, 1, Rgb(0x2F9E44), Rgb(0x2F9E44));
+    Coin(sell, 48, 44, 15, hasSmall ? &small : nullptr);
+    Save("data/textures/tex_icon_sell.png", sell);
+
+    // Buy: a price tag on its string.
+    cCanvas buy(64, 64);
+    buy.Polygon({4, 22, 20, 6, 58, 6, 58, 58, 20, 58, 4, 42}, Rgb(0x8A5A12));
+    buy.Polygon({7, 23, 21, 9, 55, 9, 55, 55, 21, 55, 7, 41}, Rgb(0xFFD66B));
+    buy.Circle(18, 32, 5, Rgb(0x8A5A12), Rgb(0x8A5A12));
+    buy.Circle(18, 32, 2.5f, kWhite, kWhite);
+    cFace big;
+    if (Font(big, "DejaVuSans-Bold.ttf", 30))
+        big.DrawCentred(buy, "$", 39, 43, Rgb(0x2F9E44));
+    Save("data/textures/tex_icon_buy.png", buy);
+
+    // Upgrade: a broad green arrow pointing up over a step.
+    cCanvas upgrade(64, 64);
+    upgrade.Circle(32, 32, 30, kWhite, Rgb(0xE4F6E8));
+    upgrade.Ring(32, 32, 30, 3, Rgb(0x2F9E44));
+    upgrade.Polygon({32, 8, 52, 31, 12, 31}, Rgb(0x3FB950));
+    upgrade.RoundRect(24, 30, 40, 50, 0, Rgb(0x3FB950), Rgb(0x2F9E44));
+    upgrade.Polygon({32, 14, 44, 27, 20, 27}, Rgb(0x8FE39B));
+    Save("data/textures/tex_icon_upgrade.png", upgrade);
+
+    // Road: a straight grey piece with kerbs and a dashed middle line, over sand.
+    cCanvas road(64, 64);
+    road.RoundRect(2, 2, 62, 62, 8, kSand, Rgb(0xE2C27A));
+    road.Polygon({20, 2, 44, 2, 56, 62, 8, 62}, Rgb(0x6F7A85));
+    road.Polygon({18, 2, 21, 2, 9, 62, 5, 62}, kCream);
+    road.Polygon({43, 2, 46, 2, 59, 62, 55, 62}, kCream);
+    for (int dash = 0; dash < 4; ++dash) {
+        const float y0 = 5.0f + dash * 15.0f, y1 = y0 + 8.0f;
+        road.Polygon({31, y0, 33, y0, 33.5f, y1, 30.5f, y1}, kWhite);
+    }
+    Save("data/textures/tex_icon_road.png", road);
+
+    // Materials: a stack of planks with two bricks on top.
+    cCanvas materials(64, 64);
+    for (int plank = 0; plank < 3; ++plank) {
+        const float y = 56.0f - plank * 10.0f, shift = plank % 2 ? 4.0f : 0.0f;
+        materials.RoundRect(4 + shift, y - 9, 56 + shift, y, 2, Rgb(0xE0A060), Rgb(0xA8682A));
+        materials.Polygon({10 + shift, y - 5, 50 + shift, y - 5, 50 + shift, y - 4, 10 + shift, y - 4}, Rgb(0x8A5A2A));
+        materials.Circle(8 + shift, y - 4.5f, 2.2f, Rgb(0x8A5A2A), Rgb(0x8A5A2A));
+    }
+    materials.RoundRect(10, 10, 32, 26, 1.5f, Rgb(0xE0684A), Rgb(0xB04028));
+    materials.RoundRect(32, 10, 54, 26, 1.5f, Rgb(0xD65A3E), Rgb(0xA03822));
+    materials.RoundFrame(10, 10, 32, 26, 1.5f, 1.2f, Rgb(0x7A2A18));
+    materials.RoundFrame(32, 10, 54, 26, 1.5f, 1.2f, Rgb(0x7A2A18));
+    Save("data/textures/tex_icon_materials.png", materials);
+
+    // Workers: one builder in a yellow hard hat and an orange vest.
+    cCanvas worker(64, 64);
+    worker.RoundRect(14, 34, 50, 63, 11, Rgb(0x2F6FB0), Rgb(0x1E4F88));
+    worker.Polygon({20, 36, 44, 36, 42, 62, 22, 62}, Rgb(0xFF8C1A));
+    worker.Polygon({22, 46, 42, 46, 42, 50, 22, 50}, Rgb(0xFFF0A0));
+    worker.Circle(32, 23, 11, Rgb(0xF1C7A0), Rgb(0xE0B088));
+    worker.Shape(18, 6, 46, 20, [](float px, float py) { return std::max(std::hypot((px - 32) / 13, (py - 19) / 12) - 1, py - 19) * 12; },
+                 [](float, float) { return Rgb(0xFFD21A); });
+    worker.RoundRect(15, 17, 49, 21, 2, Rgb(0xE0A800), Rgb(0xC89000));
+    Save("data/textures/tex_icon_worker.png", worker);
+
+    // Tourists on their way, waiting for a free place: a guest with a suitcase.
+    cCanvas waiting(64, 64);
+    waiting.RoundRect(10, 34, 38, 63, 10, kSea, kSea);
+    waiting.Circle(24, 22, 10, Rgb(0xF1C7A0), Rgb(0xE0B088));
+    waiting.RoundFrame(43, 28, 53, 38, 2, 2.5f, Rgb(0x5E3A1A));
+    waiting.RoundRect(34, 36, 62, 62, 4, Rgb(0xC8843C), Rgb(0x8A5A2B));
+    waiting.RoundRect(34, 47, 62, 50, 0, Rgb(0x5E3A1A), Rgb(0x5E3A1A));
+    Save("data/textures/tex_icon_waiting.png", waiting);
+}
+
 // The cups of a location's best result and the small signs of the panels.
 void CupsAndIcons() {
     struct sCup {
@@ -574,6 +671,8 @@ void CupsAndIcons() {
     demolish.Polygon({9, 14, 14, 9, 55, 50, 50, 55}, Rgb(0xD63C2E));
     demolish.Polygon({50, 9, 55, 14, 14, 55, 9, 50}, Rgb(0xD63C2E));
     Save("data/textures/tex_icon_demolish.png", demolish);
+
+    ActionIcons();
 
     // A soft round glow for highlights and effects.
     cCanvas glow(64, 64);

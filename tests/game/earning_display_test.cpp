@@ -87,11 +87,12 @@ public:
         }
         return true;
     }
-    void Shoot(const std::string& step) {
+    sScreenshot Shoot(const std::string& step) {
         sScreenshot shot;
         std::string error;
         if (window && GrabWindow(m_display, window, shot, error))
             SaveScreenshot(shot, CurrentTestName() + "_" + step);
+        return shot;
     }
 
     std::unique_ptr<cGame> game;
@@ -189,6 +190,16 @@ TEST(EarningDisplay, AnIncomeBuildingOnLocationOneBreaksAndIsRepairedByClicks) {
         cGameObject::UpdateTransformsFrom(shop);
         const int x = static_cast<int>(shop->transform.world.m[3][0]);
         const int y = 768 - static_cast<int>(shop->transform.world.m[3][1]);
+
+        // Once the popping sign has gone, the building still says it needs a repair: the spanner mark
+        // stays on it, on the screen.
+        ASSERT_TRUE(run.FramesUntil([&] { return shop->signPhase == cRepairableBuilding::kSignHidden; },
+                                    std::chrono::seconds(20)));
+        run.FramesUntil([] { return false; }, std::chrono::seconds(1));
+        cGameObject* mark = shop->node->FindChildByPath("parent/repair/mark");
+        ASSERT_NE(mark, nullptr);
+        EXPECT_TRUE(mark->GetParent() && mark->GetParent()->properties.visible && mark->properties.visible);
+        const sScreenshot brokenShot = run.Shoot("1b_needs_repair_mark");
         const std::string id = std::to_string(run.window);
         std::atomic<bool> stop{false};
         std::atomic<int> clicks{0};
@@ -242,7 +253,28 @@ TEST(EarningDisplay, AnIncomeBuildingOnLocationOneBreaksAndIsRepairedByClicks) {
         ASSERT_TRUE(run.FramesUntil([&] { return !shop->broken; }, std::chrono::minutes(3)));
         EXPECT_EQ(shop->progress, nullptr);
         run.FramesUntil([] { return false; }, std::chrono::seconds(1));
-        run.Shoot("4_repaired");
+        const sScreenshot repairedShot = run.Shoot("4_repaired");
+        // The mark goes with the repair: the building's middle on the screen changes where the spanner was.
+        if (brokenShot.width >= 1024 && repairedShot.width == brokenShot.width &&
+            repairedShot.height == brokenShot.height) {
+            const int sx = x * brokenShot.width / 1024, sy = y * brokenShot.height / 768;
+            int changed = 0, ink = 0, inkAfter = 0;
+            auto dark = [](uint32_t c) {
+                return ((c >> 16) & 0xFF) < 0x50 && ((c >> 8) & 0xFF) < 0x50 && (c & 0xFF) < 0x60;
+            };
+            for (int dy = -8; dy <= 8; ++dy)
+                for (int dx = -8; dx <= 8; ++dx) {
+                    const size_t at = size_t(sy + dy) * brokenShot.width + size_t(sx + dx);
+                    const uint32_t before = brokenShot.rgb[at];
+                    changed += before != repairedShot.rgb[at];
+                    // The spanner's dark ink, which neither the shop nor the island shows there.
+                    ink += dark(before);
+                    inkAfter += dark(repairedShot.rgb[at]);
+                }
+            EXPECT_GT(changed, 100) << "the repair mark is drawn over the broken building and goes with the repair";
+            EXPECT_GT(ink, 10) << "the spanner shows in the middle of the broken building";
+            EXPECT_LT(inkAfter, 5) << "the repaired building shows no spanner";
+        }
         EXPECT_FALSE(panel->hud.warningShown) << "the repair puts the warning out";
 
         // Working again and clicked: the action page shows what it earns, the tourists in its range and,

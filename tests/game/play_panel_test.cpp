@@ -296,10 +296,11 @@ TEST_F(PlayPanel, HintsActionPopupsActionPageAndIncomeCounterShowWhatThePlayerNe
             << TextOf(help, "window_help/play");
         EXPECT_NE(TextOf(help, "window_help/panel/demolish_mode").find("You are asked first"), std::string::npos);
         EXPECT_NE(TextOf(help, "window_help/panel/demolish").find("at once"), std::string::npos);
+        EXPECT_NE(TextOf(help, "window_help/panel/repair").find("spanner"), std::string::npos);
         EXPECT_NE(TextOf(help, "window_help/keys").find("Escape"), std::string::npos);
         for (const char* text : {"title", "play_title", "play", "panel/title", "panel/pages", "panel/road",
                                  "panel/demolish_mode", "panel/menu", "panel/own", "panel/upgrade", "panel/sell",
-                                 "panel/demolish", "panel/rest", "keys_title", "keys", "hint"}) {
+                                 "panel/demolish", "panel/repair", "panel/rest", "keys_title", "keys", "hint"}) {
             EXPECT_TRUE(OnScreen(Child(help, std::string("window_help/") + text))) << text;
             ExpectWithinItsBox(Child(help, std::string("window_help/") + text), text);
         }

@@ -46,11 +46,14 @@
       <!-- Earning: the repair mark, the area an income building's count lights up and an outside owner's
            offer; the level marks, the income sign and the offer's price. -->
       <object name="parent">
-        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="1 0 0 0 1 0 0 0 1 0 0 -1"/>
+        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="1 0 0 0 1 0 0 0 1 0 0 -1">
+          <!-- The spanner says "needs repair" for as long as the building is broken. -->
+          <geometry name="mark" model="mark_repair" local="1.3 0 0 0 1.3 0 0 0 1 0 0 -1"/>
+        </geometry>
         <geometry name="area" model="area_2x2" visible="0"/>
         <object name="sales" local="1 0 0 0 1 0 0 0 1 0 54 -300">
           <button name="buy" model="button_square" click_snd="button_click">
-            <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+            <geometry name="icon" model="icon_buy" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
           </button>
         </object>
       </object>
@@ -75,11 +78,14 @@
       <!-- Earning: the repair mark, the area an income building's count lights up and an outside owner's
            offer; the level marks, the income sign and the offer's price. -->
       <object name="parent">
-        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="1 0 0 0 1 0 0 0 1 0 0 -1"/>
+        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="1 0 0 0 1 0 0 0 1 0 0 -1">
+          <!-- The spanner says "needs repair" for as long as the building is broken. -->
+          <geometry name="mark" model="mark_repair" local="1.3 0 0 0 1.3 0 0 0 1 0 0 -1"/>
+        </geometry>
         <geometry name="area" model="area_2x2" visible="0"/>
         <object name="sales" local="1 0 0 0 1 0 0 0 1 0 54 -300">
           <button name="buy" model="button_square" click_snd="button_click">
-            <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+            <geometry name="icon" model="icon_buy" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
           </button>
         </object>
       </object>
@@ -104,11 +110,14 @@
       <!-- Earning: the repair mark, the area an income building's count lights up and an outside owner's
            offer; the level marks, the income sign and the offer's price. -->
       <object name="parent">
-        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="1 0 0 0 1 0 0 0 1 0 0 -1"/>
+        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="1 0 0 0 1 0 0 0 1 0 0 -1">
+          <!-- The spanner says "needs repair" for as long as the building is broken. -->
+          <geometry name="mark" model="mark_repair" local="1.3 0 0 0 1.3 0 0 0 1 0 0 -1"/>
+        </geometry>
         <geometry name="area" model="area_2x2" visible="0"/>
         <object name="sales" local="1 0 0 0 1 0 0 0 1 0 54 -300">
           <button name="buy" model="button_square" click_snd="button_click">
-            <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+            <geometry name="icon" model="icon_buy" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
           </button>
         </object>
       </object>
@@ -133,11 +142,14 @@
       <!-- Earning: the repair mark, the area an income building's count lights up and an outside owner's
            offer; the level marks, the income sign and the offer's price. -->
       <object name="parent">
-        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="1 0 0 0 1 0 0 0 1 0 0 -1"/>
+        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="1 0 0 0 1 0 0 0 1 0 0 -1">
+          <!-- The spanner says "needs repair" for as long as the building is broken. -->
+          <geometry name="mark" model="mark_repair" local="1.3 0 0 0 1.3 0 0 0 1 0 0 -1"/>
+        </geometry>
         <geometry name="area" model="area_2x2" visible="0"/>
         <object name="sales" local="1 0 0 0 1 0 0 0 1 0 54 -300">
           <button name="buy" model="button_square" click_snd="button_click">
-            <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+            <geometry name="icon" model="icon_buy" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
           </button>
         </object>
       </object>
@@ -169,12 +181,15 @@
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
       <!-- Earning: the repair mark and ground area, the level marks, the income sign and the areas served. -->
       <object name="parent">
-        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="0.5 0 0 0 0.5 0 0 0 1 0 0 -1"/>
+        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="0.5 0 0 0 0.5 0 0 0 1 0 0 -1">
+          <!-- The spanner says "needs repair" for as long as the building is broken. -->
+          <geometry name="mark" model="mark_repair" local="1.6 0 0 0 1.6 0 0 0 1 0 0 -1"/>
+        </geometry>
         <geometry name="area" model="area_1x1" visible="0"/>
         <!-- An outside owner's offer: the sign with its buy button over the kiosk. -->
         <object name="sales" local="1 0 0 0 1 0 0 0 1 0 44 -300">
           <button name="buy" model="button_square" click_snd="button_click">
-            <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+            <geometry name="icon" model="icon_buy" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
           </button>
         </object>
       </object>
@@ -201,12 +216,15 @@
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
       <!-- Earning: the repair mark and ground area, the level marks, the income sign and the areas served. -->
       <object name="parent">
-        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="0.5 0 0 0 0.5 0 0 0 1 0 0 -1"/>
+        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="0.5 0 0 0 0.5 0 0 0 1 0 0 -1">
+          <!-- The spanner says "needs repair" for as long as the building is broken. -->
+          <geometry name="mark" model="mark_repair" local="1.6 0 0 0 1.6 0 0 0 1 0 0 -1"/>
+        </geometry>
         <geometry name="area" model="area_1x1" visible="0"/>
         <!-- An outside owner's offer: the sign with its buy button over the shop. -->
         <object name="sales" local="1 0 0 0 1 0 0 0 1 0 44 -300">
           <button name="buy" model="button_square" click_snd="button_click">
-            <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+            <geometry name="icon" model="icon_buy" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
           </button>
         </object>
       </object>
@@ -233,12 +251,15 @@
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
       <!-- Earning: the repair mark and ground area, the level marks, the income sign and the areas served. -->
       <object name="parent">
-        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="0.5 0 0 0 0.5 0 0 0 1 0 0 -1"/>
+        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="0.5 0 0 0 0.5 0 0 0 1 0 0 -1">
+          <!-- The spanner says "needs repair" for as long as the building is broken. -->
+          <geometry name="mark" model="mark_repair" local="1.6 0 0 0 1.6 0 0 0 1 0 0 -1"/>
+        </geometry>
         <geometry name="area" model="area_1x1" visible="0"/>
         <!-- An outside owner's offer: the sign with its buy button over the shop. -->
         <object name="sales" local="1 0 0 0 1 0 0 0 1 0 44 -300">
           <button name="buy" model="button_square" click_snd="button_click">
-            <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+            <geometry name="icon" model="icon_buy" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
           </button>
         </object>
       </object>
@@ -265,7 +286,10 @@
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 -280"/>
       <!-- Earning: the repair mark and ground area, the level marks, the income sign and the areas served. -->
       <object name="parent">
-        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="0.5 0 0 0 0.5 0 0 0 1 0 0 -1"/>
+        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="0.5 0 0 0 0.5 0 0 0 1 0 0 -1">
+          <!-- The spanner says "needs repair" for as long as the building is broken. -->
+          <geometry name="mark" model="mark_repair" local="1.6 0 0 0 1.6 0 0 0 1 0 0 -1"/>
+        </geometry>
         <geometry name="area" model="area_2x2" visible="0"/>
       </object>
       <object name="info" local="1 0 0 0 1 0 0 0 1 36 44 -1">
@@ -289,7 +313,10 @@
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 -280"/>
       <!-- Earning: the repair mark and ground area, the level marks, the income sign and the areas served. -->
       <object name="parent">
-        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="0.5 0 0 0 0.5 0 0 0 1 0 0 -1"/>
+        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="0.5 0 0 0 0.5 0 0 0 1 0 0 -1">
+          <!-- The spanner says "needs repair" for as long as the building is broken. -->
+          <geometry name="mark" model="mark_repair" local="1.6 0 0 0 1.6 0 0 0 1 0 0 -1"/>
+        </geometry>
         <geometry name="area" model="area_1x2" visible="0"/>
       </object>
       <object name="info" local="1 0 0 0 1 0 0 0 1 16 44 -1">
@@ -313,7 +340,10 @@
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 44 -280"/>
       <!-- Earning: the repair mark and ground area, the level marks, the income sign and the areas served. -->
       <object name="parent">
-        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="0.5 0 0 0 0.5 0 0 0 1 0 0 -1"/>
+        <geometry name="repair" model="glow" color="0.8 1 0.35 0.2" visible="0" local="0.5 0 0 0 0.5 0 0 0 1 0 0 -1">
+          <!-- The spanner says "needs repair" for as long as the building is broken. -->
+          <geometry name="mark" model="mark_repair" local="1.6 0 0 0 1.6 0 0 0 1 0 0 -1"/>
+        </geometry>
         <geometry name="area" model="area_2x2" visible="0"/>
       </object>
       <object name="info" local="1 0 0 0 1 0 0 0 1 36 44 -1">

@@ -15,18 +15,18 @@
 
   <resource name="repair_popup" type="scene_resource">
     <geometry name="hotel_button_popup" model="panel_popup" local="0.5 0 0 0 0.4 0 0 0 1 0 0 0">
-      <geometry name="materials" model="icon_research" local="1.2 0 0 0 1.5 0 0 0 1 -120 -10 -1"/>
+      <geometry name="materials" model="icon_materials" local="1.2 0 0 0 1.5 0 0 0 1 -120 -10 -1"/>
       <text name="m" model="box_counter" font_id="29" alignment="cc" text="0" local="2 0 0 0 2.5 0 0 0 1 -60 -10 -1"/>
-      <geometry name="workers" model="icon_people" local="1.2 0 0 0 1.5 0 0 0 1 20 -10 -1"/>
+      <geometry name="workers" model="icon_worker" local="1.2 0 0 0 1.5 0 0 0 1 20 -10 -1"/>
       <text name="w" model="box_counter" font_id="29" alignment="cc" text="0" local="2 0 0 0 2.5 0 0 0 1 80 -10 -1"/>
     </geometry>
   </resource>
 
   <resource name="upgrade" type="scene_resource">
     <geometry name="hotel_button_popup" model="panel_popup" local="0.6 0 0 0 0.5 0 0 0 1 0 0 0">
-      <geometry name="materials" model="icon_research" local="1 0 0 0 1.2 0 0 0 1 -117 0 -1"/>
+      <geometry name="materials" model="icon_materials" local="1 0 0 0 1.2 0 0 0 1 -117 0 -1"/>
       <text name="m" model="box_counter" font_id="29" alignment="cc" text="0" local="1.6 0 0 0 2 0 0 0 1 -58 0 -1"/>
-      <geometry name="workers" model="icon_people" local="1 0 0 0 1.2 0 0 0 1 25 0 -1"/>
+      <geometry name="workers" model="icon_worker" local="1 0 0 0 1.2 0 0 0 1 25 0 -1"/>
       <text name="w" model="box_counter" font_id="29" alignment="cc" text="0" local="1.6 0 0 0 2 0 0 0 1 83 0 -1"/>
       <text name="no_material" model="box_label" font_id="31" alignment="cc" text_id="popup_no_material" visible="0"
             local="1 0 0 0 2 0 0 0 1 0 -60 -1"/>
@@ -37,14 +37,14 @@
 
   <resource name="buy_popup" type="scene_resource">
     <geometry name="hotel_button_popup" model="panel_popup" local="0.5 0 0 0 0.35 0 0 0 1 0 0 0">
-      <geometry name="icon" model="icon_money" local="1.4 0 0 0 2 0 0 0 1 -80 0 -1"/>
+      <geometry name="icon" model="icon_buy" local="1.4 0 0 0 2 0 0 0 1 -80 0 -1"/>
       <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="2 0 0 0 2.8 0 0 0 1 40 0 -1"/>
     </geometry>
   </resource>
 
   <resource name="sell_popup" type="scene_resource">
     <geometry name="hotel_button_popup" model="panel_popup" local="0.5 0 0 0 0.35 0 0 0 1 0 0 0">
-      <geometry name="icon" model="icon_money" local="1.4 0 0 0 2 0 0 0 1 -80 0 -1"/>
+      <geometry name="icon" model="icon_sell" local="1.4 0 0 0 2 0 0 0 1 -80 0 -1"/>
       <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="2 0 0 0 2.8 0 0 0 1 40 0 -1"/>
     </geometry>
   </resource>
@@ -58,7 +58,7 @@
             color="1 0.17 0.23 0.29" local="1.0526 0 0 0 1.3333 0 0 0 1 0 16 -1"/>
       <text name="back" model="box_counter" font_id="2" alignment="rc" text_id="demolish_popup_back"
             color="1 0.17 0.23 0.29" local="1.0526 0 0 0 1.3333 0 0 0 1 -42 -53 -1"/>
-      <geometry name="icon" model="icon_research" local="0.79 0 0 0 1 0 0 0 1 42 -53 -1"/>
+      <geometry name="icon" model="icon_materials" local="0.79 0 0 0 1 0 0 0 1 42 -53 -1"/>
       <text name="cost" model="box_counter" font_id="29" alignment="lc" text="0" color="1 0.17 0.23 0.29"
             local="1.0526 0 0 0 1.3333 0 0 0 1 124 -53 -1"/>
     </geometry>
@@ -78,9 +78,9 @@
     <geometry name="back" model="panel_popup" local="0.7 0 0 0 0.6 0 0 0 1 0 0 0">
       <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1"
             local="1.2 0 0 0 1.4 0 0 0 1 0 68 -1"/>
-      <geometry name="materials" model="icon_research" local="1 0 0 0 1.1 0 0 0 1 -114 0 -1"/>
+      <geometry name="materials" model="icon_materials" local="1 0 0 0 1.1 0 0 0 1 -114 0 -1"/>
       <text name="m" model="box_counter" font_id="29" alignment="cc" text="0" local="1.4 0 0 0 1.6 0 0 0 1 -64 0 -1"/>
-      <geometry name="workers" model="icon_people" local="1 0 0 0 1.1 0 0 0 1 29 0 -1"/>
+      <geometry name="workers" model="icon_worker" local="1 0 0 0 1.1 0 0 0 1 29 0 -1"/>
       <text name="w" model="box_counter" font_id="29" alignment="cc" text="0" local="1.4 0 0 0 1.6 0 0 0 1 79 0 -1"/>
       <text name="no_material" model="box_label" font_id="31" alignment="cc" text_id="popup_no_material" visible="0"
             local="1 0 0 0 1.6 0 0 0 1 0 -50 -1"/>

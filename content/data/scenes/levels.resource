@@ -41,10 +41,10 @@
       <geometry name="icon" model="icon_time" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
     </button>
     <button name="button_4" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 288 104 2">
-      <geometry name="icon" model="icon_research" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+      <geometry name="icon" model="icon_materials" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
     </button>
     <button name="button_5" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 348 104 2">
-      <geometry name="icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+      <geometry name="icon" model="icon_worker" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
     </button>
     <object name="back_0" local="1 0 0 0 1 0 0 0 1 48 44 2">
       <geometry name="tourist" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 12 -1">
@@ -52,7 +52,7 @@
       </geometry>
     </object>
     <object name="back_1" local="1 0 0 0 1 0 0 0 1 108 44 2">
-      <geometry name="bag_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 12 -1">
+      <geometry name="bag_icon" model="icon_waiting" local="1 0 0 0 1 0 0 0 1 0 12 -1">
         <text name="bag" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -26 -1"/>
       </geometry>
       <geometry name="bag_animated" model="glow" motion="fade" color="0 1 1 1" local="1 0 0 0 1 0 0 0 1 0 12 -1">
@@ -62,7 +62,7 @@
     <object name="back_2" local="1 0 0 0 1 0 0 0 1 168 44 2"/>
     <object name="back_3" local="1 0 0 0 1 0 0 0 1 228 44 2"/>
     <object name="back_4" local="1 0 0 0 1 0 0 0 1 288 44 2">
-      <geometry name="material_icon" model="icon_research" local="1 0 0 0 1 0 0 0 1 0 12 -1">
+      <geometry name="material_icon" model="icon_materials" local="1 0 0 0 1 0 0 0 1 0 12 -1">
         <text name="material" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -26 -1"/>
       </geometry>
       <text name="no_material" model="box_counter" font_id="2" alignment="cc" text_id="no_material" visible="0" motion="pulse" color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 0 -44 -1">
@@ -75,7 +75,7 @@
       </geometry>
     </object>
     <object name="back_5" local="1 0 0 0 1 0 0 0 1 348 44 2">
-      <geometry name="worker_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 12 -1">
+      <geometry name="worker_icon" model="icon_worker" local="1 0 0 0 1 0 0 0 1 0 12 -1">
         <text name="worker" model="box_counter" font_id="2" alignment="cc" text="0/0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -26 -1"/>
       </geometry>
     </object>
@@ -135,7 +135,7 @@
         <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
         <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
-      <geometry name="bag_big_icon" ignore="true" model="icon_people" local="1 0 0 0 1 0 0 0 1 240 10 -1">
+      <geometry name="bag_big_icon" ignore="true" model="icon_waiting" local="1 0 0 0 1 0 0 0 1 240 10 -1">
         <text name="bag" model="box_counter" font_id="0" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -34 -1"/>
       </geometry>
       <geometry name="bag_animated" ignore="true" model="glow" motion="fade" color="0 1 1 1" local="1 0 0 0 1 0 0 0 1 240 10 0">
@@ -194,17 +194,17 @@
     <material_page name="page_4" visible="0" local="1 0 0 0 1 0 0 0 1 720 80 2">
       <!-- Material offers: a batch ("lot") for a price, one delivery at a time while the clocks run. -->
       <button name="material_button_0" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
-        <geometry name="icon" model="icon_research" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
+        <geometry name="icon" model="icon_materials" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
         <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
         <text name="price" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -40 -1"/>
       </button>
       <button name="material_button_1" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 -158 0 -1">
-        <geometry name="icon" model="icon_research" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
+        <geometry name="icon" model="icon_materials" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
         <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
         <text name="price" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -40 -1"/>
       </button>
       <button name="material_button_2" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 -96 0 -1">
-        <geometry name="icon" model="icon_research" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
+        <geometry name="icon" model="icon_materials" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
         <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
         <text name="price" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -40 -1"/>
       </button>
@@ -226,7 +226,7 @@
         <add_motion name="build" first="10" last="20" length="1"/>
         <add_motion name="hide" first="20" last="30" length="0.4"/>
       </geometry>
-      <geometry name="material_big_icon" model="icon_research" local="1 0 0 0 1 0 0 0 1 240 10 -1">
+      <geometry name="material_big_icon" model="icon_materials" local="1 0 0 0 1 0 0 0 1 240 10 -1">
         <text name="material" model="box_counter" font_id="0" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -34 -1"/>
       </geometry>
       <text name="no_material" model="box_name" font_id="2" alignment="cc" text_id="no_material" visible="0" motion="pulse" color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 -60 0 -1">
@@ -236,17 +236,17 @@
     <worker_page name="page_5" visible="0" local="1 0 0 0 1 0 0 0 1 720 80 2">
       <!-- Worker offers: workers hired ("lot") for a price, one hire at a time. -->
       <button name="worker_button_0" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
-        <geometry name="icon" model="icon_people" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
+        <geometry name="icon" model="icon_worker" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
         <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
         <text name="price" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -40 -1"/>
       </button>
       <button name="worker_button_1" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 -158 0 -1">
-        <geometry name="icon" model="icon_people" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
+        <geometry name="icon" model="icon_worker" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
         <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
         <text name="price" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -40 -1"/>
       </button>
       <button name="worker_button_2" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 -96 0 -1">
-        <geometry name="icon" model="icon_people" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
+        <geometry name="icon" model="icon_worker" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
         <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
         <text name="price" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -40 -1"/>
       </button>
@@ -259,7 +259,7 @@
           <add_motion name="build" first="0" last="100" length="1"/>
         </geometry>
       </object>
-      <geometry name="worker_big_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 240 10 -1">
+      <geometry name="worker_big_icon" model="icon_worker" local="1 0 0 0 1 0 0 0 1 240 10 -1">
         <text name="worker" model="box_counter" font_id="0" alignment="cc" text="0/0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -34 -1"/>
       </geometry>
     </worker_page>
@@ -269,21 +269,21 @@
     <object name="page_6" visible="0" local="1 0 0 0 1 0 0 0 1 720 80 2">
       <object name="buy" visible="0">
         <button name="buy" model="button_square" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
-          <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+          <geometry name="icon" model="icon_buy" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         </button>
       </object>
       <object name="building" visible="0">
         <button name="upgrade" model="button_square" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
-          <geometry name="icon" model="icon_research" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+          <geometry name="icon" model="icon_upgrade" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         </button>
         <button name="sell" model="button_square" local="1 0 0 0 1 0 0 0 1 -158 0 -1">
-          <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+          <geometry name="icon" model="icon_sell" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         </button>
         <button name="remove" model="button_square" local="1 0 0 0 1 0 0 0 1 -96 0 -1">
           <geometry name="icon" model="icon_demolish" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         </button>
         <button name="cancel_sell" model="button_square" visible="0" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
-          <geometry name="icon" model="icon_money" color="1 1 0.45 0.35" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+          <geometry name="icon" model="icon_sell" color="1 1 0.45 0.35" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         </button>
         <button name="cancel_demolish" model="button_square" visible="0" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
           <geometry name="icon" model="icon_demolish" color="1 1 0.45 0.35" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
@@ -379,7 +379,7 @@
     </button>
     <!-- Paints roads while held down over the island; a second click (or a right click) ends it. -->
     <button name="road" model="button_square" local="1 0 0 0 1 0 0 0 1 890 104 2">
-      <geometry name="icon" model="cursor_road" local="1 0 0 0 1 0 0 0 1 -16 16 -1"/>
+      <geometry name="icon" model="icon_road" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
     </button>
     <button name="menu" model="button_square" local="1 0 0 0 1 0 0 0 1 418 44 2">
       <text name="label" model="box_counter" font_id="2" alignment="cc" text_id="button_menu" local="1 0 0 0 1 0 0 0 1 0 2 -1"/>

@@ -92,7 +92,7 @@
         <geometry name="pages_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 -112 190 -1"/>
         <text name="pages" model="box_row" font_id="2" alignment="lc" text_id="help_pages" color="1 0.17 0.23 0.29"
               local="1 0 0 0 1 0 0 0 1 30 190 -1"/>
-        <geometry name="road_icon" model="cursor_road" local="1 0 0 0 1 0 0 0 1 -128 156 -1"/>
+        <geometry name="road_icon" model="icon_road" local="1 0 0 0 1 0 0 0 1 -112 140 -1"/>
         <text name="road" model="box_row" font_id="2" alignment="lc" text_id="help_road" color="1 0.17 0.23 0.29"
               local="1 0 0 0 1 0 0 0 1 30 140 -1"/>
         <geometry name="demolish_mode_icon" model="icon_demolish" local="1 0 0 0 1 0 0 0 1 -112 90 -1"/>
@@ -104,17 +104,20 @@
               local="1 0 0 0 1 0 0 0 1 30 40 -1"/>
         <text name="own" model="box_row" font_id="0" alignment="lc" text_id="help_own" color="1 0.17 0.23 0.29"
               local="1 0 0 0 1 0 0 0 1 -2 -4 -1"/>
-        <geometry name="upgrade_icon" model="icon_research" local="1 0 0 0 1 0 0 0 1 -112 -48 -1"/>
+        <geometry name="upgrade_icon" model="icon_upgrade" local="1 0 0 0 1 0 0 0 1 -112 -48 -1"/>
         <text name="upgrade" model="box_row" font_id="2" alignment="lc" text_id="help_upgrade" color="1 0.17 0.23 0.29"
               local="1 0 0 0 1 0 0 0 1 30 -48 -1"/>
-        <geometry name="sell_icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 -112 -98 -1"/>
+        <geometry name="sell_icon" model="icon_sell" local="1 0 0 0 1 0 0 0 1 -112 -98 -1"/>
         <text name="sell" model="box_row" font_id="2" alignment="lc" text_id="help_sell" color="1 0.17 0.23 0.29"
               local="1 0 0 0 1 0 0 0 1 30 -98 -1"/>
         <geometry name="demolish_icon" model="icon_demolish" local="1 0 0 0 1 0 0 0 1 -112 -148 -1"/>
         <text name="demolish" model="box_row" font_id="2" alignment="lc" text_id="help_demolish" color="1 0.17 0.23 0.29"
               local="1 0 0 0 1 0 0 0 1 30 -148 -1"/>
-        <text name="rest" model="box_row" font_id="2" alignment="lc" text_id="help_rest" color="1 0.17 0.23 0.29"
+        <geometry name="repair_icon" model="icon_repair" local="1 0 0 0 1 0 0 0 1 -112 -198 -1"/>
+        <text name="repair" model="box_row" font_id="2" alignment="lc" text_id="help_repair" color="1 0.17 0.23 0.29"
               local="1 0 0 0 1 0 0 0 1 30 -198 -1"/>
+        <text name="rest" model="box_row" font_id="2" alignment="lc" text_id="help_rest" color="1 0.17 0.23 0.29"
+              local="1 0 0 0 1 0 0 0 1 30 -248 -1"/>
       </object>
       <text name="keys_title" model="box_name" font_id="1" alignment="cc" text_id="help_keys_title" color="1 0.17 0.23 0.29"
             local="1 0 0 0 1 0 0 0 1 300 240 -1"/>
