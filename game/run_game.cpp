@@ -172,6 +172,10 @@ private:
         for (cGameObject* child : manager->GetCamera()->GetChildren())
             if (cGameWindow* window = dynamic_cast<cGameWindow*>(child))
                 now[window->name] = window->GetState();
+        // The goals window lives under the level's panel, not the camera; a player waits on it all the same.
+        if (const cGamePanel* panel = cGameLevel::Panel())
+            if (const cGameWindow* goals = panel->goals.window)
+                now[goals->name] = goals->GetState();
         for (const auto& entry : now) {
             auto before = m_states.find(entry.first);
             const int32_t was = before == m_states.end() ? cGameWindow::kHidden : before->second;

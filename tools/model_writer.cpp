@@ -279,6 +279,10 @@ std::vector<sMotion> Motions() {
     // Frames 0-10 fade in, 10-20 stay, 20-30 fade out: scenes cut "appear", "working", "disappear",
     // "show", "hide", "start" and "game_start" from it. Only the colour moves, so an object keeps its place.
     motions.push_back({"fade", {0, 10, 20, 30}, {}, {}, {{1, 1, 1, 0}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 0}}});
+    // A card's cover: "fade" with a last key long after the fade out, so that the clip that turns a card
+    // (frames 20-60) leaves its face in view a while before the game compares the pair and turns it back.
+    motions.push_back({"card_turn", {0, 10, 20, 30, 60}, {}, {},
+                       {{1, 1, 1, 0}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 0}, {1, 1, 1, 0}}});
     // The same for shading quads: black, at most six tenths opaque.
     motions.push_back({"shade", {0, 10, 20, 30}, {}, {}, {{0, 0, 0, 0}, {0, 0, 0, 0.6f}, {0, 0, 0, 0.6f}, {0, 0, 0, 0}}});
     // A gentle brightness pulse for looping idle clips.

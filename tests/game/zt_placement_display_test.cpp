@@ -69,13 +69,8 @@ TEST(ZtPlacement, APlayerPlacesAHotelPaintsARoadAndDropsAChoiceWithARightClick) 
     std::this_thread::sleep_for(1500ms);
     photograph("goals");
 
-    // The goals closed, the level starts; the panel shows its first build page below the island. A loaded
-    // machine may still be opening the window at the first click; a second one, once it has closed, falls on
-    // the open sea.
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(player.Click(at["goals_ok"])) << zt.Describe();
-        std::this_thread::sleep_for(1500ms);
-    }
+    // The goals closed, the level starts; the panel shows its first build page below the island.
+    ASSERT_TRUE(CloseFirstGoals(player, trace, at["goals_ok"])) << zt.Describe();
     std::this_thread::sleep_for(500ms);
     photograph("island");
     const sScreenshot island = photograph.previous;

@@ -85,9 +85,9 @@ TEST(ZtResults, APlayerWinsPalmCoveSeesTheResultsAndFindsTheCupOnTheMap) {
     ASSERT_TRUE(ClickUntil(player, trace, at["location1"], "screen: map disappearing", 40, 3s)) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: location1 working drawn")) << zt.Describe();
     // The goals come up over the island; their OK lets the level begin.
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(trace.Ever("screen: goals working drawn", test::kChildDeadline)) << zt.Describe();
     photograph("level_goals");
-    ASSERT_TRUE(player.Click(at["goals_ok"])) << zt.Describe();
+    ASSERT_TRUE(CloseFirstGoals(player, trace, at["goals_ok"])) << zt.Describe();
     // The level's clock waits for the player's first action: the kiosk its owner offers is bought.
     ASSERT_TRUE(ClickUntil(player, trace, kioskBuy, "level: money 5500", 20, 3s)) << zt.Describe();
 

@@ -66,9 +66,8 @@ TEST(ZtScriptedBuilding, TheLighthousesOwnButtonShowsOnTheActionPageAndLightsThe
     ASSERT_TRUE(trace.Wait("level: money 12000")) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: location3 working drawn")) << zt.Describe();
     // The goals window comes up with the level; a click before it stands is lost.
-    std::this_thread::sleep_for(1500ms);
-    ASSERT_TRUE(player.Click(at["goals_ok"])) << zt.Describe();
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(CloseFirstGoals(player, trace, at["goals_ok"])) << zt.Describe();
+    std::this_thread::sleep_for(500ms);
     photograph("isle");
 
     // A click on the lighthouse: the action page shows its button; the mouse on it shows the hint.

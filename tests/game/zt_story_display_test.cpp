@@ -212,8 +212,8 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
         }
     EXPECT_GT(counterText, 20) << "the money counter's figures";
     // The goals that open with the level close with their OK; then the pages take clicks.
-    ASSERT_TRUE(player.Click(at["window_goals/window_goal/ok"])) << zt.Describe();
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(CloseFirstGoals(player, trace, at["window_goals/window_goal/ok"])) << zt.Describe();
+    std::this_thread::sleep_for(500ms);
     photograph("level_goals_closed");
     const sPoint firstBuilding = at["interface/page_0/hotel_button_0"];
     const uint32_t hotelButton = pixelAt(photograph.previous, firstBuilding);

@@ -129,6 +129,10 @@ public:
             },
             wait);
     }
+    // Whether the line came at all since the start (waiting at most `wait`); the mark stays.
+    bool Ever(const std::string& line, std::chrono::milliseconds wait) {
+        return m_program.WaitFor([&] { return Find(line, 0) != std::string::npos; }, wait);
+    }
     // Whether the line came after its mark (waiting at most `wait`); the mark stays.
     bool Came(const std::string& line, std::chrono::milliseconds wait) {
         const size_t mark = MarkOf(line);
@@ -353,6 +357,21 @@ inline bool ClickUntil(cPlayer& player, cTrace& trace, const sPoint& point, cons
     return false;
 }
 
+// The goals window a level opens with, closed with its OK once it stands: a click while it is still coming
+// in misses the button on a loaded machine. Then waits for the level's frames to show it gone.
+inline bool CloseFirstGoals(cPlayer& player, cTrace& trace, const sPoint& ok) {
+    using namespace std::chrono_literals;
+    if (!trace.Ever("screen: goals working drawn", test::kChildDeadline))
+        return false;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (!player.Click(ok))
+            return false;
+        if (trace.Ever("screen: goals disappearing", 3s))
+            return trace.Ever("screen: goals closed", test::kChildDeadline);
+    }
+    return false;
+}
+
 // A new player's way from a first start in a window to the main menu: the logos clicked away until the name
 // question stands (on a loaded machine a logo may also leave by itself), the name typed and confirmed, the
 // welcome story clicked through and its document closed. False at the first step that does not come.
@@ -445,13 +464,7 @@ inline bool OpenLocationPastItsGoals(cPlayer& player, cTrace& trace, const std::
         !trace.Came("screen: " + location + " working drawn", test::kChildDeadline) ||
         !trace.Wait("screen: game_panel working drawn"))
         return false;
-    for (int i = 0; i < 2; ++i) {
-        std::this_thread::sleep_for(1500ms);
-        if (!player.Click(goalsOk))
-            return false;
-    }
-    std::this_thread::sleep_for(1500ms);
-    return true;
+    return CloseFirstGoals(player, trace, goalsOk);
 }
 
 // The main menu's console (F1) takes the cheat word, which switches the debug keys on and retitles the window.

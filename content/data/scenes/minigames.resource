@@ -4,7 +4,7 @@
      outline "contour" and holds its copy "item", hidden until found. Its effect is the scene "ispy_sfx",
      played where a thing was found ("ispy_sfx"). A card game's cards are its direct children "card_1" and
      "card_2" followed by their number; each holds a child of its own name whose "card" names its picture
-     and a "cover" that turns ("turn_1" away, "turn_2" back); a pair found fades out ("hide") with the scene
+     and a "cover" that turns ("turn_1" away and holds the face in view a second, "turn_2" back); a pair found fades out ("hide") with the scene
      "minigame_1_sfx". Both end with "win" and offer "back/interface/skip" and "back/interface/menu". -->
 <scenes>
   <resource name="ispy_beach" type="scene_resource">
@@ -79,64 +79,64 @@
     <geometry name="card_11" model="card_front" motion="fade" local="1 0 0 0 1 0 0 0 1 332 500 -36">
       <add_motion name="hide" first="20" last="30" length="0.4"/>
       <geometry name="card_11" model="find_shell" card="shell" local="1.2 0 0 0 1.2 0 0 0 1 0 0 -1"/>
-      <geometry name="cover" model="card_back" motion="fade" local="1 0 0 0 1 0 0 0 1 0 0 -2">
-        <add_motion name="turn_1" first="20" last="30" length="0.3"/>
+      <geometry name="cover" model="card_back" motion="card_turn" local="1 0 0 0 1 0 0 0 1 0 0 -2">
+        <add_motion name="turn_1" first="20" last="60" length="1.2"/>
         <add_motion name="turn_2" first="0" last="10" length="0.3"/>
       </geometry>
     </geometry>
     <geometry name="card_12" model="card_front" motion="fade" local="1 0 0 0 1 0 0 0 1 452 500 -36">
       <add_motion name="hide" first="20" last="30" length="0.4"/>
       <geometry name="card_12" model="find_star" card="star" local="1.2 0 0 0 1.2 0 0 0 1 0 0 -1"/>
-      <geometry name="cover" model="card_back" motion="fade" local="1 0 0 0 1 0 0 0 1 0 0 -2">
-        <add_motion name="turn_1" first="20" last="30" length="0.3"/>
+      <geometry name="cover" model="card_back" motion="card_turn" local="1 0 0 0 1 0 0 0 1 0 0 -2">
+        <add_motion name="turn_1" first="20" last="60" length="1.2"/>
         <add_motion name="turn_2" first="0" last="10" length="0.3"/>
       </geometry>
     </geometry>
     <geometry name="card_13" model="card_front" motion="fade" local="1 0 0 0 1 0 0 0 1 572 500 -36">
       <add_motion name="hide" first="20" last="30" length="0.4"/>
       <geometry name="card_13" model="find_bottle" card="bottle" local="1.2 0 0 0 1.2 0 0 0 1 0 0 -1"/>
-      <geometry name="cover" model="card_back" motion="fade" local="1 0 0 0 1 0 0 0 1 0 0 -2">
-        <add_motion name="turn_1" first="20" last="30" length="0.3"/>
+      <geometry name="cover" model="card_back" motion="card_turn" local="1 0 0 0 1 0 0 0 1 0 0 -2">
+        <add_motion name="turn_1" first="20" last="60" length="1.2"/>
         <add_motion name="turn_2" first="0" last="10" length="0.3"/>
       </geometry>
     </geometry>
     <geometry name="card_14" model="card_front" motion="fade" local="1 0 0 0 1 0 0 0 1 692 500 -36">
       <add_motion name="hide" first="20" last="30" length="0.4"/>
       <geometry name="card_14" model="find_star" card="star" local="1.2 0 0 0 1.2 0 0 0 1 0 0 -1"/>
-      <geometry name="cover" model="card_back" motion="fade" local="1 0 0 0 1 0 0 0 1 0 0 -2">
-        <add_motion name="turn_1" first="20" last="30" length="0.3"/>
+      <geometry name="cover" model="card_back" motion="card_turn" local="1 0 0 0 1 0 0 0 1 0 0 -2">
+        <add_motion name="turn_1" first="20" last="60" length="1.2"/>
         <add_motion name="turn_2" first="0" last="10" length="0.3"/>
       </geometry>
     </geometry>
     <geometry name="card_21" model="card_front" motion="fade" local="1 0 0 0 1 0 0 0 1 332 300 -36">
       <add_motion name="hide" first="20" last="30" length="0.4"/>
       <geometry name="card_21" model="find_bottle" card="bottle" local="1.2 0 0 0 1.2 0 0 0 1 0 0 -1"/>
-      <geometry name="cover" model="card_back" motion="fade" local="1 0 0 0 1 0 0 0 1 0 0 -2">
-        <add_motion name="turn_1" first="20" last="30" length="0.3"/>
+      <geometry name="cover" model="card_back" motion="card_turn" local="1 0 0 0 1 0 0 0 1 0 0 -2">
+        <add_motion name="turn_1" first="20" last="60" length="1.2"/>
         <add_motion name="turn_2" first="0" last="10" length="0.3"/>
       </geometry>
     </geometry>
     <geometry name="card_22" model="card_front" motion="fade" local="1 0 0 0 1 0 0 0 1 452 300 -36">
       <add_motion name="hide" first="20" last="30" length="0.4"/>
       <geometry name="card_22" model="find_shell" card="shell" local="1.2 0 0 0 1.2 0 0 0 1 0 0 -1"/>
-      <geometry name="cover" model="card_back" motion="fade" local="1 0 0 0 1 0 0 0 1 0 0 -2">
-        <add_motion name="turn_1" first="20" last="30" length="0.3"/>
+      <geometry name="cover" model="card_back" motion="card_turn" local="1 0 0 0 1 0 0 0 1 0 0 -2">
+        <add_motion name="turn_1" first="20" last="60" length="1.2"/>
         <add_motion name="turn_2" first="0" last="10" length="0.3"/>
       </geometry>
     </geometry>
     <geometry name="card_23" model="card_front" motion="fade" local="1 0 0 0 1 0 0 0 1 572 300 -36">
       <add_motion name="hide" first="20" last="30" length="0.4"/>
       <geometry name="card_23" model="find_star" card="star" local="1.2 0 0 0 1.2 0 0 0 1 0 0 -1"/>
-      <geometry name="cover" model="card_back" motion="fade" local="1 0 0 0 1 0 0 0 1 0 0 -2">
-        <add_motion name="turn_1" first="20" last="30" length="0.3"/>
+      <geometry name="cover" model="card_back" motion="card_turn" local="1 0 0 0 1 0 0 0 1 0 0 -2">
+        <add_motion name="turn_1" first="20" last="60" length="1.2"/>
         <add_motion name="turn_2" first="0" last="10" length="0.3"/>
       </geometry>
     </geometry>
     <geometry name="card_24" model="card_front" motion="fade" local="1 0 0 0 1 0 0 0 1 692 300 -36">
       <add_motion name="hide" first="20" last="30" length="0.4"/>
       <geometry name="card_24" model="find_star" card="star" local="1.2 0 0 0 1.2 0 0 0 1 0 0 -1"/>
-      <geometry name="cover" model="card_back" motion="fade" local="1 0 0 0 1 0 0 0 1 0 0 -2">
-        <add_motion name="turn_1" first="20" last="30" length="0.3"/>
+      <geometry name="cover" model="card_back" motion="card_turn" local="1 0 0 0 1 0 0 0 1 0 0 -2">
+        <add_motion name="turn_1" first="20" last="60" length="1.2"/>
         <add_motion name="turn_2" first="0" last="10" length="0.3"/>
       </geometry>
     </geometry>

@@ -86,6 +86,8 @@ TEST_F(CardsGameTest, PairsAreRemovedOthersTurnBackAndTheLastPairWins) {
         EXPECT_TRUE(Turning(first, "turn_1") && Turning(second, "turn_1"));
         ClickAt(turn.first == 100 ? 300 : 100);
         EXPECT_EQ(game->firstCard, first) << "no click counts while a pair waits";
+        Step(0.1f);
+        EXPECT_TRUE(game->comparing) << "the pair stays face up while its covers turn";
         Steps(3, 0.25f);
         EXPECT_FALSE(game->comparing);
         EXPECT_EQ(game->firstCard, nullptr);
