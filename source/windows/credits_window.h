@@ -1,6 +1,6 @@
 #pragma once
-// The credits: a modal window built from the scene description "credits", opened from the main menu and
-// closed by any click. Made at the first opening and reused.
+// The credits: a modal window built from a scene description ("credits"; the help page uses it too), opened
+// from the main menu and closed by any click. Made at the first opening and reused.
 
 #include <string>
 

@@ -1,44 +1,24 @@
 #include "source/windows/help_window.h"
 
-#include "source/scene/game_object_manager.h"
+#include "source/scene/object_handles.h"
 
 namespace {
 
-// Main thread only: made and shown from a click, forgotten when the tree destroys the window.
-cHelpWindow* g_help = nullptr;
+// Main thread only. A handle, not a pointer: the tree may destroy the window, and the credits window only
+// forgets itself as the credits.
+int32_t g_help = 0;
 
 } // namespace
 
-cHelpWindow::cHelpWindow(const std::string& sceneName) : cModalWindow(sceneName, nullptr, true) {
-    CreateFromScene(sceneName);
-}
-
-cHelpWindow::~cHelpWindow() {
-    if (g_help == this)
-        g_help = nullptr;
-}
-
-bool cHelpWindow::HandleInput() {
-    // On the way out already, a click belongs to the windows below.
-    if (IsUp() && LeftButtonPressed()) {
-        Hide();
-        cGameObjectManager::inputConsumed = true;
-    }
-    return cModalWindow::HandleInput();
-}
-
-void cHelpWindow::SetStateRaw(int32_t newState) {
-    cModalWindow::SetStateRaw(newState);
-    if (newState == kHidden || newState == kClosed)
-        SetModal(false);
-}
-
 void ShowHelp(cGameObject*) {
-    if (!g_help)
-        g_help = new cHelpWindow("help");
-    g_help->Show();
+    cCreditsWindow* help = GetHelpWindow();
+    if (!help) {
+        help = new cCreditsWindow("help");
+        g_help = GetObjectHandle(help);
+    }
+    help->Show();
 }
 
-cHelpWindow* GetHelpWindow() {
-    return g_help;
+cCreditsWindow* GetHelpWindow() {
+    return dynamic_cast<cCreditsWindow*>(FindObjectByHandle(g_help));
 }

@@ -220,7 +220,7 @@ TEST_F(ContentWindows, CreditsComeInAndGoAtAClick) {
 // level: play_panel.)
 TEST_F(ContentWindows, HelpComesInAndGoesAtAClick) {
     ShowHelp(nullptr);
-    cHelpWindow* help = GetHelpWindow();
+    cCreditsWindow* help = GetHelpWindow();
     ASSERT_NE(help, nullptr);
     EXPECT_FALSE(help->GetChildren().empty()) << "the help scene built nothing";
     sPassage passage = ComesInWaitsAndGoes(help);

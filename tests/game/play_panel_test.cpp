@@ -281,7 +281,7 @@ TEST_F(PlayPanel, HintsActionPopupsActionPageAndIncomeCounterShowWhatThePlayerNe
     player.Click("the options' help", In(options, "window_options/help"));
     player.Then("waiting for the help page", [] { return Working(GetHelpWindow()); });
     player.Do("reading the help page", [] {
-        cHelpWindow* help = GetHelpWindow();
+        cCreditsWindow* help = GetHelpWindow();
         const struct {
             const char* path;
             const char* text;
