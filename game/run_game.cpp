@@ -42,6 +42,7 @@
 #include "source/string_utils.h"
 #include "source/text_manager.h"
 #include "source/thread.h"
+#include "source/windows/cards_game.h"
 #include "source/windows/dialog_manager.h"
 #include "source/windows/game_loading_window.h"
 #include "source/windows/game_panel.h"
@@ -170,8 +171,11 @@ private:
         cGameObjectManager* manager = cGameObjectManager::Instance();
         std::map<std::string, int32_t> now;
         for (cGameObject* child : manager->GetCamera()->GetChildren())
-            if (cGameWindow* window = dynamic_cast<cGameWindow*>(child))
+            if (cGameWindow* window = dynamic_cast<cGameWindow*>(child)) {
                 now[window->name] = window->GetState();
+                if (const cCardsGame* cards = dynamic_cast<const cCardsGame*>(window))
+                    TraceCards(*cards);
+            }
         // The goals window lives under the level's panel, not the camera; a player waits on it all the same.
         if (const cGamePanel* panel = cGameLevel::Panel())
             if (const cGameWindow* goals = panel->goals.window)
@@ -186,6 +190,16 @@ private:
             }
         }
         m_states.swap(now);
+    }
+
+    // "cards: N in play" as a card game's pairs are taken: the game takes no click while a pair is compared,
+    // so a player clicks the next pair once the last one has gone.
+    void TraceCards(const cCardsGame& game) {
+        const long inPlay = std::count_if(game.cards.begin(), game.cards.end(),
+                                          [](const cGameObject* card) { return card->properties.enabled; });
+        if (game.GetState() == cGameWindow::kWorking && inPlay != m_cardsInPlay)
+            std::printf("cards: %ld in play\n", inPlay);
+        m_cardsInPlay = game.GetState() == cGameWindow::kWorking ? inPlay : -1;
     }
 
     // --- Drowning and rescue: "level: figure shown at X Y" (screen units) or "level: figure hidden" as the
@@ -295,6 +309,7 @@ private:
     bool m_ready = false;
     bool m_loaded = false;
     int m_motion = 0;
+    long m_cardsInPlay = -1;
     std::set<std::string> m_stamped;
     std::map<std::string, int32_t> m_states;
     // The windows' state changes of this turn, reported again once their first frame is drawn.

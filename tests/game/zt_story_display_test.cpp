@@ -137,8 +137,10 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
         ASSERT_TRUE(player.Click(at[cards[i + 1]])) << pair << "\n" << zt.Describe();
         if (i == 0)
             photograph("cards_turned");
-        // Both turn, are compared and fade out together before the next pair is turned.
-        std::this_thread::sleep_for(1500ms);
+        // Both turn and are compared before the game takes the next click; then they fade out together.
+        ASSERT_TRUE(trace.Wait("cards: " + std::to_string(cards.size() - i - 2) + " in play"))
+            << pair << "\n" << zt.Describe();
+        std::this_thread::sleep_for(500ms);
         photograph("cards_pair_" + pair);
     }
     ASSERT_TRUE(trace.Wait("screen: cards_shells closed")) << zt.Describe();

@@ -420,12 +420,12 @@ inline bool PlayFirstErrands(cPlayer& player, cTrace& trace, const std::string& 
         !ClickUntil(player, trace, at["boat"], "screen: cards_shells appearing", 40, 3s) ||
         !trace.Wait("screen: cards_shells working drawn"))
         return false;
-    for (size_t i = 0; i < cards.size(); i += 2) {
-        if (!player.Click(at[cards[i]]) || !player.Click(at[cards[i + 1]]))
+    // Both cards of a pair turn and are compared before the game takes the next click: the pair's going is
+    // waited for, however slowly a loaded machine turns them.
+    for (size_t i = 0; i < cards.size(); i += 2)
+        if (!player.Click(at[cards[i]]) || !player.Click(at[cards[i + 1]]) ||
+            !trace.Wait("cards: " + std::to_string(cards.size() - i - 2) + " in play"))
             return false;
-        // Both turn, are compared and fade out before the next pair.
-        std::this_thread::sleep_for(1500ms);
-    }
     return trace.Wait("screen: cards_shells closed") && trace.Wait("screen: bubble_tom_r working drawn");
 }
 
