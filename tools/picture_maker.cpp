@@ -195,12 +195,13 @@ void Background() {
     for (int y = 244; y < 384; y += 14)
         for (int x = (y / 14) % 2 * 20; x < 512; x += 40)
             c.RoundRect(float(x), float(y), float(x + 18), float(y + 2), 1, Rgb(0xFFFFFF, 0.25f), Rgb(0xFFFFFF, 0.25f));
-    // The island: sand, grass and two palms.
-    c.Shape(120, 200, 400, 260, [](float px, float py) {
+    // The island: sand, grass and two palms. Each shape's box holds its whole ellipse, so that the shore is
+    // round all the way along the bottom too.
+    c.Shape(118, 214, 402, 286, [](float px, float py) {
         float dx = (px - 260) / 140, dy = (py - 250) / 34;
         return (std::sqrt(dx * dx + dy * dy) - 1) * 30;
     }, [](float, float) { return kSand; });
-    c.Shape(170, 205, 350, 250, [](float px, float py) {
+    c.Shape(168, 216, 352, 264, [](float px, float py) {
         float dx = (px - 260) / 90, dy = (py - 240) / 22;
         return (std::sqrt(dx * dx + dy * dy) - 1) * 20;
     }, [](float, float) { return kLeaf; });
@@ -445,11 +446,12 @@ void Islands() {
         }
     for (int i = 0; i < 3; ++i)
         IslandShape(chart, islands[i][0], islands[i][1], 58 - i * 4.0f, 36, i + 1, false);
-    // A compass rose in the corner.
-    chart.Circle(466, 52, 30, Rgb(0xFFF6E2, 0.85f), Rgb(0xF0D9A0, 0.85f));
-    chart.Polygon({466, 22, 472, 52, 466, 82, 460, 52}, kInk);
-    chart.Polygon({436, 52, 466, 46, 496, 52, 466, 58}, Rgb(0x5E6A75));
-    chart.Polygon({466, 22, 472, 52, 460, 52}, kCoral);
+    // A compass rose in the bottom right corner: the top right one lies under the global panel's Menu button.
+    const float rx = 466, ry = 334;
+    chart.Circle(rx, ry, 30, Rgb(0xFFF6E2, 0.85f), Rgb(0xF0D9A0, 0.85f));
+    chart.Polygon({rx, ry - 30, rx + 6, ry, rx, ry + 30, rx - 6, ry}, kInk);
+    chart.Polygon({rx - 30, ry, rx, ry - 6, rx + 30, ry, rx, ry + 6}, Rgb(0x5E6A75));
+    chart.Polygon({rx, ry - 30, rx + 6, ry, rx - 6, ry}, kCoral);
     Save("data/textures/tex_map.png", chart);
 
     // The water cells of each level's document (data/levels/location*.xml): a cove on Palm Cove's south
