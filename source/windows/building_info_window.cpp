@@ -42,6 +42,8 @@ cIncomeInfoWindow::cIncomeInfoWindow(const std::string& name, cGameObject* paren
     if (cGameObject* back = BuildInfoWindow(this, signs)) {
         title = back->node->FindChild("name");
         money = back->node->FindChild("m");
+        moneyIcon = back->node->FindChild("icon");
+        brokenNote = back->node->FindChild("broken");
     }
 }
 
@@ -59,7 +61,25 @@ void cIncomeInfoWindow::Refresh() {
         const int32_t current = building->GetIncome();
         money->properties.SetProperty("text", IncomeFigureText(current, current ? 0 : building->GetFullIncome()));
     }
-    ShowLevelSigns(signs, building->level);
+    // A broken building earns nothing until mended: the window says so and what the repair takes, where the
+    // income and the level signs stand otherwise.
+    const bool broken = brokenNote && building->owned && building->broken;
+    if (brokenNote) {
+        brokenNote->SetVisible(broken);
+        if (cGameObject* materials = brokenNote->node->FindChild("m"))
+            materials->properties.SetProperty("text", IntToString(building->repairMaterials));
+        if (cGameObject* workers = brokenNote->node->FindChild("w"))
+            workers->properties.SetProperty("text", IntToString(building->repairWorkers));
+    }
+    for (cGameObject* figure : {money, moneyIcon})
+        if (figure)
+            figure->SetVisible(!broken);
+    if (!broken)
+        ShowLevelSigns(signs, building->level);
+    else
+        for (cGameObject* sign : signs)
+            if (sign)
+                sign->SetVisible(false);
 }
 
 // ---- The hotel's window ----

@@ -24,7 +24,11 @@ public:
     // Below "back"; null where the scene lacks them.
     cGameObject* title = nullptr;
     cGameObject* money = nullptr;
+    cGameObject* moneyIcon = nullptr;
     cGameObject* signs[3] = {nullptr, nullptr, nullptr}; // "upgrade_1".."upgrade_3"
+    // Shown instead of the income and the level signs while the building is broken: that it is, and what
+    // its repair takes ("m" materials, "w" workers).
+    cGameObject* brokenNote = nullptr;
 };
 
 // ---- The hotel's window ----

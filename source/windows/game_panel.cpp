@@ -612,6 +612,10 @@ void cGamePanel::Update(float dt) {
             hoverHint->Update(dt);
         for (cGameObject* row : goals.panelRowObjects)
             row->Update(dt);
+        // A change of money already happened: its floating figure drifts off rather than stand over the
+        // waiting level until the player's first action.
+        if (hud.floatingMoney && hud.floatingMoney->properties.visible)
+            hud.floatingMoney->Update(dt);
         step = 0.0f;
     }
     cGameWindow::Update(step);

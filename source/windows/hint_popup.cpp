@@ -135,6 +135,10 @@ void cHintPopup::Place(cGameObject* target) {
     } else if (code != 0) {
         ZT_LOG(2, "Hint popup %s placed without a target; shown where it stands", name.c_str());
     }
+    // What the pointer rests on is explained over everything on the screen, the story's bubbles among them,
+    // although the popup hangs in a window shown before them; only the message boxes stand over it.
+    if (sortKey < kSortKey)
+        SetSortRecursive(kSortKey);
     Show();
 }
 

@@ -23,6 +23,10 @@ public:
         kAlignMaxX = 32,
     };
 
+    // The draw order's sort key a popup takes when placed: over the windows and the story's bubbles (0), the
+    // results (50) among them, under the message and question boxes (100 and 200).
+    static constexpr int kSortKey = 60;
+
     cHintPopup(const std::string& name, cGameObject* parent, bool attachToRoot);
 
     // Measures the popup: see ReadBounds.
