@@ -34,8 +34,8 @@ TEST(ZtRescue, APlayerRescuesADrowningTouristWithAClickAndIsPaidWhenTheHelicopte
              {"edit_box/window_profile_small_q/ok", "messages"},
              {"document_welcome/back/ok", "story"},
              {"mainmenu/main_menu_back/start", "mainmenu"},
-             {"map/story_shell", "between"},
-             {"map/story_boat", "between"},
+             {"map/zoom_parent/zoom_parent_scale/story_shell", "between"},
+             {"map/zoom_parent/zoom_parent_scale/story_boat", "between"},
              {"ispy_beach/back/interface/skip", "minigames"},
              {"cards_shells/back/interface/skip", "minigames"},
              {"map/zoom_parent/zoom_parent_scale/location1", "between"},
@@ -67,13 +67,13 @@ TEST(ZtRescue, APlayerRescuesADrowningTouristWithAClickAndIsPaidWhenTheHelicopte
     ASSERT_TRUE(trace.Wait("screen: map working drawn")) << zt.Describe();
     // The story's first errands hold the map until they are done: both games are opened and skipped.
     ASSERT_TRUE(trace.Wait("screen: bubble_message_r working drawn")) << zt.Describe();
-    ASSERT_TRUE(ClickUntil(player, trace, at["map/story_shell"], "screen: ispy_beach appearing", 40, 3s))
+    ASSERT_TRUE(ClickUntil(player, trace, at["map/zoom_parent/zoom_parent_scale/story_shell"], "screen: ispy_beach appearing", 40, 3s))
         << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: ispy_beach working drawn")) << zt.Describe();
     ASSERT_TRUE(ClickUntil(player, trace, at["ispy_beach/back/interface/skip"], "screen: ispy_beach closed", 10, 3s))
         << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: bubble_tom_r working drawn")) << zt.Describe();
-    ASSERT_TRUE(ClickUntil(player, trace, at["map/story_boat"], "screen: cards_shells appearing", 40, 3s))
+    ASSERT_TRUE(ClickUntil(player, trace, at["map/zoom_parent/zoom_parent_scale/story_boat"], "screen: cards_shells appearing", 40, 3s))
         << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: cards_shells working drawn")) << zt.Describe();
     ASSERT_TRUE(

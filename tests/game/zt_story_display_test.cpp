@@ -49,8 +49,8 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
         {"messages", "edit_box/window_profile_small_q/ok"},
         {"story", "document_welcome/back/ok"},
         {"mainmenu", "mainmenu/main_menu_back/start"},
-        {"between", "map/story_shell"},
-        {"between", "map/story_boat"},
+        {"between", "map/zoom_parent/zoom_parent_scale/story_shell"},
+        {"between", "map/zoom_parent/zoom_parent_scale/story_boat"},
         {"between", "map/zoom_parent/zoom_parent_scale/location1"},
         {"between", "map/zoom_parent/zoom_parent_scale/location2"},
         {"between", "global_panel/line/bonus/research"},
@@ -114,7 +114,7 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
     photograph("request_stays");
 
     // The beach opens the hidden-object game; the three things are found one by one.
-    ASSERT_TRUE(clickUntil(at["map/story_shell"], "screen: ispy_beach appearing")) << zt.Describe();
+    ASSERT_TRUE(clickUntil(at["map/zoom_parent/zoom_parent_scale/story_shell"], "screen: ispy_beach appearing")) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: ispy_beach working drawn")) << zt.Describe();
     photograph("ispy");
     for (const char* thing : {"shell", "star", "bottle"}) {
@@ -128,7 +128,7 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
     // Ada thanks; Tom asks a few seconds later, and his boat opens the card game.
     ASSERT_TRUE(trace.Wait("screen: bubble_tom_r working drawn")) << zt.Describe();
     photograph("tom_asks");
-    ASSERT_TRUE(clickUntil(at["map/story_boat"], "screen: cards_shells appearing")) << zt.Describe();
+    ASSERT_TRUE(clickUntil(at["map/zoom_parent/zoom_parent_scale/story_boat"], "screen: cards_shells appearing")) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: cards_shells working drawn")) << zt.Describe();
     photograph("cards");
     for (size_t i = 0; i < cards.size(); i += 2) {

@@ -394,8 +394,8 @@ inline bool PlayFirstErrands(cPlayer& player, cTrace& trace, const std::string& 
     std::string error;
     const std::vector<std::string> cards = {"card_11", "card_22", "card_13", "card_21",
                                             "card_12", "card_14", "card_23", "card_24"};
-    std::map<std::string, sTarget> targets = {{"shell", {"between", "map/story_shell"}},
-                                              {"boat", {"between", "map/story_boat"}},
+    std::map<std::string, sTarget> targets = {{"shell", {"between", "map/zoom_parent/zoom_parent_scale/story_shell"}},
+                                              {"boat", {"between", "map/zoom_parent/zoom_parent_scale/story_boat"}},
                                               {"find_shell", {"minigames", "ispy_beach/back/shell"}},
                                               {"find_star", {"minigames", "ispy_beach/back/star"}},
                                               {"find_bottle", {"minigames", "ispy_beach/back/bottle"}}};
@@ -437,8 +437,8 @@ inline bool ToTheMapSkippingFirstErrands(cPlayer& player, cTrace& trace, const s
     std::string error;
     if (!ScreenPointsOf(scenes,
                         {{"start", {"mainmenu", "mainmenu/main_menu_back/start"}},
-                         {"shell", {"between", "map/story_shell"}},
-                         {"boat", {"between", "map/story_boat"}},
+                         {"shell", {"between", "map/zoom_parent/zoom_parent_scale/story_shell"}},
+                         {"boat", {"between", "map/zoom_parent/zoom_parent_scale/story_boat"}},
                          {"ispy_skip", {"minigames", "ispy_beach/back/interface/skip"}},
                          {"cards_skip", {"minigames", "cards_shells/back/interface/skip"}}},
                         at, error))

@@ -69,18 +69,23 @@
        while the location is reachable but not yet open. The map zooms in ("zoom_" and the island's number)
        before a level starts. -->
   <resource name="map" type="scene_resource">
-    <geometry name="background" model="map_background" local="1 0 0 0 1 0 0 0 1 512 384 40"/>
-    <!-- Sunlight glinting on the sea now and then. -->
-    <flash name="glint_1" model="glow" visible_time="0.4" random_min="3" random_max="7" local="0.3 0 0 0 0.3 0 0 0 1 150 640 30"/>
-    <flash name="glint_2" model="glow" visible_time="0.3" random_min="4" random_max="9" local="0.25 0 0 0 0.25 0 0 0 1 690 150 30"/>
-    <flash name="glint_3" model="glow" visible_time="0.4" random_min="5" random_max="10" local="0.3 0 0 0 0.3 0 0 0 1 600 60 30"/>
     <object name="zoom_parent" motion="zoom" local="1 0 0 0 1 0 0 0 1 512 384 0">
       <!-- By the island of the location clicked: 0 the home island. -->
       <add_motion name="zoom_0" first="0" last="10" length="0.8"/>
       <add_motion name="zoom_1" first="0" last="10" length="0.8"/>
       <!-- The map's "start" as it is shown again: back out of the zoom. -->
       <add_motion name="start" first="0" last="0" length="0.01"/>
+      <!-- The sea chart, its glints and the story's things zoom with the pins, so that a flag and its name
+           stay on their island while the map closes in on it. -->
       <object name="zoom_parent_scale">
+        <geometry name="background" model="map_background" local="1 0 0 0 1 0 0 0 1 0 0 40"/>
+        <!-- Sunlight glinting on the sea now and then. -->
+        <flash name="glint_1" model="glow" visible_time="0.4" random_min="3" random_max="7" local="0.3 0 0 0 0.3 0 0 0 1 -362 256 30"/>
+        <flash name="glint_2" model="glow" visible_time="0.3" random_min="4" random_max="9" local="0.25 0 0 0 0.25 0 0 0 1 178 -234 30"/>
+        <flash name="glint_3" model="glow" visible_time="0.4" random_min="5" random_max="10" local="0.3 0 0 0 0.3 0 0 0 1 88 -324 30"/>
+        <!-- What the story's quests send the player to: the shell on Palm Cove's beach and Tom's boat. -->
+        <geometry name="story_shell" model="find_shell" marker="shell_beach" local="0.6 0 0 0 0.6 0 0 0 1 -400 -112 -3"/>
+        <geometry name="story_boat" model="boat" marker="tom_boat" local="1 0 0 0 1 0 0 0 1 48 -234 -3"/>
         <level_button name="location1" model="location_pin" local="1 0 0 0 1 0 0 0 1 -272 -140 -2">
           <text name="label" model="box_name" font_id="2" alignment="cc" text_id="location1" color="1 1 1 1"
                 local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
@@ -101,7 +106,8 @@
                 local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
         </level_button>
         <!-- Routes are named after the island they open ("route_" and its number, from 1 on). -->
-        <geometry name="route_1" model="icon_time" local="1 0 0 0 1 0 0 0 1 160 -10 -1"/>
+        <!-- An open route: a ferry on its way, where the route's buy button stood. -->
+        <geometry name="route_1" model="boat" local="0.5 0 0 0 0.5 0 0 0 1 160 -10 -1"/>
         <object name="bonus" local="1 0 0 0 1 0 0 0 1 -380 -300 -2">
           <!-- Shown once the story applies the bonus "fake_final": the last island's door. -->
           <button name="fake_final" model="button" local="1 0 0 0 1 0 0 0 1 440 0 0">
@@ -110,12 +116,13 @@
         </object>
       </object>
     </object>
-    <!-- What the story's quests send the player to: the shell on Palm Cove's beach and Tom's boat. -->
-    <geometry name="story_shell" model="find_shell" marker="shell_beach" local="0.6 0 0 0 0.6 0 0 0 1 112 272 -3"/>
-    <geometry name="story_boat" model="boat" marker="tom_boat" local="1 0 0 0 1 0 0 0 1 560 150 -3"/>
-    <object name="shadow">
-      <geometry name="location2" model="location_area" color="0.5 1 1 1" local="1 0 0 0 1 0 0 0 1 520 484 1"/>
-      <geometry name="location3" model="location_area" color="0.5 1 1 1" local="1 0 0 0 1 0 0 0 1 820 284 1"/>
+    <!-- The closed locations' areas zoom as the chart does: the same clips about the same centre. -->
+    <object name="shadow" motion="zoom" local="1 0 0 0 1 0 0 0 1 512 384 0">
+      <add_motion name="zoom_0" first="0" last="10" length="0.8"/>
+      <add_motion name="zoom_1" first="0" last="10" length="0.8"/>
+      <add_motion name="start" first="0" last="0" length="0.01"/>
+      <geometry name="location2" model="location_area" color="0.5 1 1 1" local="1 0 0 0 1 0 0 0 1 8 100 1"/>
+      <geometry name="location3" model="location_area" color="0.5 1 1 1" local="1 0 0 0 1 0 0 0 1 308 -100 1"/>
     </object>
     <button name="buy_route_1" model="button_square" local="1 0 0 0 1 0 0 0 1 672 374 -3">
       <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
@@ -319,42 +326,66 @@
             local="1 0 0 0 1 0 0 0 1 -318 200 -1"/>
       <button name="route_1" model="button_research" hint="bonus" local="1 0 0 0 1 0 0 0 1 -330 120 -1">
         <text name="label" model="box_button" font_id="0" alignment="cc" text_id="route_1" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
-        <text name="cost" model="box_counter" font_id="2" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
+        <!-- The price in research points, the points' flask before it; both go once it is bought. -->
+        <text name="cost" model="box_counter" font_id="2" alignment="lc" text="0" local="1 0 0 0 1 0 0 0 1 58 -18 -1">
+          <geometry name="icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 -72 0 0"/>
+        </text>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
       </button>
       <button name="str_1" model="button_research" hint="bonus" local="1 0 0 0 1 0 0 0 1 -110 120 -1">
         <text name="label" model="box_button" font_id="0" alignment="cc" text_id="str_1" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
-        <text name="cost" model="box_counter" font_id="2" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
+        <!-- The price in research points, the points' flask before it; both go once it is bought. -->
+        <text name="cost" model="box_counter" font_id="2" alignment="lc" text="0" local="1 0 0 0 1 0 0 0 1 58 -18 -1">
+          <geometry name="icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 -72 0 0"/>
+        </text>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
       </button>
       <button name="tour_1" model="button_research" hint="bonus" local="1 0 0 0 1 0 0 0 1 110 120 -1">
         <text name="label" model="box_button" font_id="0" alignment="cc" text_id="tour_1" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
-        <text name="cost" model="box_counter" font_id="2" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
+        <!-- The price in research points, the points' flask before it; both go once it is bought. -->
+        <text name="cost" model="box_counter" font_id="2" alignment="lc" text="0" local="1 0 0 0 1 0 0 0 1 58 -18 -1">
+          <geometry name="icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 -72 0 0"/>
+        </text>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
       </button>
       <button name="hotel_button_0#1" model="button_research" hint="hotel" local="1 0 0 0 1 0 0 0 1 330 120 -1">
         <text name="label" model="box_button" font_id="0" alignment="cc" text_id="hotel_button_0#1" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
-        <text name="cost" model="box_counter" font_id="2" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
+        <!-- The price in research points, the points' flask before it; both go once it is bought. -->
+        <text name="cost" model="box_counter" font_id="2" alignment="lc" text="0" local="1 0 0 0 1 0 0 0 1 58 -18 -1">
+          <geometry name="icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 -72 0 0"/>
+        </text>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
       </button>
       <button name="hotel_button_1" model="button_research" hint="hotel" local="1 0 0 0 1 0 0 0 1 -330 30 -1">
         <text name="label" model="box_button" font_id="0" alignment="cc" text_id="hotel_button_1" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
-        <text name="cost" model="box_counter" font_id="2" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
+        <!-- The price in research points, the points' flask before it; both go once it is bought. -->
+        <text name="cost" model="box_counter" font_id="2" alignment="lc" text="0" local="1 0 0 0 1 0 0 0 1 58 -18 -1">
+          <geometry name="icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 -72 0 0"/>
+        </text>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
       </button>
       <button name="hotel_button_2" model="button_research" hint="hotel" local="1 0 0 0 1 0 0 0 1 -110 30 -1">
         <text name="label" model="box_button" font_id="0" alignment="cc" text_id="hotel_button_2" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
-        <text name="cost" model="box_counter" font_id="2" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
+        <!-- The price in research points, the points' flask before it; both go once it is bought. -->
+        <text name="cost" model="box_counter" font_id="2" alignment="lc" text="0" local="1 0 0 0 1 0 0 0 1 58 -18 -1">
+          <geometry name="icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 -72 0 0"/>
+        </text>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
       </button>
       <button name="income_button_3" model="button_research" hint="income" local="1 0 0 0 1 0 0 0 1 110 30 -1">
         <text name="label" model="box_button" font_id="0" alignment="cc" text_id="income_button_3" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
-        <text name="cost" model="box_counter" font_id="2" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
+        <!-- The price in research points, the points' flask before it; both go once it is bought. -->
+        <text name="cost" model="box_counter" font_id="2" alignment="lc" text="0" local="1 0 0 0 1 0 0 0 1 58 -18 -1">
+          <geometry name="icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 -72 0 0"/>
+        </text>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
       </button>
       <button name="raiting_button_3" model="button_research" hint="raiting" local="1 0 0 0 1 0 0 0 1 330 30 -1">
         <text name="label" model="box_button" font_id="0" alignment="cc" text_id="raiting_button_3" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
-        <text name="cost" model="box_counter" font_id="2" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
+        <!-- The price in research points, the points' flask before it; both go once it is bought. -->
+        <text name="cost" model="box_counter" font_id="2" alignment="lc" text="0" local="1 0 0 0 1 0 0 0 1 58 -18 -1">
+          <geometry name="icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 -72 0 0"/>
+        </text>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
       </button>
       <geometry name="research_progress" model="icon_research_big" motion="pulse" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -1">
@@ -391,7 +422,9 @@
       <text name="desc" model="box_name" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 30 -1"/>
       <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -10 -1"/>
       <text name="time" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -10 -1"/>
-      <text name="cost" model="box_counter" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -40 -1"/>
+      <text name="text_cost" model="box_counter" font_id="2" alignment="rc" text_id="research_cost" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -40 -1"/>
+      <geometry name="cost_icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 20 -40 -1"/>
+      <text name="cost" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 92 -40 -1"/>
       <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.18 0.55 0.27" local="1 0 0 0 1 0 0 0 1 0 -64 -1"/>
       <text name="another_research" model="box_name" font_id="2" alignment="cc" text_id="research_another" color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 0 -64 -1"/>
     </geometry>
@@ -404,7 +437,9 @@
       <text name="tourists" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 10 -1"/>
       <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -20 -1"/>
       <text name="time" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -20 -1"/>
-      <text name="cost" model="box_counter" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
+      <text name="text_cost" model="box_counter" font_id="2" alignment="rc" text_id="research_cost" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -44 -1"/>
+      <geometry name="cost_icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 20 -44 -1"/>
+      <text name="cost" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 92 -44 -1"/>
       <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.18 0.55 0.27" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
       <text name="another_research" model="box_name" font_id="2" alignment="cc" text_id="research_another" color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
     </geometry>
@@ -415,7 +450,9 @@
       <text name="income" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 40 10 -1"/>
       <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -20 -1"/>
       <text name="time" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -20 -1"/>
-      <text name="cost" model="box_counter" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
+      <text name="text_cost" model="box_counter" font_id="2" alignment="rc" text_id="research_cost" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -44 -1"/>
+      <geometry name="cost_icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 20 -44 -1"/>
+      <text name="cost" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 92 -44 -1"/>
       <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.18 0.55 0.27" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
       <text name="another_research" model="box_name" font_id="2" alignment="cc" text_id="research_another" color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
     </geometry>
@@ -426,7 +463,9 @@
       <text name="bag" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 40 10 -1"/>
       <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -20 -1"/>
       <text name="time" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -20 -1"/>
-      <text name="cost" model="box_counter" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
+      <text name="text_cost" model="box_counter" font_id="2" alignment="rc" text_id="research_cost" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -44 -1"/>
+      <geometry name="cost_icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 20 -44 -1"/>
+      <text name="cost" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 92 -44 -1"/>
       <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.18 0.55 0.27" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
       <text name="another_research" model="box_name" font_id="2" alignment="cc" text_id="research_another" color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
     </geometry>

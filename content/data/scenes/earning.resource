@@ -99,6 +99,18 @@
       <geometry name="upgrade_1" model="level_mark" visible="0" local="2 0 0 0 2.4 0 0 0 1 60 -60 -1"/>
       <geometry name="upgrade_2" model="level_mark" visible="0" local="2 0 0 0 2.4 0 0 0 1 30 -60 -1"/>
       <geometry name="upgrade_3" model="level_mark" visible="0" local="2 0 0 0 2.4 0 0 0 1 0 -60 -1"/>
+      <!-- In place of the income and the level signs while the building is broken: that it earns nothing
+           until it is repaired, and the materials and workers a repair takes. -->
+      <object name="broken" visible="0">
+        <text name="text" model="box_label" font_id="2" alignment="cc" text_id="income_broken"
+              color="1 0.62 0.09 0.07" local="1.5 0 0 0 1.8 0 0 0 1 0 16 -1"/>
+        <geometry name="materials" model="icon_materials" local="1.4 0 0 0 1.7 0 0 0 1 -100 -46 -1"/>
+        <text name="m" model="box_counter" font_id="0" alignment="cc" text="0" color="1 0.17 0.23 0.29"
+              local="1.6 0 0 0 2 0 0 0 1 -50 -46 -1"/>
+        <geometry name="workers" model="icon_worker" local="1.4 0 0 0 1.7 0 0 0 1 33 -46 -1"/>
+        <text name="w" model="box_counter" font_id="0" alignment="cc" text="0" color="1 0.17 0.23 0.29"
+              local="1.6 0 0 0 2 0 0 0 1 83 -46 -1"/>
+      </object>
     </geometry>
   </resource>
 </scenes>

@@ -222,7 +222,8 @@
           <add_motion name="build" first="0" last="100" length="1"/>
         </geometry>
       </object>
-      <geometry name="clock_big" model="icon_time" motion="fade" visible="0" local="1.4 0 0 0 1.4 0 0 0 1 170 10 -2">
+      <!-- The delivery's clock beside its bar, clear of the road button at the panel's right end. -->
+      <geometry name="clock_big" model="icon_time" motion="fade" visible="0" local="1.2 0 0 0 1.2 0 0 0 1 40 0 -2">
         <add_motion name="build" first="10" last="20" length="1"/>
         <add_motion name="hide" first="20" last="30" length="0.4"/>
       </geometry>

@@ -1,5 +1,5 @@
 -- Tom's card pairs: a few seconds after Ada's thanks Tom invites the player to a round of shell pairs
--- by his boat; winning (or skipping) ends his quest.
+-- by his boat; the game ended, won or skipped, ends his quest, and his thanks claim no win.
 
 local waited = 0
 
