@@ -6,8 +6,10 @@
 // they run short. Tourists walk into the hotel; the island breaks down one of the new shops, and a click on
 // it repairs it; the panel's "Goals" button shows the goals window again mid-play. With the tasks done the
 // level ends: the results window comes up naming its medal, is clicked through, and the map comes back. Each
-// stage is photographed (PNG pictures in the test output folder: map, level start with the goals window,
-// placement preview, the task rows after the first shops, the working hotel with tourists, the breakdown,
+// stage is photographed (PNG pictures in the test output folder: main menu, Tom's words after the skipped
+// cards, map, the map zooming into Palm Cove, level start with the goals window,
+// placement preview, the task rows after the first shops, the working hotel with tourists, the breakdown and
+// the broken shop's window,
 // the goals window again, the results, the map after), and the log holds no error. The waits are on the
 // program's traced lines, never on the clock alone.
 #include <gtest/gtest.h>
@@ -117,11 +119,18 @@ TEST(ZtLocation1, ANewPlayerPlaysPalmCoveToAMedalInRealTime) {
     // A new player to the map.
     ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Pia", at["name_ok"], at["document_ok"]))
         << zt.Describe();
-    ASSERT_TRUE(ToTheMapSkippingFirstErrands(player, trace, scenes)) << zt.Describe();
+    photograph("main_menu");
+    ASSERT_TRUE(ToTheMapSkippingFirstErrands(player, trace, scenes,
+                                             [&photograph](const std::string& name) { photograph(name); }))
+        << zt.Describe();
     std::this_thread::sleep_for(1500ms);
     photograph("map");
 
-    // Palm Cove; its goals come up over the island, their OK lets the level begin.
+    // Palm Cove; the map zooms into it (photographed on the way), then its goals come up over the island,
+    // their OK lets the level begin.
+    ASSERT_TRUE(player.Click(at["location1"])) << zt.Describe();
+    std::this_thread::sleep_for(600ms);
+    photograph("map_zoom");
     ASSERT_TRUE(ClickUntil(player, trace, at["location1"], "screen: map disappearing", 40, 3s))
         << zt.Describe();
     ASSERT_TRUE(trace.Came("screen: location1 working drawn", test::kChildDeadline)) << zt.Describe();
@@ -190,6 +199,10 @@ TEST(ZtLocation1, ANewPlayerPlaysPalmCoveToAMedalInRealTime) {
         << zt.Describe();
     std::this_thread::sleep_for(1s);
     photograph("breakdown");
+    // The pointer resting on the broken shop brings up its window, which says what its repair takes.
+    player.MoveTo(Cell(column, row));
+    std::this_thread::sleep_for(1500ms);
+    photograph("broken_window");
     const std::string repaired =
         "level: " + broken + " at " + std::to_string(column) + " " + std::to_string(row) + " working";
     const int workedBefore = CountLines(zt.Output(), repaired);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -430,9 +431,10 @@ inline bool PlayFirstErrands(cPlayer& player, cTrace& trace, const std::string& 
 }
 
 // From the main menu to the level map taking clicks, for a player who wants neither of the story's first
-// games: "start", then each game opened from the map and left by its "skip", and Tom's thanks clicked away.
-// False at the first step that does not come.
-inline bool ToTheMapSkippingFirstErrands(cPlayer& player, cTrace& trace, const std::string& scenes) {
+// games: "start", then each game opened from the map and left by its "skip", and Tom's words after it
+// (handed to `shoot` as "cards_skipped" when given) clicked away. False at the first step that does not come.
+inline bool ToTheMapSkippingFirstErrands(cPlayer& player, cTrace& trace, const std::string& scenes,
+                                         const std::function<void(const std::string&)>& shoot = nullptr) {
     std::map<std::string, sPoint> at;
     std::string error;
     if (!ScreenPointsOf(scenes,
@@ -452,6 +454,7 @@ inline bool ToTheMapSkippingFirstErrands(cPlayer& player, cTrace& trace, const s
            ClickUntil(player, trace, at["boat"], "screen: cards_shells appearing", 40, 3s) &&
            trace.Wait("screen: cards_shells working drawn") &&
            ClickUntil(player, trace, at["cards_skip"], "screen: cards_shells closed", 10, 3s) &&
+           (!shoot || (trace.Wait("screen: bubble_tom_r working drawn") && (shoot("cards_skipped"), true))) &&
            ClickUntil(player, trace, kQuietCorner, "screen: bubble_tom_r disappearing", 40, 3s);
 }
 
