@@ -2,7 +2,8 @@
 // wrong thing, met on the bundled content on the headless platform as a new player meets them:
 // - the story's two games left by their "Skip": Tom's words after the cards claim no win;
 // - on the map, a location's goals popup under the pointer is drawn over the assistant's speech bubble; the
-//   research lab's prices say what they cost, on its buttons and in its info page; while the map zooms
+//   research lab's prices say what they cost, on its buttons and in its info page; a bought sea route shows
+//   a ferry, not a clock; while the map zooms
 //   into Palm Cove its flag keeps its place on the chart's island;
 // - in Palm Cove the "+6000" of the start fades while the level still waits for the first action; the
 //   clock of a running material delivery keeps clear of the road button; a broken shop's window says it is
@@ -186,6 +187,25 @@ TEST_F(PlayScreens, TheStorySkippedClaimsNoWinAndTheMapsPopupsZoomAndPricesReadR
     });
     player.Click("the lab's close", [] { return Working(Lab()) ? Child(Lab(), "back/back") : nullptr; });
     player.Then("back on the map", [] { return Working(Map()) && !Lab()->IsUp(); });
+
+    // The sea route bought on the map with the wealth: where its buy button stood, a ferry (the map's boat,
+    // half its size) now sails the route, not a clock.
+    player.Do("the wealth for the route", [] { cGameState::GetCurrent()->wealth = 6000; });
+    player.Click("the route's buy button", [] {
+        cGameObject* buy = Working(Map()) ? Child(Map(), "buy_route_1") : nullptr;
+        return buy && buy->properties.visible && buy->properties.enabled ? buy : nullptr;
+    });
+    player.Then("seeing the route open", [] { return cGameState::GetCurrent()->technologies["route_1"]; });
+    player.Do("seeing the ferry on the route", [] {
+        cGameObject* route = Child(Map(), "zoom_parent/zoom_parent_scale/route_1");
+        cGameObject* boat = Child(Map(), "zoom_parent/zoom_parent_scale/story_boat");
+        ASSERT_TRUE(route && boat);
+        EXPECT_TRUE(OnScreen(route));
+        EXPECT_FALSE(OnScreen(Child(Map(), "buy_route_1")));
+        const cBoundingBox ferry = route->transform.GetWorldBounds(), whole = boat->transform.GetWorldBounds();
+        EXPECT_NEAR(ferry.max.x - ferry.min.x, (whole.max.x - whole.min.x) * 0.5f, 1.0f) << "no ferry on the route";
+        EXPECT_NEAR(ferry.max.y - ferry.min.y, (whole.max.y - whole.min.y) * 0.5f, 1.0f) << "no ferry on the route";
+    });
 
     // Palm Cove clicked: while the map zooms, its flag keeps its place on the chart's island (the pin's
     // place in the chart's own units does not move), and the chart does grow.
