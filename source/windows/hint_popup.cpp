@@ -2,6 +2,7 @@
 
 #include "source/directx/graphics.h"
 #include "source/log.h"
+#include "source/scene/game_object_manager.h"
 #include "source/scene/object_visual.h"
 
 namespace {
@@ -136,9 +137,20 @@ void cHintPopup::Place(cGameObject* target) {
         ZT_LOG(2, "Hint popup %s placed without a target; shown where it stands", name.c_str());
     }
     // What the pointer rests on is explained over everything on the screen, the story's bubbles among them,
-    // although the popup hangs in a window shown before them; only the message boxes stand over it.
-    if (sortKey < kSortKey)
+    // although the popup hangs in a window shown before them; only the message boxes stand over it. While a
+    // modal window is up elsewhere (the options over the level), the popup of a window below stays below it.
+    const cGameObject* modal =
+        cGameObjectManager::Exists() ? cGameObjectManager::Instance()->GetInputModal() : nullptr;
+    bool inModal = modal == nullptr;
+    for (const cGameObject* up = this; up && !inModal; up = up->GetParent())
+        inModal = up == modal;
+    if (inModal && sortKey < kSortKey) {
+        restSortKey = sortKey;
         SetSortRecursive(kSortKey);
+    } else if (!inModal && restSortKey >= 0) {
+        SetSortRecursive(restSortKey);
+        restSortKey = -1;
+    }
     Show();
 }
 

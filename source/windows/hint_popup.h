@@ -42,6 +42,8 @@ public:
     void SetScreenMargins(float left, float bottom, float right, float top);
 
     uint32_t alignment = kAlignMaxX | kAlignMaxY;
+    // The sort key the popup had before it was raised over the screen, -1 while it is not raised.
+    int restSortKey = -1;
     // The popup's extent around its origin.
     cBoundingBox popupBox;
     // The target's extent around the target's position.

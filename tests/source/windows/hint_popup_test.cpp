@@ -119,6 +119,37 @@ TEST_F(HintPopupTest, ZeroShowsInPlaceAndTheExtraOffsetComesLastOverTheOwnDepth)
     EXPECT_EQ(popup->GetState(), cGameWindow::kAppearing);
 }
 
+// A popup is drawn over the windows shown after the one it hangs in (a story bubble beside a map shown
+// before it): its sort key rises over theirs while it shows. With a modal window up elsewhere it stays
+// below that window, and it comes down again; a popup inside the modal window rises.
+TEST_F(HintPopupTest, APlacedPopupStandsOverLaterWindowsButNotOverAModalWindowElsewhere) {
+    cGameObject* target = Target(500, 400);
+    cHintPopup* popup = Popup();
+    cGameObject* content = new cGameObject("content", popup);
+    popup->Place(target);
+    EXPECT_EQ(popup->sortKey, cHintPopup::kSortKey);
+    EXPECT_EQ(content->sortKey, cHintPopup::kSortKey) << "its content with it";
+    EXPECT_GT(cHintPopup::kSortKey, 0) << "over the windows";
+    EXPECT_LT(cHintPopup::kSortKey, 100) << "under the message boxes";
+
+    cGameWindow* options = new cGameWindow("options", nullptr, true);
+    options->Show();
+    options->SetModal(true);
+    cHintPopup* inside = new cHintPopup("inside", options, false);
+    inside->popupBox = Box(-50, -20, 50, 20);
+    popup->Hide();
+    popup->Place(target);
+    EXPECT_EQ(popup->sortKey, 0) << "over the modal options";
+    EXPECT_EQ(content->sortKey, 0);
+    inside->Place(target);
+    EXPECT_EQ(inside->sortKey, cHintPopup::kSortKey) << "the modal window's own popup";
+
+    options->SetModal(false);
+    popup->Hide();
+    popup->Place(target);
+    EXPECT_EQ(popup->sortKey, cHintPopup::kSortKey);
+}
+
 TEST_F(HintPopupTest, TheContentIsMeasuredByItsBboxChildOrItself) {
     const float contentBox[6] = {0, 0, 0, 200, 100, 0};
     const float bboxBox[6] = {-5, -5, 0, 5, 5, 0};
