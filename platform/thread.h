@@ -62,8 +62,8 @@ private:
 
 uint32_t GetCurrentThreadId();
 
-// Pins the calling (main) thread to the first allowed CPU; threads created afterwards get the original
-// mask back so they do not all share one CPU.
+// Pins the calling (main) thread to the first allowed CPU (not in the headless backend, whose time is
+// scripted); threads created afterwards get the original mask back so they do not all share one CPU.
 void PinCurrentThreadToFirstCpu();
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/crash.h"
+#include "platform/platform.h"
 
 namespace platform {
 
@@ -134,6 +135,10 @@ uint32_t GetCurrentThreadId() {
 }
 
 void PinCurrentThreadToFirstCpu() {
+    // Headless time is scripted, so the pin would steady nothing; and every headless game a test run starts
+    // at once would share one processor.
+    if (IsHeadless())
+        return;
     cpu_set_t mask;
     if (sched_getaffinity(0, sizeof mask, &mask) != 0)
         return;
