@@ -26,9 +26,7 @@ bool cGroundPlot::Buy() {
         owner->PlaySfx("money");
     if (GetSelected() == this)
         ClearSelection();
-    cGamePanel* panel = cGameLevel::Panel();
-    if (panel)
-        panel->frozen = false;
+    cGamePanel::OnPlayerAction();
     if (offerSign)
         offerSign->SetVisible(false);
     if (costLabel)
@@ -44,8 +42,5 @@ void cGroundPlot::Update(float dt) {
     DeleteLater();
     if (cGameLevel* owner = Level())
         owner->RemoveObject(this);
-    if (cGamePanel* panel = cGameLevel::Panel())
-        panel->hud.AddMoney(-offerPrice, false);
-    else if (cGameState* game = cGameState::GetCurrent())
-        game->money = HoldToInt32(int64_t{game->money} - offerPrice);
+    ChangeMoney(-offerPrice);
 }
