@@ -2,7 +2,6 @@
 
 #include "game/game_level.h"
 #include "game/game_state.h"
-#include "game/profit_building.h"
 #include "source/windows/game_panel.h"
 
 cGroundPlot::cGroundPlot(const std::string& name, cGameObject* level) : cBuilding(name, level) {}
