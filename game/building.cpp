@@ -6,14 +6,15 @@
 #include <string>
 
 #include "game/building_manager.h"
-#include "game/game_state.h"
 #include "game/game_level.h"
+#include "game/game_state.h"
 #include "game/map_object.h"
 #include "source/dsound/sound_player.h"
 #include "source/log.h"
 #include "source/matrix.h"
 #include "source/random.h"
 #include "source/scene/button_object.h"
+#include "source/scene/object_clips.h"
 #include "source/scene/object_handles.h"
 #include "source/text_manager.h"
 #include "source/windows/game_panel.h"
@@ -33,23 +34,11 @@ int32_t Saturate(int64_t value) {
     return static_cast<int32_t>(value);
 }
 
-void PlayClips(cGameObject* object, const std::string& clip) {
-    if (!object)
-        return;
-    object->motions->PlayMotion(clip);
-    object->animations->PlayAnimation(clip);
-}
-
 void RefreshMaterials(cGameState* state) {
     if (cGamePanel* panel = cGameLevel::Panel()) {
         panel->hud.SetMaterialsText(state ? state->materials : 0);
         panel->hud.needRefresh = true;
     }
-}
-
-void Unfreeze() {
-    if (cGamePanel* panel = cGameLevel::Panel())
-        panel->frozen = false;
 }
 
 // ---- The building action page ----
@@ -408,17 +397,14 @@ bool cBuilding::Buy() {
     if (cGameLevel* owner = Level())
         owner->PlaySfx("money");
     SetPlayerOwn(true);
-    PlayClips(this, "buy");
+    PlayClip(this, "buy");
     if (costLabel)
         costLabel->SetVisible(false);
     offerSign->SetVisible(false);
-    if (cGamePanel* panel = cGameLevel::Panel())
-        panel->hud.AddMoney(-offerPrice, false);
-    else
-        game->money = Saturate(int64_t{game->money} - offerPrice);
+    ChangeMoney(-offerPrice);
     if (g_selected == this)
         ClearSelection();
-    Unfreeze();
+    cGamePanel::OnPlayerAction();
     // A building bought broken lights the warning; one bought whole may put it out.
     if (cGamePanel* panel = cGameLevel::Panel())
         panel->hud.UpdateWarning();
@@ -532,7 +518,7 @@ void cBuilding::OnJobComplete() {
             builds->SetVisible(false);
         if (cGameObject* parent = node->FindChild("parent"))
             parent->SetVisible(true);
-        PlayClips(this, "done");
+        PlayClip(this, "done");
         CallScript("OnBuildComplete");
         state = kWorking;
         ShowIncomeSign(this, owned);
@@ -545,11 +531,8 @@ void cBuilding::OnJobComplete() {
         const int32_t cost = std::max<int32_t>(0, GetCost());
         minCost = maxCost = Saturate(static_cast<int64_t>(static_cast<double>(cost) * 1.1));
         SetPlayerOwn(false);
-        if (cGamePanel* panel = cGameLevel::Panel())
-            panel->hud.AddMoney(cost, false);
-        else if (cGameState* game = cGameState::GetCurrent())
-            game->money = Saturate(int64_t{game->money} + cost);
-        PlayClips(this, "sale_sfx");
+        ChangeMoney(cost);
+        PlayClip(this, "sale_sfx");
         if (cGameObject* label = node->FindChildByPath("pb/sfx/income/money"))
             label->properties.SetProperty("text", "+" + std::to_string(cost));
         break;
@@ -557,8 +540,8 @@ void cBuilding::OnJobComplete() {
     case kDemolishing:
         OnDemolished();
         demolished = true;
-        PlayClips(this, "build_prepare");
-        PlayClips(this, "demolish_process");
+        PlayClip(this, "build_prepare");
+        PlayClip(this, "demolish_process");
         if (owner)
             owner->PlaySfx("demolish_process");
         if (g_selected == this)
@@ -585,7 +568,7 @@ void cBuilding::PrepareBuild() {
     const float time = (type ? type->buildTime : 0.0f) * factor;
     motions->SetClipLength("build_process", time);
     animations->SetAnimationSpeed("build_process", time);
-    PlayClips(this, "build_prepare");
+    PlayClip(this, "build_prepare");
     jobSound = "building_process";
     ShowIncomeSign(this, false);
     StartJob(cBuildingManager::Instance()->buildBars.Get(), type ? type->workers : 0, time);
@@ -596,7 +579,7 @@ void cBuilding::StartSelling() {
         owner->PlaySfx("money");
     state = kSelling;
     StartJob(cBuildingManager::Instance()->sellBars.Get(), 0, type ? type->buildTime : 0.0f);
-    Unfreeze();
+    cGamePanel::OnPlayerAction();
     pendingCommand = "cancel_sell";
 }
 
@@ -605,7 +588,7 @@ void cBuilding::StartDemolish() {
     ShowIncomeSign(this, false);
     StartJob(cBuildingManager::Instance()->demolishBars.Get(), type ? type->demolishWorkers : 0,
              type ? type->demolishTime : 0.0f);
-    Unfreeze();
+    cGamePanel::OnPlayerAction();
     pendingCommand = "cancel_demolish";
 }
 

@@ -120,6 +120,11 @@ cGame* cGame::GetCurrent() {
     return g_game.load(std::memory_order_acquire);
 }
 
+cGameWindow* cGame::EffectWindow() {
+    cGame* game = GetCurrent();
+    return game ? game->effectWindow : nullptr;
+}
+
 bool cGame::IsDeviceReady() {
     return cGraphics::IsDeviceOk();
 }
@@ -292,7 +297,7 @@ void cGame::UpdateDebugKeys() {
         overlayOn = !overlayOn;
     // Held at the top: a key held down for long must not wrap the counters round to a debt.
     if (KeyPressed(keys, kKeyWealth) && state)
-        state->wealth = AddHeld(state->wealth, 1000000);
+        state->AddWealth(1000000);
     if (KeyPressed(keys, kKeyResearch) && state)
         state->researchPoints = AddHeld(state->researchPoints, 100);
 }

@@ -42,6 +42,8 @@ public:
 
     // The game object while it exists, else null.
     static cGame* GetCurrent();
+    // The running game's transition effect window; null without a game.
+    static cGameWindow* EffectWindow();
 
     bool IsDeviceReady() override;
     bool Update(float dt) override;

@@ -90,11 +90,6 @@ const sLevelFunction kFunctions[] = {
     {"play_time", &cGameLevel::LuaPlayTime},
 };
 
-cGameWindow* EffectWindow() {
-    cGame* game = cGame::GetCurrent();
-    return game ? game->effectWindow : nullptr;
-}
-
 // The handler bound to the event belongs to the object.
 bool BoundTo(const tObjectHandler& handler, const void* object) {
     return !handler.IsNull() && handler->GetObject() == object;
@@ -136,10 +131,10 @@ cGamePanel* cGameLevel::Panel() {
 
 cGameLevel::cGameLevel(const std::string& levelName, const sLevelDesc& description)
     : cGameWindow(levelName, nullptr, false), levelDesc(description) {
-    // 1. The stop event's entry, made now so the game can bind it.
+    // The stop event's entry, made now so the game can bind it before the level first runs.
     stopEvent = &events["on_level_stop"];
 
-    // 2. The island, and the extras every level shares.
+    // The island, and the extras every level shares.
     {
         cResourceRef<cSceneResource> scene(levelName);
         if (scene && scene->GetRoot())
@@ -156,17 +151,18 @@ cGameLevel::cGameLevel(const std::string& levelName, const sLevelDesc& descripti
     if (panel)
         panel->hud.extraIncomeObject = this;
 
-    // 3. The arrival point waits out of sight.
+    // The arrival point waits out of sight.
     arrivalPoint = new cTourist("wait", this);
     cMatrix away;
     away.Translation(cVector3d(-1000.0f, -1000.0f, 1000.0f));
     arrivalPoint->transform.SetLocal(away);
 
-    // 4. The helicopter.
+    // The helicopter stays hidden until a rescue calls it.
     helicopter = MakeFromScene("helicopter", "helicopter");
     helicopter->SetVisible(false);
 
-    // 5, 6.
+    // The first waits of the periodic checks; the popup and passer-by scenes are held from here so that no
+    // first showing loads them in the middle of play.
     repairCheck = 20.0f;
     refillCheck = 10.0f;
     drownCheck = 10.0f;
@@ -174,12 +170,12 @@ cGameLevel::cGameLevel(const std::string& levelName, const sLevelDesc& descripti
         popupScenes.emplace_back(name);
     KeepFiguresLoaded();
 
-    // 7. The rescue display.
+    // The rescue display shows only over a lifted tourist.
     rescueDisplay = MakeFromScene("income", "income_tourist");
     rescueDisplay->SetVisible(false);
     helicopterState = 0;
 
-    // 8. The drowning figures: the first object of each figure's scene, or its holder without one.
+    // The drowning figures: the first object of each figure's scene, or its holder without one.
     const char* const figureScenes[4] = {"tourist", "tourist_1", "tourist_2", "tourist_3"};
     for (int i = 0; i < 4; ++i) {
         cGameObject* holder = MakeFromScene("tourist", figureScenes[i]);
@@ -190,11 +186,11 @@ cGameLevel::cGameLevel(const std::string& levelName, const sLevelDesc& descripti
     // --- The earning buildings' action page: the panel's, while the level runs. ---
     LinkActionPage(Panel());
 
-    // 9. The grid lies on the child "field"; a level without one has a grid of no cells.
+    // The grid lies on the child "field"; a level without one has a grid of no cells.
     grid.onBuildEvent = MemberDelegate(this, &cGameLevel::OnGridBuild);
     grid.Load(this, node->FindChild("field"));
 
-    // 10, 11.
+    // The panel's build buttons enter and leave this level's placement mode.
     m_buildModeHandler = MemberDelegate(this, &cGameLevel::OnBuildMode);
     m_cancelBuildHandler = MemberDelegate(this, &cGameLevel::OnCancelBuildMode);
     if (panel) {
@@ -203,7 +199,8 @@ cGameLevel::cGameLevel(const std::string& levelName, const sLevelDesc& descripti
         panel->SetEventHandler("on_cancel_build", m_cancelBuildHandler);
     }
 
-    // 12 to 16.
+    // Before the script runs: its functions, the properties it reads and the rescue rewards it may change
+    // must already be there.
     cLevelScript::Instance()->SetLevel(this);
     const int32_t rewards[4] = {1500, 2000, 2500, 3000};
     std::copy(rewards, rewards + 4, rescueRewards);
@@ -211,7 +208,7 @@ cGameLevel::cGameLevel(const std::string& levelName, const sLevelDesc& descripti
     startRandomAt = -1.0f;
     RegisterFunctions();
 
-    // 17, 18: the script, which usually reads the level's data in "OnLoading".
+    // The script, which usually reads the level's data in "OnLoading".
     randomEventCheck = 10.0f;
     currentAmbient = -1;
     ambientTimer = -1.0f;
@@ -219,7 +216,8 @@ cGameLevel::cGameLevel(const std::string& levelName, const sLevelDesc& descripti
     script.SetByName(levelName);
     CallScript("OnLoading");
 
-    // 19, 20.
+    // From here this is the running level: the walkers and the level functions find it, and a closed level
+    // left from before goes.
     goalClosedCallback = MemberDelegate(this, &cGameLevel::OnGoalClosed);
     passerTimer = 0.0f;
     drowningAllowed = true;
@@ -229,7 +227,7 @@ cGameLevel::cGameLevel(const std::string& levelName, const sLevelDesc& descripti
     g_currentLevel = this;
     paused = false;
 
-    // 21 to 23.
+    // The sounds, and the in-game options' restart and map buttons bound to this level.
     FillSoundEffects();
     demolishAllowed = false;
     m_restartHandler = MemberDelegate(this, &cGameLevel::OnRestart);
@@ -412,15 +410,15 @@ void cGameLevel::OnGridBuild(cGameObject* object) {
 }
 
 void cGameLevel::Show() {
-    // 1, 2.
+    // The island's music, and the window with its opening clip.
     cResourceRef<cSoundResource>& tune = soundEffects["music"];
     if (tune)
         cSoundManager::Instance()->PlayMusic(tune.Get());
     cGameWindow::Show();
     motions->PlayMotion("start");
     animations->PlayAnimation("start");
-    // 3 to 6.
-    levelClock = 14.0f;
+    // The clock waits for play to begin, and the panel, when it is this level's, is brought to the level.
+    levelClock = kClockBeforePlay;
     cGamePanel* panel = Panel();
     if (panel && OwnsPanel()) {
         panel->hud.RefreshCounters();
@@ -433,7 +431,7 @@ void cGameLevel::Show() {
     }
     drownTimer = 0.0f;
     scriptTimer = -1.0f;
-    // 7, 8.
+    // A start, unlike a restart, builds the periodic events anew: their accumulated times go.
     RebuildPeriodicEvents();
     Reinitialize();
 }
@@ -489,7 +487,7 @@ void cGameLevel::Reinitialize() {
     animations->PlayAnimation("start");
     if (panel)
         panel->SelectPage(0);
-    levelClock = 14.0f;
+    levelClock = kClockBeforePlay;
     ambientSounds.clear();
     currentAmbient = -1;
     cBuilding::ClearSelection();
@@ -538,12 +536,8 @@ void cGameLevel::Reinitialize() {
     buildFactor = Learned(state, "str_3") ? 0.75f : 1.0f;
     figureCount =
         Learned(state, "tour_3") ? 4 : (Learned(state, "tour_2") ? 3 : (Learned(state, "tour_1") ? 2 : 1));
-    if (Learned(state, "dop_1") && state) {
-        if (panel)
-            panel->hud.AddMoney(5000, true);
-        else
-            state->money = state->money > INT32_MAX - 5000 ? INT32_MAX : state->money + 5000;
-    }
+    if (Learned(state, "dop_1") && state)
+        ChangeMoney(5000, true);
     if (Learned(state, "dop_2") && panel)
         panel->hud.AddRating(2);
     if (Learned(state, "dop_3") && panel) {
@@ -580,7 +574,7 @@ float cGameLevel::GetGameStep(float dt) const {
     if (paused || (panel && panel->IsBusy()))
         return 0.0f;
     // Without a panel the full-screen effect alone holds the level.
-    const cGameWindow* effect = panel ? nullptr : EffectWindow();
+    const cGameWindow* effect = panel ? nullptr : cGame::EffectWindow();
     return effect && effect->properties.visible ? 0.0f : dt;
 }
 
@@ -647,7 +641,7 @@ void cGameLevel::UpdateStartSequence(float rawDt) {
 bool cGameLevel::RandomEventsOpen() const {
     const cGamePanel* panel = Panel();
     // While a medal can still be won, random trouble waits for the script's start time.
-    if (panel && panel->goals.GetMedalRank() != 0)
+    if (panel && panel->goals.GetMedal() != eMedal::None)
         return startRandomAt > 0.0f && levelClock > startRandomAt;
     return true;
 }
@@ -772,7 +766,7 @@ void cGameLevel::ChangeState(int32_t newState) {
         motions->StopMotion("appear");
         animations->StopAnimation("appear");
     } else if (newState == kDisappearing) {
-        if (cGameWindow* effect = EffectWindow())
+        if (cGameWindow* effect = cGame::EffectWindow())
             effect->Show();
     } else if (newState == kClosed && GetState() == kClosed) {
         DeleteLater();
@@ -780,7 +774,7 @@ void cGameLevel::ChangeState(int32_t newState) {
 }
 
 bool cGameLevel::UpdateAppear(float dt) {
-    if (cGameWindow* effect = EffectWindow()) {
+    if (cGameWindow* effect = cGame::EffectWindow()) {
         if (effect->GetState() == kWorking)
             effect->Hide();
         if (effect->GetState() == kAppearing || effect->GetState() == kDisappearing)
@@ -799,7 +793,7 @@ void cGameLevel::OpenGoals() {
 }
 
 bool cGameLevel::UpdateDisappear(float dt) {
-    cGameWindow* effect = EffectWindow();
+    cGameWindow* effect = cGame::EffectWindow();
     if (effect && effect->GetState() == kAppearing)
         return false;
     if (!cGameWindow::UpdateDisappear(dt))
@@ -854,8 +848,7 @@ void cGameLevel::LuaLevelComplete(cScriptCallback&) {
     PlaySfx("level_complete");
     if (!complete) {
         cGamePanel* panel = Panel();
-        const int32_t rank = panel ? panel->goals.GetMedalRank() : 0;
-        const int32_t result = rank == 1 ? 4 : (rank == 2 ? 3 : (rank == 3 ? 2 : 1));
+        const int32_t result = CompletedResult(panel ? panel->goals.GetMedal() : eMedal::None);
         if (cGameState* state = cGameState::GetCurrent()) {
             sLocationResult& best = state->locations[name];
             if (best.best < result) {

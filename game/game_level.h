@@ -58,10 +58,9 @@ public:
     // A road set holds a shape for every way four neighbours can join.
     static constexpr size_t kRoadShapes = 16;
 
-    // Start: music, the window shows, "start" plays, the clock is 14.0, the periodic events are rebuilt and
-    // the level is set up for a new run (Reinitialize).
+    // Start: music, the window shows, "start" plays, the clock reads kClockBeforePlay, the periodic events
+    // are rebuilt and the level is set up for a new run (Reinitialize).
     void Show() override;
-    void Start() { Show(); }
     // The panel is disabled (when it is this level's), the island drops back and the window disappears;
     // waiting jobs are forgotten and the profile saved.
     void Hide() override;
@@ -73,8 +72,8 @@ public:
     // The window, then the game time of the frame (play time and level clock).
     void Update(float dt) override;
 
-    // A new run: figures hidden, panel frozen, clock 14.0, the game state, grid and job list reset, the
-    // script's "Initialize", the pending timed events, and neither paused nor stopped.
+    // A new run: figures hidden, panel frozen, clock kClockBeforePlay, the game state, grid and job list
+    // reset, the script's "Initialize", the pending timed events, and neither paused nor stopped.
     void Reinitialize();
     // The frame's game time step: 0 while the panel is frozen or stopped, the script pauses the level, or the
     // options, goals or effect window show.
@@ -181,7 +180,10 @@ public:
     std::vector<sAmbientSound> ambientSounds;
     int32_t currentAmbient = -1; // index into ambientSounds
     float ambientTimer = -1.0f;
-    float levelClock = 14.0f;
+    // What the level clock reads from a run's start until its objects have fallen in and play begins; a run
+    // that still waits for the player keeps it then, one that does not starts again from 0.
+    static constexpr float kClockBeforePlay = 14.0f;
+    float levelClock = kClockBeforePlay;
     float passerTimer = 0.0f;
     float fallTimer = 0.0f;
     // Where the tourists come from: the level's own, whether or not its document places another.

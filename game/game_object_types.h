@@ -44,7 +44,6 @@ public:
     std::string GetTypeName() const override { return kLevelButtonType; }
     // The atlas cell of the first state that holds: disabled, pressed, hovered, normal.
     void RefreshLook() override;
-    void UpdateLook() { RefreshLook(); }
 
     bool passed = false;
 

@@ -1,6 +1,8 @@
 #include "game/game_state.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "source/binary_io.h"
 #include "source/log.h"
@@ -159,6 +161,64 @@ void cGameState::ResetAll() {
 bool cGameState::IsResearched(const std::string& name) const {
     auto found = technologies.find(name);
     return found == technologies.end() || found->second;
+}
+
+namespace {
+
+int32_t HeldSum(int32_t value, int64_t delta) {
+    return static_cast<int32_t>(std::clamp<int64_t>(
+        int64_t{value} + delta, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
+
+void cGameState::AddMoney(int64_t delta) {
+    money = HeldSum(money, delta);
+}
+
+void cGameState::AddWealth(int64_t delta) {
+    wealth = HeldSum(wealth, delta);
+}
+
+int32_t MedalRank(eMedal medal) {
+    switch (medal) {
+    case eMedal::Gold:
+        return 1;
+    case eMedal::Silver:
+        return 2;
+    case eMedal::Bronze:
+        return 3;
+    case eMedal::None:
+        break;
+    }
+    return 0;
+}
+
+eMedal MedalFromRank(int32_t rank) {
+    switch (rank) {
+    case 1:
+        return eMedal::Gold;
+    case 2:
+        return eMedal::Silver;
+    case 3:
+        return eMedal::Bronze;
+    default:
+        return eMedal::None;
+    }
+}
+
+int32_t CompletedResult(eMedal medal) {
+    switch (medal) {
+    case eMedal::Gold:
+        return 4;
+    case eMedal::Silver:
+        return 3;
+    case eMedal::Bronze:
+        return 2;
+    case eMedal::None:
+        break;
+    }
+    return 1;
 }
 
 void cGameState::ResetLevel() {

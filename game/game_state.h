@@ -3,6 +3,7 @@
 // file. While a profile is current its record is the current game state, whose fields the panels,
 // the level map, the level and the level scripts read and change directly.
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,9 +20,20 @@ struct sTask {
     std::string description;
 };
 
+// A level's medal. It is stored in two codes that must keep their values: the goals' rank (1 gold,
+// 2 silver, 3 bronze, 0 none, scripts and the log read it) and the result a profile keeps for a location,
+// which also indexes the level's rewards (0 not passed, 1 passed without a medal, 2 bronze, 3 silver, 4
+// gold). Code works with the enum and converts at those two edges only.
+enum class eMedal { None, Bronze, Silver, Gold };
+
+int32_t MedalRank(eMedal medal);
+eMedal MedalFromRank(int32_t rank);
+// The result of a level completed with the medal: never 0, a completed level is passed.
+int32_t CompletedResult(eMedal medal);
+
 // The best result of one location and the value recorded with it.
 struct sLocationResult {
-    int best = 0; // 0 none, 1 completed, 2 bronze, 3 silver, 4 gold
+    int best = 0; // the stored result code, see eMedal
     int value = 0;
 };
 
@@ -47,6 +59,10 @@ public:
     void ResetLevel();
     // A research counts as learned when the technology map has no entry for it or a true one.
     bool IsResearched(const std::string& name) const;
+    // The only writers of money and wealth: a sum is held to the int range, so no gain or price from
+    // content or scripts wraps a counter. In a level, money changes through ChangeMoney, which also shows it.
+    void AddMoney(int64_t delta);
+    void AddWealth(int64_t delta);
 
     // The current profile's record, null when no profile is current.
     static cGameState* GetCurrent();

@@ -2,7 +2,6 @@
 
 #include "game/game_level.h"
 #include "game/game_state.h"
-#include "game/profit_building.h"
 #include "source/windows/game_panel.h"
 
 cGroundPlot::cGroundPlot(const std::string& name, cGameObject* level) : cBuilding(name, level) {}
@@ -26,9 +25,7 @@ bool cGroundPlot::Buy() {
         owner->PlaySfx("money");
     if (GetSelected() == this)
         ClearSelection();
-    cGamePanel* panel = cGameLevel::Panel();
-    if (panel)
-        panel->frozen = false;
+    cGamePanel::OnPlayerAction();
     if (offerSign)
         offerSign->SetVisible(false);
     if (costLabel)
@@ -44,8 +41,5 @@ void cGroundPlot::Update(float dt) {
     DeleteLater();
     if (cGameLevel* owner = Level())
         owner->RemoveObject(this);
-    if (cGamePanel* panel = cGameLevel::Panel())
-        panel->hud.AddMoney(-offerPrice, false);
-    else if (cGameState* game = cGameState::GetCurrent())
-        game->money = HoldToInt32(int64_t{game->money} - offerPrice);
+    ChangeMoney(-offerPrice);
 }

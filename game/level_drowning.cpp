@@ -10,19 +10,11 @@
 #include "source/directx/graphics.h"
 #include "source/log.h"
 #include "source/random.h"
+#include "source/scene/object_clips.h"
 #include "source/scene/object_handles.h"
 #include "source/windows/game_panel.h"
 
 namespace {
-
-bool Plays(cGameObject* object, const std::string& clip) {
-    return object->animations->IsAnimationPlaying(clip) || object->motions->IsNamedMotionPlaying(clip);
-}
-
-void PlayClip(cGameObject* object, const std::string& clip) {
-    object->animations->PlayAnimation(clip);
-    object->motions->PlayMotion(clip);
-}
 
 // The world translation of an object, brought up to date from its parent first.
 cVector3d WorldPosition(cGameObject* object) {
@@ -150,11 +142,11 @@ void cGameLevel::UpdateRescue(float dt) {
     const bool figureShown = figure && figure->properties.visible;
     if (figureShown && !paused && helicopterState == 0) {
         if (!figureSinking) {
-            if (!Plays(figure, "build")) {
+            if (!ClipPlays(figure, "build")) {
                 figureSinking = true;
                 PlayClip(figure, "disappear");
             }
-        } else if (!Plays(figure, "disappear")) {
+        } else if (!ClipPlays(figure, "disappear")) {
             figure->SetVisible(false);
         }
     }
@@ -195,22 +187,17 @@ void cGameLevel::UpdateHelicopter(float dt, cGameObject* figure) {
                         money->properties.SetProperty("text", "+" + std::to_string(reward));
                 }
             }
-        } else if (helicopterState == 2 && !Plays(helicopter, "safe")) {
+        } else if (helicopterState == 2 && !ClipPlays(helicopter, "safe")) {
             PlayClip(helicopter, "up");
             helicopterState = 3;
             figure->SetVisible(false);
             // The reward is paid as the tourist is lifted away, not at the click.
-            if (cGamePanel* panel = Panel()) {
-                panel->hud.AddMoney(reward, false);
-            } else if (cGameState* state = cGameState::GetCurrent()) {
-                const int64_t money = int64_t{state->money} + reward;
-                state->money = money > INT32_MAX ? INT32_MAX : static_cast<int32_t>(money);
-            }
+            ChangeMoney(reward);
         }
         return;
     }
     if (helicopterState == 3) {
-        if (!Plays(helicopter, "up"))
+        if (!ClipPlays(helicopter, "up"))
             helicopterState = 4;
     } else if (helicopterState == 4) {
         const cVector3d p = WorldPosition(helicopter);

@@ -134,7 +134,7 @@ bool cGameLevel::HandleInput() {
                     PlaySfx("place_building");
                     grid.OnBuild(placementCell, type->name, false);
                     panel->placement.Cancel();
-                    panel->frozen = false;
+                    cGamePanel::OnPlayerAction();
                 }
             }
         }

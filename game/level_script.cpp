@@ -103,10 +103,7 @@ void cLevelScript::AddParam(cScriptCallback& call) {
         return;
     cGameHud* hud = Hud();
     if (name == "money") {
-        if (hud)
-            hud->AddMoney(value, false);
-        else
-            state->money = AddHeld(state->money, value);
+        ChangeMoney(value);
     } else if (name == "workers") {
         state->workers = AddHeld(state->workers, value);
         if (hud) {
@@ -120,7 +117,7 @@ void cLevelScript::AddParam(cScriptCallback& call) {
             hud->needRefresh = true;
         }
     } else if (name == "wealth") {
-        state->wealth = AddHeld(state->wealth, value);
+        state->AddWealth(value);
     }
 }
 
@@ -203,7 +200,7 @@ void cLevelScript::SetLevelComplete(cScriptCallback& call) {
         return;
     // Completed at least: a medal won earlier stays, with the income it brings.
     sLocationResult& location = state->locations[LocationName(number)];
-    location.best = std::max(location.best, 1);
+    location.best = std::max(location.best, CompletedResult(eMedal::None));
 }
 
 void cLevelScript::LoadLevel(cScriptCallback& call) {

@@ -9,6 +9,7 @@
 #include "game/game_state.h"
 #include "source/log.h"
 #include "source/matrix.h"
+#include "source/scene/object_clips.h"
 #include "source/scene/object_handles.h"
 #include "source/scene/scene_resource.h"
 #include "source/windows/game_panel.h"
@@ -20,15 +21,6 @@ namespace {
 std::vector<cRepairableBuilding*>& Instances() {
     static std::vector<cRepairableBuilding*> instances;
     return instances;
-}
-
-void PlayClips(cGameObject* object, const std::string& clip) {
-    object->motions->PlayMotion(clip);
-    object->animations->PlayAnimation(clip);
-}
-
-bool PlaysClip(cGameObject* object, const std::string& clip) {
-    return object->animations->IsAnimationPlaying(clip) || object->motions->IsNamedMotionPlaying(clip);
 }
 
 } // namespace
@@ -92,19 +84,19 @@ void cRepairableBuilding::BindChildren() {
 void cRepairableBuilding::StepSign() {
     switch (signPhase) {
     case kSignAppearing:
-        if (!PlaysClip(sign, "appear")) {
-            PlayClips(sign, "working");
+        if (!ClipPlays(sign, "appear")) {
+            PlayClip(sign, "working");
             signPhase = kSignWorking;
         }
         break;
     case kSignWorking:
-        if (!PlaysClip(sign, "working")) {
-            PlayClips(sign, "disappear");
+        if (!ClipPlays(sign, "working")) {
+            PlayClip(sign, "disappear");
             signPhase = kSignDisappearing;
         }
         break;
     case kSignDisappearing:
-        if (!PlaysClip(sign, "disappear")) {
+        if (!ClipPlays(sign, "disappear")) {
             sign->SetVisible(false);
             signPhase = kSignHidden;
         }
@@ -116,12 +108,12 @@ void cRepairableBuilding::StepSign() {
 
 void cRepairableBuilding::ShowSign() {
     sign->SetVisible(true);
-    PlayClips(sign, "appear");
+    PlayClip(sign, "appear");
     signPhase = kSignAppearing;
 }
 
 void cRepairableBuilding::DismissSign() {
-    PlayClips(sign, "disappear");
+    PlayClip(sign, "disappear");
     signPhase = kSignDisappearing;
 }
 
@@ -187,8 +179,7 @@ void cRepairableBuilding::StartRepair() {
     const cGameLevel* owner = Level();
     StartJob(cBuildingManager::Instance()->repairBars.Get(), repairWorkers,
              repairTime * (owner ? owner->repairFactor : 1.0f));
-    if (panel)
-        panel->frozen = false;
+    cGamePanel::OnPlayerAction();
 }
 
 void cRepairableBuilding::OnJobComplete() {
@@ -208,6 +199,6 @@ void cRepairableBuilding::OnJobComplete() {
         owner->CallScriptWith("OnRepairComplete", GetObjectHandle(this));
     if (cGameObject* repair = node->FindChildByPath("parent/repair"))
         repair->SetVisible(false);
-    PlayClips(this, "repair_end");
+    PlayClip(this, "repair_end");
     RefreshWarning();
 }

@@ -217,8 +217,7 @@ void cScriptedBuilding::OnButtonClick(cGameObject* button) {
     const int32_t index = FindButton(button->name);
     if (index < 0)
         return;
-    if (cGamePanel* panel = cGamePanel::GetCurrent())
-        panel->frozen = false;
+    cGamePanel::OnPlayerAction();
     // The record may go during the call.
     const std::string function = buttons[index].clickFunction;
     CallWithHandle(function);

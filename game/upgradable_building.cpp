@@ -7,17 +7,13 @@
 #include "game/game_level.h"
 #include "game/game_state.h"
 #include "source/log.h"
+#include "source/scene/object_clips.h"
 #include "source/scene/object_handles.h"
-#include "source/windows/game_panel.h"
 #include "source/string_utils.h"
+#include "source/windows/game_panel.h"
 #include "source/windows/popup_window.h"
 
 namespace {
-
-void PlayClips(cGameObject* object, const std::string& clip) {
-    object->motions->PlayMotion(clip);
-    object->animations->PlayAnimation(clip);
-}
 
 const char* const kIndicators[cUpgradableBuilding::kMaxLevel] = {"level_1", "level_2", "level_3"};
 
@@ -78,7 +74,7 @@ void cUpgradableBuilding::SetLevel(int32_t value) {
         }
         const bool shown = level >= k;
         if (animateLevelChange && shown && !indicator->properties.visible)
-            PlayClips(indicator, "appear");
+            PlayClip(indicator, "appear");
         indicator->SetVisible(shown);
     }
     if (missing && info && !m_missingIndicatorsLogged) {
@@ -101,7 +97,7 @@ void cUpgradableBuilding::BindChildren() {
             if (cGameObject* child = info->node->FindChild(indicator))
                 child->SetVisible(false);
     }
-    PlayClips(this, "show");
+    PlayClip(this, "show");
 }
 
 bool cUpgradableBuilding::HasNextLevelNeeds(bool& materials, bool& workers) const {
@@ -118,7 +114,7 @@ bool cUpgradableBuilding::StartUpgrade() {
         return false;
     ClearSelection();
     jobSound = "upgrade_process";
-    PlayClips(this, "upgrade_prepare");
+    PlayClip(this, "upgrade_prepare");
     cGamePanel* panel = cGameLevel::Panel();
     cGameState* game = cGameState::GetCurrent();
     game->materials = HoldToInt32(int64_t{game->materials} - materialsByLevel[level]);
@@ -131,8 +127,7 @@ bool cUpgradableBuilding::StartUpgrade() {
     StartJob(cBuildingManager::Instance()->upgradeBars.Get(), workersByLevel[level], time);
     upgrading = true;
     animateLevelChange = true;
-    if (panel)
-        panel->frozen = false;
+    cGamePanel::OnPlayerAction();
     return true;
 }
 
@@ -140,7 +135,7 @@ void cUpgradableBuilding::OnJobComplete() {
     cRepairableBuilding::OnJobComplete();
     if (!upgrading || broken)
         return;
-    PlayClips(this, "done");
+    PlayClip(this, "done");
     upgrading = false;
     SetLevel(level + 1);
     if (cGameLevel* owner = Level()) {

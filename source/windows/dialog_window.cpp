@@ -6,17 +6,9 @@
 #include "source/dsound/sound_player.h"
 #include "source/log.h"
 #include "source/scene/game_object_manager.h"
+#include "source/scene/object_clips.h"
 #include "source/script/script_interface.h"
 #include "source/string_utils.h"
-
-namespace {
-
-void PlayClip(cGameObject* object, const std::string& clip) {
-    object->motions->PlayMotion(clip);
-    object->animations->PlayAnimation(clip);
-}
-
-} // namespace
 
 cDialogWindow::cDialogWindow(const std::string& sceneName, cScriptInterface* script,
                              const std::string& onClose, const tDialogSteps& steps, cGameObject* parent)

@@ -13,6 +13,7 @@
 #include "source/log.h"
 #include "source/math_utils.h"
 #include "source/scene/motion_player.h"
+#include "source/scene/object_clips.h"
 #include "source/scene/object_handles.h"
 #include "source/scene/object_motions.h"
 #include "source/string_utils.h"
@@ -86,17 +87,6 @@ void StandInFinish(cGameObject* worker) {
 }
 
 // ---- Clips ----
-
-void PlayClips(cGameObject* object, const std::string& clip) {
-    if (!object)
-        return;
-    object->motions->PlayMotion(clip);
-    object->animations->PlayAnimation(clip);
-}
-
-bool ClipPlays(const cGameObject* object, const std::string& clip) {
-    return object && (object->animations->IsAnimationPlaying(clip) || object->motions->IsNamedMotionPlaying(clip));
-}
 
 bool AnythingPlays(const cGameObject* object) {
     return object && (object->animations->IsAnyAnimationPlaying() || object->motions->IsMotionPlaying());
@@ -188,7 +178,7 @@ void cGameHud::Build(cGamePanel* owner) {
     for (const auto& object : objects)
         *object.field = Find(owner, object.path);
     for (cGameObject* note : noMaterialNotes)
-        PlayClips(note, "no_material");
+        PlayClip(note, "no_material");
 }
 
 std::vector<cGameObject*> cGameHud::GetWorkers() const {
@@ -235,7 +225,7 @@ void cGameHud::ShowFloating(int32_t delta) {
     floatingMoney->SetVisible(true);
     floatingMoney->properties.SetProperty("text", delta > 0 ? "+" + IntToString(delta) : IntToString(delta));
     floatingMoney->properties.SetProperty("font_id", delta > 0 ? "39" : "40");
-    PlayClips(floatingMoney, "appear");
+    PlayClip(floatingMoney, "appear");
     floatingState = 1;
 }
 
@@ -244,10 +234,17 @@ void cGameHud::AddMoney(int32_t delta, bool silent) {
         ShowFloating(delta);
     cGameState* state = cGameState::GetCurrent();
     if (state) {
-        state->money = AddHeld(state->money, delta);
+        state->AddMoney(delta);
         SetMoneyText(state->money);
     }
     needRefresh = true;
+}
+
+void ChangeMoney(int32_t delta, bool silent) {
+    if (cGamePanel* panel = cGamePanel::GetCurrent())
+        panel->hud.AddMoney(delta, silent);
+    else if (cGameState* state = cGameState::GetCurrent())
+        state->AddMoney(delta);
 }
 
 void cGameHud::AddWorkers(int32_t delta) {
@@ -415,20 +412,20 @@ void cGameHud::UpdateWarning() {
     warningShown = on;
     HideIndicators();
     if (on)
-        PlayClips(minusIndicator, "minus_show");
+        PlayClip(minusIndicator, "minus_show");
     if (incomeCounter && panel)
         incomeCounter->transform.SetColour(on ? panel->warningColour : panel->normalColour);
 }
 
 void cGameHud::HideIndicators() {
     if (CurrentClipIs(plusIndicator, "plus_show"))
-        PlayClips(plusIndicator, "plus_hide");
+        PlayClip(plusIndicator, "plus_hide");
     if (CurrentClipIs(minusIndicator, "minus_show"))
-        PlayClips(minusIndicator, "minus_hide");
+        PlayClip(minusIndicator, "minus_hide");
 }
 
 void cGameHud::StartIncomeCycle() {
-    PlayClips(incomeProgress, "income");
+    PlayClip(incomeProgress, "income");
 }
 
 void cGameHud::UpdateFloating() {
@@ -443,7 +440,7 @@ void cGameHud::UpdateFloating() {
         return;
     }
     floatingState += 1;
-    PlayClips(floatingMoney, clips[floatingState]);
+    PlayClip(floatingMoney, clips[floatingState]);
 }
 
 void cGameHud::UpdateIncomeCycle() {
@@ -459,29 +456,30 @@ void cGameHud::UpdateIncomeCycle() {
     }
     AddMoney(incomePerCycle, false);
     if (panel)
-        PlayClips(panel, "income_done");
-    PlayClips(extraIncomeObject, "income");
+        PlayClip(panel, "income_done");
+    PlayClip(extraIncomeObject, "income");
     if (cycleSound)
         cSoundPlayer::Instance()->Play(cycleSound.Get(), false, false);
 }
 
 void cGameHud::UpdateMedalLines() {
-    const int32_t medal = panel ? panel->goals.GetMedalRank() : 0;
+    const eMedal medal = panel ? panel->goals.GetMedal() : eMedal::None;
+    const eMedal lineMedals[3] = {eMedal::Gold, eMedal::Silver, eMedal::Bronze};
     for (int32_t i = 0; i < 3; ++i) {
         cGameObject* line = medalLines[i];
         if (!line)
             continue;
         const bool hidden = panel && panel->IsHiddenByScript(line);
-        ShowObject(line, medal == i + 1 && !hidden);
+        ShowObject(line, medal == lineMedals[i] && !hidden);
     }
     const cGameState* state = cGameState::GetCurrent();
     SetTimeText(timeLines[0], state ? state->levelTime : 0.0f);
     float goal = 3601.0f;
-    if (panel && medal == 1)
+    if (panel && medal == eMedal::Gold)
         goal = panel->goals.goldTime;
-    else if (panel && medal == 2)
+    else if (panel && medal == eMedal::Silver)
         goal = panel->goals.silverTime;
-    else if (panel && medal == 3)
+    else if (panel && medal == eMedal::Bronze)
         goal = panel->goals.bronzeTime;
     SetTimeText(timeLines[1], goal);
 }
@@ -492,7 +490,7 @@ void cGameHud::Update() {
     if (pendingArrivals > 0 && arrivalObjects[0] && !AnythingPlays(arrivalObjects[0])) {
         pendingArrivals -= 1;
         for (cGameObject* arrival : arrivalObjects)
-            PlayClips(arrival, "tourist_in");
+            PlayClip(arrival, "tourist_in");
     }
     UpdateFloating();
     ShowObject(incomeCounter, !(panel && panel->frozen));

@@ -133,6 +133,11 @@ private:
     std::vector<sReach> reachable;
 };
 
+// The one way money is paid or earned in play (a price, a sale, a reward, a bonus, a script's gift): with the
+// panel up its counter shows the change (and, unless silent, the floating figure); without one only the game
+// state changes. Either way the sum is held to the int range.
+void ChangeMoney(int32_t delta, bool silent = false);
+
 // Minutes and seconds, two digits each ("01:15"), made visible; 3600 s or more hides the object. A negative
 // or undefined time reads 00:00. A null object is left alone.
 void SetTimeText(cGameObject* object, float seconds);

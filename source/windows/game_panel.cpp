@@ -227,19 +227,23 @@ void cGoals::SetMedalLimits() {
         SetText(Child(window, money[result - 1]), "text", IntToString(panel->levelDesc.medalMoney[result]));
 }
 
-int32_t cGoals::GetMedalRank() const {
+eMedal cGoals::GetMedal() const {
     const cGameState* state = cGameState::GetCurrent();
     const float played = state ? state->levelTime : 0.0f;
     // Whole seconds compared as floats: converting a damaged (huge or undefined) limit to an integer would be
     // undefined. An undefined limit is met by no time.
     const float t = std::trunc(played);
     if (t <= std::trunc(goldTime))
-        return 1;
+        return eMedal::Gold;
     if (t <= std::trunc(silverTime))
-        return 2;
+        return eMedal::Silver;
     if (t <= std::trunc(bronzeTime))
-        return 3;
-    return 0;
+        return eMedal::Bronze;
+    return eMedal::None;
+}
+
+int32_t cGoals::GetMedalRank() const {
+    return MedalRank(GetMedal());
 }
 
 void cGoals::ShowWindow(cGameObject*) {
@@ -335,11 +339,6 @@ bool ReadColour(const std::string& text, sColor& colour) {
 
 template <class T> cHintPopup* MakeInfoPopup(const std::string& type, cGameObject* detail, cGameObject* parent) {
     return new T(type, detail, parent);
-}
-
-cGameWindow* EffectWindow() {
-    cGame* game = cGame::GetCurrent();
-    return game ? game->effectWindow : nullptr;
 }
 
 } // namespace
@@ -455,6 +454,11 @@ cGamePanel* cGamePanel::GetCurrent() {
     return g_gamePanel.load(std::memory_order_acquire);
 }
 
+void cGamePanel::OnPlayerAction() {
+    if (cGamePanel* panel = GetCurrent())
+        panel->frozen = false;
+}
+
 void cGamePanel::SelectPage(int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= pages.size()) {
         ZT_LOG(1, "The game panel has no page %d (it has %d): the page stays", index,
@@ -489,7 +493,6 @@ void cGamePanel::ResetForLevel() {
     cBuilding::ClearSelection();
     hud.Reset();
     goals.SetMedalLimits();
-    cBuilding::ClearSelection();
     for (cGameObject* page : pages)
         if (cPanelPage* panelPage = AsPage(page))
             panelPage->ResetForLevel();
@@ -531,7 +534,7 @@ bool cGamePanel::IsBusy() const {
         return true;
     if (goals.windowOpen || (goals.window && goals.window->IsUp()))
         return true;
-    const cGameWindow* effect = EffectWindow();
+    const cGameWindow* effect = cGame::EffectWindow();
     return effect && effect->properties.visible;
 }
 
@@ -641,12 +644,11 @@ void cGamePanel::Show() {
     animations->PlayAnimation("start");
     cGameWindow::Show();
     hud.StartIncomeCycle();
-    SelectPage(0);
     if (PlacementHooks().clear)
         PlacementHooks().clear(this);
-    cBuilding::ClearSelection();
+    // The pages are reset before the first is chosen: choosing refreshes them all.
     ResetForLevel();
-    RefreshPageButtons();
+    SelectPage(0);
     if (cGameObject* bound = node->FindChild("line_bound"))
         lineBounds = bound->transform.GetWorldBounds();
     goals.ShowBlank(false);
@@ -681,7 +683,9 @@ void cGamePanel::LuaSetupColor(cScriptCallback& call) {
     cGamePanel* panel = GetCurrent();
     if (!panel)
         return;
-    sColor* colours[3] = {&panel->firstColour, &panel->warningColour, &panel->normalColour};
+    // The first colour is read for its log line only: nothing on the panel is drawn in it.
+    sColor unused;
+    sColor* colours[3] = {&unused, &panel->warningColour, &panel->normalColour};
     for (int i = 0; i < 3; ++i) {
         std::string text;
         call.GetString(i + 1, text);

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "game/game_state.h"
 #include "source/bounding_box.h"
 #include "source/color.h"
 #include "source/dsound/sound_resource.h"
+#include "source/windows/building_buttons.h"
 #include "source/windows/game_hud.h"
 #include "source/windows/game_window.h"
 #include "source/windows/level_map.h"
-#include "source/windows/building_buttons.h"
 #include "source/windows/placement_control.h"
 
 class cHoverHint;
@@ -63,8 +64,10 @@ public:
     // Resets the display for a level and fills the medal times and money rewards of the goals window.
     void SetMedalLimits();
 
-    // The medal the play time of the current game state earns now against the limits: 1 gold, 2 silver,
-    // 3 bronze, 0 none. Whole seconds are compared.
+    // The medal the play time of the current game state earns now against the limits. Whole seconds are
+    // compared.
+    eMedal GetMedal() const;
+    // The same as a rank: 1 gold, 2 silver, 3 bronze, 0 none.
     int32_t GetMedalRank() const;
     // Fills the research-point rewards, names the running island in the title and shows the goals window
     // (the panel's "goals" button).
@@ -117,6 +120,10 @@ public:
 
     // The one panel, null while none exists.
     static cGamePanel* GetCurrent();
+    // The player's first action in a level (a building placed, bought, sold, demolished, repaired or
+    // upgraded, a lot or materials or workers bought, a scripted building's button) starts its clock, and
+    // with it the tourists and the income; later actions find it running. Nothing without a panel.
+    static void OnPlayerAction();
 
     // Blocks its subtree while the story holds the player's input. A fresh left press on a visible page
     // button selects its page in every window state; a fresh right press cancels a placement mode. Outside
@@ -190,9 +197,7 @@ public:
     std::vector<cResourceRef<cSoundResource>> clickSounds;
     std::vector<cGameObject*> backs;
     cGameObject* line = nullptr;
-    // "setupColor": the first has no use; the other two colour the income counter with and without the
-    // warning.
-    sColor firstColour;
+    // "setupColor"'s second and third colours: the income counter's with and without the warning.
     sColor warningColour;
     sColor normalColour;
     // The hints shown over the panel's buttons; null while the panel has none.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "game/game_state.h"
 #include "game/quest_manager.h"
@@ -88,10 +87,7 @@ void cGlobalPanel::Tick(float dt) {
     if (time > kIncomePeriod) {
         time = std::fmod(time, kIncomePeriod);
         state->incomeTimer = time;
-        const int64_t wealth = static_cast<int64_t>(state->wealth) + state->income;
-        state->wealth = static_cast<int32_t>(
-            std::max<int64_t>(std::numeric_limits<int32_t>::min(),
-                              std::min<int64_t>(std::numeric_limits<int32_t>::max(), wealth)));
+        state->AddWealth(state->income);
         FireEvent("on_increase_income");
     }
 

@@ -142,7 +142,7 @@ void cLevelMap::Update(float dt) {
 
 bool cLevelMap::UpdateAppear(float dt) {
     cGame* game = cGame::GetCurrent();
-    cGameWindow* effect = game ? game->effectWindow : nullptr;
+    cGameWindow* effect = cGame::EffectWindow();
     if (effect && effect->GetState() == kAppearing) {
         transform.SetColour(sColor(0.0f, 0.0f, 0.0f, 0.0f));
         return false;
@@ -159,8 +159,7 @@ bool cLevelMap::UpdateAppear(float dt) {
 }
 
 bool cLevelMap::UpdateDisappear(float dt) {
-    cGame* game = cGame::GetCurrent();
-    cGameWindow* effect = game ? game->effectWindow : nullptr;
+    cGameWindow* effect = cGame::EffectWindow();
     if (effect && effect->GetState() == kAppearing)
         return false;
     if (!cGameWindow::UpdateDisappear(dt))
@@ -540,7 +539,7 @@ bool cLevelMap::HandleInput() {
 
 void cLevelMap::ChangeState(int32_t newState) {
     cGameWindow::ChangeState(newState);
-    cGame* game = cGame::GetCurrent();
-    if (newState == kDisappearing && game && game->effectWindow)
-        game->effectWindow->Show();
+    cGameWindow* effect = cGame::EffectWindow();
+    if (newState == kDisappearing && effect)
+        effect->Show();
 }

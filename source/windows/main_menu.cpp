@@ -287,15 +287,15 @@ cMainMenuScreen::~cMainMenuScreen() = default;
 
 void cMainMenuScreen::ChangeState(int32_t newState) {
     cGameMainMenu::ChangeState(newState);
-    cGame* game = cGame::GetCurrent();
-    if (newState == kDisappearing && game && game->effectWindow)
-        game->effectWindow->Show();
+    cGameWindow* effect = cGame::EffectWindow();
+    if (newState == kDisappearing && effect)
+        effect->Show();
 }
 
 bool cMainMenuScreen::UpdateAppear(float dt) {
     const bool done = cGameWindow::UpdateAppear(dt);
     cGame* game = cGame::GetCurrent();
-    cGameWindow* effect = game ? game->effectWindow : nullptr;
+    cGameWindow* effect = cGame::EffectWindow();
     if (game && game->backToMenu)
         transform.SetColour(sColor(1.0f, 1.0f, 1.0f, 0.0f));
     if (effect && effect->GetState() == kAppearing)
@@ -308,7 +308,7 @@ bool cMainMenuScreen::UpdateAppear(float dt) {
 
 bool cMainMenuScreen::UpdateDisappear(float dt) {
     cGame* game = cGame::GetCurrent();
-    cGameWindow* effect = game ? game->effectWindow : nullptr;
+    cGameWindow* effect = cGame::EffectWindow();
     if (effect && effect->GetState() == kAppearing)
         return false;
     if (!cGameMainMenu::UpdateDisappear(dt))

@@ -70,13 +70,8 @@ float Progress(float elapsed, float time, float factor) {
 }
 
 void Pay(int32_t price) {
-    cGamePanel* panel = cGamePanel::GetCurrent();
-    if (panel) {
-        panel->hud.AddMoney(-price, false);
-        panel->frozen = false;
-    } else if (cGameState* state = cGameState::GetCurrent()) {
-        state->money = AddHeld(state->money, -price);
-    }
+    ChangeMoney(-price);
+    cGamePanel::OnPlayerAction();
 }
 
 void cPageFunction::Register(const void* page, cDelegate<cScriptCallback&>* function) {

@@ -1,6 +1,7 @@
 #include "source/windows/mini_game.h"
 
 #include "game/game.h"
+#include "source/scene/object_clips.h"
 #include "source/script/script_interface.h"
 #include "source/windows/dialog_manager.h"
 
@@ -39,12 +40,11 @@ void cMiniGame::OnMenu(cGameObject* sender) {
 }
 
 void cMiniGame::PlayClip(const std::string& clip) {
-    motions->PlayMotion(clip);
-    animations->PlayAnimation(clip);
+    ::PlayClip(this, clip);
 }
 
 bool cMiniGame::IsClipPlaying(const std::string& clip) const {
-    return motions->IsNamedMotionPlaying(clip) || animations->IsAnimationPlaying(clip);
+    return ClipPlays(this, clip);
 }
 
 void cMiniGame::HideWhenWon() {

@@ -45,11 +45,6 @@ cGameObject* AddFromScene(cGameObject* parent, const std::string& childName, con
     return child;
 }
 
-cGameWindow* EffectWindow() {
-    cGame* game = cGame::GetCurrent();
-    return game ? game->effectWindow : nullptr;
-}
-
 int32_t Subtract(int32_t points, int32_t price) {
     return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(points) - price,
                                                     std::numeric_limits<int32_t>::min(),
@@ -212,7 +207,7 @@ void cResearchLab::BuyRoute(cGameObject* route) {
                research->moneyFast, state->wealth);
         return;
     }
-    state->wealth = Subtract(state->wealth, research->moneyFast);
+    state->AddWealth(-int64_t{research->moneyFast});
     state->researchName = route->name;
     // The game's research clock completes it at its next update.
     state->researchTime = research->time;
@@ -243,7 +238,7 @@ void cResearchLab::Show() {
     animations->SetAnimationPosition(0.0f);
     for (cGameObject* picture : pictures)
         picture->SetVisible(false);
-    if (cGameWindow* effect = EffectWindow())
+    if (cGameWindow* effect = cGame::EffectWindow())
         effect->Show();
     animations->PlayAnimation("main");
     motions->PlayMotion("main");
@@ -251,12 +246,12 @@ void cResearchLab::Show() {
 
 void cResearchLab::Hide() {
     cModalWindow::Hide();
-    if (cGameWindow* effect = EffectWindow())
+    if (cGameWindow* effect = cGame::EffectWindow())
         effect->Show();
 }
 
 bool cResearchLab::UpdateAppear(float dt) {
-    cGameWindow* effect = EffectWindow();
+    cGameWindow* effect = cGame::EffectWindow();
     if (effect && effect->GetState() == kAppearing) {
         transform.SetColour(sColor(0.0f, 0.0f, 0.0f, 0.0f));
         return false;
@@ -272,7 +267,7 @@ bool cResearchLab::UpdateAppear(float dt) {
 }
 
 bool cResearchLab::UpdateDisappear(float dt) {
-    cGameWindow* effect = EffectWindow();
+    cGameWindow* effect = cGame::EffectWindow();
     if (effect && effect->GetState() == kAppearing) {
         transform.SetColour(sColor(1.0f, 1.0f, 1.0f, 1.0f));
         return false;

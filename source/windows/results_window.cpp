@@ -1,6 +1,7 @@
 #include "source/windows/results_window.h"
 
 #include <string>
+#include <utility>
 
 #include "game/game_state.h"
 #include "source/scene/object_motions.h"
@@ -64,13 +65,16 @@ bool cResultsWindow::Playing(const std::string& clip) const {
 
 void cResultsWindow::Show() {
     cModalWindow::Show();
-    const int32_t medal = cGamePanel::GetCurrent() ? cGamePanel::GetCurrent()->goals.GetMedalRank() : 0;
-    const int32_t result = medal == 1 ? 4 : (medal == 2 ? 3 : (medal == 3 ? 2 : 1));
+    const eMedal medal = cGamePanel::GetCurrent() ? cGamePanel::GetCurrent()->goals.GetMedal() : eMedal::None;
+    const int32_t result = CompletedResult(medal);
     if (cGameObject* results = node->FindChild("window_results")) {
-        const char* medals[] = {"done", "gold", "silver", "bronze"};
-        for (int32_t i = 0; i < 4; ++i)
-            if (cGameObject* object = results->node->FindChild(medals[i]))
-                object->SetVisible(i == medal);
+        const std::pair<const char*, eMedal> pictures[] = {{"done", eMedal::None},
+                                                           {"gold", eMedal::Gold},
+                                                           {"silver", eMedal::Silver},
+                                                           {"bronze", eMedal::Bronze}};
+        for (const auto& picture : pictures)
+            if (cGameObject* object = results->node->FindChild(picture.first))
+                object->SetVisible(picture.second == medal);
         const int32_t money = levelDesc.medalMoney[result];
         const int32_t none = levelDesc.medalMoney[1];
         const int32_t points = levelDesc.medalResearch[result];

@@ -296,8 +296,8 @@ TEST_F(BuildingTest, TheMedalBonusIsGivenOncePerRunHoweverOftenTheRunStarts) {
     panel->goals.goldTime = 100.0f;
     panel->goals.silverTime = 200.0f;
     panel->goals.bronzeTime = 300.0f;
-    level->Start();
-    level->Start();
+    level->Show();
+    level->Show();
     EXPECT_EQ(panel->goals.goldTime, 130.0f);
     EXPECT_EQ(panel->goals.silverTime, 230.0f);
     EXPECT_EQ(panel->goals.bronzeTime, 330.0f);

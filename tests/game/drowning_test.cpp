@@ -223,7 +223,7 @@ TEST_F(DrowningTest, TheEventStartsARandomFigureWhenAllowedAndTellsTheScript) {
     level->grid.cells[kWaterCell].water = 1;
     level->drownProbability = 0.0f;
     level->drownCheck = 1.0f;
-    level->Start();
+    level->Show();
     for (int i = 0; i < 8 && level->GetState() != cGameWindow::kWorking; ++i)
         Step();
     panel->goals.CloseWindow();

@@ -170,12 +170,10 @@ TEST_F(GamePanelTest, SetupColorReadsAlphaRedGreenBlueAndKeepsAColourItCannotRea
     cGamePanel* panel = MakePanel(panel_fixtures::InterfaceScene());
     cScriptInterface* lua = Lua();
     ASSERT_TRUE(Run(lua, "setupColor('1 0.1 0.2 0.3', '0.5 1 0 0', '1 0 1 0')"));
-    EXPECT_EQ(panel->firstColour, sColor(0.1f, 0.2f, 0.3f, 1.0f));
     EXPECT_EQ(panel->warningColour, sColor(1.0f, 0.0f, 0.0f, 0.5f));
     EXPECT_EQ(panel->normalColour, sColor(0.0f, 1.0f, 0.0f, 1.0f));
     std::string log = Logged([&] { ASSERT_TRUE(Run(lua, "setupColor('red', '0.2 1 1 1')")); });
     EXPECT_NE(log.find("\"red\" is not four numbers"), std::string::npos) << log;
-    EXPECT_EQ(panel->firstColour, sColor(0.1f, 0.2f, 0.3f, 1.0f));
     EXPECT_EQ(panel->warningColour, sColor(1.0f, 1.0f, 1.0f, 0.2f));
     EXPECT_EQ(panel->normalColour, sColor(0.0f, 1.0f, 0.0f, 1.0f)) << "a missing text is no colour";
     ASSERT_TRUE(Run(lua, "hide_awards()"));

@@ -88,6 +88,11 @@ TEST_F(LevelScriptTest, MoneyShowsAsFloatingTextAndCountersAskForARefresh) {
     EXPECT_EQ(floating->properties.GetProperty("text"), "-40");
     EXPECT_EQ(floating->properties.GetProperty("font_id"), "40");
     EXPECT_EQ(state->money, 60);
+    // The counter holds at the int range as the game state does without a panel.
+    ASSERT_TRUE(Run("add_param('money', 2147483647)"));
+    EXPECT_EQ(state->money, std::numeric_limits<int32_t>::max());
+    ASSERT_TRUE(Run("add_param('money', -2147483647)"));
+    EXPECT_EQ(state->money, 0);
 
     for (const char* counter : {"workers", "materials"}) {
         panel->hud.needRefresh = false;
@@ -109,6 +114,11 @@ TEST_F(LevelScriptTest, CountersHoldAtTheIntRangeAndWorkBeforeThePanelExists) {
 
     ASSERT_TRUE(Run("add_param('wealth', 2147483647) add_param('wealth', 2147483647)"));
     EXPECT_EQ(state->wealth, std::numeric_limits<int32_t>::max());
+    ASSERT_TRUE(Run("add_param('money', 2147483647) add_param('money', 2147483647)"));
+    EXPECT_EQ(state->money, std::numeric_limits<int32_t>::max());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Run("add_param('money', -2147483647)"));
+    EXPECT_EQ(state->money, std::numeric_limits<int32_t>::min());
     ASSERT_TRUE(Run("add_param('workers', -1e20) add_param('workers', -5)"));
     EXPECT_EQ(state->workers, std::numeric_limits<int32_t>::min());
 }

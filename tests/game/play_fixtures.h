@@ -473,6 +473,15 @@ protected:
     }
     void TearDown() override {
         ResetPlatform();
+        // ZT_PROFILE_DUMP=<folder> keeps the profiles each play-through wrote, one folder per test, so that
+        // two builds can be compared byte for byte: a change that should not alter play must leave them
+        // equal.
+        if (const char* dump = std::getenv("ZT_PROFILE_DUMP")) {
+            const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+            const std::string to = std::string(dump) + "/" + info->test_suite_name() + "." + info->name();
+            std::system(
+                ("mkdir -p '" + to + "' && cp '" + m_settings + "'/* '" + to + "'/ 2>/dev/null").c_str());
+        }
         if (m_hadHome)
             setenv("XDG_DATA_HOME", m_oldHome.c_str(), 1);
         else
