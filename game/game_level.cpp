@@ -88,6 +88,8 @@ const sLevelFunction kFunctions[] = {
     {"allow_demolish", &cGameLevel::LuaAllowDemolish},
     {"allow_drow", &cGameLevel::LuaAllowDrow},
     {"play_time", &cGameLevel::LuaPlayTime},
+    // The island's own numbers, which its level document keeps beside the level's properties.
+    {"level_setting", &cGameLevel::LuaLevelSetting},
 };
 
 // The handler bound to the event belongs to the object.
@@ -949,6 +951,15 @@ void cGameLevel::LuaAllowDrow(cScriptCallback& call) {
 
 void cGameLevel::LuaPlayTime(cScriptCallback& call) {
     call.GetFloat(1, levelClock);
+}
+
+// A value of the level document's "settings" as text, or what the level property of that name holds now;
+// "" for a name the level has not got.
+void cGameLevel::LuaLevelSetting(cScriptCallback& call) {
+    std::string name, value;
+    call.GetString(1, name);
+    properties.Get(name, value);
+    call.ReturnString(value);
 }
 
 void cGameLevel::RemoveObject(cMapObject* object) {

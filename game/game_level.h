@@ -103,6 +103,7 @@ public:
     void LuaAllowDemolish(cScriptCallback& call);
     void LuaAllowDrow(cScriptCallback& call);
     void LuaPlayTime(cScriptCallback& call);
+    void LuaLevelSetting(cScriptCallback& call);
     // Script functions of the level's story (level_script.cpp).
     void LuaBuildingCount(cScriptCallback& call);
     void LuaUpgrade(cScriptCallback& call);

@@ -21,6 +21,7 @@ namespace {
 char g_interfaceKey;
 char g_callKey;
 char g_bindingKey;
+char g_missingKey;
 
 // Replaces the loaders that would take precompiled chunks. Run once in every new state; the locals
 // keep the originals out of the script's reach.
@@ -42,6 +43,23 @@ const char kLoaderGuard[] =
     "    return piece\n"
     "  end, name)\n"
     "end\n";
+
+// The __call of nil. A call of a global that holds no function is a game function this state was not given
+// (the screens register theirs as they are made) or a misspelt name: it does nothing, once reported, where an
+// error would end the whole event and leave the level half set up. Any other call of nil stays the error Lua
+// makes of it.
+int CallMissing(lua_State* state) {
+    lua_Debug call;
+    std::memset(&call, 0, sizeof call);
+    const bool named = lua_getstack(state, 0, &call) && lua_getinfo(state, "n", &call) && call.name &&
+                       call.namewhat && *call.namewhat;
+    if (!named)
+        return luaL_error(state, "attempt to call a nil value");
+    if (std::strcmp(call.namewhat, "global") != 0)
+        return luaL_error(state, "attempt to call %s '%s' (a nil value)", call.namewhat, call.name);
+    cScriptInterface::ReportMissingFunction(state, call.name);
+    return 0;
+}
 
 // Sets up a new state; runs protected, so a failure is an error status, not a panic.
 int InitState(lua_State* state) {
@@ -77,6 +95,17 @@ int InitState(lua_State* state) {
 
     lua_pushcfunction(state, &ScriptUsing);
     lua_setglobal(state, "using");
+
+    // The names of the missing functions reported so far, and the metatable of nil that reports them.
+    lua_pushlightuserdata(state, &g_missingKey);
+    lua_newtable(state);
+    lua_rawset(state, LUA_REGISTRYINDEX);
+    lua_pushnil(state);
+    lua_newtable(state);
+    lua_pushcfunction(state, &CallMissing);
+    lua_setfield(state, -2, "__call");
+    lua_setmetatable(state, -2);
+    lua_pop(state, 1);
     return 0;
 }
 
@@ -475,8 +504,12 @@ bool cScriptInterface::RunChunk(const char* text, size_t size, const std::string
         return false;
     }
     ++m_depth;
-    if (!name.empty())
+    if (!name.empty()) {
         PushRunning(name);
+        // The first named chunk names the state in its messages.
+        if (m_name.empty())
+            m_name = name;
+    }
     int status = lua_pcall(state, 0, 0, 0);
     if (!name.empty())
         PopRunning();
@@ -485,6 +518,41 @@ bool cScriptInterface::RunChunk(const char* text, size_t size, const std::string
         ZT_LOG(2, "%s\n", DescribeScriptValue(state, -1).c_str());
     lua_settop(state, base);
     return status == 0;
+}
+
+void cScriptInterface::ReportMissingFunction(lua_State* state, const char* name) {
+    if (!name || !lua_checkstack(state, 3))
+        return;
+    // The Lua work first: it may raise (out of memory), and nothing of ours may be alive then.
+    lua_pushlightuserdata(state, &g_missingKey);
+    lua_rawget(state, LUA_REGISTRYINDEX);
+    if (!lua_istable(state, -1)) {
+        lua_pop(state, 1);
+        return;
+    }
+    lua_pushstring(state, name);
+    lua_rawget(state, -2);
+    const bool reported = !lua_isnil(state, -1);
+    lua_pop(state, 1);
+    if (!reported) {
+        lua_pushstring(state, name);
+        lua_pushboolean(state, 1);
+        lua_rawset(state, -3);
+    }
+    lua_pop(state, 1);
+    if (reported)
+        return;
+    lua_Debug caller;
+    std::memset(&caller, 0, sizeof caller);
+    const bool placed = lua_getstack(state, 1, &caller) && lua_getinfo(state, "Sl", &caller);
+    const cScriptInterface* self = FromState(state);
+    const std::string script = self && !self->m_name.empty() ? self->m_name : "?";
+    if (placed && caller.currentline > 0)
+        ZT_LOG(1, "Script %s calls %s (%s:%d), a function the game does not offer it: such calls do nothing",
+               script.c_str(), name, caller.short_src, caller.currentline);
+    else
+        ZT_LOG(1, "Script %s calls %s, a function the game does not offer it: such calls do nothing",
+               script.c_str(), name);
 }
 
 bool cScriptInterface::IsRunning(const std::string& name) const {

@@ -130,6 +130,10 @@ public:
     // The protected part of Call: the global lookup, the arguments and the call itself.
     static int CallProtected(lua_State* state);
 
+    // Called in place of a function the state lacks (by name): the first call of each name in the state is
+    // logged with the calling line, later ones are not. Runs inside that call, on its Lua stack.
+    static void ReportMissingFunction(lua_State* state, const char* name);
+
     // The "using" helpers: the names whose text is running in this state now (outermost first).
     bool IsRunning(const std::string& name) const;
     void PushRunning(const std::string& name) { m_running.push_back(name); }
@@ -168,6 +172,8 @@ private:
     int m_depth = 0;
     eResult m_result = kResultNone;
     std::vector<std::string> m_running;
+    // The script's name, from its first named chunk; empty before.
+    std::string m_name;
 };
 
 // Text of the value at the index for a log line: strings and numbers as Lua writes them, anything

@@ -341,6 +341,7 @@ int cScriptServer::DispatchEntry(lua_State* state, sEntry* entry) {
         // Erased, or the server that made the entry has gone.
         if (!entry || entry->orphaned.load(std::memory_order_acquire))
             return DispatchByName(state);
+        cScriptInterface::ReportMissingFunction(state, entry->name.c_str());
         return 0;
     }
     return Run(state, entry, function);
@@ -361,5 +362,8 @@ int cScriptServer::DispatchByName(lua_State* state) {
             entry = found->second;
     }
     cDelegate<cScriptCallback&>* function = entry ? entry->function.load(std::memory_order_acquire) : nullptr;
-    return function ? Run(state, entry, function) : 0;
+    if (function)
+        return Run(state, entry, function);
+    cScriptInterface::ReportMissingFunction(state, name);
+    return 0;
 }

@@ -2,7 +2,8 @@
 // The registry of Lua-callable engine and game functions, and the live script states.
 // A state defines the functions registered before it was made. Each of its globals is bound to the
 // server's entry of that name, which lives on after an erase: a replaced function keeps working there,
-// an erased one does nothing, and one registered again under the name works again.
+// an erased one does nothing, and one registered again under the name works again. A call of a function
+// the state lacks, erased or never defined there, is logged the first time in each state for each name.
 
 #include <cmath>
 #include <cstdint>

@@ -25,7 +25,9 @@ extern "C" {
 #include "source/scene/game_object.h"
 #include "source/scene/motion_resource.h"
 #include "source/scene/scene_resource.h"
+#include "source/script/script_interface.h"
 #include "source/script/script_resource.h"
+#include "source/script/script_server.h"
 #include "source/string_utils.h"
 #include "source/text_manager.h"
 #include "sources/win32/file_stream.h"
@@ -825,17 +827,25 @@ TEST_F(BundledContent, MainScriptRunsAndDefinesTheGamesFunctions) {
     ASSERT_NE(script, nullptr);
     std::string source = ResourceBytes(script);
     ReleaseResource(script);
-    lua_State* state = luaL_newstate();
-    luaL_openlibs(state);
-    ASSERT_EQ(luaL_loadbuffer(state, source.data(), source.size(), "main"), 0) << lua_tostring(state, -1);
-    ASSERT_EQ(lua_pcall(state, 0, 0, 0), 0) << lua_tostring(state, -1);
+    // A state as the game makes them, here without the game's functions.
+    cScriptInterface* state = cScriptServer::Instance()->CreateInterface();
+    const auto logged = [](const std::function<void()>& action) {
+        testing::internal::CaptureStderr();
+        action();
+        return testing::internal::GetCapturedStderr();
+    };
+    std::string said = logged([&] { EXPECT_TRUE(state->RunChunk(source.data(), source.size(), "main")); });
+    EXPECT_EQ(said, "");
     for (const std::string& function : kMainFunctions) {
-        lua_getglobal(state, function.c_str());
-        EXPECT_TRUE(lua_isfunction(state, -1)) << function;
-        // Without the game's functions every entry still returns cleanly.
-        EXPECT_EQ(lua_pcall(state, 0, 0, 0), 0) << function << ": " << lua_tostring(state, -1);
+        lua_getglobal(state->GetState(), function.c_str());
+        EXPECT_TRUE(lua_isfunction(state->GetState(), -1)) << function;
+        lua_pop(state->GetState(), 1);
+        // Without the game's functions every entry still returns cleanly: the calls it cannot make are only
+        // reported.
+        said = logged([&] { EXPECT_TRUE(state->Call(function)) << function; });
+        EXPECT_EQ(said.find("Error"), std::string::npos) << function << ": " << said;
     }
-    lua_close(state);
+    cScriptServer::ReleaseInterface(state);
 }
 
 // The quest scripts run in a bare Lua state whose game functions only note their calls; every function each

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,10 @@
 #include "source/windows/building_buttons.h"
 #include "source/windows/game_panel.h"
 #include "source/windows/hint_popup.h"
+#include "source/windows/material_page.h"
+#include "source/windows/worker_page.h"
+#include "source/resource/xml_resource.h"
+#include "source/xml.h"
 #include "source/windows/results_window.h"
 #include "tests/content/content_fixture.h"
 #include "tests/game/level_fixtures.h"
@@ -310,6 +316,78 @@ TEST_F(BundledLevels, TheDocumentTimesTheBathersAndBreakdownsHoweverTheLevelStar
             periods[event->name] = event->time;
         EXPECT_FLOAT_EQ(periods["drown"], test.drown);
         EXPECT_FLOAT_EQ(periods["break"], test.breakdown);
+    }
+}
+
+// Each island starts with what its level document gives: the money (shown coming in), workers and materials,
+// and the offers of the material and worker pages, each button showing its lot and price. The scripts call
+// only functions the game offers them.
+TEST_F(BundledLevels, EveryIslandStartsWithTheNumbersOfItsDocument) {
+    Start();
+    cMaterialPage* materials = dynamic_cast<cMaterialPage*>(panel->node->FindChild("page_4"));
+    cWorkerPage* workers = dynamic_cast<cWorkerPage*>(panel->node->FindChild("page_5"));
+    ASSERT_TRUE(materials && workers);
+    for (const char* location : {"location1", "location2", "location3"}) {
+        SCOPED_TRACE(location);
+        cResourceRef<cXmlResource> document(location);
+        ASSERT_TRUE(document);
+        const cXmlNode* settings = document->GetRoot().FindChildByPath("settings");
+        ASSERT_NE(settings, nullptr);
+        const auto number = [settings](const char* name) {
+            return std::atoi(GetXmlAttribute(settings, name, "-1").c_str());
+        };
+        // "amount price seconds, ..." as rows of three numbers.
+        const auto offers = [settings](const char* name) {
+            std::vector<std::vector<float>> rows(1);
+            std::istringstream text(GetXmlAttribute(settings, name, ""));
+            std::string word;
+            while (text >> word) {
+                const bool last = word.back() == ',';
+                rows.back().push_back(std::strtof(word.c_str(), nullptr));
+                if (last)
+                    rows.emplace_back();
+            }
+            return rows;
+        };
+        const std::vector<std::vector<float>> materialOffers = offers("material_offers"),
+                                              workerOffers = offers("worker_offers");
+        ASSERT_EQ(materialOffers.size(), 4u) << "three batches and the bonus button's";
+        ASSERT_EQ(workerOffers.size(), 3u);
+
+        cGameLevel* level = nullptr;
+        const std::string log = Logged([&] {
+            level = RunFromMap(location);
+            for (int i = 0; level && i < 8 && level->GetState() != cGameWindow::kWorking; ++i)
+                Step();
+        });
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(log.find("a function the game does not offer"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+        EXPECT_EQ(state->money, number("start_money"));
+        EXPECT_GT(state->money, 0);
+        EXPECT_EQ(state->workers, number("start_workers"));
+        EXPECT_EQ(state->materials, number("start_materials"));
+        ASSERT_NE(panel->hud.floatingMoney, nullptr);
+        EXPECT_EQ(panel->hud.floatingMoney->properties.GetProperty("text"), "+" + std::to_string(number("start_money")));
+
+        const auto shows = [](cGameObject* button, const std::vector<float>& offer) {
+            ASSERT_NE(button, nullptr);
+            ASSERT_EQ(offer.size(), 3u);
+            EXPECT_EQ(button->node->FindChild("lot")->properties.GetProperty("text"),
+                      "x" + std::to_string(static_cast<int>(offer[0])));
+            EXPECT_EQ(button->node->FindChild("price")->properties.GetProperty("text"),
+                      std::to_string(static_cast<int>(offer[1])));
+        };
+        for (size_t slot = 0; slot < 4; ++slot) {
+            SCOPED_TRACE("material offer " + std::to_string(slot));
+            shows(materials->buttons.at(slot), materialOffers[slot]);
+            EXPECT_FLOAT_EQ(materials->baseOffers.at(slot).time, materialOffers[slot][2]);
+        }
+        for (size_t slot = 0; slot < 3; ++slot) {
+            SCOPED_TRACE("worker offer " + std::to_string(slot));
+            shows(workers->buttons.at(slot), workerOffers[slot]);
+            EXPECT_FLOAT_EQ(workers->offers.at(slot).time, workerOffers[slot][2]);
+        }
     }
 }
 

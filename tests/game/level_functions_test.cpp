@@ -1,7 +1,7 @@
 // The level's story functions called from a real Lua state on a running level, with good and bad arguments
 // (wrong types, missing ones, handles of objects that are gone): counting buildings, changing them by
 // handle, breaking them, ambient sounds, the level's own clips, dialogs that pause the level, the road set,
-// and the script's own variables and pause.
+// the script's own variables and pause, and the numbers the level document gives the script.
 #include "game/level_script.h"
 
 #include <gtest/gtest.h>
@@ -308,6 +308,20 @@ TEST_F(LevelFunctionsTest, VariablesPauseClipsAndTimesTakeWhatTheScriptGives) {
     ASSERT_TRUE(Run("start_animation('nothing') start_animation() start_animation({})"));
 }
 
+TEST_F(LevelFunctionsTest, TheScriptReadsItsIslandsNumbersFromTheLevelDocument) {
+    content.AddXml("isle_numbers", "<level><settings gold_time=\"150\" start_money=\"6000\""
+                                   " worker_offers=\"1 300 10, 3 800 20\"/></level>");
+    cGameLevel* level = Open();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(Eval("level_setting('start_money')"), "") << "nothing before the document is read";
+    ASSERT_TRUE(Run("load_xml('isle_numbers')"));
+    EXPECT_EQ(Eval("level_setting('start_money')"), "6000");
+    EXPECT_EQ(Eval("level_setting('worker_offers')"), "1 300 10, 3 800 20");
+    EXPECT_EQ(Eval("tonumber(level_setting('gold_time'))"), "150") << "a level property reads as it is held";
+    EXPECT_EQ(Eval("level_setting('nothing')"), "");
+    EXPECT_EQ(Eval("level_setting()"), "");
+}
+
 TEST_F(LevelFunctionsTest, EveryLevelFunctionTakesAnyArgumentsWithoutHarm) {
     cGameLevel* level = Open();
     ASSERT_NE(level, nullptr);
@@ -317,7 +331,7 @@ TEST_F(LevelFunctionsTest, EveryLevelFunctionTakesAnyArgumentsWithoutHarm) {
                                      "get_loc_var",      "set_loc_var",      "load_xml",       "set_building_param",
                                      "stop_level",       "start_animation",  "break_building", "set_sound_effect",
                                      "display_dlg",      "start_random_at",  "set_fall",       "allow_demolish",
-                                     "allow_drow",       "play_time"};
+                                     "allow_drow",       "play_time",        "level_setting"};
     const char* const arguments[] = {"", "nil", "{}", "'', '', ''", "-1, -1, -1", "1e309, -1e309, 0/0",
                                      "2147483648, 'x', {}", "'road_load', function() end, true"};
     for (const char* function : functions)

@@ -1,8 +1,9 @@
 // The campaign's three locations as their files lay them out, checked the way a player would run into them:
 // each level document gives medal times in order, offers only building types the catalogue has, each on a
 // build page of the panel, and any type a research holds back has its button in the lab; its roads join
-// the work places, and the buildings it places stand on free land, those on sale with their offer's sign. Each level's script loads its own
-// document and sets tasks only over the types the level offers.
+// the work places, and the buildings it places stand on free land, those on sale with their offer's sign.
+// Each level's script names its own document for the base script to load and sets tasks only over the types
+// the level offers.
 //
 // And the campaign played in the order a new player may well choose: the sea route bought on the map with
 // the wealth as soon as it can be paid, before any research; the researches bought afterwards in the lab
@@ -164,16 +165,14 @@ TEST(Campaign, EachLocationIsALevelAPlayerCanPlayThrough) {
                 }
             }
 
-        // The script loads its document once and sets its tasks over the offered types only.
+        // The script names its own document once, for the base to load at every start, and sets its tasks
+        // over the offered types only.
         const std::string script = cTempFolder::ReadFile(Content("data/scripts/" + location + ".lua"));
         ASSERT_FALSE(script.empty());
-        const std::string load = "call(\"load_xml\", \"" + location + "\")";
-        const size_t first = script.find(load);
-        EXPECT_NE(first, std::string::npos) << "the script does not load its document";
-        EXPECT_EQ(script.find(load, first + 1), std::string::npos)
-            << "loaded twice, its buildings stand twice on their cells";
-        const size_t tasks = script.find("level_tasks.start(");
-        ASSERT_NE(tasks, std::string::npos) << "no tasks: the level never ends";
+        const std::string extend = "level_tasks.extend(\"" + location + "\", {";
+        const size_t tasks = script.find(extend);
+        ASSERT_NE(tasks, std::string::npos) << "no document and no tasks: the level never ends";
+        EXPECT_EQ(script.find("level_tasks.extend(", tasks + 1), std::string::npos) << "extended twice";
         const std::string block = script.substr(tasks, script.find("})", tasks) - tasks);
         const std::regex type("\"([a-z]+_button_[0-9])\"");
         int counted = 0;
@@ -182,6 +181,12 @@ TEST(Campaign, EachLocationIsALevelAPlayerCanPlayThrough) {
             EXPECT_TRUE(offered.count((*match)[1])) << (*match)[1] << " counts for a task but is not offered";
         EXPECT_GT(counted, 0);
     }
+    // The base loads the document it is given once a start: loaded twice, its buildings would stand twice on
+    // their cells.
+    const std::string base = cTempFolder::ReadFile(Content("data/scripts/level_tasks.lua"));
+    const size_t load = base.find("load_xml(");
+    EXPECT_NE(load, std::string::npos) << "the levels never load their documents";
+    EXPECT_EQ(base.find("load_xml(", load + 1), std::string::npos);
 }
 
 using namespace play;

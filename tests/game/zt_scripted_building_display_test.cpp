@@ -22,10 +22,14 @@ namespace {
 using namespace std::chrono_literals;
 using namespace zt_player;
 
-// Sunset Isle open to every player from the start.
+// Sunset Isle open to every player from the start, with the money, workers, materials and page offers the
+// island starts with.
 const char* const kOpenSunsetIsle = R"(<?xml version="1.0" encoding="UTF-8"?>
 <level>
-  <settings none_money="200" bronze_money="300" silver_money="400" gold_money="550"/>
+  <settings none_money="200" bronze_money="300" silver_money="400" gold_money="550"
+            start_money="12000" start_workers="6" start_materials="60"
+            material_offers="60 1200 20, 150 2700 30, 360 6000 45, 600 9000 40"
+            worker_offers="1 900 10, 3 2400 20, 6 4500 30"/>
   <availability island="0"/>
 </level>
 )";

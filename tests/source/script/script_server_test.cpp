@@ -252,6 +252,74 @@ TEST_F(ScriptServerTest, MissingGlobalDoesNothingAndDiscardsTheArguments) {
     }
 }
 
+// Occurrences of the text in the log.
+int Occurrences(const std::string& log, const std::string& text) {
+    int count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(ScriptServerTest, ACallOfAFunctionTheStateLacksIsLoggedOncePerNameAndTheScriptGoesOn) {
+    m_server->RegisterFunction("count", MakeStaticScriptDelegate(&Count));
+    m_server->RegisterFunction("gone", MakeStaticScriptDelegate(&Count));
+    cScriptInterface* state = NewState();
+    m_server->RegisterFunction("gone", cScriptFunction());
+    m_server->RegisterFunction("late", MakeStaticScriptDelegate(&Count));
+    const std::string text = "function event()\n"
+                             "  count()\n"
+                             "  add_parm('money', 5)\n" // misspelt
+                             "  late()\n"               // registered after the state was made
+                             "  gone()\n"               // erased since
+                             "  results = select('#', add_parm()) .. ' ' .. (add_parm() or 'nil')\n"
+                             "  count()\n"
+                             "end";
+    ASSERT_TRUE(state->RunChunk(text.data(), text.size(), "island"));
+    std::string log = Logged([&] { EXPECT_TRUE(state->Call("event")); });
+    EXPECT_EQ(g_calls, 2) << "the event runs to its end";
+    EXPECT_EQ(Global(state, "results"), "0 nil") << "a missing function gives no results";
+    EXPECT_EQ(Lines(log), 0) << log;
+    EXPECT_NE(log.find("Warning: Script island calls add_parm ([string \"?\"]:3), a function the game does not "
+                       "offer it: such calls do nothing\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(Occurrences(log, " add_parm "), 1) << "once per name: " << log;
+    EXPECT_EQ(Occurrences(log, " late "), 1) << log;
+    EXPECT_EQ(Occurrences(log, " gone "), 1) << log;
+    log = Logged([&] { EXPECT_TRUE(state->Call("event")); });
+    EXPECT_EQ(log, "") << "each name is told once";
+    EXPECT_EQ(g_calls, 4);
+    // Reading the global is untouched: the game's own lookups and a script's checks still find nothing.
+    EXPECT_EQ(Global(state, "type(add_parm)"), "nil");
+    EXPECT_FALSE(state->Call("add_parm"));
+
+    // Another script tells its own missing names.
+    cScriptInterface* other = NewState();
+    log = Logged([&] { EXPECT_TRUE(Run(other, "add_parm(1) add_parm(2)")); });
+    EXPECT_EQ(Occurrences(log, " add_parm "), 1) << log;
+
+    // Calling a nil that is no global name stays the error Lua makes of it.
+    const struct {
+        const char* text;
+        const char* message;
+    } errors[] = {{"local t = {} t.nothing()", "attempt to call field 'nothing' (a nil value)"},
+                  {"local t = {} t:nothing()", "attempt to call method 'nothing' (a nil value)"},
+                  {"local f f()", "attempt to call local 'f' (a nil value)"},
+                  {"ok = pcall(nil)", ""}};
+    for (const auto& error : errors) {
+        SCOPED_TRACE(error.text);
+        log = Logged([&] { Run(other, error.text); });
+        if (*error.message) {
+            EXPECT_EQ(Lines(log), 1) << log;
+            EXPECT_NE(log.find(std::string("[string \"?\"]:1: ") + error.message), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log, "");
+        }
+    }
+    EXPECT_EQ(Global(other, "ok"), "false");
+    EXPECT_EQ(Global(other, "getmetatable('').__call"), "nil") << "only nil is callable";
+}
+
 TEST_F(ScriptServerTest, FailedCallLogsOnceAndReadsAsFalse) {
     cScriptInterface* state = NewState();
     ASSERT_TRUE(Run(state, "function boom(x) error('bad ' .. x) end\n"
