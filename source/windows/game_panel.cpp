@@ -19,6 +19,7 @@
 #include "source/log.h"
 #include "source/math_utils.h"
 #include "source/matrix.h"
+#include "source/scene/button_object.h"
 #include "source/scene/game_object_manager.h"
 #include "source/scene/object_handles.h"
 #include "source/scene/scene_resource.h"
@@ -361,9 +362,14 @@ cGamePanel::cGamePanel() : cGameWindow("game_panel", nullptr, false) {
     node->FindNumberedChildren(backs, "back_", 0);
     for (cGameObject* button : pageButtons) {
         clickSounds.emplace_back();
-        const std::string sound = button->properties.GetProperty("click_snd");
-        if (!sound.empty())
-            clickSounds.back().SetByName(sound);
+        // A button's "click_snd" is set-only: the sound it named is the button's own click sound.
+        if (auto* real = dynamic_cast<cButtonObject*>(button)) {
+            clickSounds.back() = real->clickSound;
+        } else {
+            const std::string sound = button->properties.GetProperty("click_snd");
+            if (!sound.empty())
+                clickSounds.back().SetByName(sound);
+        }
         button->SetEventHandler("on_click", MemberDelegate(this, &cGamePanel::OnPageButton));
     }
     hud.Build(this);
@@ -558,7 +564,8 @@ bool cGamePanel::HandleInput() {
             cGameObject* button = pageButtons[i];
             if (!button->properties.visible || !button->HitTestVisual(button->GetLocalPickRay()))
                 continue;
-            if (i < clickSounds.size() && clickSounds[i])
+            // While working the press also reaches the button, which plays the same sound itself.
+            if (state != kWorking && i < clickSounds.size() && clickSounds[i])
                 cSoundPlayer::Instance()->Play(clickSounds[i].Get(), false, false);
             SelectPage(static_cast<int32_t>(i));
         }

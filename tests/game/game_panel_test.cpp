@@ -1,7 +1,8 @@
 // The game panel on the headless scene: pages opened by real clicks on the page buttons (also while the panel
-// appears, when the buttons' own click handlers get nothing), page numbers it does not have, the page
-// buttons following their pages' content, "panel_hide" and Hide, "setFreeze" and the stopped flag holding
-// the subtree while the goals and the options keep their time, "setupColor", and what can be built.
+// appears, when the buttons' own click handlers get nothing; the click sounds once either way), page numbers
+// it does not have, the page buttons following their pages' content, "panel_hide" and Hide, "setFreeze" and
+// the stopped flag holding the subtree while the goals and the options keep their time, "setupColor", and
+// what can be built.
 #include "source/windows/game_panel.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,24 @@
 #include <string>
 
 #include "game/game_level.h"
+#include "source/dsound/sound_player.h"
 #include "tests/game/panel_fixtures.h"
 
 namespace {
 
-class GamePanelTest : public panel_fixtures::cPanelTest {};
+class GamePanelTest : public panel_fixtures::cPanelTest {
+protected:
+    // How many times the page buttons' click sound was started since the player was last cleared.
+    static int ClicksStarted() {
+        cResourceRef<cSoundResource> click;
+        click.SetByName("click");
+        int playing = 0;
+        for (cSoundHandle* handle : cSoundPlayer::Instance()->GetHandles())
+            if (handle->GetResource() == click.Get())
+                ++playing;
+        return playing;
+    }
+};
 
 TEST_F(GamePanelTest, PagesOpenByClicksInEveryStateButTheButtonsHandlersOnlyWhileWorking) {
     cGamePanel* panel = MakePanel(panel_fixtures::InterfaceScene(), false);
@@ -26,18 +40,23 @@ TEST_F(GamePanelTest, PagesOpenByClicksInEveryStateButTheButtonsHandlersOnlyWhil
     cGameObject* button = Child(panel, "button_2");
     events.Watch(button, {"on_click"});
 
+    ASSERT_EQ(ClicksStarted(), 0);
     ClickAt(300, 100);
     EXPECT_EQ(VisiblePages(panel), "2");
     EXPECT_EQ(panel->currentPage, 2);
     EXPECT_TRUE(events.Take().empty()) << "the button's own handler gets no input while the panel appears";
+    EXPECT_EQ(ClicksStarted(), 1) << "the panel plays the button's click for it";
+    cSoundPlayer::Instance()->Clear();
 
     Steps(6, 0.25f);
     ASSERT_EQ(panel->GetState(), cGameWindow::kWorking);
     ClickAt(200, 100);
     EXPECT_EQ(VisiblePages(panel), "1");
+    cSoundPlayer::Instance()->Clear();
     ClickAt(300, 100);
     EXPECT_EQ(VisiblePages(panel), "2");
     EXPECT_EQ(events.Take(), std::vector<std::string>{"button_2:click"});
+    EXPECT_EQ(ClicksStarted(), 1) << "the button clicks once, not once more for the panel";
 
     // The story holds the panel's input: nothing changes.
     quests->controlAllowed = false;
