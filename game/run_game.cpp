@@ -47,6 +47,9 @@
 #include "source/windows/game_loading_window.h"
 #include "source/windows/game_panel.h"
 #include "source/windows/game_window.h"
+#include "source/windows/global_panel.h"
+#include "source/windows/hint_popup.h"
+#include "source/windows/level_map.h"
 
 namespace {
 
@@ -116,6 +119,7 @@ public:
         TraceTourists();
         TraceBuildings();
         TraceIncome();
+        TraceGlobalPanel();
         if (!m_loaded && (!m_game->loadingWindow || m_game->loadingWindow->IsDone())) {
             m_loaded = true;
             std::printf("startup: loading done at %.3f s\n", SecondsSinceStart());
@@ -180,6 +184,12 @@ private:
         if (const cGamePanel* panel = cGameLevel::Panel())
             if (const cGameWindow* goals = panel->goals.window)
                 now[goals->name] = goals->GetState();
+        // So do the map's popups (a route's price, a location's goals), which live under the map.
+        if (const cLevelMap* map = m_game->levelMap.load(std::memory_order_acquire))
+            for (cGameObject* child : map->GetChildren())
+                if (const cHintPopup* popup = dynamic_cast<const cHintPopup*>(child))
+                    if (popup->GetState() != cGameWindow::kHidden)
+                        now[popup->name] = popup->GetState();
         for (const auto& entry : now) {
             auto before = m_states.find(entry.first);
             const int32_t was = before == m_states.end() ? cGameWindow::kHidden : before->second;
@@ -293,6 +303,25 @@ private:
         m_income = text;
     }
     std::string m_income;
+
+    // --- The strip over the map: "panel: wealth TEXT", "panel: income TEXT" and "panel: research TEXT" as
+    // the texts of its counters change while it is shown, as the player reads them. ---
+    void TraceGlobalPanel() {
+        const cGlobalPanel* panel = m_game->globalPanel.load(std::memory_order_acquire);
+        const bool shown = panel && panel->properties.visible;
+        const auto trace = [shown](const char* what, const cGameObject* counter, std::string& last) {
+            const std::string text = shown && counter ? counter->properties.GetProperty("text") : "";
+            if (!text.empty() && text != last)
+                std::printf("panel: %s %s\n", what, text.c_str());
+            last = text;
+        };
+        trace("wealth", panel ? panel->wealthText : nullptr, m_panelWealth);
+        trace("income", panel ? panel->incomeText : nullptr, m_panelIncome);
+        trace("research", panel ? panel->researchText : nullptr, m_panelResearch);
+    }
+    std::string m_panelWealth;
+    std::string m_panelIncome;
+    std::string m_panelResearch;
 
     std::map<std::pair<int32_t, int32_t>, std::string> m_buildings;
     int32_t m_materials = 0;

@@ -178,3 +178,14 @@ void cMoneyWindow::Place(cGameObject* target) {
     if (moneyText)
         moneyText->properties.SetProperty("text", IntToString(research->moneyFast));
 }
+
+void cMoneyWindow::Update(float dt) {
+    cHintPopup::Update(dt);
+    const cGameState* state = cGameState::GetCurrent();
+    if (!IsUp() || !noMoney || !state)
+        return;
+    const sResearchEntry* research = FindResearchOnOffer(routeName, false);
+    const bool shortOfIt = research && research->moneyFast > state->wealth;
+    if (noMoney->properties.visible != shortOfIt)
+        ShowObject(noMoney, shortOfIt);
+}

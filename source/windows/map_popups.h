@@ -44,6 +44,9 @@ public:
     // Only for a route still to buy whose requirements are met: its "money_fast", and the no-money sign
     // when the wealth is short of it.
     void Place(cGameObject* target) override;
+    // While up, the no-money sign follows the wealth: the map's income may pay the price while the popup
+    // stands.
+    void Update(float dt) override;
 
     std::string routeName;
     cGameObject* moneyText = nullptr;

@@ -226,6 +226,27 @@ TEST_F(LevelMapPopupsTest, TheRoutePriceShowsOnlyForARouteThatCanBeBought) {
     }
 }
 
+// The price standing under the pointer while the map's income comes in: the no-money sign goes once the
+// wealth pays the price, and comes back should the wealth fall short again.
+TEST_F(LevelMapPopupsTest, TheRoutePricesNoMoneySignFollowsTheWealthWhileItStands) {
+    cHintPopup* price = PopupOf(At("buy_route_1"));
+    ASSERT_NE(price, nullptr);
+    state->technologies["crane"] = true;
+    state->wealth = 49;
+    map->Refresh();
+    Hover(500, 500);
+    ASSERT_TRUE(price->IsUp());
+    cGameObject* noMoney = price->node->FindChildByPath("window/no_money");
+    EXPECT_TRUE(noMoney->properties.visible);
+    state->wealth = 50;
+    Step(0.01f);
+    EXPECT_TRUE(price->IsUp());
+    EXPECT_FALSE(noMoney->properties.visible) << "the wealth pays the price now";
+    state->wealth = 10;
+    Step(0.01f);
+    EXPECT_TRUE(noMoney->properties.visible);
+}
+
 // What the assistant says at a click on a closed location: the heading of its "level_inaccesible" text and
 // every requirement on a line of its own, each with whether it is met; the arrow goes to the research lab.
 TEST_F(LevelMapPopupsTest, AClickOnALocationNotOpenYetHasTheAssistantNameEveryRequirement) {
