@@ -16,6 +16,7 @@ struct sFontSpec {
     const char* name;    // resource name of the font; its picture is name + "_glyphs"
     const char* file;    // DejaVu file
     int pixels;          // FreeType pixel size
+    uint32_t colour = 0xFFFFFF; // the glyphs' colour: white takes the text's colour, the others are their own
 };
 
 const sFontSpec kFonts[] = {
@@ -23,6 +24,10 @@ const sFontSpec kFonts[] = {
     {"font_title", "DejaVuSans-Bold.ttf", 22},
     {"font_small", "DejaVuSans.ttf", 13},
     {"font_counter", "DejaVuSans-Bold.ttf", 20},
+    // Prices: a deep green one the player can pay and a deep red one they cannot, whatever window or popup
+    // shows them; both stand 4.5 : 1 from the panels' cream and the island's sand.
+    {"font_price", "DejaVuSans-Bold.ttf", 16, 0x17662A},
+    {"font_price_short", "DejaVuSans-Bold.ttf", 16, 0xB3261E},
 };
 
 // Printable ASCII and Latin-1: the game's texts and every name a player can type with a European layout.
@@ -87,7 +92,8 @@ bool Bake(const sFontSpec& spec, const std::string& fontFolder, const std::strin
     content::cCanvas picture(kPictureWidth, height);
     for (int py = 0; py < height; ++py)
         for (int px = 0; px < kPictureWidth; ++px)
-            picture.At(px, py) = {1, 1, 1, 0};
+            picture.At(px, py) = {((spec.colour >> 16) & 0xFF) / 255.0f, ((spec.colour >> 8) & 0xFF) / 255.0f,
+                                  (spec.colour & 0xFF) / 255.0f, 0};
     char line[160];
     std::snprintf(line, sizeof line, "  <resource name=\"%s\" type=\"font\" space=\"%i\" scale=\"1\">\n", spec.name,
                   cells.empty() ? 3 : cells.front().advance);

@@ -58,8 +58,18 @@ const sQuad kQuads[] = {
     CENTRED("loading_frame", 512, 40, "tex_loading_frame.png", 1, 1),
     CENTRED("portrait_ada", 192, 192, "tex_portrait_ada.png", 1, 1),
     CENTRED("portrait_tom", 192, 192, "tex_portrait_tom.png", 1, 1),
-    CENTRED("profile_logo", 40, 40, "tex_profile_logo.png", 1, 1),
-    CENTRED("profile_logo_big", 96, 96, "tex_profile_logo.png", 1, 1),
+    // The plates under a text on a bright or busy picture (stretched by their objects).
+    CENTRED("plate_dark", 128, 64, "tex_plate_dark.png", 1, 1),
+    CENTRED("plate_light", 128, 64, "tex_plate_light.png", 1, 1),
+    // The players' pictures: small in the player list, big on the main menu and in the name question.
+    CENTRED("avatar_1", 40, 40, "tex_avatar_1.png", 1, 1),
+    CENTRED("avatar_2", 40, 40, "tex_avatar_2.png", 1, 1),
+    CENTRED("avatar_3", 40, 40, "tex_avatar_3.png", 1, 1),
+    CENTRED("avatar_4", 40, 40, "tex_avatar_4.png", 1, 1),
+    CENTRED("avatar_big_1", 96, 96, "tex_avatar_1.png", 1, 1),
+    CENTRED("avatar_big_2", 96, 96, "tex_avatar_2.png", 1, 1),
+    CENTRED("avatar_big_3", 96, 96, "tex_avatar_3.png", 1, 1),
+    CENTRED("avatar_big_4", 96, 96, "tex_avatar_4.png", 1, 1),
     // The screens between and in levels.
     CENTRED("map_background", 1024, 768, "tex_map.png", 1, 1),
     CENTRED("island_1", 1024, 768, "tex_island_1.png", 1, 1),

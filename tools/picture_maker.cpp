@@ -50,21 +50,22 @@ const sColour kWhite = Rgb(0xFFFFFF);
 
 // One button face in a cell: states 0 normal, 1 hover, 2 pressed, 3 disabled.
 void ButtonFace(cCanvas& c, int x, int y, int w, int h, int state, float radius) {
-    sColour top = Rgb(0x5BC0EB), bottom = Rgb(0x1F78B4), edge = Rgb(0x0B3C5D);
+    // Deep faces: a white label stands at least 4.5 : 1 from every state's face, highlight included.
+    sColour top = Rgb(0x1A5C8C), bottom = Rgb(0x124A72), edge = Rgb(0x0B2E48);
     if (state == 1)
-        top = Rgb(0x8FD8F5), bottom = Rgb(0x2E92D0);
+        top = Rgb(0x1E6496), bottom = Rgb(0x17557F);
     if (state == 2)
-        top = Rgb(0x1A659A), bottom = Rgb(0x4AA8DE);
+        top = Rgb(0x103C5E), bottom = Rgb(0x17557F);
     if (state == 3)
-        top = Rgb(0xB8C2CC), bottom = Rgb(0x8A96A3), edge = Rgb(0x5E6A75);
+        top = Rgb(0x5E6A75), bottom = Rgb(0x4A545E), edge = Rgb(0x2E353C);
     float inset = 2;
     c.RoundRect(x + inset, y + inset + 2, x + w - inset, y + h - inset + 2, radius, Rgb(0, 0.35f), Rgb(0, 0.35f));
     c.RoundRect(x + inset, y + inset, x + w - inset, y + h - inset - 2, radius, top, bottom);
     c.RoundFrame(x + inset, y + inset, x + w - inset, y + h - inset - 2, radius, 2, edge);
     // A soft highlight on the upper half.
     if (state != 2)
-        c.RoundRect(x + inset + 4, y + inset + 3, x + w - inset - 4, y + h / 2 - 2, radius - 3, Rgb(0xFFFFFF, 0.35f),
-                    Rgb(0xFFFFFF, 0.05f));
+        c.RoundRect(x + inset + 4, y + inset + 3, x + w - inset - 4, y + h / 2 - 2, radius - 3, Rgb(0xFFFFFF, 0.12f),
+                    Rgb(0xFFFFFF, 0.02f));
 }
 
 void Buttons() {
@@ -149,8 +150,9 @@ cCanvas Panel(int w, int h, float header) {
     c.RoundRect(3, 5, w - 1, h - 1, 18, Rgb(0, 0.3f), Rgb(0, 0.3f));
     c.RoundRect(1, 1, w - 3, h - 5, 18, kCream, Rgb(0xF3E1B8));
     if (header > 0) {
-        c.RoundRect(1, 1, w - 3, header, 18, Rgb(0x2E92D0), Rgb(0x1F6FA0));
-        c.RoundRect(1, header - 12, w - 3, header, 0, Rgb(0x1F6FA0), Rgb(0x1F6FA0));
+        // Deep enough that a white title reads on it.
+        c.RoundRect(1, 1, w - 3, header, 18, Rgb(0x1A5C8C), Rgb(0x134A70));
+        c.RoundRect(1, header - 12, w - 3, header, 0, Rgb(0x134A70), Rgb(0x134A70));
     }
     c.RoundFrame(1, 1, w - 3, h - 5, 18, 3, kInk);
     return c;
@@ -348,21 +350,97 @@ void Portraits() {
         Save(p.file, c);
     }
 
-    cCanvas logo(64, 64);
-    logo.Circle(32, 32, 29, Rgb(0xFFE08A), Rgb(0xF29E38));
-    logo.Ring(32, 32, 29, 3, Rgb(0x8A4B12));
-    // A five-pointed star as five convex points around a pentagon.
-    std::vector<float> centre;
-    for (int k = 0; k < 5; ++k) {
-        float a = -1.5708f + k * 1.2566f, b = a + 0.6283f, before = a - 0.6283f;
-        float tip[2] = {32 + std::cos(a) * 21, 33 + std::sin(a) * 21};
-        logo.Polygon({tip[0], tip[1], 32 + std::cos(b) * 8.5f, 33 + std::sin(b) * 8.5f, 32 + std::cos(before) * 8.5f,
-                      33 + std::sin(before) * 8.5f}, kWhite);
-        centre.push_back(32 + std::cos(b) * 8.5f);
-        centre.push_back(33 + std::sin(b) * 8.5f);
+}
+
+// The players' pictures, chosen with the name: four round badges a player tells apart by what they show
+// and by their colour, not tints of one picture: a sun, a palm, a fish and a sailing boat.
+void Avatars() {
+    constexpr float c = 64, r = 58;
+    auto badge = [&](cCanvas& canvas, uint32_t inner, uint32_t outer) {
+        canvas.Circle(c, c, r, Rgb(inner), Rgb(outer));
+        canvas.Ring(c, c, r, 5, kInk);
+    };
+    {
+        // The sun: a round face with rays on a morning sky.
+        cCanvas a(128, 128);
+        badge(a, 0xCFEFFF, 0x6CC4F0);
+        for (int k = 0; k < 12; ++k) {
+            const float t = k * 0.5236f, w = 0.16f;
+            a.Polygon({c + std::cos(t - w) * 26, c + std::sin(t - w) * 26, c + std::cos(t) * 46, c + std::sin(t) * 46,
+                       c + std::cos(t + w) * 26, c + std::sin(t + w) * 26}, Rgb(0xF29E38));
+        }
+        a.Circle(c, c, 27, Rgb(0xFFE066), Rgb(0xF7B733));
+        a.Circle(55, 58, 3.5f, kInk, kInk);
+        a.Circle(73, 58, 3.5f, kInk, kInk);
+        a.Shape(50, 66, 78, 80, [](float px, float py) {
+            return std::fabs(std::hypot(px - 64, py - 62) - 12) - 2 + (py < 70 ? 10 : 0);
+        }, [](float, float) { return kInk; });
+        Save("data/textures/tex_avatar_1.png", a);
     }
-    logo.Polygon(centre, kWhite);
-    Save("data/textures/tex_profile_logo.png", logo);
+    {
+        // The palm: a trunk and five fronds over a small island on a green ground.
+        cCanvas a(128, 128);
+        badge(a, 0xDDF5C8, 0x7CC46A);
+        a.Shape(26, 86, 102, 112, [](float px, float py) {
+            const float dx = (px - 64) / 38, dy = (py - 100) / 12;
+            return (std::sqrt(dx * dx + dy * dy) - 1) * 12;
+        }, [](float, float) { return kSand; });
+        a.Polygon({60, 100, 68, 100, 74, 44, 68, 44}, Rgb(0x8A5A2B));
+        for (int k = 0; k < 5; ++k) {
+            const float t = 3.4f + k * 0.62f, tx = 71 + std::cos(t) * 36, ty = 42 + std::sin(t) * 22 + 12;
+            const float nx = -std::sin(t) * 7, ny = std::cos(t) * 7;
+            a.Polygon({71, 42, 71 + (tx - 71) * 0.5f + nx, 42 + (ty - 42) * 0.5f + ny, tx, ty,
+                       71 + (tx - 71) * 0.5f - nx, 42 + (ty - 42) * 0.5f - ny}, Rgb(0x2E7D32));
+        }
+        a.Circle(66, 48, 5, Rgb(0x6B3E26), Rgb(0x6B3E26));
+        a.Circle(76, 48, 5, Rgb(0x6B3E26), Rgb(0x6B3E26));
+        Save("data/textures/tex_avatar_2.png", a);
+    }
+    {
+        // The fish: an orange fish with a tail and an eye in blue water with bubbles.
+        cCanvas a(128, 128);
+        badge(a, 0x7FD3F7, 0x1E7FB8);
+        a.Polygon({84, 64, 110, 44, 104, 64, 110, 84}, Rgb(0xE8682E));
+        a.Shape(22, 38, 94, 90, [](float px, float py) {
+            const float dx = (px - 56) / 34, dy = (py - 64) / 22;
+            return (std::sqrt(dx * dx + dy * dy) - 1) * 18;
+        }, [](float px, float) { return Mix(Rgb(0xFFB347), Rgb(0xE8682E), std::clamp((px - 22) / 72, 0.0f, 1.0f)); });
+        a.Polygon({48, 44, 66, 30, 70, 46}, Rgb(0xE8682E));
+        a.Circle(38, 58, 6, kWhite, kWhite);
+        a.Circle(37, 58, 3, kInk, kInk);
+        a.Ring(40, 30, 5, 2, kWhite);
+        a.Ring(30, 20 + 2, 3, 1.5f, kWhite);
+        Save("data/textures/tex_avatar_3.png", a);
+    }
+    {
+        // The boat: a white sail and a red hull on waves under a coral sunset.
+        cCanvas a(128, 128);
+        badge(a, 0xFFD9C7, 0xF0735A);
+        a.Shape(6, 84, 122, 122, [](float px, float py) {
+            return std::max(std::hypot(px - c, py - c) - r + 4, 90 + std::sin(px * 0.25f) * 3 - py);
+        }, [](float, float) { return kSea; });
+        a.Polygon({62, 24, 62, 78, 30, 78}, kWhite);
+        a.Polygon({68, 34, 68, 78, 92, 78}, Rgb(0xFFF0C0));
+        a.Polygon({63, 22, 67, 22, 67, 84, 63, 84}, Rgb(0x6B3E26));
+        a.Polygon({28, 82, 100, 82, 90, 96, 38, 96}, Rgb(0xC0392B));
+        Save("data/textures/tex_avatar_4.png", a);
+    }
+}
+
+// Rounded plates a text stands on where the picture behind it is bright or busy (the island, the sky, a
+// game's picture), so that it reads at a glance: a dark one for light texts, a light one for dark texts.
+void Plates() {
+    cCanvas plate(128, 64);
+    plate.RoundRect(2, 3, 127, 63, 14, Rgb(0, 0.3f), Rgb(0, 0.3f));
+    plate.RoundRect(1, 1, 125, 60, 14, Rgb(0x22384C), Rgb(0x15222F));
+    plate.RoundFrame(1, 1, 125, 60, 14, 3, Rgb(0xF3E1B8));
+    Save("data/textures/tex_plate_dark.png", plate);
+
+    cCanvas light(128, 64);
+    light.RoundRect(2, 3, 127, 63, 14, Rgb(0, 0.3f), Rgb(0, 0.3f));
+    light.RoundRect(1, 1, 125, 60, 14, kCream, Rgb(0xF6EBD0));
+    light.RoundFrame(1, 1, 125, 60, 14, 3, kInk);
+    Save("data/textures/tex_plate_light.png", light);
 }
 
 
@@ -707,9 +785,10 @@ void Gauge() {
 // The strip of the global panel across the top of the map and the in-level bar along the bottom.
 void Strips() {
     cCanvas strip(512, 64);
-    strip.RoundRect(2, 2, 510, 60, 16, Rgb(0x1F6FA0, 0.95f), Rgb(0x0E4A78, 0.95f));
+    // Deep and nearly opaque, with a faint sheen: the white figures on it stand out over any map.
+    strip.RoundRect(2, 2, 510, 60, 16, Rgb(0x17557F, 0.97f), Rgb(0x0E4A78, 0.97f));
     strip.RoundFrame(2, 2, 510, 60, 16, 3, kCream);
-    strip.RoundRect(10, 6, 502, 22, 8, Rgb(0xFFFFFF, 0.25f), Rgb(0xFFFFFF, 0.02f));
+    strip.RoundRect(10, 6, 502, 22, 8, Rgb(0xFFFFFF, 0.1f), Rgb(0xFFFFFF, 0.02f));
     Save("data/textures/tex_panel_strip.png", strip);
 
     cCanvas bar(512, 128);
@@ -1041,6 +1120,8 @@ int main(int argc, char** argv) {
     Cursor();
     PlacementCursors();
     Portraits();
+    Avatars();
+    Plates();
     Islands();
     LocationPin();
     CupsAndIcons();

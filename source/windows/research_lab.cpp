@@ -11,6 +11,7 @@
 #include "source/log.h"
 #include "source/scene/scene_resource.h"
 #include "source/string_utils.h"
+#include "source/text_manager.h"
 #include "source/windows/game_panel.h"
 #include "source/windows/global_panel.h"
 #include "source/windows/hint_popup.h"
@@ -121,16 +122,28 @@ void cResearchLab::Refresh() {
         cGameObject* avail = Child(button, "avail");
         ShowObject(noStars, false);
         ShowObject(avail, false);
-        bool open = true;
+        const std::string* missing = nullptr;
         for (const std::string& required : research.buildings)
-            open = open && state->IsResearched(required);
-        if (!open) {
-            button->SetVisible(false);
-            continue;
-        }
+            if (!missing && !state->IsResearched(required))
+                missing = &required;
         button->SetVisible(true);
         cGameObject* cost = Child(button, "cost");
         cGameObject* done = Child(button, "done");
+        cGameObject* needs = Child(button, "needs");
+        ShowObject(needs, missing != nullptr);
+        if (missing) {
+            // Locked: its slot says which research opens it, instead of standing empty.
+            button->properties.SetEnabled(false);
+            ShowObject(cost, false);
+            ShowObject(done, false);
+            if (hoverHint)
+                hoverHint->SetEntryEnabled(button, false);
+            if (needs && cTextManager::IsAlive())
+                needs->properties.SetProperty(
+                    "text", WideToUtf8(cTextManager::Instance()->GetText("research_needs")) + " " +
+                                WideToUtf8(cTextManager::Instance()->GetText(*missing)));
+            continue;
+        }
         if (state->IsResearched(entry.first)) {
             button->properties.SetEnabled(false);
             ShowObject(cost, false);

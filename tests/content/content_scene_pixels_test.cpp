@@ -7,18 +7,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/gpu.h"
+#include "platform/image.h"
 #include "source/bounding_box.h"
 #include "source/directx/graphics.h"
 #include "source/directx/graphics_resources.h"
 #include "source/directx/graphics_text.h"
 #include "source/scene/camera_object.h"
 #include "source/scene/game_object_manager.h"
+#include "source/scene/object_clips.h"
 #include "source/scene/scene_resource.h"
+#include "source/scene/text_visual.h"
 #include "source/singleton.h"
+#include "source/string_utils.h"
 #include "source/windows/game_window.h"
 #include "tests/content/content_fixture.h"
 #include "tests/support/test_pictures.h"
@@ -84,8 +92,13 @@ protected:
         return window;
     }
 
+    // A frame after a step of time, left as a picture.
     std::vector<uint32_t> Frame(const std::string& name) {
         manager->Update(kFrame);
+        return Draw(name);
+    }
+    // The frame as things stand, with no time passing; left as a picture when named.
+    std::vector<uint32_t> Draw(const std::string& name) {
         graphics->BeginFrame();
         manager->Render();
         std::vector<uint32_t> pixels;
@@ -93,7 +106,9 @@ protected:
         EXPECT_TRUE(cGraphics::s_device->ReadPixels(back, pixels));
         back->Release();
         graphics->EndFrame();
-        EXPECT_FALSE(SaveTestPicture("scene_" + name, kWidth, kHeight, pixels).empty());
+        if (!name.empty()) {
+            EXPECT_FALSE(SaveTestPicture("scene_" + name, kWidth, kHeight, pixels).empty());
+        }
         return pixels;
     }
 
@@ -136,7 +151,7 @@ TEST_F(ContentScenePixels, EveryScreenDrawsThroughTheScene) {
         content_test::ExpectAScreen(pixels);
         if (std::string(screen) == "profile_menu") {
             // An entry's dark text colour is its text's: every player's picture keeps its bright colours.
-            cGameObject* logo = window->node->FindChildByPath("window_users/user_text_0/logo");
+            cGameObject* logo = window->node->FindChildByPath("window_users/user_text_0/logo/logo_1");
             ASSERT_NE(logo, nullptr);
             const std::vector<uint32_t> picture = Inside(pixels, logo->transform.GetWorldBounds(), 0.5f);
             ASSERT_FALSE(picture.empty());
@@ -147,6 +162,242 @@ TEST_F(ContentScenePixels, EveryScreenDrawsThroughTheScene) {
         }
         delete window;
     }
+}
+
+// The relative luminance of an sRGB pixel, and the contrast of two, as the web's accessibility rules
+// define them: (lighter + 0.05) / (darker + 0.05), from 1 (the same) to 21 (black on white).
+double Luminance(uint32_t pixel) {
+    auto linear = [](uint32_t level) {
+        const double c = double(level & 0xFF) / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(pixel >> 16) + 0.7152 * linear(pixel >> 8) + 0.0722 * linear(pixel);
+}
+double Contrast(uint32_t a, uint32_t b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour a font's glyphs carry in its picture (white for the fonts that take the text's colour): the
+// colour of its most solid pixel.
+sColor GlyphColour(const std::string& font) {
+    std::ifstream file(content_test::ContentFolder() + "/data/fonts/" + font + "_glyphs.png", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    sImage image;
+    std::vector<uint32_t> argb;
+    if (bytes.empty() || !DecodeImage(bytes.data(), bytes.size(), image) || !ImageToArgb(image, argb))
+        return sColor();
+    uint32_t solid = 0;
+    for (uint32_t pixel : argb)
+        if ((pixel >> 24) > (solid >> 24))
+            solid = pixel;
+    return sColor(float((solid >> 16) & 0xFF) / 255.0f, float((solid >> 8) & 0xFF) / 255.0f,
+                  float(solid & 0xFF) / 255.0f, 1.0f);
+}
+
+// Every text object shown below the object, with its path from there.
+void CollectTexts(cGameObject* object, const std::string& path,
+                  std::vector<std::pair<cGameObject*, std::string>>& out) {
+    for (cGameObject* child : object->GetChildren()) {
+        if (!child->properties.visibleInTree)
+            continue;
+        const std::string childPath = path + "/" + child->name;
+        if (dynamic_cast<cTextVisual*>(child->visual))
+            out.emplace_back(child, childPath);
+        CollectTexts(child, childPath, out);
+    }
+}
+
+// The goals popup fills each slot with one of its criteria, and a building criterion with one type, as the
+// map does for a location: the n-th slot here shows its n-th kind.
+void OneCriterionASlot(cGameObject* object, int slot) {
+    for (cGameObject* child : object->GetChildren()) {
+        int childSlot = slot;
+        if (child->name.compare(0, 5, "slot_") == 0)
+            childSlot = std::atoi(child->name.c_str() + 5) - 1;
+        if (child->name == "criteria" || child->name == "building") {
+            const std::vector<cGameObject*>& kinds = child->GetChildren();
+            for (size_t i = 0; i < kinds.size(); ++i)
+                kinds[i]->SetVisible(int(i) == childSlot % int(kinds.size()));
+        }
+        OneCriterionASlot(child, childSlot);
+    }
+}
+
+// The screen rectangle (pixels, rows from the top) of interface-space bounds.
+struct sPixelRect {
+    int left, top, right, bottom;
+    bool Meets(const sPixelRect& o) const {
+        return left < o.right + 2 && o.left < right + 2 && top < o.bottom + 2 && o.top < bottom + 2;
+    }
+};
+sPixelRect PixelsOf(const cBoundingBox& box) {
+    sPixelRect rect;
+    rect.left = std::max(0, int(std::floor(box.min.x)) - 2);
+    rect.right = std::min(int(kWidth), int(std::ceil(box.max.x)) + 2);
+    rect.top = std::max(0, int(float(kHeight) - std::ceil(box.max.y)) - 2);
+    rect.bottom = std::min(int(kHeight), int(float(kHeight) - std::floor(box.min.y)) + 2);
+    return rect;
+}
+
+TEST_F(ContentScenePixels, EveryTextStandsOutFromWhatIsBehindIt) {
+    // Every text of the screens a player meets, measured on what was drawn: the pixels its glyphs cover
+    // (those that change when the text alone is hidden, the solid ones, not the soft edges) against the
+    // same pixels without it. A text reads at a glance when nearly all its solid pixels stand at least
+    // 4.5 : 1 from what is behind them. A text the scene leaves empty for the game to fill gets figures.
+    // The popups the game places beside what they describe are shown in the middle of the screen; the offer
+    // of an outside owner stands on the island's sand where the levels put such offers.
+    const struct {
+        const char* scene;
+        const char* keep; // only this child of the scene's root shown, when set
+        float x, y;       // where the window's root goes (0, 0: where the scene puts it)
+        const char* over; // a screen drawn first, behind it
+        const char* clip; // played before the texts are measured, when set
+    } screens[] = {
+        {"mainmenu", nullptr, 0, 0, nullptr, nullptr},
+        {"profile_menu", nullptr, 0, 0, "mainmenu", nullptr},
+        {"map", nullptr, 0, 0, nullptr, nullptr},
+        {"global_panel", nullptr, 0, 0, "map", nullptr},
+        {"location_goals", nullptr, 512, 384, "map", nullptr},
+        {"route_bubble", nullptr, 512, 384, "map", nullptr},
+        {"research_lab", nullptr, 0, 0, "map", nullptr},
+        {"research_buy_bubble", nullptr, 812, 122, "research_lab", nullptr},
+        {"level_done", nullptr, 0, 0, "map", nullptr},
+        {"interface", nullptr, 0, 0, "location1", nullptr},
+        {"window_goals", nullptr, 0, 0, "location1", nullptr},
+        {"hotel_popup", nullptr, 512, 384, "location1", nullptr},
+        {"income_popup", nullptr, 512, 384, "location1", nullptr},
+        {"buy_popup", nullptr, 512, 384, "location1", nullptr},
+        {"sell_popup", nullptr, 512, 384, "location1", nullptr},
+        {"upgrade", nullptr, 512, 384, "location1", nullptr},
+        {"repair_popup", nullptr, 512, 384, "location1", nullptr},
+        {"demolish_popup", nullptr, 512, 384, "location1", nullptr},
+        {"button_popup", nullptr, 512, 384, "location1", nullptr},
+        {"buildings", "income_button_0", 430, 330, "location1", nullptr},
+        {"mb_yn", nullptr, 0, 0, "mainmenu", nullptr},
+        {"document_welcome", nullptr, 0, 0, "map", nullptr},
+        {"ispy_beach", nullptr, 0, 0, nullptr, "win"},
+        {"cards_shells", nullptr, 0, 0, nullptr, "win"},
+    };
+    std::string failures;
+    size_t measured = 0;
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.scene);
+        cGameWindow* behind = screen.over ? BringIn(screen.over) : nullptr;
+        cResourceRef<cSceneResource> description(screen.scene);
+        ASSERT_TRUE(description) << screen.scene;
+        cGameWindow* window = new cGameWindow(screen.scene, nullptr, true);
+        window->CreateChildren(description->GetRoot());
+        window->Show();
+        if (screen.keep)
+            for (cGameObject* child : window->GetChildren())
+                child->SetVisible(child->name == screen.keep);
+        if (std::string(screen.scene) == "location_goals")
+            OneCriterionASlot(window, 0);
+        if (screen.x != 0.0f || screen.y != 0.0f)
+            window->transform.SetWorldTranslation(cVector3d(screen.x, screen.y, 0.0f));
+        for (int frame = 0; frame < 300 && window->GetState() != cGameWindow::kWorking; ++frame)
+            manager->Update(kFrame);
+        for (int frame = 0; frame < 30; ++frame)
+            manager->Update(kFrame);
+        if (screen.clip) {
+            // Into the middle of the clip, where what it brings stands whole.
+            PlayClip(window, screen.clip);
+            for (int frame = 0; frame < 22; ++frame)
+                manager->Update(kFrame);
+        }
+
+        std::vector<std::pair<cGameObject*, std::string>> texts;
+        CollectTexts(window, screen.scene, texts);
+        for (auto& text : texts) {
+            cTextVisual* visual = static_cast<cTextVisual*>(text.first->visual);
+            if (visual->GetText().empty())
+                visual->SetText(u"1280");
+        }
+        manager->Update(kFrame);
+        const std::vector<uint32_t> all = Draw(std::string("contrast_") + screen.scene);
+
+        // Texts whose boxes do not meet are hidden together: one frame tells each one's pixels.
+        std::vector<bool> done(texts.size(), false);
+        for (size_t first = 0; first < texts.size(); ++first) {
+            if (done[first])
+                continue;
+            std::vector<size_t> batch;
+            std::vector<sPixelRect> rects;
+            for (size_t i = first; i < texts.size(); ++i) {
+                if (done[i])
+                    continue;
+                const sPixelRect rect = PixelsOf(texts[i].first->transform.GetWorldBounds());
+                if (std::any_of(rects.begin(), rects.end(), [&](const sPixelRect& r) { return r.Meets(rect); }))
+                    continue;
+                batch.push_back(i);
+                rects.push_back(rect);
+                done[i] = true;
+            }
+            std::vector<sColor> saved;
+            for (size_t i : batch) {
+                cTextVisual* visual = static_cast<cTextVisual*>(texts[i].first->visual);
+                saved.push_back(visual->textColour);
+                visual->textColour.a = 0.0f;
+            }
+            const std::vector<uint32_t> without = Draw("");
+            for (size_t k = 0; k < batch.size(); ++k) {
+                static_cast<cTextVisual*>(texts[batch[k]].first->visual)->textColour = saved[k];
+                const sPixelRect& rect = rects[k];
+                // The glyph pixels are those the text visibly changes. At each, the colour a glyph drawn
+                // whole leaves there (the text's colour laid over what is behind it by the colour's alpha)
+                // is measured against what is behind it: the contrast of the text's colour with its
+                // ground, pixel by pixel, whatever the soft edges that antialiasing blends.
+                cTextVisual* visual = static_cast<cTextVisual*>(texts[batch[k]].first->visual);
+                const sColor colour = cTransform::ColorMin(texts[batch[k]].first->transform.worldColour, visual->textColour);
+                if (colour.a < 0.05f)
+                    continue; // faded out: not shown now
+                const sColor glyphs = GlyphColour(fonts[visual->GetFontId()]);
+                const float drawn[3] = {colour.b * glyphs.b, colour.g * glyphs.g, colour.r * glyphs.r};
+                size_t ink = 0, standing = 0;
+                std::vector<double> contrasts;
+                for (int y = rect.top; y < rect.bottom; ++y)
+                    for (int x = rect.left; x < rect.right; ++x) {
+                        const size_t at = size_t(y) * kWidth + size_t(x);
+                        int change = 0;
+                        uint32_t whole = 0xFF000000u;
+                        for (int c = 0; c < 3; ++c) {
+                            const int behind = int((without[at] >> (8 * c)) & 0xFF);
+                            change += std::abs(int((all[at] >> (8 * c)) & 0xFF) - behind);
+                            const float laid = drawn[c] * 255.0f * colour.a + float(behind) * (1.0f - colour.a);
+                            whole |= uint32_t(std::clamp(std::lround(laid), 0L, 255L)) << (8 * c);
+                        }
+                        if (change <= 24)
+                            continue;
+                        ++ink;
+                        const double contrast = Contrast(whole, without[at]);
+                        contrasts.push_back(contrast);
+                        standing += contrast >= 4.5;
+                    }
+                const size_t solid = ink;
+                const std::string& name = texts[batch[k]].second;
+                const std::string shown = WideToUtf8(visual->GetText());
+                if (ink < 12) {
+                    // Nothing a player sees: drawn in the colour of what is behind it (or not at all).
+                    if (shown.find_first_not_of(" \n") != std::string::npos)
+                        failures += "  " + name + " \"" + shown + "\": no glyph stands out from what is behind it\n";
+                    continue;
+                }
+                std::sort(contrasts.begin(), contrasts.end());
+                ++measured;
+                if (standing * 10 < solid * 9) {
+                    char line[512];
+                    std::snprintf(line, sizeof(line), "  %s \"%s\": %zu of %zu glyph pixels under 4.5:1 (median %.2f)\n",
+                                  name.c_str(), shown.c_str(), solid - standing, solid, contrasts[contrasts.size() / 2]);
+                    failures += line;
+                }
+            }
+        }
+        delete window;
+        delete behind;
+    }
+    EXPECT_GT(measured, 100u);
+    EXPECT_TRUE(failures.empty()) << "texts that do not stand out from what is behind them:\n" << failures;
 }
 
 TEST_F(ContentScenePixels, ABoxOverAnotherHidesItAndShadesItToo) {

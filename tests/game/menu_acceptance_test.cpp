@@ -5,7 +5,8 @@
 // time at a time. First start: the logos are clicked away, the loading ends, the main menu asks for a name
 // that is typed and confirmed, and greets the new player. Then the options (opening them changes no setting
 // and switches no mode; the volumes are moved and stepped and read back as chosen; their Help shows the help
-// page), the players (a second one, a name that is taken, a rename, a delete that selects the next), the
+// page), the players (a second one with a picture of its own, each entry of the list showing its player's,
+// a name that is taken, a rename, a delete that selects the next), the
 // console's debug word, and "start", which plays "game_start" before the level map comes. What the run saved
 // is read back after it.
 #include <gtest/gtest.h>
@@ -248,16 +249,34 @@ TEST_F(MenuAcceptance, FirstStartOptionsProfilesConsoleAndStartOnTheBundledConte
         });
         player.Click("the name's ok (" + what + ")", In(edit, "window_profile_small_q/ok"));
     };
+    // The picture an entry shows: the one of its "logo_1".."logo_4" that is shown.
+    const auto entryPicture = [](int i) {
+        cGameObject* logo = Child(Profiles(), "window_users/user_text_" + std::to_string(i) + "/logo");
+        if (!logo)
+            return std::string("(none)");
+        std::string shown;
+        for (cGameObject* picture : logo->GetChildren())
+            if (picture->properties.visible)
+                shown += (shown.empty() ? "" : " ") + picture->name;
+        return shown;
+    };
     player.Click("create", In(profiles, "window_users/create"));
+    // The second player picks the third picture with the question's "next", twice.
+    player.Then("waiting for the name question (a picture)", [edit] { return edit() != nullptr; });
+    player.Click("the picture's next", In(edit, "window_profile_small_q/logo/next"));
+    player.Click("the picture's next again", In(edit, "window_profile_small_q/logo/next"));
     typeName("a second player", "tom");
     player.Then("waiting for the second player", [] { return ProfileNames().size() == 2; });
     welcome();
-    player.Do("checking the second player", [entryText, entryChecked] {
+    player.Do("checking the second player", [entryText, entryChecked, entryPicture] {
         EXPECT_EQ(ProfileNames(), (Strings{"mira", "tom"}));
         EXPECT_EQ(CurrentProfileName(), "tom");
         EXPECT_EQ(entryText(1), "tom");
         EXPECT_EQ(entryChecked(1), "true");
         EXPECT_EQ(entryChecked(0), "false");
+        // Each entry shows its own player's picture: the first one's, and the third one tom picked.
+        EXPECT_EQ(entryPicture(0), "logo_1");
+        EXPECT_EQ(entryPicture(1), "logo_3");
     });
     // A taken name: the conflict box, in the game's own words; its ok asks again with the name kept.
     const auto conflict = [&, okBox](const std::string& what) {

@@ -2,8 +2,9 @@
 // The real client on a first start, driven only as a player drives it: the program on the bundled content, on
 // an X display, with SDL's disk audio and an empty per-user data folder (no settings, no profiles), worked
 // through xdotool's pointer and keys on its window. The logos are clicked away; the main menu asks for a name,
-// which is typed and confirmed; the welcome story is clicked through; the options lower the music volume with
-// their minus and plus buttons and are closed; the main menu's quit button and the Yes/No box's yes end the
+// which is typed and confirmed with a picture picked; the welcome story is clicked through; the player list
+// shows the player with that picture; the options lower the music volume with their minus and plus buttons
+// and are closed; the main menu's quit button and the Yes/No box's yes end the
 // program with 0. Every step is photographed (PNG pictures in the test output folder) and each picture is
 // drawn. Afterwards the settings file holds the chosen music volume and every other setting at its default,
 // and "profiles.data" names the typed player as the current one. Escape on the quit question answers no, and
@@ -94,6 +95,9 @@ TEST(ZtMenu, APlayersFirstStartNamesTheProfileSetsTheMusicAndQuits) {
         {"music plus", {"options", "options/window_options/music/plus"}},
         {"options close", {"options", "options/window_options/close"}},
         {"yes", {"messages", "mb_yn/window_profile_small/yes"}},
+        {"picture next", {"messages", "edit_box/window_profile_small_q/logo/next"}},
+        {"change player", {"mainmenu", "mainmenu/text_parent/text_profile_select"}},
+        {"players ok", {"profiles", "profile_menu/window_users/ok"}},
     };
     std::map<std::string, sPoint> at;
     std::string missing;
@@ -145,6 +149,8 @@ TEST(ZtMenu, APlayersFirstStartNamesTheProfileSetsTheMusicAndQuits) {
     ASSERT_TRUE(trace.Wait("screen: Edit Box working drawn")) << zt.Describe();
     photograph("name_question");
     const std::string name = "Mira";
+    // The player picks the second picture, the palm, with the question's "next".
+    ASSERT_TRUE(player.Click(at["picture next"])) << zt.Describe();
     ASSERT_TRUE(player.Type(name)) << zt.Describe();
     photograph("name_typed");
     ASSERT_TRUE(player.Click(at["name ok"])) << zt.Describe();
@@ -161,6 +167,13 @@ TEST(ZtMenu, APlayersFirstStartNamesTheProfileSetsTheMusicAndQuits) {
     ASSERT_TRUE(player.Click(at["document ok"])) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: document_welcome closed drawn")) << zt.Describe();
     photograph("main_menu");
+
+    // The player list, as "Not you? Change player" opens it: the player's entry with the picture chosen.
+    ASSERT_TRUE(player.Click(at["change player"])) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: Profile Menu working drawn")) << zt.Describe();
+    photograph("player_list");
+    ASSERT_TRUE(player.Click(at["players ok"])) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: Profile Menu disappearing")) << zt.Describe();
 
     // The options: the music from 100 down three steps of ten and up one.
     ASSERT_TRUE(player.Click(at["options"])) << zt.Describe();
@@ -305,6 +318,9 @@ TEST(ZtMenu, EscapeAnswersTheQuitQuestionNoAndTheOptionsMainMenuButtonClosesThem
         {"quit", {"mainmenu", "mainmenu/main_menu_back/quit"}},
         {"options main menu", {"options", "options/window_options/to_main_menu"}},
         {"yes", {"messages", "mb_yn/window_profile_small/yes"}},
+        {"picture next", {"messages", "edit_box/window_profile_small_q/logo/next"}},
+        {"change player", {"mainmenu", "mainmenu/text_parent/text_profile_select"}},
+        {"players ok", {"profiles", "profile_menu/window_users/ok"}},
     };
     std::map<std::string, sPoint> at;
     std::string missing;

@@ -87,6 +87,8 @@
         <geometry name="story_shell" model="find_shell" marker="shell_beach" local="0.6 0 0 0 0.6 0 0 0 1 -400 -112 -3"/>
         <geometry name="story_boat" model="boat" marker="tom_boat" local="1 0 0 0 1 0 0 0 1 48 -234 -3"/>
         <level_button name="location1" model="location_pin" local="1 0 0 0 1 0 0 0 1 -272 -140 -2">
+          <!-- The name on a dark plate: white on the island's grass and sand would not read. -->
+          <geometry name="plate" model="plate_dark" local="0.86 0 0 0 0.36 0 0 0 1 0 -44 -0.5"/>
           <text name="label" model="box_name" font_id="2" alignment="cc" text_id="location1" color="1 1 1 1"
                 local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
           <geometry name="route" model="glow" local="1 0 0 0 1 0 0 0 1 0 -4 1">
@@ -96,12 +98,16 @@
         </level_button>
         <level_button name="location2" model="location_pin" hint="location_goals" check1="level" check2="money, 3000"
                       check3="building, hotel_button_1" local="1 0 0 0 1 0 0 0 1 8 100 -2">
+          <!-- The name on a dark plate: white on the island's grass and sand would not read. -->
+          <geometry name="plate" model="plate_dark" local="0.86 0 0 0 0.36 0 0 0 1 0 -44 -0.5"/>
           <text name="label" model="box_name" font_id="2" alignment="cc" text_id="location2" color="1 1 1 1"
                 local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
         </level_button>
         <level_button name="location3" model="location_pin" hint="location_goals" check1="level" check2="money, 8000"
                       check3="people, 12" check4="income, 300" check5="building, hotel_button_1"
                       check6="building, raiting_button_3" local="1 0 0 0 1 0 0 0 1 308 -100 -2">
+          <!-- The name on a dark plate: white on the island's grass and sand would not read. -->
+          <geometry name="plate" model="plate_dark" local="0.86 0 0 0 0.36 0 0 0 1 0 -44 -0.5"/>
           <text name="label" model="box_name" font_id="2" alignment="cc" text_id="location3" color="1 1 1 1"
                 local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
         </level_button>
@@ -304,7 +310,7 @@
       <text name="money" model="box_counter" font_id="29" alignment="lc" text="0" color="1 0.17 0.23 0.29"
             local="1 0 0 0 1 0 0 0 1 20 0 -1"/>
       <text name="no_money" model="box_name" font_id="2" alignment="cc" text_id="not_enough_money"
-            color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 0 -50 -1"/>
+            color="1 0.62 0.09 0.07" local="1 0 0 0 1 0 0 0 1 0 -50 -1"/>
     </geometry>
   </resource>
 
@@ -331,6 +337,9 @@
           <geometry name="icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 -72 0 0"/>
         </text>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
+        <!-- While locked: the research to buy first, in place of the price. -->
+        <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 0.17 0.23 0.29"
+              local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
       </button>
       <button name="str_1" model="button_research" hint="bonus" local="1 0 0 0 1 0 0 0 1 -110 120 -1">
         <text name="label" model="box_button" font_id="0" alignment="cc" text_id="str_1" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
@@ -339,6 +348,9 @@
           <geometry name="icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 -72 0 0"/>
         </text>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
+        <!-- While locked: the research to buy first, in place of the price. -->
+        <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 0.17 0.23 0.29"
+              local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
       </button>
       <button name="tour_1" model="button_research" hint="bonus" local="1 0 0 0 1 0 0 0 1 110 120 -1">
         <text name="label" model="box_button" font_id="0" alignment="cc" text_id="tour_1" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
@@ -347,6 +359,9 @@
           <geometry name="icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 -72 0 0"/>
         </text>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
+        <!-- While locked: the research to buy first, in place of the price. -->
+        <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 0.17 0.23 0.29"
+              local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
       </button>
       <button name="hotel_button_0#1" model="button_research" hint="hotel" local="1 0 0 0 1 0 0 0 1 330 120 -1">
         <text name="label" model="box_button" font_id="0" alignment="cc" text_id="hotel_button_0#1" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
@@ -355,6 +370,9 @@
           <geometry name="icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 -72 0 0"/>
         </text>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
+        <!-- While locked: the research to buy first, in place of the price. -->
+        <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 0.17 0.23 0.29"
+              local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
       </button>
       <button name="hotel_button_1" model="button_research" hint="hotel" local="1 0 0 0 1 0 0 0 1 -330 30 -1">
         <text name="label" model="box_button" font_id="0" alignment="cc" text_id="hotel_button_1" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
@@ -363,6 +381,9 @@
           <geometry name="icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 -72 0 0"/>
         </text>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
+        <!-- While locked: the research to buy first, in place of the price. -->
+        <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 0.17 0.23 0.29"
+              local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
       </button>
       <button name="hotel_button_2" model="button_research" hint="hotel" local="1 0 0 0 1 0 0 0 1 -110 30 -1">
         <text name="label" model="box_button" font_id="0" alignment="cc" text_id="hotel_button_2" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
@@ -371,6 +392,9 @@
           <geometry name="icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 -72 0 0"/>
         </text>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
+        <!-- While locked: the research to buy first, in place of the price. -->
+        <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 0.17 0.23 0.29"
+              local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
       </button>
       <button name="income_button_3" model="button_research" hint="income" local="1 0 0 0 1 0 0 0 1 110 30 -1">
         <text name="label" model="box_button" font_id="0" alignment="cc" text_id="income_button_3" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
@@ -379,6 +403,9 @@
           <geometry name="icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 -72 0 0"/>
         </text>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
+        <!-- While locked: the research to buy first, in place of the price. -->
+        <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 0.17 0.23 0.29"
+              local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
       </button>
       <button name="raiting_button_3" model="button_research" hint="raiting" local="1 0 0 0 1 0 0 0 1 330 30 -1">
         <text name="label" model="box_button" font_id="0" alignment="cc" text_id="raiting_button_3" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
@@ -387,6 +414,9 @@
           <geometry name="icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 -72 0 0"/>
         </text>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
+        <!-- While locked: the research to buy first, in place of the price. -->
+        <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 0.17 0.23 0.29"
+              local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
       </button>
       <geometry name="research_progress" model="icon_research_big" motion="pulse" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -1">
         <add_motion name="working" first="0" last="20" length="1" loop="1"/>
@@ -426,7 +456,7 @@
       <geometry name="cost_icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 20 -40 -1"/>
       <text name="cost" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 92 -40 -1"/>
       <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.18 0.55 0.27" local="1 0 0 0 1 0 0 0 1 0 -64 -1"/>
-      <text name="another_research" model="box_name" font_id="2" alignment="cc" text_id="research_another" color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 0 -64 -1"/>
+      <text name="another_research" model="box_name" font_id="2" alignment="cc" text_id="research_another" color="1 0.62 0.09 0.07" local="1 0 0 0 1 0 0 0 1 0 -64 -1"/>
     </geometry>
     <geometry name="hotel_info" model="panel_popup" visible="0" local="1 0 0 0 1 0 0 0 1 762 250 -30">
       <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 72 -1"/>
@@ -441,7 +471,7 @@
       <geometry name="cost_icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 20 -44 -1"/>
       <text name="cost" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 92 -44 -1"/>
       <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.18 0.55 0.27" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
-      <text name="another_research" model="box_name" font_id="2" alignment="cc" text_id="research_another" color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
+      <text name="another_research" model="box_name" font_id="2" alignment="cc" text_id="research_another" color="1 0.62 0.09 0.07" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
     </geometry>
     <geometry name="income_info" model="panel_popup" visible="0" local="1 0 0 0 1 0 0 0 1 762 250 -30">
       <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 72 -1"/>
@@ -454,7 +484,7 @@
       <geometry name="cost_icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 20 -44 -1"/>
       <text name="cost" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 92 -44 -1"/>
       <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.18 0.55 0.27" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
-      <text name="another_research" model="box_name" font_id="2" alignment="cc" text_id="research_another" color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
+      <text name="another_research" model="box_name" font_id="2" alignment="cc" text_id="research_another" color="1 0.62 0.09 0.07" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
     </geometry>
     <geometry name="raiting_info" model="panel_popup" visible="0" local="1 0 0 0 1 0 0 0 1 762 250 -30">
       <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 72 -1"/>
@@ -467,7 +497,7 @@
       <geometry name="cost_icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 20 -44 -1"/>
       <text name="cost" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 92 -44 -1"/>
       <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.18 0.55 0.27" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
-      <text name="another_research" model="box_name" font_id="2" alignment="cc" text_id="research_another" color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
+      <text name="another_research" model="box_name" font_id="2" alignment="cc" text_id="research_another" color="1 0.62 0.09 0.07" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
     </geometry>
   </resource>
 
@@ -483,7 +513,7 @@
       <text name="money" model="box_counter" font_id="29" alignment="lc" text="0" color="1 0.17 0.23 0.29"
             local="1 0 0 0 1 0 0 0 1 20 -16 -1"/>
       <text name="no_money" model="box_name" font_id="2" alignment="cc" text_id="not_enough_points"
-            color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 0 -56 -1"/>
+            color="1 0.62 0.09 0.07" local="1 0 0 0 1 0 0 0 1 0 -56 -1"/>
     </geometry>
   </resource>
 
@@ -502,14 +532,14 @@
     <geometry name="sign" model="icon_research" color="0.8 0.6 0.6 0.6" local="0.7 0 0 0 0.7 0 0 0 1 72 -14 -2"/>
   </resource>
 
-  <!-- A research that can be bought now glows, pulsing while the lab works. -->
+  <!-- A research that can be bought now glows around its whole button, pulsing while the lab works. -->
   <resource name="research_available_sfx" type="scene_resource">
-    <geometry name="glow" model="glow" motion="pulse" local="1 0 0 0 1 0 0 0 1 -70 0 1">
+    <geometry name="glow" model="glow" motion="pulse" local="2.2 0 0 0 0.9 0 0 0 1 0 0 1">
       <add_motion name="working" first="0" last="20" length="1.2" loop="1"/>
     </geometry>
   </resource>
   <resource name="research_available_big_sfx" type="scene_resource">
-    <geometry name="glow" model="glow" motion="pulse" local="1 0 0 0 1 0 0 0 1 -74 0 1">
+    <geometry name="glow" model="glow" motion="pulse" local="2.2 0 0 0 0.9 0 0 0 1 0 0 1">
       <add_motion name="working" first="0" last="20" length="1.2" loop="1"/>
     </geometry>
   </resource>

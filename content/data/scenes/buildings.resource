@@ -63,7 +63,10 @@
         <geometry name="level_3" model="level_mark" local="1 0 0 0 1 0 0 0 1 0 0 0"/>
       </object>
       <geometry name="income" model="icon_money" local="0.5 0 0 0 0.5 0 0 0 1 -30 36 -1"/>
-      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300"/>
+      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300">
+        <!-- On a light plate, nearer than the roads and the walkers: the price reads on grass and sand. -->
+        <geometry name="plate" model="plate_light" local="0.5 0 0 0 0.4 0 0 0 1 0 0 0.5"/>
+      </text>
     </geometry>
     <geometry name="hotel_button_1" model="bld_hotel_2x2" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -95,7 +98,10 @@
         <geometry name="level_3" model="level_mark" local="1 0 0 0 1 0 0 0 1 0 0 0"/>
       </object>
       <geometry name="income" model="icon_money" local="0.5 0 0 0 0.5 0 0 0 1 -30 36 -1"/>
-      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300"/>
+      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300">
+        <!-- On a light plate, nearer than the roads and the walkers: the price reads on grass and sand. -->
+        <geometry name="plate" model="plate_light" local="0.5 0 0 0 0.4 0 0 0 1 0 0 0.5"/>
+      </text>
     </geometry>
     <geometry name="hotel_button_2" model="bld_hotel_2x2" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -127,7 +133,10 @@
         <geometry name="level_3" model="level_mark" local="1 0 0 0 1 0 0 0 1 0 0 0"/>
       </object>
       <geometry name="income" model="icon_money" local="0.5 0 0 0 0.5 0 0 0 1 -30 36 -1"/>
-      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300"/>
+      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300">
+        <!-- On a light plate, nearer than the roads and the walkers: the price reads on grass and sand. -->
+        <geometry name="plate" model="plate_light" local="0.5 0 0 0 0.4 0 0 0 1 0 0 0.5"/>
+      </text>
     </geometry>
     <geometry name="hotel_button_3" model="bld_hotel_2x2" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -159,7 +168,10 @@
         <geometry name="level_3" model="level_mark" local="1 0 0 0 1 0 0 0 1 0 0 0"/>
       </object>
       <geometry name="income" model="icon_money" local="0.5 0 0 0 0.5 0 0 0 1 -30 36 -1"/>
-      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300"/>
+      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300">
+        <!-- On a light plate, nearer than the roads and the walkers: the price reads on grass and sand. -->
+        <geometry name="plate" model="plate_light" local="0.5 0 0 0 0.4 0 0 0 1 0 0 0.5"/>
+      </text>
     </geometry>
     <!-- The tourists' arrival point: where the level's tourists gather before they walk to the hotels. -->
     <geometry name="tourist_wait" model="icon_people" motion="fade" local="0.6 0 0 0 0.6 0 0 0 1 0 0 0">
@@ -204,7 +216,10 @@
       <object name="range_2"><geometry name="area" model="range_7x7" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
       <object name="range_3"><geometry name="area" model="range_9x9" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
       <!-- The offer's price under it. -->
-      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300"/>
+      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300">
+        <!-- On a light plate, nearer than the roads and the walkers: the price reads on grass and sand. -->
+        <geometry name="plate" model="plate_light" local="0.5 0 0 0 0.4 0 0 0 1 0 0 0.5"/>
+      </text>
     </geometry>
     <geometry name="income_button_1" model="bld_income_1x1" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -239,7 +254,10 @@
       <object name="range_2"><geometry name="area" model="range_7x7" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
       <object name="range_3"><geometry name="area" model="range_9x9" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
       <!-- The offer's price under it. -->
-      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300"/>
+      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300">
+        <!-- On a light plate, nearer than the roads and the walkers: the price reads on grass and sand. -->
+        <geometry name="plate" model="plate_light" local="0.5 0 0 0 0.4 0 0 0 1 0 0 0.5"/>
+      </text>
     </geometry>
     <geometry name="income_button_2" model="bld_income_1x1" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
@@ -274,7 +292,10 @@
       <object name="range_2"><geometry name="area" model="range_7x7" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
       <object name="range_3"><geometry name="area" model="range_9x9" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
       <!-- The offer's price under it. -->
-      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300"/>
+      <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300">
+        <!-- On a light plate, nearer than the roads and the walkers: the price reads on grass and sand. -->
+        <geometry name="plate" model="plate_light" local="0.5 0 0 0 0.4 0 0 0 1 0 0 0.5"/>
+      </text>
     </geometry>
     <geometry name="income_button_3" model="bld_income_2x2" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>

@@ -10,6 +10,9 @@
       <add_motion name="start" first="0" last="10" length="0.3"/>
       <add_motion name="appear" first="0" last="10" length="0.3"/>
     </geometry>
+    <!-- Dark plates under the white figures at the top, which stand over the sea and the island. -->
+    <geometry name="plate_time" model="plate_dark" local="2.45 0 0 0 0.7 0 0 0 1 160 734 1"/>
+    <geometry name="plate_money" model="plate_dark" local="1.25 0 0 0 1.35 0 0 0 1 948 714 1"/>
     <geometry name="line" model="box_line" local="1 0 0 0 1 0 0 0 1 200 734 0">
       <geometry name="gold" model="cup_gold" local="1 0 0 0 1 0 0 0 1 -160 0 -1"/>
       <geometry name="silver" model="cup_silver" visible="0" local="1 0 0 0 1 0 0 0 1 -160 0 -1"/>

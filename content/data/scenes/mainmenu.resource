@@ -11,15 +11,17 @@
     </geometry>
     <object name="text_parent" local="1 0 0 0 1 0 0 0 1 512 572 0">
       <text name="text_profile_welcome" model="box_welcome" font_id="1" alignment="cc" color="1 0.17 0.23 0.29"/>
+      <!-- The change of player stands on a dark plate over the bright sky. -->
+      <geometry name="plate" model="plate_dark" local="1.7 0 0 0 0.42 0 0 0 1 0 -30 -0.5"/>
       <button_text name="text_profile_select" model="box_label" font_id="2" fontid_s="2" fontid_n="2" alignment="cc"
                    text_id="change_profile" color_n="ff2b3a4a" color_s="ff1f78b4" local="1 0 0 0 1 0 0 0 1 0 -30 -1"/>
     </object>
     <!-- The player's picture, as chosen with the name: one of the name question's "logo_1".."logo_4". -->
     <icon_switcher name="logo" logo="0" local="1 0 0 0 1 0 0 0 1 150 560 0">
-      <geometry name="logo_1" model="profile_logo_big" color="1 1 1 1"/>
-      <geometry name="logo_2" model="profile_logo_big" color="1 1 0.82 0.7"/>
-      <geometry name="logo_3" model="profile_logo_big" color="1 0.72 0.88 1"/>
-      <geometry name="logo_4" model="profile_logo_big" color="1 0.8 1 0.78"/>
+      <geometry name="logo_1" model="avatar_big_1"/>
+      <geometry name="logo_2" model="avatar_big_2"/>
+      <geometry name="logo_3" model="avatar_big_3"/>
+      <geometry name="logo_4" model="avatar_big_4"/>
     </icon_switcher>
     <text name="name" model="box_label" font_id="0" alignment="cc" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 150 495 0"/>
     <!-- The player's gender under the name: "show_male" and "show_female", played when the player changes,

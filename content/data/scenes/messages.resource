@@ -58,13 +58,13 @@
       <checkbox name="male" model="checkbox" local="1 0 0 0 1 0 0 0 1 -170 -40 -1"/>
       <text name="male_label" model="box_label" font_id="0" alignment="lc" text_id="edit_male" color="1 0.17 0.23 0.29"
             local="1 0 0 0 1 0 0 0 1 0 -40 -1"/>
-      <!-- The player's picture: one of "logo_1".."logo_4" (tints of one picture), stepped with "prev" and
+      <!-- The player's picture: one of "logo_1".."logo_4" (four different pictures), stepped with "prev" and
            "next". -->
       <icon_switcher name="logo" logo="0" local="1 0 0 0 1 0 0 0 1 170 -40 -1">
-        <geometry name="logo_1" model="profile_logo_big" color="1 1 1 1"/>
-        <geometry name="logo_2" model="profile_logo_big" color="1 1 0.82 0.7"/>
-        <geometry name="logo_3" model="profile_logo_big" color="1 0.72 0.88 1"/>
-        <geometry name="logo_4" model="profile_logo_big" color="1 0.8 1 0.78"/>
+        <geometry name="logo_1" model="avatar_big_1"/>
+        <geometry name="logo_2" model="avatar_big_2"/>
+        <geometry name="logo_3" model="avatar_big_3"/>
+        <geometry name="logo_4" model="avatar_big_4"/>
         <button name="prev" model="button_minus" local="1 0 0 0 1 0 0 0 1 -70 0 -1"/>
         <button name="next" model="button_plus" local="1 0 0 0 1 0 0 0 1 70 0 -1"/>
       </icon_switcher>

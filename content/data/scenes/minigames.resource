@@ -44,10 +44,13 @@
         </button>
       </object>
     </geometry>
-    <text name="win" model="box_title" font_id="1" alignment="cc" text_id="minigame_win" motion="fade" color="0 0.95 0.62 0.22"
-          local="2 0 0 0 2 0 0 0 1 512 440 -45">
+    <!-- "Well done!" in gold on a dark plate, readable on any picture: the clip fades the plate (it sets the
+         colour it moves, so the text, which keeps its own, is the plate's child). -->
+    <geometry name="win" model="plate_dark" motion="fade" color="0 1 1 1" local="3.4 0 0 0 1.6 0 0 0 1 512 440 -45">
       <add_motion name="win" first="0" last="30" length="1.5"/>
-    </text>
+      <text name="label" model="box_title" font_id="1" alignment="cc" text_id="minigame_win" color="1 1 0.78 0.3"
+            local="0.59 0 0 0 1.25 0 0 0 1 0 0 -1"/>
+    </geometry>
   </resource>
 
   <!-- The sparkle where a thing was found. -->
@@ -140,10 +143,13 @@
         <add_motion name="turn_2" first="0" last="10" length="0.3"/>
       </geometry>
     </geometry>
-    <text name="win" model="box_title" font_id="1" alignment="cc" text_id="minigame_win" motion="fade" color="0 0.95 0.62 0.22"
-          local="2 0 0 0 2 0 0 0 1 512 400 -45">
+    <!-- "Well done!" in gold on a dark plate, readable on any picture: the clip fades the plate (it sets the
+         colour it moves, so the text, which keeps its own, is the plate's child). -->
+    <geometry name="win" model="plate_dark" motion="fade" color="0 1 1 1" local="3.4 0 0 0 1.6 0 0 0 1 512 400 -45">
       <add_motion name="win" first="0" last="30" length="1.5"/>
-    </text>
+      <text name="label" model="box_title" font_id="1" alignment="cc" text_id="minigame_win" color="1 1 0.78 0.3"
+            local="0.59 0 0 0 1.25 0 0 0 1 0 0 -1"/>
+    </geometry>
   </resource>
 
   <!-- The sparkle of a pair found. -->

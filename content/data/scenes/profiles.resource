@@ -1,7 +1,7 @@
 <?xml version="1.0" encoding="UTF-8"?>
 <!-- The player list and the credits. The list shows as many players as it has entries "user_text_0",
-     "user_text_1", ...; each entry is a menu item with the player's picture "logo" and its highlight
-     "selection". -->
+     "user_text_1", ...; each entry is a menu item with the player's own picture "logo" (one of "logo_1".."logo_4", as
+     chosen with the name) and its highlight "selection". -->
 <scenes>
   <resource name="profile_menu" type="scene_resource">
     <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -10" color="0 0 0 0">
@@ -14,27 +14,52 @@
       <text name="title" model="box_title" font_id="1" alignment="cc" text_id="profile_title" local="1 0 0 0 1 0 0 0 1 0 236 -1"/>
       <menu_item name="user_text_0" model="box_line" font_id="0" alignment="cc" color="1 0.17 0.23 0.29"
                  local="1 0 0 0 1 0 0 0 1 0 160 -1">
-        <geometry name="logo" model="profile_logo" local="1 0 0 0 1 0 0 0 1 -160 0 -1"/>
+        <icon_switcher name="logo" logo="0" local="1 0 0 0 1 0 0 0 1 -160 0 -1">
+          <geometry name="logo_1" model="avatar_1"/>
+          <geometry name="logo_2" model="avatar_2"/>
+          <geometry name="logo_3" model="avatar_3"/>
+          <geometry name="logo_4" model="avatar_4"/>
+        </icon_switcher>
         <geometry name="selection" model="selection" local="1 0 0 0 1 0 0 0 1 0 0 1"/>
       </menu_item>
       <menu_item name="user_text_1" model="box_line" font_id="0" alignment="cc" color="1 0.17 0.23 0.29"
                  local="1 0 0 0 1 0 0 0 1 0 105 -1">
-        <geometry name="logo" model="profile_logo" local="1 0 0 0 1 0 0 0 1 -160 0 -1"/>
+        <icon_switcher name="logo" logo="0" local="1 0 0 0 1 0 0 0 1 -160 0 -1">
+          <geometry name="logo_1" model="avatar_1"/>
+          <geometry name="logo_2" model="avatar_2"/>
+          <geometry name="logo_3" model="avatar_3"/>
+          <geometry name="logo_4" model="avatar_4"/>
+        </icon_switcher>
         <geometry name="selection" model="selection" local="1 0 0 0 1 0 0 0 1 0 0 1"/>
       </menu_item>
       <menu_item name="user_text_2" model="box_line" font_id="0" alignment="cc" color="1 0.17 0.23 0.29"
                  local="1 0 0 0 1 0 0 0 1 0 50 -1">
-        <geometry name="logo" model="profile_logo" local="1 0 0 0 1 0 0 0 1 -160 0 -1"/>
+        <icon_switcher name="logo" logo="0" local="1 0 0 0 1 0 0 0 1 -160 0 -1">
+          <geometry name="logo_1" model="avatar_1"/>
+          <geometry name="logo_2" model="avatar_2"/>
+          <geometry name="logo_3" model="avatar_3"/>
+          <geometry name="logo_4" model="avatar_4"/>
+        </icon_switcher>
         <geometry name="selection" model="selection" local="1 0 0 0 1 0 0 0 1 0 0 1"/>
       </menu_item>
       <menu_item name="user_text_3" model="box_line" font_id="0" alignment="cc" color="1 0.17 0.23 0.29"
                  local="1 0 0 0 1 0 0 0 1 0 -5 -1">
-        <geometry name="logo" model="profile_logo" local="1 0 0 0 1 0 0 0 1 -160 0 -1"/>
+        <icon_switcher name="logo" logo="0" local="1 0 0 0 1 0 0 0 1 -160 0 -1">
+          <geometry name="logo_1" model="avatar_1"/>
+          <geometry name="logo_2" model="avatar_2"/>
+          <geometry name="logo_3" model="avatar_3"/>
+          <geometry name="logo_4" model="avatar_4"/>
+        </icon_switcher>
         <geometry name="selection" model="selection" local="1 0 0 0 1 0 0 0 1 0 0 1"/>
       </menu_item>
       <menu_item name="user_text_4" model="box_line" font_id="0" alignment="cc" color="1 0.17 0.23 0.29"
                  local="1 0 0 0 1 0 0 0 1 0 -60 -1">
-        <geometry name="logo" model="profile_logo" local="1 0 0 0 1 0 0 0 1 -160 0 -1"/>
+        <icon_switcher name="logo" logo="0" local="1 0 0 0 1 0 0 0 1 -160 0 -1">
+          <geometry name="logo_1" model="avatar_1"/>
+          <geometry name="logo_2" model="avatar_2"/>
+          <geometry name="logo_3" model="avatar_3"/>
+          <geometry name="logo_4" model="avatar_4"/>
+        </icon_switcher>
         <geometry name="selection" model="selection" local="1 0 0 0 1 0 0 0 1 0 0 1"/>
       </menu_item>
       <button name="create" model="button" local="1 0 0 0 1 0 0 0 1 -112 -150 -1">
