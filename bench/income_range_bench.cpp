@@ -10,6 +10,7 @@
 
 #include "bench/field_scene.h"
 #include "bench/ratio_reporter.h"
+#include "game/hotel.h"
 #include "game/income_building.h"
 
 namespace {
@@ -31,39 +32,29 @@ struct sPlainHotel {
 struct sSetup {
     cGameObject* root = nullptr;
     std::vector<cIncomeBuilding*> buildings;
-    std::vector<cMapObject*> hotels;
-    std::vector<int32_t> tourists;
+    std::vector<cHotel*> hotels;
     std::vector<sPlainHotel> plainHotels;
     // Per income building, the world boxes of the range of its level.
     std::vector<std::vector<sBox>> plainRanges;
     bool ok = false;
-
-    static sSetup* s_current;
-
-    static int32_t CountGuests(cGameObject* range, bool) {
-        int32_t sum = 0;
-        const sSetup& s = *s_current;
-        for (size_t i = 0; i < s.hotels.size(); ++i)
-            if (s.hotels[i]->OverlapsArea(range))
-                sum += s.tourists[i];
-        return sum;
-    }
 
     static cMatrix At(float x, float y) { return cMatrix().Translation(cVector3d(x, y, 0.0f)); }
 
     sSetup() {
         if (!StartFieldScene(400.0f, 300.0f))
             return;
-        s_current = this;
         root = new cGameObject("level", cGameObjectManager::Instance()->GetRoot());
         // Hotels of 2 x 2 cells of 40 units on a grid of 8 x 5 places.
         for (int i = 0; i < kHotels; ++i) {
-            auto* hotel = new cMapObject("hotel", root);
+            // The player's working hotels, as the income buildings count them.
+            auto* hotel = new cHotel("hotel", root);
+            hotel->owned = true;
+            hotel->state = cBuilding::kWorking;
+            hotel->tourists = 1 + i % 7;
             hotel->groundBox = cBoundingBox(cVector3d(-40, -40, 0), cVector3d(40, 40, 0));
             const float x = -350.0f + (i % 8) * 100.0f, y = -250.0f + (i / 8) * 120.0f;
             hotel->transform.SetLocal(At(x, y));
             hotels.push_back(hotel);
-            tourists.push_back(1 + i % 7);
             plainHotels.push_back({{x - 40 + 2, y - 40 + 2, x + 40 - 2, y + 40 - 2}, 1 + i % 7});
         }
         for (int b = 0; b < kIncomeBuildings; ++b) {
@@ -88,7 +79,6 @@ struct sSetup {
             buildings.push_back(building);
             plainRanges.push_back(plain);
         }
-        cIncomeBuilding::GuestsInArea() = &CountGuests;
         // The scene's update keeps the world matrices; here once.
         cGameObject::UpdateTransformsFrom(root);
         for (int i = 0; i < 3; ++i)
@@ -128,8 +118,6 @@ struct sSetup {
         return sum;
     }
 };
-
-sSetup* sSetup::s_current = nullptr;
 
 sSetup& Setup() {
     static sSetup setup;

@@ -8,6 +8,7 @@
 #include "game/building_manager.h"
 #include "game/game_level.h"
 #include "game/game_state.h"
+#include "game/level_screens.h"
 #include "game/map_object.h"
 #include "source/dsound/sound_player.h"
 #include "source/log.h"
@@ -43,8 +44,7 @@ void RefreshMaterials(cGameState* state) {
 
 // ---- The building action page ----
 cBuildingButtons* ActionPage() {
-    cGamePanel* panel = cGameLevel::Panel();
-    return panel ? &panel->buildingButtons : nullptr;
+    return LevelActionPage();
 }
 
 // A building on sale offers "buy" on the action page, enabled while the money covers the price; the buy

@@ -8,6 +8,7 @@
 
 #include "source/directx/debug_manager.h"
 #include "source/scene/game_object.h"
+#include "source/scene/object_handles.h"
 #include "source/script/script_resource.h"
 #include "source/script/script_server.h"
 #include "sources/win32/application.h"
@@ -105,8 +106,8 @@ public:
     std::atomic<cLevelMap*> levelMap{nullptr};
     std::atomic<cResearchLab*> researchLab{nullptr};
     std::atomic<cGlobalPanel*> globalPanel{nullptr};
-    // Main thread only.
-    cGameLevel* level = nullptr;
+    // The running level, null once it is gone. Main thread only.
+    cObjectRef<cGameLevel> level;
 
     // The loading window while the game starts; the scene tree owns it and it deletes itself once the
     // main menu is up. Null once gone, or when the game was made without it.

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "game/action_page_link.h"
 #include "game/building_manager.h"
 #include "game/game.h"
 #include "game/game_state.h"
@@ -186,7 +185,6 @@ cGameLevel::cGameLevel(const std::string& levelName, const sLevelDesc& descripti
     }
     currentFigure = 0;
     // --- The earning buildings' action page: the panel's, while the level runs. ---
-    LinkActionPage(Panel());
 
     // The grid lies on the child "field"; a level without one has a grid of no cells.
     grid.onBuildEvent = MemberDelegate(this, &cGameLevel::OnGridBuild);
@@ -251,8 +249,6 @@ cGameLevel::~cGameLevel() {
         panel->placement.Cancel();
     // Its buildings go with it: a selected one must not send the panel back to another page now.
     cBuilding::DropSelectionOf(this);
-    // --- The earning buildings' action page: unlinked with the level. ---
-    UnlinkActionPage(Panel());
     for (cGameObject* popup : scriptPopups)
         delete popup;
     scriptPopups.clear();

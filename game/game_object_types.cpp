@@ -127,19 +127,10 @@ cMapObject* CreateIncomeBuilding(const std::string& typeName, cGameObject* level
     return new cIncomeBuilding(typeName, level);
 }
 
-// The level script's "break_building": the repairable kinds break down (once: a broken one stays as it is);
-// other buildings cannot.
-void BreakIfRepairable(cBuilding* building) {
-    auto* repairable = dynamic_cast<cRepairableBuilding*>(building);
-    if (repairable && !repairable->IsBroken())
-        repairable->Break();
-}
-
 } // namespace
 
 void RegisterEarningBuildings(cBuildingFactory& factory) {
     for (const char* name : {"income_button_0", "income_button_1", "income_button_2", "income_button_3",
                              "income_button_4", "income_button_5"})
         factory.Register(name, &CreateIncomeBuilding);
-    BreakBuildingHook() = &BreakIfRepairable;
 }

@@ -5,6 +5,7 @@
 
 #include "game/building_manager.h"
 #include "game/game_level.h"
+#include "game/level_screens.h"
 #include "game/tourist.h"
 #include "source/log.h"
 #include "source/scene/object_handles.h"
@@ -56,9 +57,8 @@ const std::vector<cHotel*>& cHotel::GetInstances() {
     return Instances();
 }
 
-bool cHotel::IsLive(const cHotel* hotel) {
-    const std::vector<cHotel*>& instances = Instances();
-    return hotel && std::find(instances.begin(), instances.end(), hotel) != instances.end();
+cHotel* cHotel::FromHandle(int32_t handle) {
+    return handle ? dynamic_cast<cHotel*>(FindObjectByHandle(handle)) : nullptr;
 }
 
 int32_t cHotel::CountGuestsInArea(cGameObject* areaObject, bool highlight) {
@@ -172,8 +172,8 @@ int32_t cHotel::GetFullIncome() const {
 }
 
 void cHotel::OnSelected() {
-    const sActionPage& page = ActionPage();
-    cGameObject* infoObject = page.infoObject ? page.infoObject("hotel_info") : nullptr;
+    const cBuildingButtons* page = LevelActionPage();
+    cGameObject* infoObject = page ? page->InfoObject("hotel_info") : nullptr;
     if (!infoObject)
         return;
     infoObject->SetVisible(true);

@@ -22,8 +22,9 @@ public:
 
     // Every live hotel, owned or not, in creation order; a bought hotel moves to the end. Main thread only.
     static const std::vector<cHotel*>& GetInstances();
-    // The hotel is still alive (a walker's hotel may go before the walker).
-    static bool IsLive(const cHotel* hotel);
+    // The live hotel of that object handle, else null: a walker's hotel may go before the walker, and a new
+    // hotel made at the old one's address has another handle.
+    static cHotel* FromHandle(int32_t handle);
     // The guests of the owned hotels in the area; highlight shows each counted hotel's area.
     static int32_t CountGuestsInArea(cGameObject* area, bool highlight);
     // The level hides the highlights of the owned hotels at the start of each frame.

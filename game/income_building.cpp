@@ -6,8 +6,10 @@
 #include "game/building_manager.h"
 #include "game/game_level.h"
 #include "game/hotel.h"
+#include "game/level_screens.h"
 #include "source/log.h"
 #include "source/string_utils.h"
+#include "source/windows/building_buttons.h"
 #include "source/windows/building_info_window.h"
 
 cIncomeBuilding::cIncomeBuilding(const std::string& name, cGameObject* level) : cUpgradableBuilding(name, level) {
@@ -15,11 +17,6 @@ cIncomeBuilding::cIncomeBuilding(const std::string& name, cGameObject* level) : 
     AttachInfoPopup(this, infoWindow);
     std::string sound = "income_click";
     SetClickSound(sound);
-}
-
-cIncomeBuilding::tGuestCount& cIncomeBuilding::GuestsInArea() {
-    static tGuestCount count;
-    return count;
 }
 
 void cIncomeBuilding::BindChildren() {
@@ -42,10 +39,9 @@ int32_t cIncomeBuilding::CountTouristsInRange() {
     cGameObject* range = ranges[level];
     if (!range)
         return 0;
-    const tGuestCount& count = GuestsInArea();
     // Every hotel is tested against the same range: its boxes are gathered once for the whole count.
     const cAreaBoxes::cScope gathered(range);
-    return count ? count(range, GetSelected() == this) : cHotel::CountGuestsInArea(range, GetSelected() == this);
+    return cHotel::CountGuestsInArea(range, GetSelected() == this);
 }
 
 void cIncomeBuilding::Update(float dt) {
@@ -95,8 +91,8 @@ void cIncomeBuilding::HideRange() {
 }
 
 void cIncomeBuilding::OnSelected() {
-    const sActionPage& page = ActionPage();
-    cGameObject* infoObject = page.infoObject ? page.infoObject("income_info") : nullptr;
+    const cBuildingButtons* page = LevelActionPage();
+    cGameObject* infoObject = page ? page->InfoObject("income_info") : nullptr;
     if (!infoObject)
         return;
     infoObject->SetVisible(true);

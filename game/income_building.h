@@ -4,7 +4,6 @@
 // children "range_0".."range_3"). Resting the mouse on it shows its information window.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "game/upgradable_building.h"
@@ -14,12 +13,6 @@ class cIncomeInfoWindow;
 class cIncomeBuilding : public cUpgradableBuilding {
 public:
     cIncomeBuilding(const std::string& name, cGameObject* level);
-
-    // The tourists staying in the hotels the player owns whose ground area meets one of the range's
-    // children; highlight asks each counted hotel to show its area. The hotels count them unless a test
-    // installs stand-in guests here.
-    using tGuestCount = std::function<int32_t(cGameObject* range, bool highlight)>;
-    static tGuestCount& GuestsInArea();
 
     void BindChildren() override;
     // The repairable update (earning on the count of the previous frame), then the count of this frame
@@ -37,6 +30,8 @@ public:
     int32_t GetIncome() const override;
     // income x tourists in range, broken or not.
     int32_t GetFullIncome() const override;
+    // The tourists staying in the hotels the player owns whose ground area meets one of the range's
+    // children (cHotel::CountGuestsInArea); a selected building asks each counted hotel to show its area.
     int32_t CountTouristsInRange();
 
     cIncomeInfoWindow* infoWindow = nullptr;

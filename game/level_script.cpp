@@ -10,6 +10,7 @@
 #include "game/hotel.h"
 #include "game/map_object.h"
 #include "game/quest_manager.h"
+#include "game/repairable_building.h"
 #include "game/script_popup.h"
 #include "source/log.h"
 #include "source/math_utils.h"
@@ -252,11 +253,6 @@ void RequestQuit(cGameObject*) {
 
 // ---- The level's story functions ----
 
-tBreakBuilding& BreakBuildingHook() {
-    static tBreakBuilding hook = nullptr;
-    return hook;
-}
-
 cMapObject* cGameLevel::FindGridObject(int32_t handle) const {
     cGameObject* object = FindObjectByHandle(handle);
     if (!object)
@@ -332,10 +328,12 @@ void cGameLevel::LuaBreakBuilding(cScriptCallback& call) {
     cBuilding* building = dynamic_cast<cBuilding*>(FindGridObject(handle));
     if (!building)
         return;
-    if (tBreakBuilding hook = BreakBuildingHook())
-        hook(building);
-    else
-        ZT_LOG(2, "break_building: no building kind here can break down");
+    // The repairable kinds break down, once: a broken one stays as it is.
+    auto* repairable = dynamic_cast<cRepairableBuilding*>(building);
+    if (!repairable)
+        ZT_LOG(2, "break_building: \"%s\" is of no kind that can break down", building->name.c_str());
+    else if (!repairable->IsBroken())
+        repairable->Break();
 }
 
 void cGameLevel::LuaSetSoundEffect(cScriptCallback& call) {

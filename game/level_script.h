@@ -58,10 +58,3 @@ private:
 
 // Asks the application to end the main loop after the current turn (the message box's Ok and Yes handler).
 void RequestQuit(cGameObject* sender);
-
-// Level script functions that reach building kinds living elsewhere.
-class cBuilding;
-// Breaks the building down when it is a kind that can break; set by the repairable buildings. Without it,
-// "break_building" logs that nothing can break.
-using tBreakBuilding = void (*)(cBuilding* building);
-tBreakBuilding& BreakBuildingHook();

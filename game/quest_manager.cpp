@@ -338,6 +338,14 @@ cGameWindow* cQuestManager::FindForm(const std::string& name) const {
     return FindByHandle<cGameWindow>(m_forms, name);
 }
 
+void cQuestManager::SetGlobalPanel(cGlobalPanel* panel) {
+    m_globalPanelHandle = GetObjectHandle(panel);
+}
+
+cGlobalPanel* cQuestManager::GetGlobalPanel() const {
+    return dynamic_cast<cGlobalPanel*>(FindObjectByHandle(m_globalPanelHandle));
+}
+
 cGameObject* cQuestManager::GetClickObject() const {
     return FindObjectByHandle(m_clickHandle);
 }
@@ -345,6 +353,7 @@ cGameObject* cQuestManager::GetClickObject() const {
 void cQuestManager::DisplayDialog(const std::string& character, const std::string& formName,
                                   const std::string& textId, lua_State* state,
                                   const std::vector<std::string>& parameters) {
+    cGlobalPanel* globalPanel = GetGlobalPanel();
     const bool panelShown = globalPanel && globalPanel->properties.visible;
     const std::string side = panelShown ? globalPanel->GetCharacterSide(character) : std::string();
     cMessageBubble* form = FindDialogForm(formName + side);
@@ -543,7 +552,7 @@ void cQuestManager::LuaCharEnable(cScriptCallback& call) {
     const std::string character = StringArg(call, 1);
     if (!Contains(state->enabledCharacters, character))
         state->enabledCharacters.push_back(character);
-    if (globalPanel)
+    if (cGlobalPanel* globalPanel = GetGlobalPanel())
         globalPanel->UpdateCharacters();
 }
 

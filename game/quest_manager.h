@@ -71,8 +71,10 @@ public:
     // The object a click check waits for, null when none (or gone).
     cGameObject* GetClickObject() const;
 
-    // Set by the loading window once the global panel exists.
-    cGlobalPanel* globalPanel = nullptr;
+    // The global panel the dialogs stand beside, set by the loading window once it exists; kept by handle,
+    // so that a panel deleted first is no longer reached (null then).
+    void SetGlobalPanel(cGlobalPanel* panel);
+    cGlobalPanel* GetGlobalPanel() const;
     // Seconds to the next "on_timer".
     float timer = kTimerPeriod;
     // While set, the click that would close a dialog form does not.
@@ -132,6 +134,7 @@ private:
     // The click check: the object by handle, the asking script by id (cScriptInterface::GetId), so an
     // object or script gone meanwhile is noticed instead of used.
     int32_t m_clickHandle = 0;
+    int32_t m_globalPanelHandle = 0;
     uint64_t m_clickScript = 0;
     std::string m_clickFunction;
 };

@@ -6,6 +6,7 @@
 #include "game/game_level.h"
 #include "game/hotel.h"
 #include "source/log.h"
+#include "source/scene/object_handles.h"
 #include "source/scene/scene_resource.h"
 #include "source/windows/game_panel.h"
 
@@ -34,7 +35,7 @@ bool HasRoomFor(const cHotel* hotel) {
 // ---- cTouristController ----
 
 cTouristController::cTouristController(const std::string& name, cHotel* hotel, cGameObject* parent)
-    : cHumanController(name, parent), hotel(hotel) {
+    : cHumanController(name, parent), hotelHandle(GetObjectHandle(hotel)) {
     static bool missingLogged = false;
     cResourceRef<cSceneResource> scene("suitcase");
     if (scene && scene->GetRoot())
@@ -51,7 +52,7 @@ cTouristController::cTouristController(const std::string& name, cHotel* hotel, c
 }
 
 cHotel* cTouristController::Hotel() const {
-    return cHotel::IsLive(hotel) ? hotel : nullptr;
+    return cHotel::FromHandle(hotelHandle);
 }
 
 bool cTouristController::HotelLost() const {
@@ -63,7 +64,7 @@ bool cTouristController::HotelLost() const {
 void cTouristController::Update(float dt) {
     // A hotel deleted under the walker must not be entered.
     if (!Hotel()) {
-        hotel = nullptr;
+        hotelHandle = 0;
         FireEvent("on_demolish_hotel");
         return;
     }
@@ -77,7 +78,7 @@ void cTouristController::EnterHotel() {
         FireEvent("on_demolish_hotel");
         return;
     }
-    hotel->InsertTourist();
+    Hotel()->InsertTourist();
     FireEvent("on_reach_target");
 }
 
@@ -133,15 +134,17 @@ void cTourist::FillHotels() {
     int32_t waiting = Waiting(*panel);
     // A guest's arrival runs the level script, which may load a document that adds hotels: walk the list as
     // it was, and skip a hotel that went meanwhile.
-    const std::vector<cHotel*> hotels = cHotel::GetInstances();
+    std::vector<int32_t> hotels;
+    for (cHotel* hotel : cHotel::GetInstances())
+        hotels.push_back(GetObjectHandle(hotel));
     for (auto it = hotels.rbegin(); it != hotels.rend(); ++it) {
-        cHotel* hotel = *it;
-        if (!cHotel::IsLive(hotel) || !HasRoomFor(hotel))
+        cHotel* hotel = cHotel::FromHandle(*it);
+        if (!hotel || !HasRoomFor(hotel))
             continue;
         const int32_t n = std::max(0, std::min(waiting, hotel->FreePlaces()));
         waiting -= n;
         panel->hud.AddTourists(n);
-        for (int32_t k = 0; k < n && cHotel::IsLive(hotel); ++k)
+        for (int32_t k = 0; k < n && (hotel = cHotel::FromHandle(*it)); ++k)
             hotel->InsertTourist();
     }
     panel->hud.SetWaitingText(waiting);

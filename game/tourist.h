@@ -35,7 +35,8 @@ public:
     // The hotel as long as it lives, else null.
     cHotel* Hotel() const;
 
-    cHotel* hotel;
+    // The hotel's object handle: the walker may outlive it.
+    int32_t hotelHandle = 0;
 
 private:
     bool HotelLost() const;

@@ -6,10 +6,12 @@
 #include "game/building_manager.h"
 #include "game/game_level.h"
 #include "game/game_state.h"
+#include "game/level_screens.h"
 #include "source/log.h"
 #include "source/scene/object_clips.h"
 #include "source/scene/object_handles.h"
 #include "source/string_utils.h"
+#include "source/windows/building_buttons.h"
 #include "source/windows/game_panel.h"
 #include "source/windows/popup_window.h"
 
@@ -45,11 +47,6 @@ cUpgradableBuilding::cUpgradableBuilding(const std::string& name, cGameObject* l
     }
     properties.BindIntAccessor("upgrade", cDelegateHolder<int&>(),
                                MemberDelegate(this, &cUpgradableBuilding::SetUpgradeProperty));
-}
-
-sActionPage& cUpgradableBuilding::ActionPage() {
-    static sActionPage page;
-    return page;
 }
 
 void cUpgradableBuilding::SetUpgradeProperty(int& value) {
@@ -145,34 +142,32 @@ void cUpgradableBuilding::OnJobComplete() {
 }
 
 void cUpgradableBuilding::ShowOwnedActions() {
-    if (ActionPage().bindButton)
-        ActionPage().bindButton("upgrade", ActionFor(this, &cUpgradableBuilding::OnUpgradeClicked));
+    if (cBuildingButtons* page = LevelActionPage())
+        page->BindButton("upgrade", ActionFor(this, &cUpgradableBuilding::OnUpgradeClicked));
     RepairIfPossible();
 }
 
 void cUpgradableBuilding::RefreshActions() {
     if (broken)
         return;
-    sActionPage& page = ActionPage();
-    if (GetSelected() == this && level < kMaxLevel && page.upgradePopup) {
-        page.upgradePopup->SetUpgradeMaterials(materialsByLevel[level]);
-        page.upgradePopup->SetUpgradeWorkers(workersByLevel[level]);
+    cBuildingButtons* page = LevelActionPage();
+    cPopupWindow* popup = page ? page->upgradePopup : nullptr;
+    if (GetSelected() == this && level < kMaxLevel && popup) {
+        popup->SetUpgradeMaterials(materialsByLevel[level]);
+        popup->SetUpgradeWorkers(workersByLevel[level]);
     }
     bool enoughMaterials = false, enoughWorkers = false;
     HasNextLevelNeeds(enoughMaterials, enoughWorkers);
-    if (!page.isCurrent || !page.isCurrent(this))
+    if (!page || !page->IsCurrent(this))
         return;
-    if (page.setButton) {
-        page.setButton("upgrade", !broken && level < GetCeiling(), enoughMaterials && enoughWorkers);
-        const bool offered = SellAndRemoveOffered();
-        page.setButton("sell", offered, offered);
-        page.setButton("remove", offered, offered);
-    }
-    if (page.updatePage)
-        page.updatePage();
-    if (page.upgradePopup) {
+    page->SetButton("upgrade", !broken && level < GetCeiling(), enoughMaterials && enoughWorkers);
+    const bool offered = SellAndRemoveOffered();
+    page->SetButton("sell", offered, offered);
+    page->SetButton("remove", offered, offered);
+    page->UpdatePage();
+    if (popup) {
         UpdateTransformsFrom(this);
-        page.upgradePopup->extraOffset = cVector3d(transform.world.m[3][0], -1.0f, -1.0f);
+        popup->extraOffset = cVector3d(transform.world.m[3][0], -1.0f, -1.0f);
     }
 }
 

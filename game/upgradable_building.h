@@ -4,26 +4,12 @@
 // "info/level_1".."info/level_3" and can be set directly through the write-only property "upgrade".
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "game/repairable_building.h"
 #include "source/delegate.h"
 
 class cPopupWindow;
-
-// The building action page as the earning buildings reach it: the page fills these in when it is built;
-// each one left empty does nothing (a page that does not exist has nothing current).
-struct sActionPage {
-    // Hides the page's buttons and answers whether the building is the page's current one.
-    std::function<bool(cBuilding*)> isCurrent;
-    std::function<void(const std::string& button, const tObjectHandler& handler)> bindButton;
-    std::function<void(const std::string& button, bool visible, bool enabled)> setButton;
-    std::function<void()> updatePage;
-    // The page's info object of that name ("income_info"), null when none.
-    std::function<cGameObject*(const std::string& name)> infoObject;
-    cPopupWindow* upgradePopup = nullptr;
-};
 
 // The button index of an earning type: the name with every prefix removed, read as a decimal number
 // (leading digits, 0 when none), plus 10.
@@ -35,8 +21,6 @@ public:
 
     // Reads "materials_1".."materials_3" (1, 2, 3) and "worker_1".."worker_3" (1, 2, 3) of the type.
     cUpgradableBuilding(const std::string& name, cGameObject* level);
-
-    static sActionPage& ActionPage();
 
     // The property's setter: the level held to 0..3, the indicators shown up to it.
     void SetLevel(int32_t value);

@@ -13,3 +13,22 @@ int32_t GetObjectHandle(cGameObject* object);
 cGameObject* FindObjectByHandle(int32_t handle);
 // Forgets the object's handle; its destructor calls it.
 void ReleaseObjectHandle(cGameObject* object);
+
+// An object kept past the call that found it: held by handle, it yields the object while it lives and null
+// once it is deleted, even when a new object takes the old one's memory. T must be complete where the
+// object is read.
+template <class T> class cObjectRef {
+public:
+    cObjectRef() = default;
+    cObjectRef(T* object) : m_handle(GetObjectHandle(object)) {}
+    cObjectRef& operator=(T* object) {
+        m_handle = GetObjectHandle(object);
+        return *this;
+    }
+    T* Get() const { return m_handle ? dynamic_cast<T*>(FindObjectByHandle(m_handle)) : nullptr; }
+    operator T*() const { return Get(); }
+    T* operator->() const { return Get(); }
+
+private:
+    int32_t m_handle = 0;
+};

@@ -33,7 +33,7 @@ void QuitQuestion(bool) {
 // The main thread reads these pointers; they are set there, as each screen enters the tree.
 void PublishGlobalPanel(cGameObject* panel) {
     if (cQuestManager* quests = cQuestManager::Peek())
-        quests->globalPanel = static_cast<cGlobalPanel*>(panel);
+        quests->SetGlobalPanel(static_cast<cGlobalPanel*>(panel));
 }
 void PublishLevelMap(cGameObject* map) {
     if (cLevelScript* script = cLevelScript::Peek())

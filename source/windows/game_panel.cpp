@@ -344,11 +344,6 @@ template <class T> cHintPopup* MakeInfoPopup(const std::string& type, cGameObjec
 
 } // namespace
 
-cGamePanel::sPlacementHooks& cGamePanel::PlacementHooks() {
-    static sPlacementHooks hooks;
-    return hooks;
-}
-
 cGamePanel::cGamePanel() : cGameWindow("game_panel", nullptr, false) {
     keepWorking = true;
     cResourceRef<cSceneResource> scene("interface");
@@ -377,16 +372,6 @@ cGamePanel::cGamePanel() : cGameWindow("game_panel", nullptr, false) {
     placement.Setup(this);
     if (node->FindChild("road"))
         BindEvent("road", "on_click", MemberDelegate(this, &cGamePanel::OnRoad));
-    sPlacementHooks& hooks = PlacementHooks();
-    hooks.active = [](cGamePanel* panel) { return panel->placement.mode != cPlacementControl::kNone; };
-    hooks.cancel = [](cGamePanel* panel) { panel->placement.Cancel(); };
-    hooks.toggleDemolish = [](cGamePanel* panel) {
-        if (panel->placement.mode == cPlacementControl::kDemolish)
-            panel->placement.Cancel();
-        else
-            panel->placement.SetMode(nullptr, cPlacementControl::kDemolish);
-    };
-    hooks.clear = [](cGamePanel* panel) { panel->placement.Reset(); };
     goals.Init(this);
     MakeInfoPopups();
     MakeDemolishModeHint();
@@ -552,8 +537,7 @@ bool cGamePanel::IsHiddenByScript(const cGameObject* object) const {
 }
 
 void cGamePanel::CancelPlacement() {
-    if (PlacementHooks().cancel)
-        PlacementHooks().cancel(this);
+    placement.Cancel();
 }
 
 bool cGamePanel::HandleInput() {
@@ -569,7 +553,7 @@ bool cGamePanel::HandleInput() {
                 cSoundPlayer::Instance()->Play(clickSounds[i].Get(), false, false);
             SelectPage(static_cast<int32_t>(i));
         }
-    } else if (RightButtonPressed() && PlacementHooks().active && PlacementHooks().active(this)) {
+    } else if (RightButtonPressed() && placement.mode != cPlacementControl::kNone) {
         CancelPlacement();
     }
     return state != kWorking;
@@ -594,8 +578,10 @@ void cGamePanel::OnRoad(cGameObject*) {
 
 void cGamePanel::OnRemove(cGameObject*) {
     cBuilding::ClearSelection();
-    if (PlacementHooks().toggleDemolish)
-        PlacementHooks().toggleDemolish(this);
+    if (placement.mode == cPlacementControl::kDemolish)
+        placement.Cancel();
+    else
+        placement.SetMode(nullptr, cPlacementControl::kDemolish);
 }
 
 void cGamePanel::OnMenu(cGameObject*) {
@@ -651,8 +637,7 @@ void cGamePanel::Show() {
     animations->PlayAnimation("start");
     cGameWindow::Show();
     hud.StartIncomeCycle();
-    if (PlacementHooks().clear)
-        PlacementHooks().clear(this);
+    placement.Reset();
     // The pages are reset before the first is chosen: choosing refreshes them all.
     ResetForLevel();
     SelectPage(0);

@@ -155,7 +155,7 @@ public:
     bool IsBusy() const;
     // The object was hidden by "panel_hide" and not shown again since.
     bool IsHiddenByScript(const cGameObject* object) const;
-    // Leaves a placement mode (through the placement seam).
+    // Leaves a placement mode.
     void CancelPlacement();
 
     // Lua "panel_hide" (paths...), "setupColor" (three "a r g b" texts), "setFreeze" (bool),
@@ -164,19 +164,6 @@ public:
     static void LuaSetupColor(cScriptCallback& call);
     static void LuaSetFreeze(cScriptCallback& call);
     static void LuaHideAwards(cScriptCallback& call);
-
-    // ---- Placement seam: the placement control installs these; none is needed by the panel itself ----
-    struct sPlacementHooks {
-        // A build, road or demolish mode is on.
-        bool (*active)(cGamePanel* panel) = nullptr;
-        // Leaves the mode (right click, script "release_build").
-        void (*cancel)(cGamePanel* panel) = nullptr;
-        // "remove": toggles the demolish mode.
-        void (*toggleDemolish)(cGamePanel* panel) = nullptr;
-        // Show: no mode, no preview, no pushed button.
-        void (*clear)(cGamePanel* panel) = nullptr;
-    };
-    static sPlacementHooks& PlacementHooks();
 
     // The page of that number; null when the interface has none.
     cGameObject* GetPage(int32_t index) const;

@@ -1,6 +1,6 @@
 // The buildings that earn on a running level on the headless engine: profit income with cell-type bonuses
 // and held money arithmetic, income buildings counting the tourists in the range of their level (from a
-// fixture of stand-in guest counts), breakdown and repair paid by clicks, upgrades with their checks and
+// the player's hotels in each range), breakdown and repair paid by clicks, upgrades with their checks and
 // level clamp, the information window's figures, ground plots charged when their purchase ends, and
 // content that lacks children.
 #include "game/income_building.h"
@@ -17,7 +17,9 @@
 #include "game/building_manager.h"
 #include "game/game_level.h"
 #include "game/ground_plot.h"
+#include "game/hotel.h"
 #include "game/level_script.h"
+#include "source/scene/object_handles.h"
 #include "source/windows/building_info_window.h"
 #include "source/windows/popup_window.h"
 #include "source/windows/game_panel.h"
@@ -37,22 +39,9 @@ function OnUpgradeComplete(b) mark('OnUpgradeComplete') end
 // Workers arrive at once when asked, up to what the test allows.
 int& g_workersFree = game_fixtures::WorkersFree();
 
-// Stand-in hotels: the guests each keeps in an area, counted when the income building asks about it.
-struct sGuests {
-    cGameObject* area;
-    int32_t tourists;
-};
-std::vector<sGuests> g_guests;
-bool g_highlighted = false;
-
-int32_t CountGuests(cGameObject* range, bool highlight) {
-    g_highlighted = highlight;
-    int32_t sum = 0;
-    for (const sGuests& guests : g_guests)
-        if (guests.area == range)
-            sum += guests.tourists;
-    return sum;
-}
+// A hotel of the player's that earns nothing itself: only its guests count, for the income buildings.
+const char kHotelObject[] = "<geometry name=\"hotel_button_0\"><object name=\"parent\"><object name=\"area\"/>"
+                            "</object><object name=\"no_tourist\"/></geometry>";
 
 const char kIncomeObject[] =
     "<geometry name=\"income_button_0\">"
@@ -69,11 +58,10 @@ protected:
         if (HasFatalFailure())
             return;
         g_workersFree = 0;
-        g_guests.clear();
         WorkerKind() = game_fixtures::AtOnceWorkerKind();
-        cIncomeBuilding::GuestsInArea() = &CountGuests;
         content.DeclareScene("isle", "<object name=\"sea\"/><geometry name=\"field\"/>");
-        content.DeclareScene("buildings", std::string(kIncomeObject) +
+        content.DeclareScene("interface", game_fixtures::ActionPageObjects());
+        content.DeclareScene("buildings", std::string(kIncomeObject) + kHotelObject +
                                               "<geometry name=\"income_button_1\"/>"
                                               "<geometry name=\"ground_1\"><object name=\"parent\">"
                                               "<object name=\"sfx\"/></object></geometry>");
@@ -91,6 +79,8 @@ protected:
                        " upgrade_cost_3=\"900\" materials_1=\"3\" materials_2=\"5\" worker_1=\"2\" worker_2=\"2\""
                        " worker_3=\"4\" repair_mat=\"2\" repair_wor=\"1\" repair_time=\"5\"/>"
                        "<building name=\"income_button_1\" size=\"1, 1\" income=\"100000\"/>"
+                       "<building name=\"hotel_button_0\" size=\"1, 1\" income_0=\"0\" income_1=\"0\""
+                       " income_2=\"0\" income_3=\"0\"/>"
                        "<building name=\"farm\" size=\"1, 1\" income=\"100\"/>"
                        "<building name=\"ground\" size=\"1, 1\"/>"
                        "<cell_type_values><cell_type_value cell_type=\"sand\" value=\"25\"/>"
@@ -102,10 +92,32 @@ protected:
         if (cBuildingManager* catalogue = cBuildingManager::Peek())
             catalogue->ceilings.clear();
         WorkerKind() = StandInWorkerKind();
-        cIncomeBuilding::GuestsInArea() = nullptr;
-        cUpgradableBuilding::ActionPage() = sActionPage();
-        g_guests.clear();
         cLevelTest::TearDown();
+    }
+
+    // A working hotel of the player's, full with that many guests, whose ground lies in the shop's range of
+    // that level and in no other: each level's range gets a box of its own, 1000 units apart.
+    cHotel* HotelInRange(cIncomeBuilding* shop, int32_t rangeLevel, int32_t guests) {
+        cGameObject* range = shop->ranges[rangeLevel];
+        const float x = 1000.0f * static_cast<float>(rangeLevel);
+        if (range && !range->node->FindChild("box")) {
+            cGameObject* box = new cGameObject("box", range);
+            box->transform.localBounds = cBoundingBox(cVector3d(x - 50, -50, 0), cVector3d(x + 50, 50, 0));
+        }
+        cMapObject* made = cBuildingManager::Instance()->CreateBuilding(shop->Level(), "hotel_button_0");
+        auto* hotel = dynamic_cast<cHotel*>(made);
+        if (!hotel)
+            return nullptr;
+        hotel->owned = true;
+        hotel->state = cBuilding::kWorking;
+        hotel->groundBox = cBoundingBox(cVector3d(x - 20, -20, 0), cVector3d(x + 20, 20, 0));
+        SetGuests(hotel, guests);
+        return hotel;
+    }
+    // The hotel full with that many guests: no waiting tourist moves in.
+    static void SetGuests(cHotel* hotel, int32_t guests) {
+        hotel->capacity = guests;
+        hotel->SetTouristCount(guests);
     }
 
     virtual std::string SignScene() const {
@@ -196,7 +208,8 @@ TEST_F(EarningBuildingsTest, IncomeIsTheTouristsInTheRangeOfTheLevelFromThePrevi
     cIncomeBuilding* shop = MakeIncome(level);
     ASSERT_NE(shop, nullptr);
     shop->AddCellType("sand");
-    g_guests = {{shop->ranges[0], 3}, {shop->ranges[0], 4}, {shop->ranges[1], 5}};
+    const std::vector<cHotel*> hotels = {HotelInRange(shop, 0, 3), HotelInRange(shop, 0, 4), HotelInRange(shop, 1, 5)};
+    ASSERT_TRUE(hotels[0] && hotels[1] && hotels[2]);
     Step();
     EXPECT_EQ(shop->touristsInRange, 7);
     EXPECT_EQ(panel->hud.incomePerCycle, 0) << "earned on the count of the frame before";
@@ -221,7 +234,8 @@ TEST_F(EarningBuildingsTest, IncomeIsTheTouristsInTheRangeOfTheLevelFromThePrevi
     Step();
     Step();
     EXPECT_EQ(panel->hud.incomePerCycle, 50);
-    g_guests.clear();
+    for (cHotel* hotel : hotels)
+        SetGuests(hotel, 0);
     Step();
     shop->infoWindow->Refresh();
     EXPECT_EQ(shop->infoWindow->money->properties.GetProperty("text"), "0");
@@ -230,15 +244,14 @@ TEST_F(EarningBuildingsTest, IncomeIsTheTouristsInTheRangeOfTheLevelFromThePrevi
 TEST_F(EarningBuildingsTest, TheIncomeInfoObjectShowsCurrentAgainstFullAndTheUpgradeHint) {
     cGameLevel* level = Begin();
     ASSERT_NE(level, nullptr);
-    cGameObject info("income_info", nullptr);
-    for (const char* child : {"name", "income", "cur_tourists", "upg_txt"})
-        new cGameObject(child, &info);
-    cUpgradableBuilding::ActionPage().infoObject = [&](const std::string& name) {
-        return name == "income_info" ? &info : nullptr;
-    };
+    // The action page's info object of the panel the level runs in.
+    cGameObject* infoObject = panel->buildingButtons.InfoObject("income_info");
+    ASSERT_NE(infoObject, nullptr);
+    cGameObject& info = *infoObject;
     cIncomeBuilding* shop = MakeIncome(level);
     ASSERT_NE(shop, nullptr);
-    g_guests = {{shop->ranges[0], 3}};
+    cHotel* hotel = HotelInRange(shop, 0, 3);
+    ASSERT_NE(hotel, nullptr);
     Step();
     cBuildingManager::Instance()->ceilings["income_button_0"] = 2;
     shop->Select();
@@ -248,7 +261,7 @@ TEST_F(EarningBuildingsTest, TheIncomeInfoObjectShowsCurrentAgainstFullAndTheUpg
     EXPECT_EQ(info.node->FindChild("cur_tourists")->properties.GetProperty("text"), "3");
     EXPECT_TRUE(info.node->FindChild("upg_txt")->properties.visible);
     Step();
-    EXPECT_TRUE(g_highlighted) << "the selected building's count highlights the hotels";
+    EXPECT_TRUE(hotel->area->properties.visible) << "the selected building's count highlights the hotels";
     cBuilding::ClearSelection();
     shop->Break();
     shop->SetLevel(2);
@@ -264,7 +277,7 @@ TEST_F(EarningBuildingsTest, ABreakdownIsRepairedByAClickOnceThePlayerHasTheMate
     level->repairFactor = 0.75f;
     cIncomeBuilding* shop = MakeIncome(level);
     ASSERT_NE(shop, nullptr);
-    g_guests = {{shop->ranges[0], 2}};
+    ASSERT_NE(HotelInRange(shop, 0, 2), nullptr);
     EXPECT_FALSE(shop->CanBreak()) << "a timer of exactly 0.0 protects";
     Step();
     EXPECT_TRUE(shop->CanBreak());
@@ -318,13 +331,15 @@ TEST_F(EarningBuildingsTest, ABreakdownLightsTheWarningAndItsRepairPutsItOut) {
     ASSERT_NE(level, nullptr);
     cIncomeBuilding* shop = MakeIncome(level);
     ASSERT_NE(shop, nullptr);
+    cHotel* hotel = HotelInRange(shop, 0, 0);
+    ASSERT_NE(hotel, nullptr);
     for (const int32_t guests : {0, 2}) {
-        g_guests = {{shop->ranges[0], guests}};
+        SetGuests(hotel, guests);
         Step();
         Step();
         ASSERT_EQ(panel->hud.incomePerCycle, 10 * guests);
         ASSERT_FALSE(panel->hud.warningShown);
-        BreakBuildingHook()(shop);
+        shop->Break();
         ASSERT_TRUE(shop->broken);
         Step();
         EXPECT_TRUE(panel->hud.warningShown) << "the only building, earning " << 10 * guests << ", broke";
@@ -464,41 +479,34 @@ TEST_F(EarningBuildingsTest, TheActionPageOffersTheUpgradeByLevelCeilingAndNeeds
     cGameLevel* level = Begin();
     ASSERT_NE(level, nullptr);
     cBuildingManager::Instance()->ceilings["income_button_0"] = 2;
-    struct sButton {
-        bool visible = false, enabled = false;
-    };
-    std::map<std::string, sButton> buttons;
-    tObjectHandler bound;
-    sActionPage& page = cUpgradableBuilding::ActionPage();
-    page.isCurrent = [](cBuilding*) { return true; };
-    page.setButton = [&](const std::string& name, bool visible, bool enabled) {
-        buttons[name] = {visible, enabled};
-    };
-    page.bindButton = [&](const std::string& name, const tObjectHandler& handler) {
-        if (name == "upgrade")
-            bound = handler;
-    };
+    // The buttons of the panel's action page, as the player sees them.
+    cGameObject* page = panel->GetPage(cBuildingButtons::kActionPage);
+    ASSERT_NE(page, nullptr);
+    auto button = [&](const char* name) { return page->node->FindChildByPath(std::string("building/") + name); };
+    cGameObject* upgrade = button("upgrade");
+    ASSERT_TRUE(upgrade && button("sell") && button("remove"));
     cIncomeBuilding* shop = MakeIncome(level);
     ASSERT_NE(shop, nullptr);
     Give(3, 1);
     level->demolishAllowed = false;
+    shop->Select();
     shop->RefreshActions();
-    EXPECT_TRUE(buttons["upgrade"].visible);
-    EXPECT_FALSE(buttons["upgrade"].enabled) << "worker_1 is 2";
-    EXPECT_TRUE(buttons["sell"].visible) << "offered while demolishing is not allowed";
+    EXPECT_TRUE(upgrade->properties.visible);
+    EXPECT_FALSE(upgrade->properties.enabled) << "worker_1 is 2";
+    EXPECT_TRUE(button("sell")->properties.visible) << "offered while demolishing is not allowed";
     Give(3, 2);
     Click(shop);
     Step();
-    EXPECT_TRUE(buttons["upgrade"].enabled) << "refreshed every frame while selected";
-    ASSERT_FALSE(bound.IsNull());
-    bound->Invoke(nullptr);
+    EXPECT_TRUE(upgrade->properties.enabled) << "refreshed every frame while selected";
+    upgrade->FireEvent("on_click");
     EXPECT_TRUE(shop->upgrading) << "the bound button starts the upgrade";
     shop->upgrading = false;
     shop->SetLevel(2);
     level->demolishAllowed = true;
+    shop->Select(); // the upgrade's start let go of the selection
     shop->RefreshActions();
-    EXPECT_FALSE(buttons["upgrade"].visible) << "at the ceiling";
-    EXPECT_FALSE(buttons["remove"].visible);
+    EXPECT_FALSE(upgrade->properties.visible) << "at the ceiling";
+    EXPECT_FALSE(button("remove")->properties.visible);
 }
 
 TEST_F(EarningBuildingsTest, AGroundPlotIsChargedWhenItsPurchaseEnds) {
@@ -538,7 +546,11 @@ TEST_F(EarningBuildingsBareTest, MissingChildrenAreSkippedWithOneLogLine) {
     ASSERT_NE(bare, nullptr);
     EXPECT_NE(log.find("lacks range_0 range_1 range_2 range_3"), std::string::npos) << log;
     EXPECT_NE(log.find("no child \"repair\""), std::string::npos) << log;
-    g_guests = {{nullptr, 5}};
+    // A full hotel stands where a range would be.
+    auto* hotel = dynamic_cast<cHotel*>(cBuildingManager::Instance()->CreateBuilding(level, "hotel_button_0"));
+    ASSERT_NE(hotel, nullptr);
+    hotel->owned = true;
+    SetGuests(hotel, 5);
     log = Logged([&] {
         bare->SetLevel(2);
         bare->SetLevel(3);
@@ -605,30 +617,6 @@ TEST(IncomeFigures, CurrentOrZeroAgainstTheFullIncomeAndTheLevelSigns) {
 
 } // namespace
 
-// ---- The level script's "break_building" in the game ----
-
-// The catalogue gives the script's "break_building" its breaking: a working shop breaks down once (a second
-// call leaves it as it is), and a building of no repairable kind does not break.
-TEST_F(EarningBuildingsTest, TheScriptBreaksARepairableBuildingOnceAndLeavesOtherKindsAlone) {
-    cGameLevel* level = Begin();
-    ASSERT_NE(level, nullptr);
-    ASSERT_NE(BreakBuildingHook(), nullptr) << "the game's catalogue installs the breaking";
-    cIncomeBuilding* shop = MakeIncome(level);
-    ASSERT_NE(shop, nullptr);
-    BreakBuildingHook()(shop);
-    EXPECT_TRUE(shop->broken);
-    EXPECT_EQ(shop->signPhase, cRepairableBuilding::kSignAppearing);
-    shop->signPhase = cRepairableBuilding::kSignWorking;
-    BreakBuildingHook()(shop);
-    EXPECT_EQ(shop->signPhase, cRepairableBuilding::kSignWorking) << "broken already: the sign is not shown again";
-
-    cMapObject* plain = cBuildingManager::Instance()->CreateBuilding(level, "farm");
-    auto* farm = dynamic_cast<cBuilding*>(plain);
-    ASSERT_NE(farm, nullptr);
-    BreakBuildingHook()(farm);
-    EXPECT_FALSE(farm->IsBroken());
-}
-
 // On an island with cells, where the script finds the buildings the player places.
 class EarningBuildingsOnGridTest : public EarningBuildingsTest {
 protected:
@@ -647,6 +635,29 @@ protected:
 
     model_fixtures::cTestResources resources;
 };
+
+// The script's "break_building" breaks a repairable shop down once (a second call leaves it as it is) and
+// leaves a building of no repairable kind working.
+TEST_F(EarningBuildingsOnGridTest, TheScriptBreaksARepairableBuildingOnceAndLeavesOtherKindsAlone) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    auto* shop = dynamic_cast<cIncomeBuilding*>(level->grid.OnBuild(9, "income_button_0", true));
+    auto* farm = dynamic_cast<cBuilding*>(level->grid.OnBuild(12, "farm", true));
+    ASSERT_TRUE(shop && farm);
+    cScriptInterface* lua = Lua();
+    const std::string breakShop = "break_building(" + std::to_string(GetObjectHandle(shop)) + ")";
+    ASSERT_TRUE(Run(lua, breakShop));
+    EXPECT_TRUE(shop->broken);
+    EXPECT_EQ(shop->signPhase, cRepairableBuilding::kSignAppearing);
+    shop->signPhase = cRepairableBuilding::kSignWorking;
+    ASSERT_TRUE(Run(lua, breakShop));
+    EXPECT_EQ(shop->signPhase, cRepairableBuilding::kSignWorking) << "broken already: the sign is not shown again";
+
+    const std::string logged =
+        Logged([&] { Run(lua, "break_building(" + std::to_string(GetObjectHandle(farm)) + ")"); });
+    EXPECT_NE(logged.find("farm"), std::string::npos) << logged;
+    EXPECT_FALSE(farm->IsBroken());
+}
 
 // A shop the script breaks as its construction ends stays broken: the end of the building job is no repair.
 TEST_F(EarningBuildingsOnGridTest, AShopTheScriptBreaksAsItsConstructionEndsStaysBroken) {

@@ -238,6 +238,21 @@ TEST_F(GameLevelTest, BackOnTheMapEveryPointerAndHandlerIsTakenBack) {
     EXPECT_FALSE(panel->stopped);
 }
 
+// The game keeps its running level by handle: a level deleted while it still counts as running (shown, not
+// yet hidden) is no longer reached, and the game's next frames go on without it.
+TEST_F(GameLevelTest, ARunningLevelDeletedUnderTheGameIsNoLongerReached) {
+    Start();
+    cGameLevel* isle = RunFromMap("isle");
+    ASSERT_NE(isle, nullptr);
+    Play(isle);
+    ASSERT_EQ(game->level, isle);
+    delete isle;
+    EXPECT_EQ(game->level, nullptr);
+    for (int i = 0; i < 3; ++i)
+        Step();
+    EXPECT_EQ(game->level, nullptr);
+}
+
 TEST_F(GameLevelTest, ALevelLoadedFromAnotherKeepsThePanelWorking) {
     Start();
     cGameLevel* isle = RunFromMap("isle");

@@ -46,7 +46,8 @@ protected:
         resources.AddModel("field", model_fixtures::FieldModel(200.0f, 120.0f));
         content.DeclareScene("isle", "<geometry name=\"field\" model=\"field\" width=\"20\" height=\"12\"/>");
         content.DeclareScene("interface", "<object name=\"back_1\"><object name=\"bag_icon\">"
-                                          "<text name=\"bag\"/></object></object>");
+                                          "<text name=\"bag\"/></object></object>" +
+                                              ActionPageObjects());
         content.DeclareScene("buildings", HotelBuildingsScene());
         content.DeclareScene("suitcase", "<object name=\"parent\"/>");
         content.DeclareScene("repair", "<object name=\"repair\"><object name=\"repair\"/></object>");
@@ -67,7 +68,6 @@ protected:
     }
     void TearDown() override {
         WorkerKind() = StandInWorkerKind();
-        cUpgradableBuilding::ActionPage() = sActionPage();
         if (cBuildingManager* catalogue = cBuildingManager::Peek())
             catalogue->ceilings.clear();
         cLevelTest::TearDown();

@@ -10,10 +10,12 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "game/level_script.h"
+#include "game/tourist.h"
 #include "source/scene/object_handles.h"
 #include "source/windows/building_info_window.h"
 #include "source/windows/game_panel.h"
@@ -132,6 +134,38 @@ TEST_F(HotelTest, AnArrivingTouristTakesItsPromisedPlaceAndTellsTheScript) {
     EXPECT_EQ(game_fixtures::Marks(), (std::vector<std::string>{"OnInsertTourist", "OnInsertTourist"}));
 }
 
+// A walker knows its hotel by handle: once the hotel is deleted, a new hotel made in the very same memory is
+// not taken for it (the walker gives up, the new hotel gets neither its guest nor its promise).
+TEST_F(HotelTest, AWalkerDoesNotTakeANewHotelAtItsGoneHotelsAddressForIt) {
+    cGameLevel* level = Island();
+    ASSERT_NE(level, nullptr);
+    cHotel* hotel = PlaceHotel(level, 0);
+    ASSERT_NE(hotel, nullptr);
+    auto* walker = new cTouristController("walker", hotel, level);
+    ASSERT_EQ(walker->Hotel(), hotel);
+    struct sWatch {
+        void OnLost(cGameObject*) { lost = true; }
+        bool lost = false;
+    } watch;
+    walker->SetEventHandler("on_demolish_hotel", MemberDelegate(&watch, &sWatch::OnLost));
+
+    // The hotel goes, and a new one is made at its address (the memory is kept, so the address repeats).
+    level->RemoveObject(hotel);
+    void* memory = hotel;
+    hotel->~cHotel();
+    cHotel* again = new (memory) cHotel("hotel_button_0", level);
+    ASSERT_EQ(static_cast<void*>(again), memory);
+    again->owned = true;
+    again->state = cBuilding::kWorking;
+
+    EXPECT_EQ(walker->Hotel(), nullptr) << "the new hotel at the same address is another hotel";
+    walker->EnterHotel();
+    EXPECT_TRUE(watch.lost);
+    EXPECT_EQ(again->tourists, 0);
+    EXPECT_EQ(again->reserved, 0);
+    delete walker;
+}
+
 TEST_F(HotelTest, ASaleOrADemolitionSendsTheGuestsAwayAtTheEndOfItsJob) {
     cGameLevel* level = Island();
     ASSERT_NE(level, nullptr);
@@ -215,12 +249,10 @@ TEST_F(HotelTest, TheWindowAndTheInfoObjectShowIncomeOccupancyAndTheNextLevel) {
     window->Refresh();
     EXPECT_EQ(Text(window->income), "20") << "an earning hotel shows only what it earns";
 
-    cGameObject info("hotel_info", nullptr);
-    for (const char* child : {"name", "tourists", "cur_income", "upg_income"})
-        new cGameObject(child, &info);
-    cUpgradableBuilding::ActionPage().infoObject = [&](const std::string& name) {
-        return name == "hotel_info" ? &info : nullptr;
-    };
+    // The action page's info object of the panel the level runs in.
+    cGameObject* infoObject = panel->buildingButtons.InfoObject("hotel_info");
+    ASSERT_NE(infoObject, nullptr);
+    cGameObject& info = *infoObject;
     cBuildingManager::Instance()->ceilings["hotel_button_0"] = 2;
     hotel->Select();
     EXPECT_TRUE(info.properties.visible);

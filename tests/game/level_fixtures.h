@@ -53,6 +53,22 @@ inline sWorkerKind AtOnceWorkerKind() {
     return kind;
 }
 
+// The game panel's pages 0 to 5, empty, and its building action page 6 with the groups of action buttons
+// and the info objects the earning buildings fill, for an "interface" scene.
+inline std::string ActionPageObjects() {
+    std::string objects;
+    for (int page = 0; page < 6; ++page)
+        objects += "<object name=\"page_" + std::to_string(page) + "\"/>";
+    return objects + "<object name=\"page_6\">"
+                     "<object name=\"buy\"><button name=\"buy\"/></object>"
+                     "<object name=\"building\"><button name=\"upgrade\"/><button name=\"sell\"/>"
+                     "<button name=\"remove\"/></object><object name=\"special\"/>"
+                     "<object name=\"hotel_info\"><object name=\"name\"/><object name=\"tourists\"/>"
+                     "<object name=\"cur_income\"/><object name=\"upg_income\"/></object>"
+                     "<object name=\"income_info\"><object name=\"name\"/><object name=\"income\"/>"
+                     "<object name=\"cur_tourists\"/><object name=\"upg_txt\"/></object></object>";
+}
+
 inline void Mark(cScriptCallback& call) {
     std::string what;
     Marks().push_back(call.GetString(1, what));

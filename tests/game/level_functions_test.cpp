@@ -36,11 +36,6 @@ cMapObject* MakeTower(const std::string& typeName, cGameObject* level) {
     return new cTower(typeName, level);
 }
 
-std::vector<cBuilding*> g_broken;
-void Break(cBuilding* building) {
-    g_broken.push_back(building);
-}
-
 class LevelFunctionsTest : public game_fixtures::cLevelTest {
 protected:
     void SetUp() override {
@@ -58,11 +53,8 @@ protected:
                           "function read() mark('read ' .. tostring(get_loc_var('step'))) end\n"
                           "function again() mark('again') display_dlg('notice', '') end\n");
         MakeSound("wind");
-        g_broken.clear();
-        BreakBuildingHook() = nullptr;
     }
     void TearDown() override {
-        BreakBuildingHook() = nullptr;
         cLevelTest::TearDown();
         resources.Clear();
     }
@@ -129,14 +121,14 @@ TEST_F(LevelFunctionsTest, HandlesReachOnlyLiveBuildingsOfTheGrid) {
     const std::string live = Handle(hotel), stale = Handle(gone), other = Handle(level);
     level->RemoveObject(gone);
     delete gone;
-    BreakBuildingHook() = &Break;
 
     ASSERT_TRUE(Run("set_building_param(" + live + ", 'min_cost', '250')"));
     EXPECT_EQ(hotel->minCost, 250);
     ASSERT_TRUE(Run("upgrade(" + live + ", 2)"));
     EXPECT_EQ(hotel->properties.GetProperty("upgrade"), "2");
-    ASSERT_TRUE(Run("break_building(" + live + ")"));
-    EXPECT_EQ(g_broken, std::vector<cBuilding*>{hotel});
+    // A tower is of no kind that can break down: the call says so and leaves it working.
+    EXPECT_NE(Logged([&] { EXPECT_TRUE(Run("break_building(" + live + ")")); }).find("break"), std::string::npos);
+    EXPECT_FALSE(hotel->IsBroken());
 
     // Stale handles, objects off the grid, wrong types and missing arguments do nothing.
     for (const std::string& bad : {stale, other, std::string("'x'"), std::string("{}"), std::string("nil"),
@@ -149,12 +141,7 @@ TEST_F(LevelFunctionsTest, HandlesReachOnlyLiveBuildingsOfTheGrid) {
     EXPECT_TRUE(Run("set_building_param() upgrade() break_building()"));
     EXPECT_EQ(hotel->minCost, 250);
     EXPECT_EQ(hotel->properties.GetProperty("upgrade"), "2");
-    EXPECT_EQ(g_broken.size(), 1u);
     EXPECT_EQ(level->properties.GetProperty("upgrade"), "");
-
-    // Without a kind that can break, the call says so.
-    BreakBuildingHook() = nullptr;
-    EXPECT_NE(Logged([&] { Run("break_building(" + live + ")"); }).find("break"), std::string::npos);
 }
 
 TEST_F(LevelFunctionsTest, SoundEffectsJoinTheAmbientSoundsAndPlainOnesStayCurrent) {

@@ -409,6 +409,19 @@ TEST_F(QuestManagerTest, TheMapAndThePanelHoldTheirInputWhileTheStoryHoldsThePla
     EXPECT_EQ(held(), kept) << "a story window up";
 }
 
+// The quest manager keeps the global panel by handle: once the panel is deleted, a character enabled by the
+// story or a dialog finds no panel rather than the memory it stood in.
+TEST_F(QuestManagerTest, AGlobalPanelDeletedFirstIsNoLongerReached) {
+    cGlobalPanel* panel = new cGlobalPanel("global_panel", manager->GetCamera());
+    quests->SetGlobalPanel(panel);
+    EXPECT_EQ(quests->GetGlobalPanel(), panel);
+    delete panel;
+    EXPECT_EQ(quests->GetGlobalPanel(), nullptr);
+    cScriptInterface* lua = Lua();
+    EXPECT_TRUE(Run(lua, "char_enable('ada')"));
+    EXPECT_EQ(state->enabledCharacters, std::vector<std::string>{"ada"});
+}
+
 TEST_F(QuestManagerTest, APressOnAShownCharacterReachesItsQuests) {
     content.DeclareScene("global_panel", "<object name=\"line\"><object name=\"panel\">"
                                          "<object name=\"character_1\" local=\"100 0 0 0 100 0 0 0 1 512 384 10\">"

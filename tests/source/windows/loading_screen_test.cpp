@@ -321,7 +321,7 @@ TEST_F(LoadingScreenTest, TheGameStartsThroughTheLogosAndTheLoadingToTheMainMenu
     for (const char* logo : {"miravel_logo", "kestrow_logo", "loading"})
         EXPECT_EQ(Window(logo), nullptr) << logo;
     // Told on the main thread as the panel and the map entered the tree.
-    EXPECT_EQ(cQuestManager::Instance()->globalPanel, game->globalPanel.load());
+    EXPECT_EQ(cQuestManager::Instance()->GetGlobalPanel(), game->globalPanel.load());
     EXPECT_EQ(cLevelScript::Instance()->GetLevelMap(), game->levelMap.load());
 
     // Closing the window now asks first.

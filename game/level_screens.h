@@ -1,0 +1,24 @@
+#pragma once
+// What the level, its buildings and walkers need of the screens, in one place. A level runs inside the one
+// game panel (`cGamePanel::GetCurrent()`, null while there is none); every call below finds the panel at the
+// call and keeps nothing, so a panel that goes leaves no pointer behind in the level.
+//
+// Through the panel's own operations:
+// - money: `ChangeMoney` (game_hud.h: the one place money changes, clamped, with or without a panel);
+// - tourists, rating, materials and the counters: `cGameHud::AddTourists`, `AddRating`, `SetMaterialsText`;
+// - the hired workers: `cGameHud::DispatchWorkers`, `ReleaseWorker` (the HUD's walkers are
+//   `cWorkerController`s on the walkers' level);
+// - the player's first action, which starts the level clock: `cGamePanel::OnPlayerAction`;
+// - placing, demolishing and the preview: `cGamePanel::placement`;
+// - the goals and the medal: `cGamePanel::goals`;
+// - the building action page and its popups: `LevelActionPage()` below.
+// The screens reach the level the other way through `cGameLevel::GetCurrent()` and the handlers the level
+// binds on the panel, which are taken back when the level goes.
+
+class cBuildingButtons;
+class cGameHud;
+
+// The running panel's building action page; null without a panel.
+cBuildingButtons* LevelActionPage();
+// The running panel's HUD; null without a panel.
+cGameHud* LevelHud();
