@@ -1,4 +1,3 @@
-// labels: threads
 // What Palm Cove asks and how far the player has come, read off the screen as a new player reads it, on the
 // bundled content through the real run function on the headless platform. The goals window that opens the
 // level names the island, lists each task with its short name, what counts towards it and its count of its

@@ -1,4 +1,3 @@
-// labels: threads
 // The campaign played on the bundled content by the real run function on the headless platform, only as a
 // player plays it: the pointer onto widgets and cells found in the scene as they are drawn, clicks and keys,
 // scripted time and a fixed seed. A new player is named and welcomed, starts the game and opens Palm Cove from

@@ -1,7 +1,7 @@
 // labels: display
 // Tourists with the real program, as a player sees them: the bundled content on an X display in a 1024 x 768
-// window, worked only through xdotool's pointer. A new player opens the map's first location, closes its
-// goals, rests the mouse on the sign of the kiosk an outside owner offers and sees its price below the sign,
+// window, worked only through xdotool's pointer. A player past the story's first errands (the checked-in kim) opens
+// the map's first location, closes its goals, rests the mouse on the sign of the kiosk an outside owner offers and sees its price below the sign,
 // builds a hotel beside the main road and an ice cream stand next to it. Once both stand, tourists
 // walk in from the piers with their suitcases, the hotel fills up, its information window opens under the
 // resting mouse, and at the end of an income cycle the money counter rises by what the hotel and the stand
@@ -34,9 +34,7 @@ TEST(ZtHotel, TouristsWalkIntoABuiltHotelAndTheMoneyRises) {
     std::map<std::string, sPoint> at;
     std::string error;
     ASSERT_TRUE(ScreenPointsOf(scenes,
-                               {{"name_ok", {"messages", "edit_box/window_profile_small_q/ok"}},
-                                {"welcome_ok", {"story", "document_welcome/back/ok"}},
-                                {"start", {"mainmenu", "mainmenu/main_menu_back/start"}},
+                               {{"start", {"mainmenu", "mainmenu/main_menu_back/start"}},
                                 {"location1", {"between", "map/zoom_parent/zoom_parent_scale/location1"}},
                                 {"goals_ok", {"level_goals", "window_goals/window_goal/ok"}},
                                 {"hotel", {"levels", "interface/page_0/hotel_button_0"}},
@@ -47,16 +45,15 @@ TEST(ZtHotel, TouristsWalkIntoABuiltHotelAndTheMoneyRises) {
 
     cTempFolder root;
     test::cChildProcess zt;
-    const unsigned long window = test::StartBundledGame(zt, root, display, false, error);
+    const unsigned long window = test::StartBundledGameAs(zt, root, display, "after_first_errands", {}, error);
     ASSERT_NE(window, 0u) << error;
     cTrace trace(zt);
     cPlayer player(trace, display, window);
     cPhotographer photograph(player);
 
-    ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Ivo", at["name_ok"], at["welcome_ok"])) << zt.Describe();
+    ASSERT_TRUE(StartToMainMenu(player, trace)) << zt.Describe();
     ASSERT_TRUE(player.Click(at["start"])) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: map working drawn")) << zt.Describe();
-    ASSERT_TRUE(PlayFirstErrands(player, trace, scenes)) << zt.Describe();
     ASSERT_TRUE(OpenLocationPastItsGoals(player, trace, "location1", at["location1"], at["goals_ok"]))
         << zt.Describe();
     photograph("island");

@@ -1,7 +1,7 @@
 // labels: display
 // Building on the island with the real program, as a player does it: the bundled content on an X display in a
-// 1024 x 768 window, worked only through xdotool's pointer. A new player starts the game and opens the map's
-// first location; once its goals are closed, a hotel is picked on the panel's first build page, its
+// 1024 x 768 window, worked only through xdotool's pointer. A player past the story's first errands (the
+// checked-in kim) starts the game and opens the map's first location; once its goals are closed, a hotel is picked on the panel's first build page, its
 // half-transparent preview follows the mouse over the island and a click puts the hotel there. The road button
 // then paints a road while the button is held and dragged across the cells; a second hotel is picked and a
 // right click drops it again. Every step is photographed (PNG pictures in the test output folder) and the
@@ -42,9 +42,7 @@ TEST(ZtPlacement, APlayerPlacesAHotelPaintsARoadAndDropsAChoiceWithARightClick) 
     std::map<std::string, sPoint> at;
     std::string error;
     ASSERT_TRUE(ScreenPointsOf(scenes,
-                               {{"name_ok", {"messages", "edit_box/window_profile_small_q/ok"}},
-                                {"welcome_ok", {"story", "document_welcome/back/ok"}},
-                                {"start", {"mainmenu", "mainmenu/main_menu_back/start"}},
+                               {{"start", {"mainmenu", "mainmenu/main_menu_back/start"}},
                                 {"location1", {"between", "map/zoom_parent/zoom_parent_scale/location1"}},
                                 {"goals_ok", {"level_goals", "window_goals/window_goal/ok"}},
                                 {"hotel", {"levels", "interface/page_0/hotel_button_0"}},
@@ -54,16 +52,15 @@ TEST(ZtPlacement, APlayerPlacesAHotelPaintsARoadAndDropsAChoiceWithARightClick) 
 
     cTempFolder root;
     test::cChildProcess zt;
-    const unsigned long window = test::StartBundledGame(zt, root, display, false, error);
+    const unsigned long window = test::StartBundledGameAs(zt, root, display, "after_first_errands", {}, error);
     ASSERT_NE(window, 0u) << error;
     cTrace trace(zt);
     cPlayer player(trace, display, window);
     cPhotographer photograph(player);
 
-    ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Ivo", at["name_ok"], at["welcome_ok"])) << zt.Describe();
+    ASSERT_TRUE(StartToMainMenu(player, trace)) << zt.Describe();
     ASSERT_TRUE(player.Click(at["start"])) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: map working drawn")) << zt.Describe();
-    ASSERT_TRUE(PlayFirstErrands(player, trace, scenes)) << zt.Describe();
     ASSERT_TRUE(ClickUntil(player, trace, at["location1"], "screen: map disappearing", 40, 3s)) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: location1 working drawn")) << zt.Describe();
     std::this_thread::sleep_for(1500ms);

@@ -106,6 +106,14 @@ std::string BundledGameDisplay(std::string& why) {
     return display;
 }
 
+namespace {
+
+unsigned long StartBundled(cChildProcess& program, const cTempFolder& root, const std::string& display,
+                           bool firstStart, const std::string& players,
+                           const std::map<std::string, std::string>& replaced, std::string& error);
+
+} // namespace
+
 unsigned long StartBundledGame(cChildProcess& program, const cTempFolder& root, const std::string& display,
                                bool firstStart, std::string& error) {
     return StartBundledGame(program, root, display, firstStart, {}, error);
@@ -114,6 +122,20 @@ unsigned long StartBundledGame(cChildProcess& program, const cTempFolder& root, 
 unsigned long StartBundledGame(cChildProcess& program, const cTempFolder& root, const std::string& display,
                                bool firstStart, const std::map<std::string, std::string>& replaced,
                                std::string& error) {
+    return StartBundled(program, root, display, firstStart, "", replaced, error);
+}
+
+unsigned long StartBundledGameAs(cChildProcess& program, const cTempFolder& root, const std::string& display,
+                                 const std::string& players, const std::map<std::string, std::string>& replaced,
+                                 std::string& error) {
+    return StartBundled(program, root, display, false, players, replaced, error);
+}
+
+namespace {
+
+unsigned long StartBundled(cChildProcess& program, const cTempFolder& root, const std::string& display,
+                           bool firstStart, const std::string& players,
+                           const std::map<std::string, std::string>& replaced, std::string& error) {
     const char* binaries = std::getenv("ZT_BINARY_DIR");
     const char* sources = std::getenv("ZT_SOURCE_DIR");
     if (!binaries || !sources) {
@@ -125,6 +147,14 @@ unsigned long StartBundledGame(cChildProcess& program, const cTempFolder& root, 
                                      : PrepareWindowedGame(program, root, work, display, "disk");
     if (!prepared) {
         error = "cannot prepare the folders in " + root.Path();
+        return 0;
+    }
+    // Copies, not links: the game saves its players over them.
+    if (!players.empty() &&
+        std::system(("cp '" + std::string(sources) + "/tests/profiles/" + players + "'/* '" +
+                     (root / "data_home/Kestrow/zt") + "'/")
+                        .c_str()) != 0) {
+        error = "cannot copy the players of tests/profiles/" + players;
         return 0;
     }
     for (const char* group : {"data", "localization", "splash"}) {
@@ -154,6 +184,8 @@ unsigned long StartBundledGame(cChildProcess& program, const cTempFolder& root, 
     program.SetEnv("SDL_DISKAUDIOFILE", (root / "audio.raw").c_str());
     return StartWithWindow(program, std::string(binaries) + "/zt", work, display, "Island Resort", error);
 }
+
+} // namespace
 
 std::string Shell(const std::string& command) {
     std::string out;

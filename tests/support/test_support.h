@@ -49,6 +49,13 @@ unsigned long StartBundledGame(cChildProcess& program, const cTempFolder& root, 
 unsigned long StartBundledGame(cChildProcess& program, const cTempFolder& root, const std::string& display,
                                bool firstStart, const std::map<std::string, std::string>& replaced,
                                std::string& error);
+// The same with the windowed settings and the players checked in under tests/profiles/<players> (their
+// index, which names the current one, and their profiles) in the settings folder: a start that finds a
+// player who has come that far, made by the game itself (tests/game/first_errands_profile_test.cpp writes
+// "after_first_errands": kim, the story's first errands done, Palm Cove to play).
+unsigned long StartBundledGameAs(cChildProcess& program, const cTempFolder& root, const std::string& display,
+                                 const std::string& players, const std::map<std::string, std::string>& replaced,
+                                 std::string& error);
 
 // What the shell command printed on standard output.
 std::string Shell(const std::string& command);

@@ -386,6 +386,13 @@ inline bool FirstStartToMainMenu(cPlayer& player, cTrace& trace, const std::stri
            trace.Wait("screen: document_welcome closed drawn");
 }
 
+// A returning player's way from the start to the main menu (test::StartBundledGameAs): the logos clicked away
+// until the menu stands. False when it does not come.
+inline bool StartToMainMenu(cPlayer& player, cTrace& trace) {
+    return trace.Wait("screen: portal_logo working drawn") &&
+           ClickUntil(player, trace, kQuietCorner, "screen: Main Menu working drawn", 60, 3s);
+}
+
 // The story's first errands on the level map, for a player who only needs them done: the shell on the beach
 // opens the hidden-object game, won by clicking its three things; a few seconds later Tom's boat opens the card
 // game, won by turning its pairs. Ends with Tom's thanks up and the map taking clicks again. Where to click
