@@ -9,7 +9,9 @@
 // first, and like is compared with like: cold, the first entry of a process whose main menu just came up;
 // warm, the median of the entries after it (each after the previous one left). Prints both ratios, of wall
 // and of processor time, each the median over the rounds (aim <= 2). With --benchmark_* arguments it runs the
-// two sides as Google Benchmarks in one process instead (warm, for bench/alternate.sh).
+// two sides as Google Benchmarks in one process instead (warm, for bench/alternate.sh). With BASELINE_BINARY set
+// to another build's level_entry_bench, that build's entry is the baseline instead of the scene alone, cold and
+// warm the same way: one build against another, side by side in one run.
 //
 // Then the memory across restarts, in a process of its own: Palm Cove entered, played three seconds and left for the map twenty
 // times; the resident size after the twentieth against the size after the first (aim: within 5 %), and what
@@ -223,9 +225,9 @@ int RunSide(bool level) {
     });
 }
 
-// Runs this program for one side and reads its line; false when it failed.
-bool RunChild(const char* self, const char* side, sTime& cold, sTime& warm) {
-    const std::string command = std::string("'") + self + "' --side=" + side + " 2>/dev/null";
+// Runs the program for one side and reads its line; false when it failed.
+bool RunChild(const std::string& program, const char* side, sTime& cold, sTime& warm) {
+    const std::string command = "'" + program + "' --side=" + side + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return false;
@@ -237,30 +239,39 @@ bool RunChild(const char* self, const char* side, sTime& cold, sTime& warm) {
     return pclose(pipe) == 0 && found;
 }
 
-// Rounds of one process a side, alternating which goes first; the medians of each and their ratios.
-int CompareInProcesses(const char* self, int rounds) {
+// Rounds of one process a side, alternating which goes first; the medians of each and their ratios. With a
+// baseline program (another build's benchmark), its entry into the level is the baseline instead of the scene.
+int CompareInProcesses(const char* self, int rounds, const char* baselineProgram) {
     std::vector<sTime> levelCold, levelWarm, sceneCold, sceneWarm;
     for (int round = 0; round < rounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             const bool level = (round + turn) % 2 == 0;
             sTime cold, warm;
-            if (!RunChild(self, level ? "level" : "scene", cold, warm)) {
-                std::fprintf(stderr, "the %s side failed\n", level ? "level" : "scene");
+            const bool ran = level || !baselineProgram ? RunChild(self, level ? "level" : "scene", cold, warm)
+                                                       : RunChild(baselineProgram, "level", cold, warm);
+            if (!ran) {
+                std::fprintf(stderr, "the %s side failed\n", level ? "level" : "baseline");
                 return 1;
             }
             (level ? levelCold : sceneCold).push_back(cold);
             (level ? levelWarm : sceneWarm).push_back(warm);
         }
     }
-    auto print = [](const char* what, const std::vector<sTime>& ours, const std::vector<sTime>& base) {
+    const char* baseName = baselineProgram ? "the baseline build's entry" : "its scene alone";
+    auto print = [baseName](const char* what, const std::vector<sTime>& ours, const std::vector<sTime>& base) {
         const double wall = Median(ours, &sTime::wall), cpu = Median(ours, &sTime::cpu);
         const double baseWall = Median(base, &sTime::wall), baseCpu = Median(base, &sTime::cpu);
-        std::printf("%s: entering Palm Cove %.2f ms (cpu %.2f), its scene alone %.2f ms (cpu %.2f): %.2f (cpu %.2f)\n",
-                    what, wall, cpu, baseWall, baseCpu, wall / baseWall, cpu / baseCpu);
+        std::printf("%s: entering Palm Cove %.2f ms (cpu %.2f), %s %.2f ms (cpu %.2f): %.2f (cpu %.2f)\n", what,
+                    wall, cpu, baseName, baseWall, baseCpu, wall / baseWall, cpu / baseCpu);
     };
-    std::printf("Medians of %d processes a side, alternating; ratio of entering the level against loading its scene "
-                "alone (aim <= 2)\n",
-                rounds);
+    if (baselineProgram)
+        std::printf("Medians of %d processes a side, alternating; ratio of entering the level against entering it in "
+                    "%s (aim <= 0.5 against the build before the entry's work)\n",
+                    rounds, baselineProgram);
+    else
+        std::printf("Medians of %d processes a side, alternating; ratio of entering the level against loading its "
+                    "scene alone (aim <= 2)\n",
+                    rounds);
     print("cold (first in its process)", levelCold, sceneCold);
     print("warm (median of the entries after it)", levelWarm, sceneWarm);
     return 0;
@@ -285,9 +296,13 @@ int main(int argc, char** argv) {
     }
     if (!googleBenchmark) {
         const char* rounds = std::getenv("ZT_BENCH_ROUNDS");
-        if (CompareInProcesses(argv[0], rounds ? std::max(1, std::atoi(rounds)) : 5) != 0)
+        const char* baseline = std::getenv("BASELINE_BINARY");
+        if (CompareInProcesses(argv[0], rounds ? std::max(1, std::atoi(rounds)) : 5,
+                               baseline && *baseline ? baseline : nullptr) != 0)
             return 1;
         std::fflush(stdout);
+        if (baseline && *baseline)
+            return 0;
         const std::string restarts = std::string("'") + argv[0] + "' --side=restarts 2>/dev/null";
         return std::system(restarts.c_str()) == 0 ? 0 : 1;
     }

@@ -9,12 +9,18 @@
 // game's: the recording device only counts its calls, and the clock's step, the test sound card's and the
 // sound thread's work between the frames are left out of it.
 //
+// With ZT_BENCH_TILED=1, the same island tiled 4 x 4 as well: fifteen more levels of Palm Cove beside it, each
+// built and walked the same way, against sixteen plain twins; prints what a tiled frame costs against the 1x
+// frame on each side (aim: the level's at most 20; linear is 16), so that a pass that grows faster than its
+// content shows.
+//
 // Walkers that reach their hotel leave, passers-by that reach their goal too; between the timed frames new
 // ones take their places, so that 100 tourists and 15 passers-by walk in every timed frame. No random event (breakdown, sale, drowning) interrupts: the medal times are
 // out of reach, which keeps them waiting.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -44,7 +50,8 @@ const char* const kLevel = "location1";
 constexpr int kTourists = 100;
 const char* const kTouristName = "bench_tourist";
 
-struct sScene {
+// One island: the level and its twin.
+struct sTile {
     cGameLevel* level = nullptr;
     // The twin: plain objects with the level's models where the level shows them.
     cGameObject* plain = nullptr;
@@ -52,35 +59,47 @@ struct sScene {
     size_t nextHotel = 0;
     int buildings = 0;
 };
-sScene g_scene;
 
-int CountTourists() {
+constexpr int kTilesPerSide = 4;
+// The first is the island the game entered; the others are the tiled copies.
+std::vector<sTile> g_tiles;
+
+int CountChildren(const sTile& tile, const char* name) {
     int walking = 0;
-    for (cGameObject* child : g_scene.level->GetChildren())
-        walking += child->name == kTouristName && !child->deletePending;
+    for (cGameObject* child : tile.level->GetChildren())
+        walking += child->name == name && !child->deletePending;
     return walking;
 }
 
+int CountTourists(const sTile& tile) {
+    return CountChildren(tile, kTouristName);
+}
+
 // New walkers for those that arrived, each to the next hotel in turn, and new passers-by for those that
-// went (the level sends one every 2 s).
-void TopUpWalkers() {
-    for (int32_t count = cMoveController::GetCount(); count < cGameLevel::kMaxPassersBy; ++count)
-        new cMoveController("walker", g_scene.level);
-    if (g_scene.hotels.empty())
+// went (the level sends one every 2 s; a tile has as many of its own).
+void TopUpWalkers(sTile& tile) {
+    for (int32_t count = CountChildren(tile, "walker"); count < cGameLevel::kMaxPassersBy; ++count)
+        new cMoveController("walker", tile.level);
+    if (tile.hotels.empty())
         return;
-    for (int walking = CountTourists(); walking < kTourists; ++walking) {
-        cHotel* hotel = g_scene.hotels[g_scene.nextHotel++ % g_scene.hotels.size()];
+    for (int walking = CountTourists(tile); walking < kTourists; ++walking) {
+        cHotel* hotel = tile.hotels[tile.nextHotel++ % tile.hotels.size()];
         // A hotel full of those that came before makes room: the walkers must always find a place.
         if (hotel->tourists + hotel->reserved >= hotel->capacity)
             hotel->tourists = 0;
-        auto* walker = new cTouristController(kTouristName, hotel, g_scene.level);
+        auto* walker = new cTouristController(kTouristName, hotel, tile.level);
         walker->RouteToHotel(hotel->footprint);
     }
 }
 
+void TopUpWalkers(size_t tiles) {
+    for (size_t i = 0; i < tiles && i < g_tiles.size(); ++i)
+        TopUpWalkers(g_tiles[i]);
+}
+
 // Every free land cell built, top-left first: a hotel where its footprint fits, else a shop.
-void BuildEverything(cGameLevel* level) {
-    cCellGrid& grid = level->grid;
+void BuildEverything(sTile& tile) {
+    cCellGrid& grid = tile.level->grid;
     cBuildingManager* catalogue = cBuildingManager::Instance();
     const char* const kinds[] = {"hotel_button_0", "income_button_0", "income_button_1", "income_button_2"};
     int turn = 0;
@@ -103,8 +122,8 @@ void BuildEverything(cGameLevel* level) {
                 building->SetPlayerOwn(true);
                 building->state = cBuilding::kWorking;
                 if (auto* hotel = dynamic_cast<cHotel*>(building))
-                    g_scene.hotels.push_back(hotel);
-                ++g_scene.buildings;
+                    tile.hotels.push_back(hotel);
+                ++tile.buildings;
             }
             ++turn;
             break;
@@ -131,59 +150,152 @@ void CopyTree(cGameObject* from, cGameObject* to) {
     }
 }
 
-bool Prepare() {
-    cGame* game = Game();
-    cGameLevel* level = game->RunLevel(kLevel);
-    if (!level)
-        return false;
-    cGamePanel* panel = game->gamePanel.load();
-    for (int i = 0; i < 600 && !(panel->goals.window && panel->goals.window->IsUp() &&
-                                 panel->goals.window->GetState() == cGameWindow::kWorking);
-         ++i)
+// Plays frames until done says so, at most 600; what done says at the end.
+template <class F> bool PlayUntil(const F& done) {
+    for (int i = 0; i < 600 && !done(); ++i)
         Frame();
+    return done();
+}
+
+// The level's start as a player makes it: its goals window comes up and is closed, and the island falls into
+// place.
+bool StartLevel(cGameLevel* level) {
+    cGamePanel* panel = Game()->gamePanel.load();
+    PlayUntil([panel] {
+        return panel->goals.window && panel->goals.window->IsUp() &&
+               panel->goals.window->GetState() == cGameWindow::kWorking;
+    });
     if (panel->goals.window)
         panel->goals.window->Hide();
-    for (int i = 0; i < 600 && !level->started; ++i)
-        Frame();
-    if (!level->started) {
+    if (!PlayUntil([level] { return level->started; })) {
         std::fprintf(stderr, "the level never started\n");
         return false;
     }
-    // The play goes on as long as it is measured; no medal time runs out, so no random event comes.
+    return true;
+}
+
+// The play goes on as long as it is measured; no medal time runs out, so no random event comes.
+void KeepPlaying() {
+    cGamePanel* panel = Game()->gamePanel.load();
     panel->frozen = false;
     panel->goals.goldTime = panel->goals.silverTime = panel->goals.bronzeTime = 1.0e9f;
-    level->startRandomAt = -1.0f;
-    BuildEverything(level);
-    g_scene.level = level;
-    TopUpWalkers();
-    // A minute of play: the walkers spread out over their ways.
-    for (int i = 0; i < 60 * 30; ++i) {
+    for (sTile& tile : g_tiles)
+        tile.level->startRandomAt = -1.0f;
+}
+
+// Plays that many frames with the first tiles' walkers kept up.
+void PlayWalking(int frames, size_t tiles) {
+    TopUpWalkers(tiles);
+    for (int i = 0; i < frames; ++i) {
         Frame();
         if (i % 30 == 0)
-            TopUpWalkers();
+            TopUpWalkers(tiles);
     }
-    TopUpWalkers();
-    std::printf("Palm Cove full: %d buildings (%zu hotels), %d passers-by, %d tourists walking\n",
-                g_scene.buildings, g_scene.hotels.size(), cMoveController::GetCount(), CountTourists());
+    TopUpWalkers(tiles);
+}
 
-    // The twin beside it, as the level shows now, in a window of its own below the same camera; out of the
-    // tree while the level is measured and the other way round.
-    auto* plain = new cGameWindow("plain_level", nullptr, false);
-    plain->transform.SetLocal(level->transform.local);
-    plain->transform.SetColour(level->transform.colour);
-    plain->properties.visible = true;
-    CopyTree(level, plain);
-    g_scene.plain = plain;
+size_t CountObjects(const cGameObject* object) {
+    size_t count = 1;
+    for (const cGameObject* child : object->GetChildren())
+        count += CountObjects(child);
+    return count;
+}
+
+// The other islands of the 4 x 4 tiling: each another level of Palm Cove, started and built like the first,
+// placed beside it. The newest level is the walkers' and the panel's; the islands are the same, cell for
+// cell, so every walker finds its ways on that grid as on its own.
+bool AddTiles() {
+    const cGameLevel* first = g_tiles[0].level;
+    cLevelMap* map = Game()->levelMap.load();
+    sLevelDesc description;
+    if (map)
+        description = map->GetLevelDesc(kLevel);
+    const float across = static_cast<float>(first->grid.GetWidth()) * first->grid.GetCellWidth();
+    const float down = static_cast<float>(first->grid.GetHeight()) * first->grid.GetCellHeight();
+    cGameObjectManager* manager = cGameObjectManager::Instance();
+    for (int t = 1; t < kTilesPerSide * kTilesPerSide; ++t) {
+        auto* level = new cGameLevel(kLevel, description);
+        // Shown before it is attached, as the game shows a level it enters, so that the next tile's making
+        // finds it open.
+        level->Show();
+        manager->PostAttach(level, manager->GetCamera(), tObjectHandler());
+        if (!StartLevel(level))
+            return false;
+        cMatrix local = first->transform.local;
+        local.m[3][0] += across * static_cast<float>(t % kTilesPerSide);
+        local.m[3][1] -= down * static_cast<float>(t / kTilesPerSide);
+        level->transform.SetLocal(local);
+        g_tiles.emplace_back();
+        g_tiles.back().level = level;
+        BuildEverything(g_tiles.back());
+    }
+    KeepPlaying();
+    return true;
+}
+
+// The twin beside each island, as the level shows now, in a window of its own below the same camera; out of
+// the tree while the level is measured and the other way round.
+void MakeTwins() {
+    for (sTile& tile : g_tiles) {
+        auto* plain = new cGameWindow("plain_level", nullptr, false);
+        plain->transform.SetLocal(tile.level->transform.local);
+        plain->transform.SetColour(tile.level->transform.colour);
+        plain->properties.visible = true;
+        CopyTree(tile.level, plain);
+        tile.plain = plain;
+    }
+}
+
+void PrintTiles(const char* what, size_t tiles) {
+    int buildings = 0, walkers = 0;
+    size_t objects = 0;
+    for (size_t i = 0; i < tiles; ++i) {
+        buildings += g_tiles[i].buildings;
+        walkers += CountChildren(g_tiles[i], "walker") + CountTourists(g_tiles[i]);
+        objects += CountObjects(g_tiles[i].level);
+    }
+    std::printf("%s: %d buildings, %d walkers, %zu objects in the level%s\n", what, buildings, walkers, objects,
+                tiles > 1 ? "s" : "");
+}
+
+bool Prepare(bool tiled) {
+    cGameLevel* level = Game()->RunLevel(kLevel);
+    if (!level || !StartLevel(level))
+        return false;
+    g_tiles.emplace_back();
+    g_tiles[0].level = level;
+    KeepPlaying();
+    BuildEverything(g_tiles[0]);
+    // A minute of play: the walkers spread out over their ways.
+    PlayWalking(60 * 30, 1);
+    std::printf("Palm Cove full: %d buildings (%zu hotels), %d passers-by, %d tourists walking\n",
+                g_tiles[0].buildings, g_tiles[0].hotels.size(), CountChildren(g_tiles[0], "walker"),
+                CountTourists(g_tiles[0]));
+    if (!tiled) {
+        MakeTwins();
+        platform::headless::SetGpuRecording(false);
+        return true;
+    }
+    if (!AddTiles())
+        return false;
+    // The new tiles' walkers spread out too.
+    PlayWalking(20 * 30, g_tiles.size());
+    PrintTiles("Palm Cove full", 1);
+    PrintTiles("Tiled 4 x 4", g_tiles.size());
+    MakeTwins();
     platform::headless::SetGpuRecording(false);
     return true;
 }
 
-void Show(bool levelShown) {
+// The first tiles in the tree, as levels or as their twins, and the rest out of it.
+void Show(size_t tiles, bool levelShown) {
     cGameObject* camera = cGameObjectManager::Instance()->GetCamera();
-    g_scene.level->node->SetParent(levelShown ? camera : nullptr, false);
-    g_scene.plain->node->SetParent(levelShown ? nullptr : camera, false);
-    if (levelShown)
-        Game()->level = g_scene.level;
+    for (size_t i = 0; i < g_tiles.size(); ++i) {
+        const bool in = i < tiles;
+        g_tiles[i].level->node->SetParent(in && levelShown ? camera : nullptr, false);
+        g_tiles[i].plain->node->SetParent(in && !levelShown ? camera : nullptr, false);
+    }
+    Game()->level = g_tiles[0].level;
 }
 
 // What Frame does around the game's update and draw: the clock's step, the test sound card's time and, every
@@ -208,8 +320,8 @@ void TimedFrame(benchmark::State& state) {
 }
 
 // The draws of one frame of a side, counted after a frame to settle.
-size_t CountDraws(bool levelShown) {
-    Show(levelShown);
+size_t CountDraws(size_t tiles, bool levelShown) {
+    Show(tiles, levelShown);
     Frame();
     StepMachinery();
     Game()->Update(bundled_game::kFrame);
@@ -219,21 +331,34 @@ size_t CountDraws(bool levelShown) {
            platform::headless::CountGpuCalls(platform::headless::eGpuCall::Draw);
 }
 
-void BM_FullLevelFrame(benchmark::State& state) {
-    Show(true);
+void LevelFrames(benchmark::State& state, size_t tiles) {
+    Show(tiles, true);
     for (auto _ : state) {
         TimedFrame(state);
         state.PauseTiming();
-        TopUpWalkers();
+        TopUpWalkers(tiles);
         state.ResumeTiming();
     }
 }
 
-void BM_PlainObjectsFrame(benchmark::State& state) {
-    Show(false);
+void PlainFrames(benchmark::State& state, size_t tiles) {
+    Show(tiles, false);
     for (auto _ : state)
         TimedFrame(state);
-    Show(true);
+    Show(1, true);
+}
+
+void BM_FullLevelFrame(benchmark::State& state) {
+    LevelFrames(state, 1);
+}
+void BM_PlainObjectsFrame(benchmark::State& state) {
+    PlainFrames(state, 1);
+}
+void BM_TiledLevelFrame(benchmark::State& state) {
+    LevelFrames(state, g_tiles.size());
+}
+void BM_TiledPlainFrame(benchmark::State& state) {
+    PlainFrames(state, g_tiles.size());
 }
 
 BENCHMARK(BM_FullLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(150)->Repetitions(5);
@@ -243,18 +368,44 @@ BENCHMARK(BM_PlainObjectsFrame)->Unit(benchmark::kMillisecond)->Iterations(150)-
 
 int main(int argc, char** argv) {
     return bundled_game::Run("zt_level_frame", [argc, argv] {
-        if (!Prepare())
+        // The tiles are levels of their own, and the newest level serves the panel: the 1x frame of a tiled
+        // run is not the 1x frame of a plain run, which is kept as it was for comparisons between builds.
+        const char* tiledSetting = std::getenv("ZT_BENCH_TILED");
+        const bool tiled = tiledSetting && *tiledSetting && std::string(tiledSetting) != "0";
+        if (!Prepare(tiled))
             return false;
-        const size_t levelDraws = CountDraws(true), plainDraws = CountDraws(false);
-        Show(true);
+        if (tiled) {
+            benchmark::RegisterBenchmark("BM_TiledLevelFrame", BM_TiledLevelFrame)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(30)
+                ->Repetitions(5);
+            benchmark::RegisterBenchmark("BM_TiledPlainFrame", BM_TiledPlainFrame)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(30)
+                ->Repetitions(5);
+        }
+        const size_t levelDraws = CountDraws(1, true), plainDraws = CountDraws(1, false);
+        const size_t tiledDraws = tiled ? CountDraws(g_tiles.size(), true) : 0;
+        const size_t tiledPlainDraws = tiled ? CountDraws(g_tiles.size(), false) : 0;
+        Show(1, true);
         RunInterleaved(argc, argv, [&](const cRatioReporter& reporter) {
             reporter.PrintRatio("BM_FullLevelFrame", "BM_PlainObjectsFrame",
                                 "A frame of full Palm Cove against its objects as plain scene objects");
+            reporter.PrintRatio("BM_TiledLevelFrame", "BM_TiledPlainFrame",
+                                "A frame of Palm Cove tiled 4 x 4 against its objects as plain scene objects");
+            reporter.PrintRatio("BM_TiledLevelFrame", "BM_FullLevelFrame",
+                                "A frame of Palm Cove tiled 4 x 4 against the 1x frame (aim <= 20; linear: 16)");
+            reporter.PrintRatio("BM_TiledPlainFrame", "BM_PlainObjectsFrame",
+                                "The plain objects tiled 4 x 4 against their 1x frame");
             // The times are in the benchmarks' unit, milliseconds.
-            double level = 0.0, plain = 0.0;
+            double level = 0.0, plain = 0.0, tiled = 0.0, tiledPlain = 0.0;
             if (reporter.GetTime("BM_FullLevelFrame", level) && reporter.GetTime("BM_PlainObjectsFrame", plain))
                 std::printf("  a frame: %.2f ms (the plain objects: %.2f ms); draws: %zu (the plain objects: %zu)\n",
                             level, plain, levelDraws, plainDraws);
+            if (reporter.GetTime("BM_TiledLevelFrame", tiled) && reporter.GetTime("BM_TiledPlainFrame", tiledPlain))
+                std::printf("  a tiled frame: %.2f ms (the plain objects: %.2f ms); draws: %zu (the plain objects: "
+                            "%zu)\n",
+                            tiled, tiledPlain, tiledDraws, tiledPlainDraws);
         });
         return true;
     });
