@@ -34,6 +34,7 @@ const sQuad kQuads[] = {
     CENTRED("title_banner", 512, 128, "tex_title_banner.png", 1, 1),
     CENTRED("button", 200, 52, "tex_button.png", 0.5f, 0.5f),
     CENTRED("button_wide", 260, 52, "tex_button.png", 0.5f, 0.5f),
+    CENTRED("button_light", 200, 52, "tex_button_light.png", 0.5f, 0.5f),
     CENTRED("button_plus", 32, 32, "tex_button_plus.png", 0.5f, 0.5f),
     CENTRED("button_minus", 32, 32, "tex_button_minus.png", 0.5f, 0.5f),
     CENTRED("checkbox", 32, 32, "tex_checkbox.png", 0.25f, 0.5f),

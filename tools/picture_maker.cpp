@@ -92,6 +92,20 @@ void Buttons() {
     }
 }
 
+// The light face of the panel's goal rows, which carry dark texts: sky blue to sand, with the same four
+// states in the same cells as the deep button.
+void LightButtons() {
+    cCanvas button(256, 128);
+    const uint32_t tops[4] = {0xEAF6FC, 0xF6FBFE, 0xD6ECF8, 0xE3E7EA}, bottoms[4] = {0xC9E6F5, 0xDDF0FA, 0xB9DDF0, 0xC9CFD4};
+    for (int s = 0; s < 4; ++s) {
+        const int x = (s % 2) * 128, y = (s / 2) * 64;
+        button.RoundRect(x + 2, y + 4, x + 126, y + 64, 14, Rgb(0, 0.35f), Rgb(0, 0.35f));
+        button.RoundRect(x + 2, y + 2, x + 126, y + 60, 14, Rgb(tops[s]), Rgb(bottoms[s]));
+        button.RoundFrame(x + 2, y + 2, x + 126, y + 60, 14, 2, Rgb(0x1A5C8C));
+    }
+    Save("data/textures/tex_button_light.png", button);
+}
+
 void CheckBoxes() {
     cCanvas box(128, 64);
     // Cells in reading order: which state each one draws (checked, pressed, hover, disabled).
@@ -1112,6 +1126,7 @@ int main(int argc, char** argv) {
     g_root = arguments.root;
     g_fonts = arguments.fonts;
     Buttons();
+    LightButtons();
     CheckBoxes();
     SliderAndBars();
     Panels();

@@ -179,6 +179,10 @@ void cResearchLab::OnResearchBuy(cGameObject* button) {
         button ? cBuildingManager::Instance()->FindResearch(button->name) : nullptr;
     if (!state || !research || !Unbought(*state, button->name) || research->moneyTime > state->researchPoints)
         return;
+    // A locked research waits for the ones it needs, whoever fires its click.
+    for (const std::string& required : research->buildings)
+        if (!state->IsResearched(required))
+            return;
     state->researchPoints = Subtract(state->researchPoints, research->moneyTime);
     if (research->time > 0.0f) {
         state->researchName = button->name;

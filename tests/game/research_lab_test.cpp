@@ -27,7 +27,7 @@ protected:
         for (const char* research : {"crane", "dock", "radio"})
             buttons += std::string("<button name=\"") + research +
                        "\" hint=\"bonus\"><text name=\"cost\"/><object name=\"done\"/>"
-                       "<object name=\"avail\"/><object name=\"no_stars\"/></button>";
+                       "<object name=\"avail\"/><object name=\"no_stars\"/><text name=\"needs\"/></button>";
         // One button of each timed page kind, and the pages' objects.
         const char* kinds[][2] = {{"inn#2", "hotel"}, {"inn", "hotel"}, {"shop", "income"}, {"park", "raiting"},
                                   {"pond", "raiting"}};
@@ -149,6 +149,28 @@ TEST_F(ResearchLabTest, PointsDecideWhatCanBeBoughtAndATimedResearchRunsAlone) {
     // A bought research is not bought again.
     At("back/crane")->FireEvent("on_click");
     EXPECT_EQ(state->researchPoints, 7);
+}
+
+TEST_F(ResearchLabTest, ALockedResearchKeepsItsSlotAndSaysWhatItNeedsFirst) {
+    // The radio needs the dock: its button stands, locked, with its note in place of the price.
+    cBuildingManager::Instance()->researches["radio"].buildings = {"dock"};
+    state->researchPoints = 20;
+    lab->Show();
+    EXPECT_TRUE(Visible("back/radio")) << "no empty slot";
+    EXPECT_FALSE(At("back/radio")->properties.enabled);
+    EXPECT_FALSE(Visible("back/radio/cost"));
+    EXPECT_FALSE(Visible("back/radio/avail"));
+    EXPECT_TRUE(Visible("back/radio/needs"));
+    EXPECT_FALSE(Visible("back/crane/needs")) << "an open research has no note";
+    At("back/radio")->FireEvent("on_click");
+    EXPECT_EQ(state->researchPoints, 20) << "a locked research is not bought";
+
+    // Once the dock is researched the radio opens with its price.
+    state->technologies["dock"] = true;
+    lab->Refresh();
+    EXPECT_FALSE(Visible("back/radio/needs"));
+    EXPECT_TRUE(Visible("back/radio/cost"));
+    EXPECT_TRUE(At("back/radio")->properties.enabled);
 }
 
 TEST_F(ResearchLabTest, ARouteIsPaidFromTheWealthTheMapTestedAndIsDueAtOnce) {

@@ -318,6 +318,9 @@
        with its price ("cost") and its bought sign ("done"); the info pages beside them are built from the
        four "*_info" objects. -->
   <resource name="research_lab" type="scene_resource">
+    <!-- The lab is a room of its own, entered through the fade: the island scene stands behind its panel,
+         dimmed, where the screen would otherwise stay black. -->
+    <geometry name="room" model="background" color="1 0.55 0.6 0.68" local="1 0 0 0 1 0 0 0 1 512 384 -15"/>
     <geometry name="shade" model="shade_quad" motion="shade" local="1 0 0 0 1 0 0 0 1 512 384 -10" color="0 0 0 0">
       <add_motion name="appear" first="0" last="10" length="0.2"/>
       <add_motion name="disappear" first="20" last="30" length="0.2"/>
@@ -338,7 +341,7 @@
         </text>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
         <!-- While locked: the research to buy first, in place of the price. -->
-        <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 0.17 0.23 0.29"
+        <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 1 1 1"
               local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
       </button>
       <button name="str_1" model="button_research" hint="bonus" local="1 0 0 0 1 0 0 0 1 -110 120 -1">
@@ -349,7 +352,7 @@
         </text>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
         <!-- While locked: the research to buy first, in place of the price. -->
-        <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 0.17 0.23 0.29"
+        <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 1 1 1"
               local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
       </button>
       <button name="tour_1" model="button_research" hint="bonus" local="1 0 0 0 1 0 0 0 1 110 120 -1">
@@ -360,7 +363,7 @@
         </text>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
         <!-- While locked: the research to buy first, in place of the price. -->
-        <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 0.17 0.23 0.29"
+        <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 1 1 1"
               local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
       </button>
       <button name="hotel_button_0#1" model="button_research" hint="hotel" local="1 0 0 0 1 0 0 0 1 330 120 -1">
@@ -371,7 +374,7 @@
         </text>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
         <!-- While locked: the research to buy first, in place of the price. -->
-        <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 0.17 0.23 0.29"
+        <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 1 1 1"
               local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
       </button>
       <button name="hotel_button_1" model="button_research" hint="hotel" local="1 0 0 0 1 0 0 0 1 -330 30 -1">
@@ -382,7 +385,7 @@
         </text>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
         <!-- While locked: the research to buy first, in place of the price. -->
-        <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 0.17 0.23 0.29"
+        <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 1 1 1"
               local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
       </button>
       <button name="hotel_button_2" model="button_research" hint="hotel" local="1 0 0 0 1 0 0 0 1 -110 30 -1">
@@ -393,7 +396,7 @@
         </text>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
         <!-- While locked: the research to buy first, in place of the price. -->
-        <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 0.17 0.23 0.29"
+        <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 1 1 1"
               local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
       </button>
       <button name="income_button_3" model="button_research" hint="income" local="1 0 0 0 1 0 0 0 1 110 30 -1">
@@ -404,7 +407,7 @@
         </text>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
         <!-- While locked: the research to buy first, in place of the price. -->
-        <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 0.17 0.23 0.29"
+        <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 1 1 1"
               local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
       </button>
       <button name="raiting_button_3" model="button_research" hint="raiting" local="1 0 0 0 1 0 0 0 1 330 30 -1">
@@ -415,7 +418,7 @@
         </text>
         <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
         <!-- While locked: the research to buy first, in place of the price. -->
-        <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 0.17 0.23 0.29"
+        <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 1 1 1"
               local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
       </button>
       <geometry name="research_progress" model="icon_research_big" motion="pulse" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -1">

@@ -146,7 +146,8 @@
   </resource>
 
   <resource name="goals" type="scene_resource">
-    <button name="goal_back" model="button" local="1.2 0 0 0 0.66 0 0 0 1 0 0 0"/>
+    <!-- A light face: the row's texts are dark. -->
+    <button name="goal_back" model="button_light" local="1.2 0 0 0 0.66 0 0 0 1 0 0 0"/>
     <geometry name="goal_done_back" model="selection" visible="0" color="1 0.65 1 0.6" local="0.63 0 0 0 0.95 0 0 0 1 0 0 0"/>
     <geometry name="goal_done_check" model="cup_passed" visible="0" local="0.8 0 0 0 0.8 0 0 0 1 98 0 -1"/>
     <text name="cur" model="box_counter" font_id="0" alignment="rc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 14 0 -1"/>
