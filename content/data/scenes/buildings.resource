@@ -33,7 +33,7 @@
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
     </geometry>
-    <geometry name="hotel_button_0" model="bld_hotel_2x2" motion="fade">
+    <geometry name="hotel_button_0" model="bld_hut" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -65,7 +65,7 @@
       <geometry name="income" model="icon_money" local="0.5 0 0 0 0.5 0 0 0 1 -30 36 -1"/>
       <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300"/>
     </geometry>
-    <geometry name="hotel_button_1" model="bld_hotel_2x2" motion="fade">
+    <geometry name="hotel_button_1" model="bld_bungalow" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -97,7 +97,7 @@
       <geometry name="income" model="icon_money" local="0.5 0 0 0 0.5 0 0 0 1 -30 36 -1"/>
       <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300"/>
     </geometry>
-    <geometry name="hotel_button_2" model="bld_hotel_2x2" motion="fade">
+    <geometry name="hotel_button_2" model="bld_guest_house" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -129,7 +129,7 @@
       <geometry name="income" model="icon_money" local="0.5 0 0 0 0.5 0 0 0 1 -30 36 -1"/>
       <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300"/>
     </geometry>
-    <geometry name="hotel_button_3" model="bld_hotel_2x2" motion="fade">
+    <geometry name="hotel_button_3" model="bld_grand_hotel" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -171,7 +171,7 @@
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
     </geometry>
-    <geometry name="income_button_0" model="bld_income_1x1" motion="fade">
+    <geometry name="income_button_0" model="bld_ice_cream" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -206,7 +206,7 @@
       <!-- The offer's price under it. -->
       <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300"/>
     </geometry>
-    <geometry name="income_button_1" model="bld_income_1x1" motion="fade">
+    <geometry name="income_button_1" model="bld_souvenir" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -241,7 +241,7 @@
       <!-- The offer's price under it. -->
       <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300"/>
     </geometry>
-    <geometry name="income_button_2" model="bld_income_1x1" motion="fade">
+    <geometry name="income_button_2" model="bld_cafe" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -276,7 +276,7 @@
       <!-- The offer's price under it. -->
       <text name="cost" model="box_counter" font_id="29" alignment="cc" text="0" local="1 0 0 0 1 0 0 0 1 0 -28 -300"/>
     </geometry>
-    <geometry name="income_button_3" model="bld_income_2x2" motion="fade">
+    <geometry name="income_button_3" model="bld_restaurant" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -303,7 +303,7 @@
       <object name="range_2"><geometry name="area" model="range_7x7" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
       <object name="range_3"><geometry name="area" model="range_9x9" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
     </geometry>
-    <geometry name="income_button_4" model="bld_income_1x2" motion="fade">
+    <geometry name="income_button_4" model="bld_boat_hire" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -330,7 +330,7 @@
       <object name="range_2"><geometry name="area" model="range_7x7" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
       <object name="range_3"><geometry name="area" model="range_9x9" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
     </geometry>
-    <geometry name="income_button_5" model="bld_income_2x2" motion="fade">
+    <geometry name="income_button_5" model="bld_floating_bar" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -357,7 +357,7 @@
       <object name="range_2"><geometry name="area" model="range_7x7" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
       <object name="range_3"><geometry name="area" model="range_9x9" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
     </geometry>
-    <geometry name="raiting_button_0" model="bld_rating_1x1" motion="fade">
+    <geometry name="raiting_button_0" model="bld_flower_bed" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -366,7 +366,7 @@
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
     </geometry>
-    <geometry name="raiting_button_1" model="bld_rating_1x1" motion="fade">
+    <geometry name="raiting_button_1" model="bld_fountain" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -375,7 +375,7 @@
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
     </geometry>
-    <geometry name="raiting_button_2" model="bld_rating_1x1" motion="fade">
+    <geometry name="raiting_button_2" model="bld_flower_garden" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -384,7 +384,7 @@
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
     </geometry>
-    <geometry name="raiting_button_3" model="bld_rating_1x1" motion="fade">
+    <geometry name="raiting_button_3" model="bld_playground" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -393,7 +393,7 @@
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
     </geometry>
-    <geometry name="raiting_button_4" model="bld_rating_1x1" motion="fade">
+    <geometry name="raiting_button_4" model="bld_mini_golf" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -402,7 +402,7 @@
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
     </geometry>
-    <geometry name="raiting_button_5" model="bld_rating_1x1" motion="fade">
+    <geometry name="raiting_button_5" model="bld_stage" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -411,20 +411,7 @@
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
     </geometry>
-    <geometry name="help_button_0" model="bld_help_1x1" motion="fade">
-      <add_motion name="fall" first="0" last="10" length="0.6"/>
-      <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
-      <add_motion name="build_process" first="10" last="20" length="1"/>
-      <add_motion name="done" first="0" last="10" length="0.4"/>
-      <add_motion name="buy" first="0" last="10" length="0.4"/>
-      <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
-      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
-      <!-- What the building acts on: the 3 x 3 cells around it, shown while it is selected. -->
-      <object name="range" visible="0">
-        <geometry name="area" model="range_3x3"/>
-      </object>
-    </geometry>
-    <geometry name="help_button_1" model="bld_help_1x1" motion="fade">
+    <geometry name="help_button_0" model="bld_repair_yard" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -437,7 +424,7 @@
         <geometry name="area" model="range_3x3"/>
       </object>
     </geometry>
-    <geometry name="help_button_2" model="bld_help_1x1" motion="fade">
+    <geometry name="help_button_1" model="bld_storehouse" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -450,7 +437,20 @@
         <geometry name="area" model="range_3x3"/>
       </object>
     </geometry>
-    <geometry name="lighthouse" model="bld_custom_1x1" motion="fade">
+    <geometry name="help_button_2" model="bld_lifeguard" motion="fade">
+      <add_motion name="fall" first="0" last="10" length="0.6"/>
+      <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
+      <add_motion name="build_process" first="10" last="20" length="1"/>
+      <add_motion name="done" first="0" last="10" length="0.4"/>
+      <add_motion name="buy" first="0" last="10" length="0.4"/>
+      <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
+      <!-- What the building acts on: the 3 x 3 cells around it, shown while it is selected. -->
+      <object name="range" visible="0">
+        <geometry name="area" model="range_3x3"/>
+      </object>
+    </geometry>
+    <geometry name="lighthouse" model="bld_lighthouse" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
