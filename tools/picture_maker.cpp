@@ -1054,7 +1054,6 @@ struct sPen {
     sPen Inside(float x, float y, float size) const { return sPen{c, X(x), Y(y), s * size / 64.0f}; }
 };
 
-const sColour kOutline = Rgb(0x3A2A1A);
 sColour Dark(const sColour& colour, float amount = 0.25f) { return content::Mix(colour, Rgb(0x000000), amount); }
 sColour Light(const sColour& colour, float amount = 0.35f) { return content::Mix(colour, kWhite, amount); }
 
@@ -1191,7 +1190,7 @@ void SymbolLifebuoy(const sPen& p) {
 void Board(const sPen& p, float cx, float cy, float r, void (*symbol)(const sPen&)) {
     p.Disc(cx, cy + 0.8f, r + 1.2f, Rgb(0x000000, 0.3f));
     p.Disc(cx, cy, r, kWhite, Rgb(0xF3E9D2));
-    p.Ring(cx, cy, r, 1.2f, kOutline);
+    p.Ring(cx, cy, r, 1.2f, Rgb(0x8A6D3B));
     symbol(p.Inside(cx - r * 0.8f, cy - r * 0.8f, r * 1.6f));
 }
 
@@ -1318,7 +1317,7 @@ void DrawSouvenir(const sPen& p) {
 
 void DrawCafe(const sPen& p) {
     GroundShadow(p, 30, 58, 26, 4);
-    const sColour wall = Rgb(0xF3E5D0), roof = Rgb(0x6D4C41);
+    const sColour wall = Rgb(0xF3E5D0), roof = Rgb(0x9C6B4E);
     p.Rect(4, 26, 42, 57, wall, Dark(wall, 0.1f));
     p.Poly({1, 28, 8, 16, 38, 16, 45, 28}, roof);
     Windows(p, 8, 34, 10, 10, 1, 0);
