@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <map>
 #include <string>
-#include <thread>
 
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_pictures.h"
@@ -123,9 +122,8 @@ TEST(ZtBuildingLooks, EveryBuildPageEveryKindsActionPageAndABrokenShop) {
         photograph(std::string("build_") + page, 0.05);
     }
 
-    // The souvenir shop breaks down: the spanner shows over it once its popping sign has gone.
+    // The souvenir shop breaks down: its sign pops up over it, and the spanner stays once the sign has gone.
     ASSERT_TRUE(trace.Ever("level: income_button_1 at 5 2 broken", 120s)) << zt.Describe();
-    std::this_thread::sleep_for(6s);
     photograph("broken_shop");
 
     // A building of each kind clicked: its action page and its information.
