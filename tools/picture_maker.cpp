@@ -1099,6 +1099,715 @@ void Rescue() {
     Save("data/textures/tex_helicopter.png", helicopter);
 }
 
+// ---- Building types: each type's picture on the island and its build button's icon ----
+// Drawn in a design box 64 units wide (its height as the picture needs) placed at (ox, oy) and scaled by s,
+// so that one drawing serves a 64 pixel picture, a 128 pixel one and a small sign on a wall.
+struct sPen {
+    cCanvas& c;
+    float ox, oy, s;
+    float X(float x) const { return ox + x * s; }
+    float Y(float y) const { return oy + y * s; }
+    void Rect(float x0, float y0, float x1, float y1, const sColour& top, const sColour& bottom, float r = 0) const {
+        c.RoundRect(X(x0), Y(y0), X(x1), Y(y1), r * s, top, bottom);
+    }
+    void Rect(float x0, float y0, float x1, float y1, const sColour& colour) const {
+        Rect(x0, y0, x1, y1, colour, colour);
+    }
+    void Frame(float x0, float y0, float x1, float y1, float r, float w, const sColour& colour) const {
+        c.RoundFrame(X(x0), Y(y0), X(x1), Y(y1), r * s, w * s, colour);
+    }
+    void Disc(float cx, float cy, float r, const sColour& inner, const sColour& outer) const {
+        c.Circle(X(cx), Y(cy), r * s, inner, outer);
+    }
+    void Disc(float cx, float cy, float r, const sColour& colour) const { Disc(cx, cy, r, colour, colour); }
+    void Ring(float cx, float cy, float r, float w, const sColour& colour) const { c.Ring(X(cx), Y(cy), r * s, w * s, colour); }
+    void Poly(std::vector<float> xy, const sColour& colour) const {
+        for (size_t i = 0; i + 1 < xy.size(); i += 2) {
+            xy[i] = X(xy[i]);
+            xy[i + 1] = Y(xy[i + 1]);
+        }
+        c.Polygon(xy, colour);
+    }
+    // A straight stroke of the given width between two points.
+    void Line(float x0, float y0, float x1, float y1, float w, const sColour& colour) const {
+        const float dx = x1 - x0, dy = y1 - y0, length = std::hypot(dx, dy);
+        if (length <= 0)
+            return;
+        const float nx = -dy / length * w * 0.5f, ny = dx / length * w * 0.5f;
+        Poly({x0 + nx, y0 + ny, x1 + nx, y1 + ny, x1 - nx, y1 - ny, x0 - nx, y0 - ny}, colour);
+    }
+    void Ellipse(float cx, float cy, float rx, float ry, const sColour& colour) const {
+        const float px0 = X(cx), py0 = Y(cy), sx = rx * s, sy = ry * s;
+        c.Shape(px0 - sx, py0 - sy, px0 + sx, py0 + sy, [=](float px, float py) {
+            const float dx = (px - px0) / sx, dy = (py - py0) / sy;
+            return (std::sqrt(dx * dx + dy * dy) - 1) * std::min(sx, sy);
+        }, [=](float, float) { return colour; });
+    }
+    // The pen for a box of `size` units at (x, y) of this one: a drawing inside a sign.
+    sPen Inside(float x, float y, float size) const { return sPen{c, X(x), Y(y), s * size / 64.0f}; }
+};
+
+sColour Dark(const sColour& colour, float amount = 0.25f) { return content::Mix(colour, Rgb(0x000000), amount); }
+sColour Light(const sColour& colour, float amount = 0.35f) { return content::Mix(colour, kWhite, amount); }
+
+void GroundShadow(const sPen& p, float cx, float cy, float rx, float ry) {
+    p.Ellipse(cx, cy, rx, ry, Rgb(0x000000, 0.22f));
+}
+
+// Windows in a row: panes of glass in white frames.
+void Windows(const sPen& p, float x0, float y, float w, float h, int count, float gap) {
+    for (int i = 0; i < count; ++i) {
+        const float x = x0 + i * (w + gap);
+        p.Rect(x - 0.8f, y - 0.8f, x + w + 0.8f, y + h + 0.8f, kWhite);
+        p.Rect(x, y, x + w, y + h, Rgb(0x7FD3F2), Rgb(0x2B8FC7));
+    }
+}
+
+// A striped awning between two heights.
+void Awning(const sPen& p, float x0, float x1, float y0, float y1, int stripes, const sColour& a, const sColour& b) {
+    const float step = (x1 - x0) / stripes, slant = 3;
+    for (int i = 0; i < stripes; ++i) {
+        const float l = x0 + i * step, r = l + step;
+        p.Poly({l, y0, r, y0, r + (r - (x0 + x1) / 2) / (x1 - x0) * slant * 2, y1, l + (l - (x0 + x1) / 2) / (x1 - x0) * slant * 2, y1},
+               i % 2 ? b : a);
+    }
+    p.Rect(x0 - 1, y1 - 1, x1 + 1, y1 + 1.5f, Dark(a, 0.2f));
+}
+
+// ---- the signs: one symbol for each building that sells or serves, on its button and over its door ----
+void SymbolIceCream(const sPen& p) {
+    p.Poly({20, 28, 44, 28, 32, 60}, Rgb(0xE0A05A));
+    p.Line(24, 34, 38, 48, 1.5f, Rgb(0xB0703A));
+    p.Line(40, 34, 28, 50, 1.5f, Rgb(0xB0703A));
+    p.Disc(32, 22, 13, Rgb(0xFFC0DA), Rgb(0xF06AA0));
+    p.Disc(24, 27, 7, Rgb(0xFFF6E2), Rgb(0xF0E0C0));
+    p.Disc(40, 27, 7, Rgb(0xA0E8C0), Rgb(0x4CC38A));
+    p.Disc(32, 8, 4, Rgb(0xFF5A5A), Rgb(0xC02020));
+}
+
+void SymbolCup(const sPen& p) {
+    for (int i = 0; i < 2; ++i) {
+        const float x = 26.0f + i * 10;
+        p.Line(x, 6, x + 3, 12, 2.5f, Rgb(0xFFFFFF, 0.9f));
+        p.Line(x + 3, 12, x, 18, 2.5f, Rgb(0xFFFFFF, 0.9f));
+    }
+    p.Ellipse(32, 54, 26, 6, Rgb(0xE8E0D0));
+    p.Ring(48, 36, 7, 4, Rgb(0xFFFFFF));
+    p.Rect(12, 22, 50, 50, Rgb(0xFFFFFF), Rgb(0xD8D0C4), 10);
+    p.Rect(14, 24, 48, 30, Rgb(0x7A4A2A), Rgb(0x5A3018), 3);
+    p.Rect(14, 34, 48, 38, Rgb(0xE5484D));
+}
+
+void SymbolPlate(const sPen& p) {
+    p.Disc(32, 34, 24, Rgb(0xFFFFFF), Rgb(0xDDE3E8));
+    p.Ring(32, 34, 17, 1.5f, Rgb(0xB8C2CC));
+    // A fish on the plate.
+    p.Ellipse(30, 34, 12, 6, Rgb(0x5BA8D8));
+    p.Poly({40, 34, 50, 27, 50, 41}, Rgb(0x3B88B8));
+    p.Disc(23, 32, 1.8f, kInk);
+    // Fork on the left, knife on the right.
+    p.Rect(3, 18, 6, 54, Rgb(0x8A96A3), Rgb(0x8A96A3), 1.5f);
+    p.Rect(1, 10, 8, 22, Rgb(0x8A96A3), Rgb(0x8A96A3), 2);
+    p.Rect(58, 10, 62, 54, Rgb(0x8A96A3), Rgb(0x5E6A75), 2);
+}
+
+void SymbolShell(const sPen& p) { Shell(p.c, p.X(32), p.Y(34), 58 * p.s); }
+
+void SymbolRowboat(const sPen& p) {
+    p.Line(6, 20, 58, 46, 3, Rgb(0xC9A06A));
+    p.Poly({4, 34, 60, 34, 52, 50, 12, 50}, Rgb(0xE5484D));
+    p.Poly({4, 34, 60, 34, 58, 38, 6, 38}, kWhite);
+    p.Rect(20, 30, 26, 36, Rgb(0x8A5A2B));
+    p.Rect(38, 30, 44, 36, Rgb(0x8A5A2B));
+    p.Line(58, 20, 6, 46, 3, Rgb(0xC9A06A));
+    p.Ellipse(4, 47, 5, 2.5f, Rgb(0xC9A06A));
+    p.Ellipse(60, 47, 5, 2.5f, Rgb(0xC9A06A));
+    for (int i = 0; i < 3; ++i)
+        p.Rect(8.0f + i * 18, 56, 20.0f + i * 18, 58, Rgb(0x5BC0EB), Rgb(0x5BC0EB), 1);
+}
+
+void SymbolCocktail(const sPen& p) {
+    p.Poly({8, 12, 56, 12, 32, 38}, Rgb(0xFFB870, 0.95f));
+    p.Poly({12, 12, 52, 12, 50, 16, 14, 16}, Rgb(0xFF7A50));
+    p.Rect(30, 36, 34, 54, Rgb(0xDDEFF8), Rgb(0xB8D8E8));
+    p.Ellipse(32, 56, 13, 4, Rgb(0xB8D8E8));
+    // The paper umbrella and a slice of lime.
+    p.Line(40, 28, 50, 4, 1.5f, Rgb(0x8A5A2B));
+    p.Poly({38, 6, 62, 6, 50, 0}, Rgb(0xE5484D));
+    p.Disc(12, 12, 7, Rgb(0xC8F08A), Rgb(0x5CB82A));
+    p.Ring(12, 12, 7, 1.5f, Rgb(0x3C8A1A));
+}
+
+void SymbolCog(const sPen& p) {
+    const sColour steel = Rgb(0x8A96A3);
+    for (int tooth = 0; tooth < 8; ++tooth) {
+        const float a = tooth * 0.7854f, ca = std::cos(a), sa = std::sin(a);
+        const float w = 5;
+        p.Poly({32 + ca * 16 - sa * w, 32 + sa * 16 + ca * w, 32 + ca * 28 - sa * w, 32 + sa * 28 + ca * w,
+                32 + ca * 28 + sa * w, 32 + sa * 28 - ca * w, 32 + ca * 16 + sa * w, 32 + sa * 16 - ca * w},
+               steel);
+    }
+    p.Disc(32, 32, 21, Rgb(0xB8C2CC), steel);
+    p.Disc(32, 32, 8, Rgb(0x3A4A5A));
+    // A hammer across it.
+    p.Line(14, 54, 40, 26, 5, Rgb(0xC9843C));
+    p.Poly({34, 14, 46, 26, 40, 32, 28, 20}, Rgb(0x4A5560));
+}
+
+void SymbolCrates(const sPen& p) {
+    auto crate = [&p](float x0, float y0, float x1, float y1) {
+        p.Rect(x0, y0, x1, y1, Rgb(0xE0A860), Rgb(0xB0783A), 1.5f);
+        p.Frame(x0, y0, x1, y1, 1.5f, 2.5f, Rgb(0x7A4A1A));
+        p.Line(x0 + 2, y0 + 2, x1 - 2, y1 - 2, 2.5f, Rgb(0x8A5A2A));
+        p.Line(x1 - 2, y0 + 2, x0 + 2, y1 - 2, 2.5f, Rgb(0x8A5A2A));
+    };
+    crate(4, 32, 32, 60);
+    crate(32, 32, 60, 60);
+    crate(18, 5, 46, 33);
+}
+
+void SymbolLifebuoy(const sPen& p) {
+    p.Ring(32, 32, 21, 14, kWhite);
+    for (int band = 0; band < 4; ++band) {
+        const float a = 0.7854f + band * 1.5708f, ca = std::cos(a), sa = std::sin(a);
+        const float ta = a + 1.5708f, ct = std::cos(ta) * 6, st = std::sin(ta) * 6;
+        p.Poly({32 + ca * 14 - ct, 32 + sa * 14 - st, 32 + ca * 28.5f - ct, 32 + sa * 28.5f - st,
+                32 + ca * 28.5f + ct, 32 + sa * 28.5f + st, 32 + ca * 14 + ct, 32 + sa * 14 + st},
+               Rgb(0xE5484D));
+    }
+    p.Ring(32, 32, 28, 1.5f, Rgb(0x8A2020));
+    p.Ring(32, 32, 14, 1.5f, Rgb(0x8A2020));
+}
+
+// A round board on its post showing the symbol: the shops' signs.
+void Board(const sPen& p, float cx, float cy, float r, void (*symbol)(const sPen&)) {
+    p.Disc(cx, cy + 0.8f, r + 1.2f, Rgb(0x000000, 0.3f));
+    p.Disc(cx, cy, r, kWhite, Rgb(0xF3E9D2));
+    p.Ring(cx, cy, r, 1.2f, Rgb(0x8A6D3B));
+    symbol(p.Inside(cx - r * 0.8f, cy - r * 0.8f, r * 1.6f));
+}
+
+// ---- the hotels ----
+void DrawHut(const sPen& p) {
+    GroundShadow(p, 32, 57, 22, 5);
+    const sColour wood = Rgb(0xB7793F), straw = Rgb(0xE8C060);
+    for (float x : {18.0f, 30.0f, 44.0f})
+        p.Rect(x, 40, x + 3, 58, Rgb(0x8A5A2B), Rgb(0x5E3A1A));
+    p.Rect(12, 40, 52, 45, Rgb(0xA0683A), Rgb(0x7A4A22));
+    p.Rect(17, 24, 47, 41, Light(wood, 0.1f), wood);
+    for (float x = 21; x < 46; x += 5)
+        p.Rect(x, 24, x + 0.8f, 41, Dark(wood));
+    p.Rect(28, 29, 36, 41, Rgb(0x5E3A1A), Rgb(0x3A2210));
+    // A thatched roof down to the eaves, its fringe in darker straw.
+    p.Poly({6, 28, 32, 3, 58, 28}, straw);
+    for (float x = 9; x < 56; x += 4)
+        p.Line(x, 27.5f, x - 1, 31, 2, Dark(straw, 0.2f));
+    p.Line(32, 3, 32, 8, 3, Dark(straw, 0.3f));
+    // A surfboard against the wall and a striped towel on the rail.
+    p.Poly({6, 36, 10, 14, 14, 36, 10, 56}, Rgb(0x4CC3B5));
+    p.Line(10, 18, 10, 52, 1, kWhite);
+    for (int i = 0; i < 4; ++i)
+        p.Rect(48.0f + i * 3, 33, 51.0f + i * 3, 44, i % 2 ? kWhite : Rgb(0x2B8FC7));
+}
+
+void DrawBungalow(const sPen& p) {
+    GroundShadow(p, 32, 55, 30, 6);
+    const sColour tile = Rgb(0xD9653B);
+    p.Rect(6, 30, 58, 56, kWhite, Rgb(0xECE2D2));
+    Windows(p, 10, 37, 9, 8, 1, 0);
+    Windows(p, 45, 37, 9, 8, 1, 0);
+    p.Rect(10, 36, 12, 46, Rgb(0x2F9E44));
+    p.Rect(52, 36, 54, 46, Rgb(0x2F9E44));
+    p.Rect(27, 38, 37, 56, Rgb(0x3FB950), Rgb(0x2F7E34), 1);
+    p.Disc(35, 47, 1, Rgb(0xFFD66B));
+    // A hipped roof of red tiles, wide and low, over a veranda on posts.
+    p.Poly({1, 32, 14, 12, 50, 12, 63, 32}, tile);
+    for (float y = 16; y < 32; y += 4)
+        p.Rect(1 + (32 - y) * 0.65f, y, 63 - (32 - y) * 0.65f, y + 0.8f, Dark(tile, 0.18f));
+    for (float x : {4.0f, 21.0f, 41.0f, 58.0f})
+        p.Rect(x, 32, x + 2, 56, Rgb(0xFFFFFF), Rgb(0xD0C4B0));
+    p.Rect(2, 55, 62, 58, Rgb(0xC9A06A), Rgb(0x8A5A2B));
+}
+
+void DrawGuestHouse(const sPen& p) {
+    GroundShadow(p, 32, 58, 24, 5);
+    const sColour wall = Rgb(0x8CC8F0), slate = Rgb(0x4A5A6E);
+    p.Rect(40, 4, 47, 18, Rgb(0xC0583A), Rgb(0x8A3A22));
+    p.Rect(11, 20, 53, 59, Light(wall, 0.15f), Dark(wall, 0.1f));
+    Windows(p, 15, 25, 7, 8, 3, 6);
+    Windows(p, 15, 39, 7, 8, 1, 0);
+    Windows(p, 41, 39, 7, 8, 1, 0);
+    // The balcony's rail across the upper floor.
+    p.Rect(13, 33, 51, 35, kWhite);
+    for (float x = 14; x < 51; x += 4)
+        p.Rect(x, 33, x + 1, 37, kWhite);
+    p.Rect(27, 45, 37, 59, Rgb(0x8A5A2B), Rgb(0x5E3A1A), 1);
+    p.Poly({25, 45, 39, 45, 37, 42, 27, 42}, Rgb(0xE5484D));
+    p.Poly({7, 22, 32, 2, 57, 22}, slate);
+    p.Rect(7, 21, 57, 23, Dark(slate));
+    p.Disc(32, 14, 4, Rgb(0xFFF6C0), Rgb(0xF0C060));
+}
+
+void DrawGrandHotel(const sPen& p, cFace* letters) {
+    GroundShadow(p, 32, 60, 30, 4);
+    const sColour wall = Rgb(0xFFF0D0), gold = Rgb(0xE0A820);
+    // The tower with its dome and flag over the middle.
+    p.Line(32, 0, 32, 8, 1, Rgb(0x5E6A75));
+    p.Poly({32.5f, 0, 40, 2, 32.5f, 4}, kCoral);
+    p.Disc(32, 10, 5.5f, Rgb(0xFFEB8A), gold);
+    p.Rect(26, 10, 38, 16, wall, Dark(wall, 0.1f));
+    p.Rect(4, 14, 60, 61, wall, Dark(wall, 0.12f));
+    p.Rect(2, 13, 62, 16, gold, Dark(gold));
+    p.Rect(4, 16, 60, 22, Rgb(0xB02A30), Rgb(0x8A1A20));
+    if (letters) {
+        const int width = letters->Measure("HOTEL");
+        letters->Draw(p.c, "HOTEL", static_cast<int>(p.X(32) - width / 2.0f), static_cast<int>(p.Y(21.2f)),
+                      Rgb(0xFFE08A));
+    }
+    for (int floor = 0; floor < 4; ++floor)
+        Windows(p, 8, 25.0f + floor * 8, 5, 5, 6, 3.6f);
+    p.Rect(25, 52, 39, 61, Rgb(0x5E3A1A), Rgb(0x3A2210));
+    p.Poly({21, 52, 43, 52, 40, 47, 24, 47}, Rgb(0xB02A30));
+    p.Rect(20, 60, 44, 62, Rgb(0xB02A30));
+    for (float x : {9.0f, 53.0f})
+        p.Rect(x, 52, x + 2, 61, gold);
+}
+
+// ---- the shops ----
+void DrawIceCream(const sPen& p) {
+    GroundShadow(p, 32, 58, 22, 4);
+    const sColour pink = Rgb(0xF7A1C4);
+    p.Rect(12, 34, 52, 55, Light(pink, 0.2f), pink, 2);
+    for (float x = 16; x < 50; x += 8)
+        p.Rect(x, 36, x + 3, 54, Rgb(0xFFFFFF, 0.6f));
+    p.Rect(18, 38, 46, 44, Rgb(0xDDF4FF), Rgb(0xA8DCF0));
+    p.Disc(20, 56, 4, Rgb(0x4A5560), Rgb(0x2B3A4A));
+    p.Disc(44, 56, 4, Rgb(0x4A5560), Rgb(0x2B3A4A));
+    p.Rect(13, 24, 15, 35, Rgb(0xDDE3E8));
+    p.Rect(49, 24, 51, 35, Rgb(0xDDE3E8));
+    Awning(p, 8, 56, 22, 28, 6, Rgb(0xF06AA0), kWhite);
+    // The big cone on the roof.
+    SymbolIceCream(p.Inside(20, -2, 24));
+}
+
+void DrawSouvenir(const sPen& p) {
+    GroundShadow(p, 32, 58, 24, 4);
+    const sColour wall = Rgb(0xFFD54F);
+    p.Rect(8, 26, 56, 57, Light(wall, 0.1f), Dark(wall, 0.1f), 1);
+    p.Rect(8, 23, 56, 27, Rgb(0x00897B));
+    Awning(p, 6, 58, 27, 34, 7, Rgb(0x26A69A), kWhite);
+    p.Rect(26, 38, 38, 57, Rgb(0x00695C), Rgb(0x004D40), 1);
+    // Hats and postcards in the windows either side.
+    p.Rect(11, 38, 23, 50, Rgb(0xDDF4FF), Rgb(0xA8DCF0));
+    p.Ellipse(17, 46, 5, 1.6f, Rgb(0xE8C060));
+    p.Disc(17, 44, 2.6f, Rgb(0xE8C060));
+    p.Rect(41, 38, 53, 50, Rgb(0xDDF4FF), Rgb(0xA8DCF0));
+    p.Rect(43, 40, 48, 44, Rgb(0xF0735A));
+    p.Rect(46, 44, 51, 48, Rgb(0x5BC0EB));
+    // The shell over the door.
+    SymbolShell(p.Inside(16, -2, 30));
+}
+
+void DrawCafe(const sPen& p) {
+    GroundShadow(p, 30, 58, 26, 4);
+    const sColour wall = Rgb(0xF3E5D0), roof = Rgb(0x9C6B4E);
+    p.Rect(4, 26, 42, 57, wall, Dark(wall, 0.1f));
+    p.Poly({1, 28, 8, 16, 38, 16, 45, 28}, roof);
+    Windows(p, 8, 34, 10, 10, 1, 0);
+    p.Rect(25, 36, 35, 57, Rgb(0x8A5A2B), Rgb(0x5E3A1A), 1);
+    Board(p, 23, 12, 10, SymbolCup);
+    // A table under a parasol at the front.
+    p.Line(53, 30, 53, 55, 1.5f, Rgb(0x8A96A3));
+    p.Ellipse(53, 55, 8, 2.5f, Rgb(0xFFFFFF));
+    p.Poly({40, 31, 53, 22, 63, 31}, Rgb(0xE5484D));
+    p.Poly({46.5f, 31, 53, 22, 56.5f, 31}, kWhite);
+    p.Rect(45, 50, 47, 57, Rgb(0x5E3A1A));
+    p.Rect(59, 50, 61, 57, Rgb(0x5E3A1A));
+}
+
+void DrawRestaurant(const sPen& p) {
+    GroundShadow(p, 32, 58, 31, 5);
+    const sColour wall = Rgb(0xE3F2FD), roof = Rgb(0x2E7D32);
+    p.Rect(6, 18, 58, 44, wall, Dark(wall, 0.08f));
+    p.Poly({2, 20, 12, 8, 52, 8, 62, 20}, roof);
+    for (float x = 6; x < 60; x += 6)
+        p.Line(x + (x < 32 ? 4 : -4) * (1 - std::fabs(x - 32) / 30), 9, x, 20, 1, Dark(roof, 0.25f));
+    Windows(p, 10, 25, 8, 9, 2, 5);
+    Windows(p, 38, 25, 8, 9, 2, 5);
+    p.Rect(28, 26, 36, 44, Rgb(0x8A5A2B), Rgb(0x5E3A1A), 1);
+    Board(p, 32, 7, 9, SymbolPlate);
+    // The terrace: a deck of planks with tables under blue parasols.
+    p.Rect(2, 44, 62, 60, Rgb(0xD8A868), Rgb(0xA8783A), 1);
+    for (float y = 47; y < 60; y += 3)
+        p.Rect(2, y, 62, y + 0.5f, Rgb(0x8A5A2A, 0.5f));
+    for (float x : {12.0f, 32.0f, 52.0f}) {
+        p.Ellipse(x, 54, 5, 2, kWhite);
+        p.Line(x, 44, x, 54, 1, Rgb(0x8A96A3));
+        p.Poly({x - 8, 46, x, 40, x + 8, 46}, Rgb(0x2B8FC7));
+        p.Poly({x - 3, 46, x, 40, x + 3, 46}, kWhite);
+    }
+}
+
+// The boat hire stands with its hut on the land and its jetty in the water: a box 64 wide and 128 high.
+void DrawBoatHire(const sPen& p) {
+    GroundShadow(p, 32, 50, 24, 4);
+    const sColour wall = Rgb(0x5BC0EB), roof = Rgb(0xF08A30);
+    // The jetty down into the water and the boats moored along it.
+    p.Rect(26, 44, 38, 124, Rgb(0xC9A06A), Rgb(0x9A7040));
+    for (float y = 48; y < 124; y += 5)
+        p.Rect(26, y, 38, y + 0.8f, Rgb(0x7A5020));
+    for (float y : {70.0f, 100.0f, 122.0f}) {
+        p.Disc(25, y, 2, Rgb(0x6B4A2B));
+        p.Disc(39, y, 2, Rgb(0x6B4A2B));
+    }
+    auto boat = [&p](float cx, float cy, const sColour& hull) {
+        p.Ellipse(cx, cy + 1, 9, 17, Rgb(0x000000, 0.15f));
+        p.Ellipse(cx, cy, 8, 16, hull);
+        p.Ellipse(cx, cy, 5.5f, 13, Light(hull, 0.5f));
+        p.Rect(cx - 5, cy - 2, cx + 5, cy + 2, Rgb(0x8A5A2B));
+    };
+    boat(12, 78, Rgb(0xE5484D));
+    boat(52, 96, Rgb(0xFFD21A));
+    boat(12, 112, Rgb(0x2E92D0));
+    p.Rect(10, 20, 54, 48, Light(wall, 0.2f), wall);
+    for (float y = 24; y < 48; y += 4)
+        p.Rect(10, y, 54, y + 0.8f, Dark(wall, 0.15f));
+    p.Rect(27, 30, 37, 48, Rgb(0x1E5F8A), Rgb(0x0E3F62), 1);
+    p.Poly({4, 22, 14, 8, 50, 8, 60, 22}, roof);
+    Board(p, 32, 6, 8, SymbolRowboat);
+}
+
+void DrawFloatingBar(const sPen& p) {
+    // No shadow: it floats, with rings of water round it.
+    p.Ellipse(32, 44, 31, 17, Rgb(0xFFFFFF, 0.25f));
+    p.Ellipse(32, 43, 28, 15, Rgb(0xB07A40));
+    p.Ellipse(32, 42, 26, 13, Rgb(0xD8A868));
+    for (float x = 10; x < 56; x += 5)
+        p.Rect(x, 31, x + 0.6f, 54, Rgb(0xA8783A, 0.6f));
+    // The round bar under its thatched parasol.
+    p.Ellipse(32, 44, 13, 6, Rgb(0x6D4C41));
+    p.Ellipse(32, 42, 11, 4.5f, Rgb(0xFFFFFF));
+    p.Rect(31, 18, 33, 42, Rgb(0x6D4C41));
+    p.Poly({6, 24, 32, 4, 58, 24, 32, 30}, Rgb(0xE8C060));
+    for (float x = 8; x < 58; x += 4)
+        p.Line(x, 24 + (x < 32 ? (x - 6) / 26 * 6 : (58 - x) / 26 * 6), x, 27 + (x < 32 ? (x - 6) / 26 * 6 : (58 - x) / 26 * 6),
+               1.6f, Rgb(0xC09040));
+    for (float x : {8.0f, 56.0f}) {
+        p.Ellipse(x, 47, 2.5f, 1.5f, kWhite);
+        p.Ring(x, 42, 4, 1.8f, Rgb(0xE5484D));
+    }
+    Board(p, 32, 9, 9, SymbolCocktail);
+}
+
+// ---- the sights ----
+void Flower(const sPen& p, float x, float y, float r, const sColour& petals) {
+    for (int petal = 0; petal < 5; ++petal) {
+        const float a = petal * 1.2566f;
+        p.Disc(x + std::cos(a) * r, y + std::sin(a) * r, r, petals);
+    }
+    p.Disc(x, y, r * 0.8f, Rgb(0xFFD21A));
+}
+
+void DrawFlowerBed(const sPen& p) {
+    GroundShadow(p, 32, 46, 29, 11);
+    p.Ellipse(32, 42, 29, 14, Rgb(0xB8B2A6));
+    p.Ellipse(32, 41, 25, 11, Rgb(0x7A4A2A));
+    const sColour colours[3] = {Rgb(0xE5484D), Rgb(0xFFD21A), Rgb(0xF06AA0)};
+    int n = 0;
+    for (float y = 35; y <= 47; y += 6)
+        for (float x = 14 + (int(y) % 2) * 3; x <= 50; x += 9, ++n) {
+            p.Disc(x + 2, y + 1, 2.5f, Rgb(0x2E7D32));
+            Flower(p, x, y - 1, 2.2f, colours[n % 3]);
+        }
+}
+
+void DrawFountain(const sPen& p) {
+    GroundShadow(p, 32, 50, 29, 9);
+    p.Ellipse(32, 46, 28, 12, Rgb(0xD8D0C4));
+    p.Ellipse(32, 45, 24, 9, Rgb(0x5BC0EB));
+    p.Ellipse(32, 44, 16, 5, Rgb(0x8FD8F5));
+    p.Rect(29, 22, 35, 45, Rgb(0xE8E0D0), Rgb(0xB8B0A0));
+    p.Ellipse(32, 23, 10, 3.5f, Rgb(0xD8D0C4));
+    // The jet up from the top bowl and its arcs falling back into the basin.
+    p.Rect(30.5f, 2, 33.5f, 22, Rgb(0xDDF4FF, 0.95f), Rgb(0x8FD8F5, 0.9f), 1.5f);
+    for (int side = -1; side <= 1; side += 2)
+        for (int drop = 0; drop < 6; ++drop) {
+            const float t = drop / 5.0f;
+            p.Disc(32 + side * (4 + t * 16), 6 + t * t * 32 + (1 - t) * 0, 2.2f, Rgb(0xBEEAFF, 0.9f));
+        }
+}
+
+void DrawFlowerGarden(const sPen& p) {
+    GroundShadow(p, 32, 58, 30, 4);
+    const sColour hedge = Rgb(0x2E7D32);
+    p.Rect(4, 28, 60, 60, Rgb(0x7CC46A), Rgb(0x5CA84A), 3);
+    p.Frame(4, 28, 60, 60, 3, 4, hedge);
+    const sColour colours[4] = {Rgb(0xE5484D), Rgb(0xFFFFFF), Rgb(0xF06AA0), Rgb(0x6E56CF)};
+    int n = 0;
+    for (float y = 38; y <= 54; y += 8)
+        for (float x = 12; x <= 52; x += 8, ++n)
+            if (std::fabs(x - 32) > 4)
+                Flower(p, x, y, 2, colours[n % 4]);
+    p.Rect(29, 30, 35, 60, Rgb(0xE8D8B8));
+    // A white arch of roses at the gate.
+    p.Rect(20, 10, 24, 40, kWhite, Rgb(0xDDE3E8));
+    p.Rect(40, 10, 44, 40, kWhite, Rgb(0xDDE3E8));
+    p.c.Shape(p.X(18), p.Y(0), p.X(46), p.Y(14), [=](float px, float py) {
+        return (std::fabs(std::hypot(px - p.X(32), py - p.Y(12)) - 11 * p.s) - 2 * p.s) +
+               (py > p.Y(12) ? 100.0f : 0.0f);
+    }, [](float, float) { return kWhite; });
+    for (float a = 3.3f; a < 6.2f; a += 0.55f)
+        p.Disc(32 + std::cos(a) * 11, 12 + std::sin(a) * 11, 2.2f, Rgb(0xE5484D));
+    for (float y = 16; y < 40; y += 6) {
+        p.Disc(22, y, 2, Rgb(0xF06AA0));
+        p.Disc(42, y + 3, 2, Rgb(0xF06AA0));
+    }
+}
+
+void DrawPlayground(const sPen& p) {
+    GroundShadow(p, 32, 54, 28, 7);
+    p.Ellipse(32, 50, 28, 10, Rgb(0xF0D9A0));
+    // The swing's frame behind.
+    p.Line(36, 10, 42, 50, 2.5f, Rgb(0x2E92D0));
+    p.Line(58, 10, 52, 50, 2.5f, Rgb(0x2E92D0));
+    p.Rect(34, 8, 60, 11, Rgb(0x2E92D0));
+    p.Line(43, 11, 43, 38, 0.8f, Rgb(0x5E6A75));
+    p.Line(50, 11, 50, 38, 0.8f, Rgb(0x5E6A75));
+    p.Rect(41, 37, 52, 40, Rgb(0xE5484D));
+    // The slide: a ladder up to the platform, the red chute down to the sand.
+    p.Line(8, 50, 12, 16, 2, Rgb(0xFFB000));
+    p.Line(16, 50, 20, 16, 2, Rgb(0xFFB000));
+    for (float y = 20; y < 50; y += 6)
+        p.Line(9.5f + (50 - y) / 34 * 4, y, 17.5f + (50 - y) / 34 * 4, y, 1.5f, Rgb(0xFFB000));
+    p.Rect(10, 14, 26, 18, Rgb(0xFFD21A), Rgb(0xE0A800));
+    p.Poly({22, 14, 28, 16, 40, 50, 32, 52}, Rgb(0xE5484D));
+    p.Line(24, 15, 36, 50, 1, Light(Rgb(0xE5484D)));
+}
+
+void DrawMiniGolf(const sPen& p) {
+    GroundShadow(p, 32, 50, 30, 9);
+    p.Ellipse(22, 46, 18, 11, Rgb(0x2E7D32));
+    p.Ellipse(44, 40, 18, 12, Rgb(0x2E7D32));
+    p.Ellipse(22, 45, 16, 9, Rgb(0x6CCB5F));
+    p.Ellipse(44, 39, 16, 10, Rgb(0x6CCB5F));
+    p.Ellipse(46, 40, 3, 1.6f, Rgb(0x1A3A1A));
+    p.Rect(45.5f, 6, 47, 40, Rgb(0xFFFFFF), Rgb(0xB8C2CC));
+    p.Poly({47, 6, 60, 10, 47, 15}, Rgb(0xE5484D));
+    p.Disc(16, 46, 2, kWhite);
+    // A little windmill to putt through.
+    p.Rect(18, 30, 28, 42, Rgb(0xF0D9A0), Rgb(0xC9A06A));
+    p.Poly({16, 30, 23, 22, 30, 30}, Rgb(0xB03A2E));
+    p.Line(15, 16, 31, 32, 2, Rgb(0x8A5A2B));
+    p.Line(31, 16, 15, 32, 2, Rgb(0x8A5A2B));
+}
+
+void DrawStage(const sPen& p) {
+    GroundShadow(p, 32, 58, 30, 4);
+    // The band shell: a half dome of white rings over the boards.
+    p.c.Shape(p.X(2), p.Y(4), p.X(62), p.Y(46), [=](float px, float py) {
+        const float dx = (px - p.X(32)) / (30 * p.s), dy = (py - p.Y(46)) / (42 * p.s);
+        return std::max((std::sqrt(dx * dx + dy * dy) - 1) * 30 * p.s, py - p.Y(46));
+    }, [=](float px, float py) {
+        const float dx = (px - p.X(32)) / (30 * p.s), dy = (py - p.Y(46)) / (42 * p.s);
+        const float band = std::sqrt(dx * dx + dy * dy);
+        return std::fmod(band * 5, 1.0f) < 0.12f ? Rgb(0xB8A8E0) : content::Mix(Rgb(0xFFFFFF), Rgb(0xE0D8F5), band);
+    });
+    p.Rect(2, 44, 62, 56, Rgb(0xC9843C), Rgb(0x8A5A2B));
+    p.Rect(2, 44, 62, 46, Rgb(0xE0A860));
+    for (float x = 8; x < 60; x += 10)
+        p.Rect(x, 46, x + 0.6f, 56, Rgb(0x6B4410));
+    // Two notes in the air.
+    p.Ellipse(22, 34, 4, 3, Rgb(0x6E56CF));
+    p.Ellipse(38, 31, 4, 3, Rgb(0x6E56CF));
+    p.Rect(25, 16, 27, 34, Rgb(0x6E56CF));
+    p.Rect(41, 13, 43, 31, Rgb(0x6E56CF));
+    p.Poly({25, 16, 43, 13, 43, 17, 25, 20}, Rgb(0x6E56CF));
+}
+
+// ---- the support buildings ----
+void DrawRepairYard(const sPen& p) {
+    GroundShadow(p, 32, 58, 28, 4);
+    const sColour wall = Rgb(0x7F9BB0), metal = Rgb(0xC8D0D8);
+    p.Rect(6, 24, 58, 58, Light(wall, 0.1f), Dark(wall, 0.1f));
+    // A saw-tooth roof of corrugated metal.
+    for (int tooth = 0; tooth < 3; ++tooth) {
+        const float x = 4.0f + tooth * 19;
+        p.Poly({x, 25, x, 8, x + 19, 25}, metal);
+        p.Rect(x, 8, x + 1.5f, 25, Rgb(0x8FD8F5));
+        for (float y = 12; y < 25; y += 3)
+            p.Rect(x + 1.5f, y, x + 1.5f + (y - 8) * 19 / 17, y + 0.6f, Dark(metal, 0.2f));
+    }
+    p.Rect(16, 34, 40, 58, Rgb(0x2B3A4A), Rgb(0x1A2530));
+    for (float y = 36; y < 58; y += 3)
+        p.Rect(16, y, 40, y + 0.6f, Rgb(0x4A5A6A));
+    Board(p, 49, 38, 8, SymbolCog);
+    // Tyres by the door.
+    p.Ellipse(47, 55, 6, 3, Rgb(0x2B2B2B));
+    p.Ellipse(47, 55, 2.5f, 1.2f, Rgb(0x7F9BB0));
+}
+
+void DrawStorehouse(const sPen& p) {
+    GroundShadow(p, 32, 58, 28, 4);
+    const sColour wall = Rgb(0xB03A2E), roof = Rgb(0x4A4A52);
+    p.Rect(10, 24, 54, 58, Light(wall, 0.1f), Dark(wall, 0.1f));
+    // A barn's gambrel roof.
+    p.Poly({6, 26, 12, 12, 32, 4, 52, 12, 58, 26}, roof);
+    p.Rect(6, 25, 58, 27, Dark(roof));
+    p.Rect(22, 32, 42, 58, Rgb(0xFFFFFF));
+    p.Rect(24, 34, 40, 58, Dark(wall, 0.15f));
+    p.Line(24, 34, 40, 58, 2, kWhite);
+    p.Line(40, 34, 24, 58, 2, kWhite);
+    p.Rect(31.5f, 34, 32.5f, 58, kWhite);
+    p.Disc(32, 18, 4, Rgb(0xFFFFFF));
+    p.Disc(32, 18, 2.8f, Rgb(0x2B3A4A));
+    SymbolCrates(p.Inside(-2, 40, 20));
+    SymbolCrates(p.Inside(46, 44, 16));
+}
+
+void DrawLifeguard(const sPen& p) {
+    GroundShadow(p, 32, 59, 20, 4);
+    const sColour legs = Rgb(0xF0F0F0);
+    p.Line(18, 60, 24, 30, 3, legs);
+    p.Line(46, 60, 40, 30, 3, legs);
+    p.Line(22, 40, 44, 52, 1.5f, Rgb(0xC8C8C8));
+    p.Line(42, 40, 20, 52, 1.5f, Rgb(0xC8C8C8));
+    // The ladder up the front.
+    p.Line(28, 60, 30, 30, 1.5f, Rgb(0xC9A06A));
+    p.Line(36, 60, 34, 30, 1.5f, Rgb(0xC9A06A));
+    for (float y = 34; y < 60; y += 5)
+        p.Rect(29, y, 35, y + 1, Rgb(0xC9A06A));
+    p.Rect(16, 16, 48, 31, Rgb(0xFFFFFF), Rgb(0xE0E0E0));
+    p.Rect(16, 23, 48, 27, Rgb(0xE5484D));
+    p.Rect(20, 18, 44, 22, Rgb(0x7FD3F2), Rgb(0x2B8FC7));
+    p.Poly({12, 17, 32, 6, 52, 17}, Rgb(0xE5484D));
+    // Its flag and the buoy on the rail.
+    p.Line(50, 2, 50, 17, 1, Rgb(0x5E6A75));
+    p.Poly({50.5f, 2, 60, 4.5f, 50.5f, 7}, Rgb(0xFFD21A));
+    SymbolLifebuoy(p.Inside(42, 22, 14));
+}
+
+void DrawLighthouse(const sPen& p) {
+    GroundShadow(p, 32, 59, 16, 4);
+    p.Poly({22, 60, 26, 14, 38, 14, 42, 60}, kWhite);
+    for (int band = 0; band < 3; ++band) {
+        const float y0 = 20.0f + band * 14, y1 = y0 + 7;
+        const float w0 = 6 + (y0 - 14) / 46 * 4, w1 = 6 + (y1 - 14) / 46 * 4;
+        p.Poly({32 - w0, y0, 32 + w0, y0, 32 + w1, y1, 32 - w1, y1}, Rgb(0xE5484D));
+    }
+    p.Rect(24, 8, 40, 15, Rgb(0xFFF6C0), Rgb(0xF0C060));
+    p.Rect(22, 14, 42, 16, kInk);
+    p.Poly({23, 8, 32, 1, 41, 8}, Rgb(0xE5484D));
+    p.Rect(29, 50, 35, 60, Rgb(0x5E3A1A));
+}
+
+// A badge behind a build icon, tinted by the page it stands on, so that the drawing reads over the button's
+// blue; the drawing over it.
+struct sBuildingKind {
+    const char* type;      // the building type
+    const char* name;      // its pictures' and models' name
+    int width, height;     // cells
+    void (*draw)(const sPen&);
+    void (*symbol)(const sPen&); // the icon when it is no building drawing
+    uint32_t badge;
+};
+
+void DrawGrandHotelPlain(const sPen& p) { DrawGrandHotel(p, nullptr); }
+
+const sBuildingKind kBuildingKinds[] = {
+    {"hotel_button_0", "hut", 2, 2, DrawHut, nullptr, 0xFFE9C8},
+    {"hotel_button_1", "bungalow", 2, 2, DrawBungalow, nullptr, 0xFFE9C8},
+    {"hotel_button_2", "guest_house", 2, 2, DrawGuestHouse, nullptr, 0xFFE9C8},
+    {"hotel_button_3", "grand_hotel", 2, 2, DrawGrandHotelPlain, nullptr, 0xFFE9C8},
+    {"income_button_0", "ice_cream", 1, 1, DrawIceCream, SymbolIceCream, 0xFFF4C0},
+    {"income_button_1", "souvenir", 1, 1, DrawSouvenir, SymbolShell, 0xFFF4C0},
+    {"income_button_2", "cafe", 1, 1, DrawCafe, SymbolCup, 0xFFF4C0},
+    {"income_button_3", "restaurant", 2, 2, DrawRestaurant, SymbolPlate, 0xFFF4C0},
+    {"income_button_4", "boat_hire", 1, 2, DrawBoatHire, SymbolRowboat, 0xFFF4C0},
+    {"income_button_5", "floating_bar", 2, 2, DrawFloatingBar, SymbolCocktail, 0xFFF4C0},
+    {"raiting_button_0", "flower_bed", 1, 1, DrawFlowerBed, nullptr, 0xDDF5DD},
+    {"raiting_button_1", "fountain", 1, 1, DrawFountain, nullptr, 0xDDF5DD},
+    {"raiting_button_2", "flower_garden", 1, 1, DrawFlowerGarden, nullptr, 0xDDF5DD},
+    {"raiting_button_3", "playground", 1, 1, DrawPlayground, nullptr, 0xDDF5DD},
+    {"raiting_button_4", "mini_golf", 1, 1, DrawMiniGolf, nullptr, 0xDDF5DD},
+    {"raiting_button_5", "stage", 1, 1, DrawStage, nullptr, 0xDDF5DD},
+    {"help_button_0", "repair_yard", 1, 1, DrawRepairYard, SymbolCog, 0xDDEBF5},
+    {"help_button_1", "storehouse", 1, 1, DrawStorehouse, SymbolCrates, 0xDDEBF5},
+    {"help_button_2", "lifeguard", 1, 1, DrawLifeguard, SymbolLifebuoy, 0xDDEBF5},
+    {"lighthouse", "lighthouse", 1, 1, DrawLighthouse, nullptr, 0xDDEBF5},
+};
+
+void BuildingTypes() {
+    cFace letters;
+    const bool hasLetters = Font(letters, "DejaVuSans-Bold.ttf", 10);
+    for (const sBuildingKind& kind : kBuildingKinds) {
+        // 64 pixels a cell: a 2 x 2 building's design box is scaled by two; a 1 x 2 one is 64 units wide and
+        // 128 high.
+        const int w = 64 * kind.width, h = 64 * kind.height;
+        cCanvas picture(w, h);
+        const sPen pen{picture, 0, 0, float(kind.width)};
+        if (kind.draw == DrawGrandHotelPlain)
+            DrawGrandHotel(pen, hasLetters ? &letters : nullptr);
+        else
+            kind.draw(pen);
+        Save(std::string("data/textures/tex_bld_") + kind.name + ".png", picture);
+
+        cCanvas icon(64, 64);
+        icon.Circle(32, 32, 31, Rgb(kind.badge), Dark(Rgb(kind.badge), 0.12f));
+        icon.Ring(32, 32, 31, 2, Rgb(0x0B3C5D, 0.8f));
+        if (kind.symbol) {
+            kind.symbol(sPen{icon, 7, 7, 50.0f / 64});
+        } else {
+            // The building itself, its whole design box (a 1 x 2 one's upper square) inside the badge.
+            const sPen inside{icon, 4, 3, 56.0f / 64};
+            kind.draw(inside);
+        }
+        Save(std::string("data/textures/tex_icon_") + kind.name + ".png", icon);
+    }
+}
+
+// The pages of the build buttons on the panel's page buttons: a bed for the hotels, a star for the sights
+// that draw the tourists, a shop's front for what earns and a toolbox for what keeps the island going.
+void PageIcons() {
+    cCanvas bed(64, 64);
+    bed.RoundRect(4, 16, 10, 56, 2, Rgb(0x8A5A2B), Rgb(0x5E3A1A));
+    bed.RoundRect(54, 30, 60, 56, 2, Rgb(0x8A5A2B), Rgb(0x5E3A1A));
+    bed.RoundRect(8, 36, 58, 48, 3, kWhite, Rgb(0xDDE3E8));
+    bed.RoundRect(22, 28, 58, 42, 5, Rgb(0x5BC0EB), Rgb(0x2B8FC7));
+    bed.RoundRect(10, 28, 24, 38, 4, kWhite, Rgb(0xE8E0D0));
+    bed.Circle(17, 25, 6, Rgb(0xF1C7A0), Rgb(0xE0B088));
+    Save("data/textures/tex_icon_page_hotels.png", bed);
+
+    cCanvas star(64, 64);
+    for (int arm = 0; arm < 5; ++arm) {
+        const float a = -1.5708f + arm * 1.2566f;
+        star.Polygon({32 + std::cos(a - 0.63f) * 12, 34 + std::sin(a - 0.63f) * 12, 32 + std::cos(a) * 29,
+                      34 + std::sin(a) * 29, 32 + std::cos(a + 0.63f) * 12, 34 + std::sin(a + 0.63f) * 12, 32, 34},
+                     Rgb(0xFFD21A));
+    }
+    star.Circle(32, 34, 12, Rgb(0xFFEB8A), Rgb(0xFFD21A));
+    star.Circle(27, 32, 2, kInk, kInk);
+    star.Circle(37, 32, 2, kInk, kInk);
+    star.Shape(24, 34, 40, 42, [](float px, float py) {
+        return std::fabs(std::hypot(px - 32, py - 33) - 6) - 1.2f + (py < 36 ? 10 : 0);
+    }, [](float, float) { return kInk; });
+    Save("data/textures/tex_icon_page_sights.png", star);
+
+    cCanvas shop(64, 64);
+    shop.RoundRect(8, 26, 56, 60, 2, kCream, Rgb(0xE8D6B0));
+    Awning(sPen{shop, 0, 0, 1}, 4, 60, 10, 26, 6, Rgb(0xE5484D), kWhite);
+    shop.RoundRect(14, 34, 30, 48, 1, Rgb(0x7FD3F2), Rgb(0x2B8FC7));
+    shop.RoundRect(36, 34, 50, 60, 1, Rgb(0x8A5A2B), Rgb(0x5E3A1A));
+    Save("data/textures/tex_icon_page_shops.png", shop);
+
+    cCanvas toolbox(64, 64);
+    toolbox.RoundFrame(22, 12, 42, 28, 4, 4, Rgb(0x5E6A75));
+    toolbox.RoundRect(6, 24, 58, 56, 4, Rgb(0xE5484D), Rgb(0xA82A2A));
+    toolbox.RoundRect(6, 34, 58, 38, 0, Rgb(0x8A1A1A), Rgb(0x8A1A1A));
+    toolbox.RoundRect(27, 31, 37, 41, 2, Rgb(0xDDE3E8), Rgb(0x8A96A3));
+    Save("data/textures/tex_icon_page_services.png", toolbox);
+}
+// ---- end of the building types ----
+
 } // namespace
 
 // The walkers seen from above at a slant: a head over shoulders in a shirt of their own colour (the worker in a
@@ -1144,6 +1853,8 @@ int main(int argc, char** argv) {
     Strips();
     Cells();
     Buildings();
+    BuildingTypes();
+    PageIcons();
     Roads();
     StoryGames();
     StoryMarks();

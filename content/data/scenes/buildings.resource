@@ -33,7 +33,7 @@
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
     </geometry>
-    <geometry name="hotel_button_0" model="bld_hotel_2x2" motion="fade">
+    <geometry name="hotel_button_0" model="bld_hut" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -68,7 +68,7 @@
         <geometry name="plate" model="plate_light" local="0.5 0 0 0 0.4 0 0 0 1 0 0 0.5"/>
       </text>
     </geometry>
-    <geometry name="hotel_button_1" model="bld_hotel_2x2" motion="fade">
+    <geometry name="hotel_button_1" model="bld_bungalow" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -103,7 +103,7 @@
         <geometry name="plate" model="plate_light" local="0.5 0 0 0 0.4 0 0 0 1 0 0 0.5"/>
       </text>
     </geometry>
-    <geometry name="hotel_button_2" model="bld_hotel_2x2" motion="fade">
+    <geometry name="hotel_button_2" model="bld_guest_house" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -138,7 +138,7 @@
         <geometry name="plate" model="plate_light" local="0.5 0 0 0 0.4 0 0 0 1 0 0 0.5"/>
       </text>
     </geometry>
-    <geometry name="hotel_button_3" model="bld_hotel_2x2" motion="fade">
+    <geometry name="hotel_button_3" model="bld_grand_hotel" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -183,7 +183,7 @@
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
     </geometry>
-    <geometry name="income_button_0" model="bld_income_1x1" motion="fade">
+    <geometry name="income_button_0" model="bld_ice_cream" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -221,7 +221,7 @@
         <geometry name="plate" model="plate_light" local="0.5 0 0 0 0.4 0 0 0 1 0 0 0.5"/>
       </text>
     </geometry>
-    <geometry name="income_button_1" model="bld_income_1x1" motion="fade">
+    <geometry name="income_button_1" model="bld_souvenir" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -259,7 +259,7 @@
         <geometry name="plate" model="plate_light" local="0.5 0 0 0 0.4 0 0 0 1 0 0 0.5"/>
       </text>
     </geometry>
-    <geometry name="income_button_2" model="bld_income_1x1" motion="fade">
+    <geometry name="income_button_2" model="bld_cafe" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -297,7 +297,7 @@
         <geometry name="plate" model="plate_light" local="0.5 0 0 0 0.4 0 0 0 1 0 0 0.5"/>
       </text>
     </geometry>
-    <geometry name="income_button_3" model="bld_income_2x2" motion="fade">
+    <geometry name="income_button_3" model="bld_restaurant" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -324,7 +324,7 @@
       <object name="range_2"><geometry name="area" model="range_7x7" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
       <object name="range_3"><geometry name="area" model="range_9x9" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
     </geometry>
-    <geometry name="income_button_4" model="bld_income_1x2" motion="fade">
+    <geometry name="income_button_4" model="bld_boat_hire" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -351,7 +351,7 @@
       <object name="range_2"><geometry name="area" model="range_7x7" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
       <object name="range_3"><geometry name="area" model="range_9x9" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
     </geometry>
-    <geometry name="income_button_5" model="bld_income_2x2" motion="fade">
+    <geometry name="income_button_5" model="bld_floating_bar" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -378,7 +378,7 @@
       <object name="range_2"><geometry name="area" model="range_7x7" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
       <object name="range_3"><geometry name="area" model="range_9x9" local="1 0 0 0 1 0 0 0 1 0 0 1"/></object>
     </geometry>
-    <geometry name="raiting_button_0" model="bld_rating_1x1" motion="fade">
+    <geometry name="raiting_button_0" model="bld_flower_bed" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -387,7 +387,7 @@
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
     </geometry>
-    <geometry name="raiting_button_1" model="bld_rating_1x1" motion="fade">
+    <geometry name="raiting_button_1" model="bld_fountain" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -396,7 +396,7 @@
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
     </geometry>
-    <geometry name="raiting_button_2" model="bld_rating_1x1" motion="fade">
+    <geometry name="raiting_button_2" model="bld_flower_garden" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -405,7 +405,7 @@
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
     </geometry>
-    <geometry name="raiting_button_3" model="bld_rating_1x1" motion="fade">
+    <geometry name="raiting_button_3" model="bld_playground" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -414,7 +414,7 @@
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
     </geometry>
-    <geometry name="raiting_button_4" model="bld_rating_1x1" motion="fade">
+    <geometry name="raiting_button_4" model="bld_mini_golf" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -423,7 +423,7 @@
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
     </geometry>
-    <geometry name="raiting_button_5" model="bld_rating_1x1" motion="fade">
+    <geometry name="raiting_button_5" model="bld_stage" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -432,20 +432,7 @@
       <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
       <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
     </geometry>
-    <geometry name="help_button_0" model="bld_help_1x1" motion="fade">
-      <add_motion name="fall" first="0" last="10" length="0.6"/>
-      <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
-      <add_motion name="build_process" first="10" last="20" length="1"/>
-      <add_motion name="done" first="0" last="10" length="0.4"/>
-      <add_motion name="buy" first="0" last="10" length="0.4"/>
-      <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
-      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
-      <!-- What the building acts on: the 3 x 3 cells around it, shown while it is selected. -->
-      <object name="range" visible="0">
-        <geometry name="area" model="range_3x3"/>
-      </object>
-    </geometry>
-    <geometry name="help_button_1" model="bld_help_1x1" motion="fade">
+    <geometry name="help_button_0" model="bld_repair_yard" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -458,7 +445,7 @@
         <geometry name="area" model="range_3x3"/>
       </object>
     </geometry>
-    <geometry name="help_button_2" model="bld_help_1x1" motion="fade">
+    <geometry name="help_button_1" model="bld_storehouse" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>
@@ -471,7 +458,20 @@
         <geometry name="area" model="range_3x3"/>
       </object>
     </geometry>
-    <geometry name="lighthouse" model="bld_custom_1x1" motion="fade">
+    <geometry name="help_button_2" model="bld_lifeguard" motion="fade">
+      <add_motion name="fall" first="0" last="10" length="0.6"/>
+      <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
+      <add_motion name="build_process" first="10" last="20" length="1"/>
+      <add_motion name="done" first="0" last="10" length="0.4"/>
+      <add_motion name="buy" first="0" last="10" length="0.4"/>
+      <add_motion name="demolish_process" first="20" last="30" length="0.8"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 0 24 -280"/>
+      <!-- What the building acts on: the 3 x 3 cells around it, shown while it is selected. -->
+      <object name="range" visible="0">
+        <geometry name="area" model="range_3x3"/>
+      </object>
+    </geometry>
+    <geometry name="lighthouse" model="bld_lighthouse" motion="fade">
       <add_motion name="fall" first="0" last="10" length="0.6"/>
       <add_motion name="build_prepare" first="10" last="20" length="0.3"/>
       <add_motion name="build_process" first="10" last="20" length="1"/>

@@ -32,16 +32,16 @@
     </geometry>
     <geometry name="line_bound" model="box_line"/>
     <button name="button_0" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 48 104 2">
-      <geometry name="icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+      <geometry name="icon" model="icon_page_hotels" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
     </button>
     <button name="button_1" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 108 104 2">
-      <geometry name="icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+      <geometry name="icon" model="icon_page_sights" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
     </button>
     <button name="button_2" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 168 104 2">
-      <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+      <geometry name="icon" model="icon_page_shops" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
     </button>
     <button name="button_3" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 228 104 2">
-      <geometry name="icon" model="icon_time" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+      <geometry name="icon" model="icon_page_services" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
     </button>
     <button name="button_4" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 288 104 2">
       <geometry name="icon" model="icon_materials" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
@@ -84,22 +84,22 @@
     </object>
     <building_page name="page_0" local="1 0 0 0 1 0 0 0 1 720 80 2">
       <button name="hotel_button_0" model="button_square" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
-        <geometry name="icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="icon" model="icon_hut" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
         <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="hotel_button_1" model="button_square" local="1 0 0 0 1 0 0 0 1 -158 0 -1">
-        <geometry name="icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="icon" model="icon_bungalow" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
         <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="hotel_button_2" model="button_square" local="1 0 0 0 1 0 0 0 1 -96 0 -1">
-        <geometry name="icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="icon" model="icon_guest_house" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
         <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="hotel_button_3" model="button_square" local="1 0 0 0 1 0 0 0 1 -34 0 -1">
-        <geometry name="icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="icon" model="icon_grand_hotel" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
         <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
@@ -109,32 +109,32 @@
     </building_page>
     <building_page name="page_1" visible="0" local="1 0 0 0 1 0 0 0 1 720 80 2">
       <button name="raiting_button_0" model="button_square" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
-        <geometry name="icon" model="glow" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="icon" model="icon_flower_bed" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
         <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="raiting_button_1" model="button_square" local="1 0 0 0 1 0 0 0 1 -158 0 -1">
-        <geometry name="icon" model="glow" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="icon" model="icon_fountain" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
         <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="raiting_button_2" model="button_square" local="1 0 0 0 1 0 0 0 1 -96 0 -1">
-        <geometry name="icon" model="glow" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="icon" model="icon_flower_garden" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
         <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="raiting_button_3" model="button_square" local="1 0 0 0 1 0 0 0 1 -34 0 -1">
-        <geometry name="icon" model="glow" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="icon" model="icon_playground" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
         <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="raiting_button_4" model="button_square" local="1 0 0 0 1 0 0 0 1 28 0 -1">
-        <geometry name="icon" model="glow" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="icon" model="icon_mini_golf" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
         <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="raiting_button_5" model="button_square" local="1 0 0 0 1 0 0 0 1 90 0 -1">
-        <geometry name="icon" model="glow" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="icon" model="icon_stage" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
         <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
@@ -147,49 +147,49 @@
     </building_page>
     <building_page name="page_2" visible="0" local="1 0 0 0 1 0 0 0 1 720 80 2">
       <button name="income_button_0" model="button_square" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
-        <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="icon" model="icon_ice_cream" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
         <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="income_button_1" model="button_square" local="1 0 0 0 1 0 0 0 1 -158 0 -1">
-        <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="icon" model="icon_souvenir" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
         <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="income_button_2" model="button_square" local="1 0 0 0 1 0 0 0 1 -96 0 -1">
-        <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="icon" model="icon_cafe" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
         <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="income_button_3" model="button_square" local="1 0 0 0 1 0 0 0 1 -34 0 -1">
-        <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="icon" model="icon_restaurant" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
         <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="income_button_4" model="button_square" local="1 0 0 0 1 0 0 0 1 28 0 -1">
-        <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="icon" model="icon_boat_hire" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
         <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="income_button_5" model="button_square" local="1 0 0 0 1 0 0 0 1 90 0 -1">
-        <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="icon" model="icon_floating_bar" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
         <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
     </building_page>
     <building_page name="page_3" visible="0" local="1 0 0 0 1 0 0 0 1 720 80 2">
       <button name="help_button_0" model="button_square" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
-        <geometry name="icon" model="icon_time" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="icon" model="icon_repair_yard" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
         <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="help_button_1" model="button_square" local="1 0 0 0 1 0 0 0 1 -158 0 -1">
-        <geometry name="icon" model="icon_time" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="icon" model="icon_storehouse" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
         <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
       <button name="help_button_2" model="button_square" local="1 0 0 0 1 0 0 0 1 -96 0 -1">
-        <geometry name="icon" model="icon_time" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
+        <geometry name="icon" model="icon_lifeguard" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
         <geometry name="push" model="glow" visible="0" color="0.8 1 0.9 0.5" local="1 0 0 0 1 0 0 0 1 0 0 -2"/>
         <geometry name="lock" model="cup_passed" visible="0" color="1 0.4 0.4 0.4" local="1 0 0 0 1 0 0 0 1 14 -14 -2"/>
       </button>
