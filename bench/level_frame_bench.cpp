@@ -78,11 +78,20 @@ int CountTourists(const sTile& tile) {
 // New walkers for those that arrived, each to the next hotel in turn, and new passers-by for those that
 // went (the level sends one every 2 s; a tile has as many of its own).
 void TopUpWalkers(sTile& tile) {
-    for (int32_t count = CountChildren(tile, "walker"); count < cGameLevel::kMaxPassersBy; ++count)
+    // One pass over the level's children for both counts, between timed frames: what it leaves in the caches
+    // is what the frame after it finds.
+    int passersBy = 0, tourists = 0;
+    for (cGameObject* child : tile.level->GetChildren()) {
+        if (child->deletePending)
+            continue;
+        passersBy += child->name == "walker";
+        tourists += child->name == kTouristName;
+    }
+    for (int32_t count = passersBy; count < cGameLevel::kMaxPassersBy; ++count)
         new cMoveController("walker", tile.level);
     if (tile.hotels.empty())
         return;
-    for (int walking = CountTourists(tile); walking < kTourists; ++walking) {
+    for (int walking = tourists; walking < kTourists; ++walking) {
         cHotel* hotel = tile.hotels[tile.nextHotel++ % tile.hotels.size()];
         // A hotel full of those that came before makes room: the walkers must always find a place.
         if (hotel->tourists + hotel->reserved >= hotel->capacity)

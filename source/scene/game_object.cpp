@@ -72,6 +72,8 @@ void cGameObjectNode::SetParent(cGameObject* newParent, bool keepWorld) {
     cTransform& transform = owner->transform;
     const cMatrix savedWorld = transform.world;
     if (parent) {
+        // The old parent's input list may hold this object: it is made again at its next walk.
+        parent->node->inputChildrenValid = false;
         // Searched from the end: a tree is taken down last child first and the newest child leaves
         // soonest, so with many siblings a detach costs what it moves, not a walk of the whole list.
         std::vector<cGameObject*>& siblings = parent->node->children;
@@ -87,6 +89,7 @@ void cGameObjectNode::SetParent(cGameObject* newParent, bool keepWorld) {
         // An object is in a list exactly when that list's owner is its parent: it is not there yet.
         cGameObjectNode* target = newParent->node;
         target->listUnchanged = 0;
+        target->inputChildrenValid = false;
         target->children.push_back(owner);
         transform.parent = &newParent->transform;
     }
@@ -110,6 +113,7 @@ void cGameObjectNode::MoveChild(cGameObject* child, bool toFront) {
     else
         children.push_back(child);
     listUnchanged = 0;
+    inputChildrenValid = false;
 }
 
 // ---- cObjectPropertySet ----
@@ -390,7 +394,8 @@ void cGameObject::Update(float dt) {
     properties.justShown = false;
     if (visual)
         visual->Update(dt);
-    if (motions->IsPlayerPlaying())
+    // Most objects have no motion player: the test of the pointer spares them the call.
+    if (motions->player && motions->IsPlayerPlaying())
         motions->Advance(dt);
     std::vector<cGameObject*>& children = node->children;
     node->listUnchanged = 1;
@@ -400,6 +405,7 @@ void cGameObject::Update(float dt) {
         if (child->deletePending) {
             // Out of the list first, so its unlinking finds nothing and leaves the walk going.
             children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
+            node->inputChildrenValid = false;
             delete child;
             continue;
         }
@@ -453,16 +459,37 @@ bool cGameObject::WalkInput(bool blocked) {
     if (!blocked || modal == this)
         blocked = HandleInput();
     bool childrenQuiet = true;
-    std::vector<cGameObject*>& children = node->children;
     node->listUnchanged = 1;
-    for (size_t i = 0; i < children.size(); ++i) {
-        if (cGameObjectManager::inputConsumed)
-            return false;
-        cGameObject* child = children[i];
-        if (child->properties.visible && child->properties.enabled) {
+    if (node->inputChildrenValid) {
+        // Only the children that were not quiet: the others would return at once, quiet.
+        const std::vector<cGameObject*>& active = node->inputChildren;
+        for (size_t i = 0; i < active.size(); ++i) {
+            if (cGameObjectManager::inputConsumed)
+                return false;
+            cGameObject* child = active[i];
+            if (!child->properties.visible || !child->properties.enabled)
+                continue;
             childrenQuiet = child->WalkInput(blocked) && childrenQuiet;
             if (!node->listUnchanged)
                 return false;
+            if (!node->inputChildrenValid) {
+                // Something below was shown, enabled or attached meanwhile: the children after this one are
+                // walked whole, as they would have been without the list.
+                const std::vector<cGameObject*>& children = node->children;
+                const size_t next =
+                    static_cast<size_t>(std::find(children.begin(), children.end(), child) - children.begin()) + 1;
+                if (!WalkChildren(next, blocked, childrenQuiet, nullptr))
+                    return false;
+                break;
+            }
+        }
+    } else {
+        node->inputChildren.clear();
+        // Valid from here unless a change below takes it back meanwhile; a walk cut short leaves it invalid.
+        node->inputChildrenValid = true;
+        if (!WalkChildren(0, blocked, childrenQuiet, &node->inputChildren)) {
+            node->inputChildrenValid = false;
+            return false;
         }
     }
     if (blockedHere) {
@@ -474,12 +501,32 @@ bool cGameObject::WalkInput(bool blocked) {
     return inputQuiet;
 }
 
+bool cGameObject::WalkChildren(size_t first, bool blocked, bool& childrenQuiet, std::vector<cGameObject*>* active) {
+    const std::vector<cGameObject*>& children = node->children;
+    for (size_t i = first; i < children.size(); ++i) {
+        if (cGameObjectManager::inputConsumed)
+            return false;
+        cGameObject* child = children[i];
+        if (!child->properties.visible || !child->properties.enabled)
+            continue;
+        childrenQuiet = child->WalkInput(blocked) && childrenQuiet;
+        if (!node->listUnchanged)
+            return false;
+        if (active && !child->inputQuiet)
+            active->push_back(child);
+    }
+    return true;
+}
+
 void cGameObject::OnTreeChanged() {
     transform.MarkPending();
     // Quiet parents may hold this object below a hidden one, which is not quiet itself: the climb goes to
     // the top.
-    for (cGameObject* at = this; at; at = at->node->parent)
+    for (cGameObject* at = this; at; at = at->node->parent) {
         at->inputQuiet = at->inputQuietBlocked = false;
+        // A child left out of this list as quiet may not be any more.
+        at->node->inputChildrenValid = false;
+    }
 }
 
 void cGameObject::SetVisible(bool on) {

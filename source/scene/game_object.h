@@ -67,6 +67,12 @@ public:
     // Set by the input and update walks before they walk children; cleared by every insertion and removal,
     // so a walk notices that a handler changed the list under it and stops.
     uint8_t listUnchanged = 0;
+    // The children the input walk must visit, in child order: those shown and enabled at its last whole walk
+    // of this list that were not quiet after it. Valid until a child comes, goes or moves, or something below
+    // is shown, enabled or attached (each of which reaches here through OnTreeChanged or the list's own
+    // changes); a quiet child stays quiet until then, so leaving it out changes nothing the walk does.
+    std::vector<cGameObject*> inputChildren;
+    bool inputChildrenValid = false;
 };
 
 // The visible and enabled flags. Writing one, by whatever path (the setters, the "visible" property, a plain
@@ -239,6 +245,9 @@ public:
 private:
     // ProcessInput's walk; true when the subtree was walked whole and is quiet.
     bool WalkInput(bool blocked);
+    // The walk of the children from first on, each shown and enabled one in turn; those not quiet after it
+    // are added to active when given. False when the walk must stop (input taken, or the list changed).
+    bool WalkChildren(size_t first, bool blocked, bool& childrenQuiet, std::vector<cGameObject*>* active);
 };
 
 cTreeFlag& cTreeFlag::operator=(bool on) {

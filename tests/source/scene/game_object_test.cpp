@@ -685,4 +685,132 @@ TEST_F(GameObjectTest, TheTreeStatePassLeavesNothingForAWalkOverTheWholeTree) {
     }
 }
 
+// The input walk as it would go over every object, remembering nothing: what the walk that passes quiet
+// subtrees by must do exactly.
+void WalkInputWhole(cGameObject* object, bool blocked, Strings& out) {
+    if (object->properties.justShown)
+        return;
+    if (auto* probe = dynamic_cast<cProbe*>(object)) {
+        out.push_back("pre:" + probe->name);
+        if (!blocked) {
+            out.push_back("input:" + probe->name);
+            blocked = probe->blocks;
+        }
+    }
+    for (cGameObject* child : object->GetChildren())
+        if (child->properties.visible && child->properties.enabled)
+            WalkInputWhole(child, blocked, out);
+}
+
+// Subtrees of plain objects, which take no input, are passed by once a walk has found them quiet, and each
+// object keeps the list of its children that were not. Whatever changes between the walks (objects shown,
+// hidden, enabled, disabled, made, deleted, moved, re-parented, a probe's shield raised), the walk must step
+// the same objects in the same order as a walk over the whole tree.
+TEST_F(GameObjectTest, TheInputWalkStepsWhatAWalkOverTheWholeTreeSteps) {
+    cGameObject root("root", nullptr);
+    std::vector<cGameObject*> all;
+    uint32_t seed = 11;
+    auto roll = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    auto add = [&](cGameObject* parent) {
+        const std::string name = "o" + std::to_string(all.size());
+        all.push_back(roll(4) == 0 ? static_cast<cGameObject*>(Probe(name, parent)) : new cGameObject(name, parent));
+    };
+    for (int i = 0; i < 60; ++i)
+        add(all.empty() || i % 6 == 0 ? &root : all[roll(static_cast<uint32_t>(all.size()))]);
+    auto below = [](cGameObject* object, cGameObject* top) {
+        for (cGameObject* at = object; at; at = at->GetParent())
+            if (at == top)
+                return true;
+        return false;
+    };
+    for (int round = 0; round < 300; ++round) {
+        for (int change = 0; change < 2; ++change) {
+            cGameObject* o = all[roll(static_cast<uint32_t>(all.size()))];
+            switch (roll(9)) {
+            case 0:
+                o->SetVisible(roll(2) == 0);
+                break;
+            case 1:
+                o->properties.visible = roll(2) == 0;
+                break;
+            case 2:
+                o->properties.SetEnabled(roll(3) != 0);
+                break;
+            case 3:
+                add(o);
+                break;
+            case 4:
+                o->MoveInSiblings(roll(2) == 0);
+                break;
+            case 5: {
+                cGameObject* to = all[roll(static_cast<uint32_t>(all.size()))];
+                if (!below(to, o))
+                    o->node->SetParent(to, false);
+                break;
+            }
+            case 6:
+                if (auto* probe = dynamic_cast<cProbe*>(o))
+                    probe->blocks = !probe->blocks;
+                break;
+            case 7: {
+                // Deleted with its subtree, at once or by its parent's next update.
+                std::vector<cGameObject*> kept;
+                for (cGameObject* other : all)
+                    if (!below(other, o))
+                        kept.push_back(other);
+                if (kept.size() < 20)
+                    break;
+                if (roll(2) == 0) {
+                    delete o;
+                } else {
+                    o->DeleteLater();
+                    root.Update(0.0f);
+                }
+                all = kept;
+                break;
+            }
+            default:
+                root.Update(0.0f);
+                break;
+            }
+        }
+        root.UpdateTreeState(false, false);
+        Strings expected;
+        WalkInputWhole(&root, false, expected);
+        for (int walk = 0; walk < 2; ++walk) {
+            log.clear();
+            root.ProcessInput(false);
+            ASSERT_EQ(log, expected) << "round " << round << ", walk " << walk;
+        }
+    }
+}
+
+// A handler that shows, enables or attaches something during the walk: what comes after it in the tree is
+// walked as it stands then, also where the walk had found those children quiet before.
+TEST_F(GameObjectTest, TheInputWalkSeesWhatAHandlerChangesAfterIt) {
+    cProbe root("root", nullptr);
+    cProbe* first = Probe("first", &root);
+    cGameObject* quiet = new cGameObject("quiet", &root);
+    cProbe* disabled = Probe("disabled", &root);
+    disabled->properties.SetEnabled(false);
+    for (int i = 0; i < 2; ++i)
+        root.ProcessInput(false);
+    first->onInput = [&](cProbe*) {
+        disabled->properties.SetEnabled(true);
+        Probe("late", quiet);
+    };
+    log.clear();
+    root.ProcessInput(false);
+    EXPECT_EQ(log, (Strings{"pre:root", "input:root", "pre:first", "input:first", "enable:disabled", "pre:late",
+                            "input:late", "pre:disabled", "input:disabled"}));
+    first->onInput = nullptr;
+    log.clear();
+    root.ProcessInput(false);
+    EXPECT_EQ(log, (Strings{"pre:root", "input:root", "pre:first", "input:first", "pre:late", "input:late",
+                            "pre:disabled", "input:disabled"}));
+}
+
 } // namespace
