@@ -1,5 +1,6 @@
 // Feeds every file named on the command line, or found directly in a folder named there, to the fuzz
-// target once, in name order: the corpus replay that the test suite runs without libFuzzer.
+// target named first, once each, in name order: the corpus replay that the test suite runs without
+// libFuzzer (fuzz_replay <target> <corpus folder or file>...).
 
 #include <algorithm>
 #include <cstddef>
@@ -12,8 +13,7 @@
 #include <system_error>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));
+#include "fuzz/replay_targets.h"
 
 namespace {
 
@@ -38,17 +38,32 @@ bool Collect(const std::string& path, std::vector<std::string>& files) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (LLVMFuzzerInitialize)
-        LLVMFuzzerInitialize(&argc, &argv);
+    const sReplayTarget* target = kReplayTargets;
+    while (target->name && (argc < 2 || std::string(target->name) != argv[1]))
+        ++target;
+    if (!target->name) {
+        std::fprintf(stderr, "replay: no target %s (usage: %s <target> <corpus folder or file>...; targets:",
+                     argc < 2 ? "named" : argv[1], argv[0]);
+        for (const sReplayTarget* known = kReplayTargets; known->name; ++known)
+            std::fprintf(stderr, " %s", known->name);
+        std::fprintf(stderr, ")\n");
+        return 1;
+    }
+    // The target sees the arguments after its name, as its own libFuzzer program would.
+    char** rest = argv + 1;
+    int restCount = argc - 1;
+    rest[0] = argv[0];
+    if (target->initialize)
+        target->initialize(&restCount, &rest);
     std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) {
-        if (!Collect(argv[i], files)) {
-            std::fprintf(stderr, "replay: cannot read %s\n", argv[i]);
+    for (int i = 1; i < restCount; ++i) {
+        if (!Collect(rest[i], files)) {
+            std::fprintf(stderr, "replay: cannot read %s\n", rest[i]);
             return 1;
         }
     }
     if (files.empty()) {
-        std::fprintf(stderr, "replay: no inputs (usage: %s <corpus folder or file>...)\n", argv[0]);
+        std::fprintf(stderr, "replay: no inputs (usage: %s <target> <corpus folder or file>...)\n", argv[0]);
         return 1;
     }
     for (const std::string& file : files) {
@@ -62,7 +77,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "replay: %s (%zu bytes)\n", file.c_str(), bytes.size());
         // libFuzzer never passes a null pointer, not even for an empty input.
         static const uint8_t kEmpty = 0;
-        LLVMFuzzerTestOneInput(bytes.empty() ? &kEmpty : bytes.data(), bytes.size());
+        target->testOneInput(bytes.empty() ? &kEmpty : bytes.data(), bytes.size());
     }
     std::fprintf(stderr, "replay: %zu inputs done\n", files.size());
     return 0;

@@ -20,11 +20,12 @@ constexpr int64_t kFrequency = 1000000000;
 // Script items, taken in order. A message item is delivered by the message queue; an idle item makes one
 // PeekMessage find the queue empty (and sets or advances the clock first).
 void PushMessage(eMsg message, int64_t wparam = 0, int64_t lparam = 0);
-void PushIdle(int64_t advanceTicks = 0);
+void PushIdle(int64_t advanceTicks = 0, bool seen = true);
 void PushIdleAt(int64_t counter);
 // Called each time a turn of the loop takes an idle item (before that turn's frame), on the loop's thread
 // and outside the backend's lock: a test acts between frames there, as a player would, and pushes the next
-// items. Reset removes it.
+// items. Reset removes it. An idle item not `seen` gives a frame nobody looks at (platform::IsFrameSeen):
+// the loop updates the game through it without drawing, as a long stretch of play runs faster.
 void SetIdleHook(std::function<void()> hook);
 size_t PendingScriptItems();
 // Waits for events (the main loop spacing its frames) return at once and leave the clock alone, so that

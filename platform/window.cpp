@@ -248,6 +248,10 @@ void NoteRetraceRate(uint32_t framesPerSecond) {
     g_retraceRate = framesPerSecond;
 }
 
+bool IsFrameSeen() {
+    return GetWindowBackend().IsFrameSeen();
+}
+
 uint32_t GetFrameRateLimit() {
     return std::max(g_retraceRate.load(), kUnpacedFrameRate);
 }

@@ -107,6 +107,9 @@ bool WaitForEvents(uint32_t milliseconds, bool inputWakes);
 // the display does not tell its rate, and never below 60), else 60: a virtual display or a driver without swap
 // control would otherwise draw as fast as the processor allows.
 uint32_t GetFrameRateLimit();
+// Whether the frame the loop turns now is seen, so worth drawing: always with a window on a display. A
+// headless script may mark frames nobody looks at, which the loop then updates without drawing.
+bool IsFrameSeen();
 void PostQuitMessage(int32_t exitCode);
 void PostMessage(WindowHandle window, eMsg message, int64_t wparam, int64_t lparam);
 int64_t DefWindowProc(WindowHandle window, eMsg message, int64_t wparam, int64_t lparam);

@@ -29,6 +29,8 @@ public:
     virtual bool Pump(uint32_t waitMs) = 0;
     // The headless backend consumes a scripted idle turn here.
     virtual bool PeekIdle() { return false; }
+    // See platform::IsFrameSeen.
+    virtual bool IsFrameSeen() { return true; }
     // See platform::WaitForEvents.
     virtual bool WaitForEvents(uint32_t waitMs, bool inputWakes) = 0;
 };

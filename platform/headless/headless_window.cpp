@@ -18,6 +18,7 @@ namespace {
 struct sScriptItem {
     bool idle = false;
     bool absolute = false;
+    bool seen = true; // an idle item's frame is drawn
     int64_t ticks = 0;
     sMessage message;
 };
@@ -40,6 +41,7 @@ struct sHeadlessState {
     std::function<void()> idleHook;
     bool waitsMoveClock = false;
     int64_t wakeAt = -1;
+    bool frameSeen = true; // of the last idle item taken
 };
 
 sHeadlessState& State() {
@@ -214,6 +216,7 @@ public:
             if (state.script.empty() || !state.script.front().idle)
                 return false;
             ApplyClock(state, state.script.front());
+            state.frameSeen = state.script.front().seen;
             state.script.pop_front();
             hook = state.idleHook;
         }
@@ -221,6 +224,12 @@ public:
         if (hook)
             hook();
         return true;
+    }
+
+    bool IsFrameSeen() override {
+        sHeadlessState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        return state.frameSeen;
     }
 
     // Never sleeps. Where a test lets waits take scripted time the clock moves to the wait's end, or to the
@@ -275,10 +284,11 @@ void PushMessage(eMsg message, int64_t wparam, int64_t lparam) {
     State().script.push_back(item);
 }
 
-void PushIdle(int64_t advanceTicks) {
+void PushIdle(int64_t advanceTicks, bool seen) {
     std::lock_guard<std::mutex> lock(State().mutex);
     sScriptItem item;
     item.idle = true;
+    item.seen = seen;
     item.ticks = advanceTicks;
     State().script.push_back(item);
 }
@@ -367,6 +377,7 @@ void Reset() {
         state.idleHook = nullptr;
         state.waitsMoveClock = false;
         state.wakeAt = -1;
+        state.frameSeen = true;
     }
     ClearMessageQueueForTests();
     ClearLastErrorCode();

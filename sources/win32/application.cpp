@@ -136,7 +136,8 @@ int64_t cWin32Application::Run(cFrameListener* listener) {
             }
             if (!listener->Update(dt))
                 m_quit = true;
-            listener->Render();
+            if (platform::IsFrameSeen())
+                listener->Render();
         } else {
             listener->UpdateInactive();
             failures = 0;

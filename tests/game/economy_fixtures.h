@@ -126,7 +126,7 @@ protected:
 
     // What a player does while the island runs: the bather in trouble clicked, a broken building clicked
     // for its repair, materials bought when a repair needs more than there are. Done once `done` says so.
-    void TendTheIsland(const std::string& what, float seconds, std::function<bool()> done) {
+    void TendTheIsland(const std::string& what, float seconds, std::function<bool()> done, int drawEvery = 1) {
         struct sHand {
             int phase = 0; // 0 free, 1 pointing, 2 pressed, 3 released
             int frames = 0;
@@ -190,7 +190,7 @@ protected:
             hand->phase = 2;
             hand->frames = 0;
             return false;
-        });
+        }, drawEvery);
     }
 
     void PrintLedger(const char* island, const char* who, const sLedger& ledger, int rank) {
@@ -248,13 +248,16 @@ protected:
         first.sites.pop_back();
         BuildThePlan(first, 60.0f);
         TendTheIsland("playing for an hour", kHour + 600.0f,
-                      [] { return cGameState::GetCurrent()->levelTime >= kHour; });
+                      [] { return cGameState::GetCurrent()->levelTime >= kHour; }, kDrawnInTheHour);
         BuildSite(plan.sites.back());
         TendTheIsland("tending the island to its end", 600.0f, [] { return Working(Results()); });
         Finish(location, rank);
     }
 
     static constexpr float kHour = 3600.0f;
+    // The weak player's hour is about money: one frame in ten of it is drawn, which keeps every update of
+    // the island and its clicks and takes half the time of drawing them all.
+    static constexpr int kDrawnInTheHour = 10;
 
     // The good player won gold with money to spare, earned more by building than by rescues; the weak one
     // passed without a medal, and over its hour the rescues brought at most a quarter of the money paid.
@@ -285,7 +288,7 @@ private:
                     if (*since < 0.0f)
                         *since = now;
                     return now - *since >= pause;
-                });
+                }, kDrawnInTheHour);
         }
     }
 };

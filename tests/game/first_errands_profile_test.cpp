@@ -52,8 +52,9 @@ TEST_F(FirstErrandsProfile, TheCheckedInPlayerIsTheOneTheGameWritesAfterTheFirst
         std::string(std::getenv("ZT_SOURCE_DIR")) + "/tests/profiles/after_first_errands";
     const char* wanted = std::getenv("ZT_WRITE_TEST_PROFILES");
     const bool write = wanted && std::string(wanted) == "1";
-    if (write)
+    if (write) {
         ASSERT_EQ(std::system(("mkdir -p '" + checkedIn + "'").c_str()), 0);
+    }
     for (const std::string& file :
          {std::string(cProfileManager::kIndexName), cProfileManager::GetProfileFileName(u"kim")}) {
         const std::string written = cTempFolder::ReadFile(m_settings + "/" + file);

@@ -146,10 +146,13 @@ public:
         m_steps.push_back({what, std::move(step), false, static_cast<int>(std::lround(seconds * kFramesPerSecond))});
     }
     // The same in frames three times as long (51/512 s, still exact and under the loop's 0.1 s cap): for
-    // waits where nothing needs a finer step, such as a research running on the map.
-    void ThenWithinLongFrames(const std::string& what, float seconds, tStep step) {
+    // waits where nothing needs a finer step, such as a research running on the map. With drawEvery n > 1
+    // only every nth of its frames is drawn: the game runs through the others without drawing them, as
+    // through frames nobody sees (for long play whose pictures nothing looks at).
+    void ThenWithinLongFrames(const std::string& what, float seconds, tStep step, int drawEvery = 1) {
         m_steps.push_back({what, std::move(step), false,
-                           static_cast<int>(std::lround(seconds * kFramesPerSecond / 3.0f)), kFrameTicks * 3});
+                           static_cast<int>(std::lround(seconds * kFramesPerSecond / 3.0f)), kFrameTicks * 3,
+                           drawEvery});
     }
     // Runs before the step in every frame from now on (a watch over the whole run).
     void EveryFrame(std::function<void()> watch) {
@@ -309,6 +312,7 @@ private:
         bool realTime;
         int frames;
         int64_t ticks = kFrameTicks; // the length of its frames
+        int drawEvery = 1;           // of its frames only every nth is drawn
     };
 
 public:
@@ -352,18 +356,25 @@ private:
             m_started = Clock::now();
             m_stepFrames = 0;
         }
+        bool waiting = false; // on the loading thread
         if (step.step()) {
             m_trace.emplace_back(step.what, m_frames);
             m_steps.pop_front();
             m_current.clear();
         } else if (step.realTime ? Clock::now() - m_started > kStepDeadline : ++m_stepFrames > step.frames) {
             Fail(step.realTime ? "still not done after minutes" : "still not done in its time of game time");
+        } else {
+            waiting = step.realTime;
         }
         if (m_failed)
             return;
-        // The loading thread needs the processor more than frames that only wait for it.
-        std::this_thread::yield();
-        platform::headless::PushIdle(m_steps.empty() ? kFrameTicks : m_steps.front().ticks);
+        // The loading thread needs the processor more than frames that only wait for it; the frames of
+        // scripted time wait on nothing, and a yield in each of them gave the processor away for nothing.
+        if (waiting)
+            std::this_thread::yield();
+        const sStep* next = m_steps.empty() ? nullptr : &m_steps.front();
+        platform::headless::PushIdle(next ? next->ticks : kFrameTicks,
+                                     !next || m_frames % next->drawEvery == 0);
     }
 
     std::deque<sStep> m_steps;

@@ -107,6 +107,25 @@ TEST_F(ApplicationTest, StepIsCappedAndTheRoundingRestCarried) {
     EXPECT_NEAR(sum, 10.0, 1e-6);
 }
 
+TEST_F(ApplicationTest, AFrameNobodySeesIsUpdatedButNotDrawn) {
+    // Seen, unseen, unseen, seen: every turn steps the game by its time; only the seen ones draw.
+    headless::PushIdle(20 * kMs);
+    headless::PushIdle(20 * kMs, false);
+    headless::PushIdle(20 * kMs, false);
+    headless::PushIdle(20 * kMs);
+    app->Run(&listener);
+
+    std::vector<std::string> turns;
+    for (const std::string& call : listener.calls)
+        if (call == "update" || call == "render")
+            turns.push_back(call);
+    EXPECT_EQ(turns, (std::vector<std::string>{"update", "render", "update", "update", "update", "render"}));
+    ASSERT_EQ(listener.steps.size(), 4u);
+    for (float step : listener.steps)
+        EXPECT_FLOAT_EQ(step, 0.02f) << "an unseen frame still takes its time";
+    EXPECT_EQ(listener.frameTimes, (std::vector<int64_t>{20 * kMs, 80 * kMs}));
+}
+
 TEST_F(ApplicationTest, TheIdleHookActsBeforeEachFrameAndTheRunEndsWhenItPushesNoMore) {
     // The hook sees the clock of its turn and the frames before it; it keeps the run going for three
     // frames by pushing the next turn, and Reset removes it.
