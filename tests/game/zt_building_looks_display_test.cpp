@@ -84,18 +84,14 @@ TEST(ZtBuildingLooks, EveryBuildPageEveryKindsActionPageAndABrokenShop) {
     const std::string display = test::BundledGameDisplay(unavailable);
     if (display.empty())
         GTEST_SKIP() << unavailable;
-    const std::string scenes = std::string(std::getenv("ZT_SOURCE_DIR")) + "/content/data/scenes/";
+    const std::string scenes = BundledScenes();
     std::map<std::string, sPoint> at;
     std::string error;
     ASSERT_TRUE(ScreenPointsOf(scenes,
-                               {{"name_ok", {"messages", "edit_box/window_profile_small_q/ok"}},
-                                {"welcome_ok", {"story", "document_welcome/back/ok"}},
-                                {"location1", {"between", "map/zoom_parent/zoom_parent_scale/location1"}},
-                                {"goals_ok", {"level_goals", "window_goals/window_goal/ok"}},
-                                {"page_0", {"levels", "interface/button_0"}},
-                                {"page_1", {"levels", "interface/button_1"}},
-                                {"page_2", {"levels", "interface/button_2"}},
-                                {"page_3", {"levels", "interface/button_3"}}},
+                               NewPlayerTargets({{"page_0", {"levels", "interface/button_0"}},
+                                                 {"page_1", {"levels", "interface/button_1"}},
+                                                 {"page_2", {"levels", "interface/button_2"}},
+                                                 {"page_3", {"levels", "interface/button_3"}}}),
                                at, error))
         << error;
 

@@ -28,23 +28,20 @@ TEST(ZtDemolishHelp, DemolishButtonsSayWhatTheyDoTheOfferStaysOverTheRoadAndHelp
     const std::string display = test::BundledGameDisplay(unavailable);
     if (display.empty())
         GTEST_SKIP() << unavailable;
-    const std::string scenes = std::string(std::getenv("ZT_SOURCE_DIR")) + "/content/data/scenes/";
+    const std::string scenes = BundledScenes();
     std::map<std::string, sPoint> at;
     std::string error;
-    ASSERT_TRUE(ScreenPointsOf(scenes,
-                               {{"name_ok", {"messages", "edit_box/window_profile_small_q/ok"}},
-                                {"welcome_ok", {"story", "document_welcome/back/ok"}},
-                                {"location1", {"between", "map/zoom_parent/zoom_parent_scale/location1"}},
-                                {"goals_ok", {"level_goals", "window_goals/window_goal/ok"}},
-                                {"buy", {"levels", "interface/page_6/buy/buy"}},
-                                {"remove", {"levels", "interface/page_6/building/remove"}},
-                                {"demolish_mode", {"levels", "interface/remove"}},
-                                {"menu", {"levels", "interface/menu"}},
-                                {"in_game_options", {"options", "in_game_options/window_options/options"}},
-                                {"in_game_close", {"options", "in_game_options/window_options/close"}},
-                                {"help", {"options", "options/window_options/help"}},
-                                {"options_close", {"options", "options/window_options/close"}}},
-                               at, error))
+    ASSERT_TRUE(ScreenPointsOf(
+        scenes,
+        NewPlayerTargets({{"buy", {"levels", "interface/page_6/buy/buy"}},
+                          {"remove", {"levels", "interface/page_6/building/remove"}},
+                          {"demolish_mode", {"levels", "interface/remove"}},
+                          {"menu", {"levels", "interface/menu"}},
+                          {"in_game_options", {"options", "in_game_options/window_options/options"}},
+                          {"in_game_close", {"options", "in_game_options/window_options/close"}},
+                          {"help", {"options", "options/window_options/help"}},
+                          {"options_close", {"options", "options/window_options/close"}}}),
+        at, error))
         << error;
 
     cTempFolder root;

@@ -30,16 +30,14 @@ TEST(ZtHotel, TouristsWalkIntoABuiltHotelAndTheMoneyRises) {
     const std::string display = test::BundledGameDisplay(unavailable);
     if (display.empty())
         GTEST_SKIP() << unavailable;
-    const std::string scenes = std::string(std::getenv("ZT_SOURCE_DIR")) + "/content/data/scenes/";
+    const std::string scenes = BundledScenes();
     std::map<std::string, sPoint> at;
     std::string error;
     ASSERT_TRUE(ScreenPointsOf(scenes,
-                               {{"start", {"mainmenu", "mainmenu/main_menu_back/start"}},
-                                {"location1", {"between", "map/zoom_parent/zoom_parent_scale/location1"}},
-                                {"goals_ok", {"level_goals", "window_goals/window_goal/ok"}},
-                                {"hotel", {"levels", "interface/page_0/hotel_button_0"}},
-                                {"income_page", {"levels", "interface/button_2"}},
-                                {"stand", {"levels", "interface/page_2/income_button_0"}}},
+                               NewPlayerTargets({{"start", {"mainmenu", "mainmenu/main_menu_back/start"}},
+                                                 {"hotel", {"levels", "interface/page_0/hotel_button_0"}},
+                                                 {"income_page", {"levels", "interface/button_2"}},
+                                                 {"stand", {"levels", "interface/page_2/income_button_0"}}}),
                                at, error))
         << error;
 

@@ -89,7 +89,7 @@ TEST(ZtLocation1, ANewPlayerPlaysPalmCoveToAMedalInRealTime) {
     const std::string display = test::BundledGameDisplay(unavailable);
     if (display.empty())
         GTEST_SKIP() << unavailable;
-    const std::string scenes = std::string(std::getenv("ZT_SOURCE_DIR")) + "/content/data/scenes/";
+    const std::string scenes = BundledScenes();
     std::map<std::string, sTarget> targets = {
         {"name_ok", {"messages", "edit_box/window_profile_small_q/ok"}},
         {"document_ok", {"story", "document_welcome/back/ok"}},

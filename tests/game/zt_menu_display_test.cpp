@@ -83,7 +83,7 @@ TEST(ZtMenu, APlayersFirstStartNamesTheProfileSetsTheMusicAndQuits) {
     const std::string display = test::BundledGameDisplay(unavailable);
     if (display.empty())
         GTEST_SKIP() << unavailable;
-    const std::string scenes = std::string(std::getenv("ZT_SOURCE_DIR")) + "/content/data/scenes/";
+    const std::string scenes = BundledScenes();
 
     // Every place the player clicks, from the scene files.
     const std::map<std::string, sTarget> targets = {
@@ -310,7 +310,7 @@ TEST(ZtMenu, EscapeAnswersTheQuitQuestionNoAndTheOptionsMainMenuButtonClosesThem
     const std::string display = test::BundledGameDisplay(unavailable);
     if (display.empty())
         GTEST_SKIP() << unavailable;
-    const std::string scenes = std::string(std::getenv("ZT_SOURCE_DIR")) + "/content/data/scenes/";
+    const std::string scenes = BundledScenes();
     const std::map<std::string, sTarget> targets = {
         {"name ok", {"messages", "edit_box/window_profile_small_q/ok"}},
         {"document ok", {"story", "document_welcome/back/ok"}},

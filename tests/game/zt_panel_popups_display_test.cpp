@@ -28,23 +28,20 @@ TEST(ZtPanelPopups, BuildAndActionPopupsTheActionPageAndTheIncomeCounterShowThei
     const std::string display = test::BundledGameDisplay(unavailable);
     if (display.empty())
         GTEST_SKIP() << unavailable;
-    const std::string scenes = std::string(std::getenv("ZT_SOURCE_DIR")) + "/content/data/scenes/";
+    const std::string scenes = BundledScenes();
     std::map<std::string, sPoint> at;
     std::string error;
-    ASSERT_TRUE(ScreenPointsOf(scenes,
-                               {{"name_ok", {"messages", "edit_box/window_profile_small_q/ok"}},
-                                {"welcome_ok", {"story", "document_welcome/back/ok"}},
-                                {"location1", {"between", "map/zoom_parent/zoom_parent_scale/location1"}},
-                                {"goals_ok", {"level_goals", "window_goals/window_goal/ok"}},
-                                {"hotel_page", {"levels", "interface/button_0"}},
-                                {"hotel", {"levels", "interface/page_0/hotel_button_0"}},
-                                {"rating_page", {"levels", "interface/button_1"}},
-                                {"pavilion", {"levels", "interface/page_1/raiting_button_0"}},
-                                {"buy", {"levels", "interface/page_6/buy/buy"}},
-                                {"upgrade", {"levels", "interface/page_6/building/upgrade"}},
-                                {"sell", {"levels", "interface/page_6/building/sell"}},
-                                {"remove", {"levels", "interface/page_6/building/remove"}}},
-                               at, error))
+    ASSERT_TRUE(
+        ScreenPointsOf(scenes,
+                       NewPlayerTargets({{"hotel_page", {"levels", "interface/button_0"}},
+                                         {"hotel", {"levels", "interface/page_0/hotel_button_0"}},
+                                         {"rating_page", {"levels", "interface/button_1"}},
+                                         {"pavilion", {"levels", "interface/page_1/raiting_button_0"}},
+                                         {"buy", {"levels", "interface/page_6/buy/buy"}},
+                                         {"upgrade", {"levels", "interface/page_6/building/upgrade"}},
+                                         {"sell", {"levels", "interface/page_6/building/sell"}},
+                                         {"remove", {"levels", "interface/page_6/building/remove"}}}),
+                       at, error))
         << error;
 
     cTempFolder root;

@@ -46,18 +46,15 @@ TEST(ZtResults, APlayerWinsPalmCoveSeesTheResultsAndFindsTheCupOnTheMap) {
     const std::string display = test::BundledGameDisplay(unavailable);
     if (display.empty())
         GTEST_SKIP() << unavailable;
-    const std::string scenes = std::string(std::getenv("ZT_SOURCE_DIR")) + "/content/data/scenes/";
+    const std::string scenes = BundledScenes();
     std::map<std::string, sPoint> at;
     std::string error;
-    ASSERT_TRUE(ScreenPointsOf(scenes,
-                               {{"name_ok", {"messages", "edit_box/window_profile_small_q/ok"}},
-                                {"document_ok", {"story", "document_welcome/back/ok"}},
-                                {"location1", {"between", "map/zoom_parent/zoom_parent_scale/location1"}},
-                                {"location3", {"between", "map/zoom_parent/zoom_parent_scale/location3"}},
-                                {"goals_ok", {"level_goals", "window_goals/window_goal/ok"}},
-                                {"results_ok", {"between", "level_done/window_results/ok"}},
-                                {"cup", {"between", "cup/gold"}}},
-                               at, error))
+    ASSERT_TRUE(ScreenPointsOf(
+        scenes,
+        NewPlayerTargets({{"location3", {"between", "map/zoom_parent/zoom_parent_scale/location3"}},
+                          {"results_ok", {"between", "level_done/window_results/ok"}},
+                          {"cup", {"between", "cup/gold"}}}),
+        at, error))
         << error;
     // The buy button of the kiosk offered on Palm Cove's cell 58 (column 10, row 3 of the field whose top
     // left corner is at (192, 568)), 44 units over the kiosk.
@@ -74,7 +71,7 @@ TEST(ZtResults, APlayerWinsPalmCoveSeesTheResultsAndFindsTheCupOnTheMap) {
     cPlayer player(trace, display, window);
     cPhotographer photograph(player);
 
-    ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Uma", at["name_ok"], at["document_ok"])) << zt.Describe();
+    ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Uma", at["name_ok"], at["welcome_ok"])) << zt.Describe();
     ASSERT_TRUE(EnterDebugMode(player)) << player.Title() << "\n" << zt.Describe();
     ASSERT_TRUE(ToTheMapSkippingFirstErrands(player, trace, scenes)) << zt.Describe();
     // The map without a cup is the picture to compare with.

@@ -68,18 +68,15 @@ TEST(ZtRoute, ThePlayerBuysTheSeaRouteWithTheWealthAndTheResearchPointsStay) {
     const std::string display = test::BundledGameDisplay(unavailable);
     if (display.empty())
         GTEST_SKIP() << unavailable;
-    const std::string scenes = std::string(std::getenv("ZT_SOURCE_DIR")) + "/content/data/scenes/";
+    const std::string scenes = BundledScenes();
     std::map<std::string, sPoint> at;
     std::string error;
-    ASSERT_TRUE(ScreenPointsOf(scenes,
-                               {{"name_ok", {"messages", "edit_box/window_profile_small_q/ok"}},
-                                {"document_ok", {"story", "document_welcome/back/ok"}},
-                                {"location1", {"between", "map/zoom_parent/zoom_parent_scale/location1"}},
-                                {"goals_ok", {"level_goals", "window_goals/window_goal/ok"}},
-                                {"results_ok", {"between", "level_done/window_results/ok"}},
-                                {"buy_route", {"between", "map/buy_route_1"}},
-                                {"ferry", {"between", "map/zoom_parent/zoom_parent_scale/route_1"}}},
-                               at, error))
+    ASSERT_TRUE(ScreenPointsOf(
+        scenes,
+        NewPlayerTargets({{"results_ok", {"between", "level_done/window_results/ok"}},
+                          {"buy_route", {"between", "map/buy_route_1"}},
+                          {"ferry", {"between", "map/zoom_parent/zoom_parent_scale/route_1"}}}),
+        at, error))
         << error;
     // The ferry comes where its buy button stands.
     ASSERT_NEAR(at["ferry"].x, at["buy_route"].x, 1.0f);
@@ -109,8 +106,7 @@ TEST(ZtRoute, ThePlayerBuysTheSeaRouteWithTheWealthAndTheResearchPointsStay) {
                                         : output.substr(at + prefix.size(), end - at - prefix.size());
     };
 
-    ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Ada", at["name_ok"], at["document_ok"]))
-        << zt.Describe();
+    ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Ada", at["name_ok"], at["welcome_ok"])) << zt.Describe();
     ASSERT_TRUE(EnterDebugMode(player)) << player.Title() << "\n" << zt.Describe();
     ASSERT_TRUE(ToTheMapSkippingFirstErrands(player, trace, scenes)) << zt.Describe();
     ASSERT_TRUE(trace.Ever("panel: wealth 5000", test::kChildDeadline)) << "a new player's wealth\n"

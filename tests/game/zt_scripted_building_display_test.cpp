@@ -39,16 +39,14 @@ TEST(ZtScriptedBuilding, TheLighthousesOwnButtonShowsOnTheActionPageAndLightsThe
     const std::string display = test::BundledGameDisplay(unavailable);
     if (display.empty())
         GTEST_SKIP() << unavailable;
-    const std::string scenes = std::string(std::getenv("ZT_SOURCE_DIR")) + "/content/data/scenes/";
+    const std::string scenes = BundledScenes();
     std::map<std::string, sPoint> at;
     std::string error;
-    ASSERT_TRUE(ScreenPointsOf(scenes,
-                               {{"name_ok", {"messages", "edit_box/window_profile_small_q/ok"}},
-                                {"document_ok", {"story", "document_welcome/back/ok"}},
-                                {"location3", {"between", "map/zoom_parent/zoom_parent_scale/location3"}},
-                                {"goals_ok", {"level_goals", "window_goals/window_goal/ok"}},
-                                {"beacon", {"levels", "interface/page_6/special/light_beacon"}}},
-                               at, error))
+    ASSERT_TRUE(ScreenPointsOf(
+        scenes,
+        NewPlayerTargets({{"location3", {"between", "map/zoom_parent/zoom_parent_scale/location3"}},
+                          {"beacon", {"levels", "interface/page_6/special/light_beacon"}}}),
+        at, error))
         << error;
     // The isle's field: 16 x 10 cells of 40 units with its top left corner at (192, 568); the script puts
     // the lighthouse on cell 36 (column 4, row 2).
@@ -64,7 +62,7 @@ TEST(ZtScriptedBuilding, TheLighthousesOwnButtonShowsOnTheActionPageAndLightsThe
     cPlayer player(trace, display, window);
     cPhotographer photograph(player);
 
-    ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Eli", at["name_ok"], at["document_ok"])) << zt.Describe();
+    ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Eli", at["name_ok"], at["welcome_ok"])) << zt.Describe();
     ASSERT_TRUE(ToTheMapSkippingFirstErrands(player, trace, scenes)) << zt.Describe();
     ASSERT_TRUE(ClickUntil(player, trace, at["location3"], "screen: map disappearing", 40, 3s)) << zt.Describe();
     ASSERT_TRUE(trace.Wait("level: money 12000")) << zt.Describe();

@@ -35,13 +35,10 @@ TEST(ZtShadow, AClickOnAClosedLocationsShadowGivesTheAssistantsLineAndTheArrowAt
     const std::string display = test::BundledGameDisplay(unavailable);
     if (display.empty())
         GTEST_SKIP() << unavailable;
-    const std::string scenes = std::string(std::getenv("ZT_SOURCE_DIR")) + "/content/data/scenes/";
+    const std::string scenes = BundledScenes();
     std::map<std::string, sPoint> at;
     std::string error;
-    ASSERT_TRUE(ScreenPointsOf(scenes,
-                               {{"name_ok", {"messages", "edit_box/window_profile_small_q/ok"}},
-                                {"document_ok", {"story", "document_welcome/back/ok"}},
-                                {"shadow", {"between", "map/shadow/location2"}}},
+    ASSERT_TRUE(ScreenPointsOf(scenes, NewPlayerTargets({{"shadow", {"between", "map/shadow/location2"}}}),
                                at, error))
         << error;
 
@@ -55,7 +52,7 @@ TEST(ZtShadow, AClickOnAClosedLocationsShadowGivesTheAssistantsLineAndTheArrowAt
     cPlayer player(trace, display, window);
     cPhotographer photograph(player);
 
-    ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Ivo", at["name_ok"], at["document_ok"])) << zt.Describe();
+    ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Ivo", at["name_ok"], at["welcome_ok"])) << zt.Describe();
     // The story holds the map until its first errands are done.
     ASSERT_TRUE(ToTheMapSkippingFirstErrands(player, trace, scenes)) << zt.Describe();
     std::this_thread::sleep_for(1500ms);

@@ -41,7 +41,7 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
     const std::string display = test::BundledGameDisplay(unavailable);
     if (display.empty())
         GTEST_SKIP() << unavailable;
-    const std::string scenes = std::string(std::getenv("ZT_SOURCE_DIR")) + "/content/data/scenes/";
+    const std::string scenes = BundledScenes();
 
     // Every place the player clicks, from the scene files. The cards go in pairs, as the scene deals them.
     const std::vector<std::pair<std::string, std::string>> targets = {

@@ -84,16 +84,15 @@ protected:
             GTEST_SKIP() << unavailable;
         if (test::Shell("command -v openbox").empty())
             GTEST_SKIP() << "openbox is not installed: no window manager to run the game under";
-        const std::string scenes = std::string(std::getenv("ZT_SOURCE_DIR")) + "/content/data/scenes/";
+        const std::string scenes = BundledScenes();
         std::string error;
-        ASSERT_TRUE(ScreenPointsOf(scenes,
-                                   {{"name_ok", {"messages", "edit_box/window_profile_small_q/ok"}},
-                                    {"document_ok", {"story", "document_welcome/back/ok"}},
-                                    {"options", {"mainmenu", "mainmenu/main_menu_back/options"}},
-                                    {"full_screen", {"options", "options/window_options/fullscreen"}},
-                                    {"help", {"options", "options/window_options/help"}},
-                                    {"close", {"options", "options/window_options/close"}}},
-                                   at, error))
+        ASSERT_TRUE(ScreenPointsOf(
+            scenes,
+            NewPlayerTargets({{"options", {"mainmenu", "mainmenu/main_menu_back/options"}},
+                              {"full_screen", {"options", "options/window_options/fullscreen"}},
+                              {"help", {"options", "options/window_options/help"}},
+                              {"close", {"options", "options/window_options/close"}}}),
+            at, error))
             << error;
         display = own.Start(kDisplayWidth, kDisplayHeight, error);
         ASSERT_FALSE(display.empty()) << error;
@@ -103,7 +102,7 @@ protected:
         ASSERT_NE(window, 0u) << error;
         trace = std::make_unique<cTrace>(zt);
         player = std::make_unique<cPlayer>(*trace, display, window);
-        ASSERT_TRUE(FirstStartToMainMenu(*player, *trace, "Wim", at["name_ok"], at["document_ok"]))
+        ASSERT_TRUE(FirstStartToMainMenu(*player, *trace, "Wim", at["name_ok"], at["welcome_ok"]))
             << zt.Describe();
     }
 

@@ -346,6 +346,21 @@ inline bool ScreenPointsOf(const std::string& scenes, const std::map<std::string
     return true;
 }
 
+// The bundled scenes' folder, where the display tests find the points they click.
+inline std::string BundledScenes() {
+    return std::string(std::getenv("ZT_SOURCE_DIR")) + "/content/data/scenes/";
+}
+
+// A test's own targets with those of a new player's way into Palm Cove: the name question's OK, the welcome
+// document's OK, Palm Cove on the map and the level goals' OK.
+inline std::map<std::string, sTarget> NewPlayerTargets(std::map<std::string, sTarget> own) {
+    own.insert({{"name_ok", {"messages", "edit_box/window_profile_small_q/ok"}},
+                {"welcome_ok", {"story", "document_welcome/back/ok"}},
+                {"location1", {"between", "map/zoom_parent/zoom_parent_scale/location1"}},
+                {"goals_ok", {"level_goals", "window_goals/window_goal/ok"}}});
+    return own;
+}
+
 // Clicks at the point until the line comes (each click waits `wait` for it), at most `attempts` times.
 inline bool ClickUntil(cPlayer& player, cTrace& trace, const sPoint& point, const std::string& line,
                        int attempts, std::chrono::milliseconds wait) {
