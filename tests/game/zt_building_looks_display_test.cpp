@@ -133,9 +133,9 @@ TEST(ZtBuildingLooks, EveryBuildPageEveryKindsActionPageAndABrokenShop) {
         photograph(std::string("page_6_") + kind.kind);
     }
 
-    // A click on the broken shop starts its repair, which takes its two materials.
-    ASSERT_TRUE(player.Click(Cell(5, 2))) << zt.Describe();
-    ASSERT_TRUE(trace.Ever("level: materials 498", 30s)) << zt.Describe();
+    // A click on the broken shop starts its repair, which takes its two materials. On a loaded machine the
+    // one click right after the last action page's was seen to start nothing: click again until it does.
+    ASSERT_TRUE(ClickUntil(player, trace, Cell(5, 2), "level: materials 498", 5, 10s)) << zt.Describe();
     player.MoveTo(kQuietCorner);
     photograph("repairing");
 
