@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -79,6 +80,10 @@ TEST_F(SceneThreadsTest, WorkerPostsTenThousandSubtreesWhileTheMainThreadRuns) {
         ++frames;
         if (posted && frames > 1000000)
             break;
+        // The scene lock is not fair: a main thread that takes it again at once can leave the poster
+        // waiting for most frames, and on an idle machine under the thread checker the test then ran for
+        // minutes. A short rest between frames lets the worker post while the frames still run beside it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     worker.join();
     Frame(); // carries out the last deferred deletions
