@@ -21,13 +21,15 @@
 #include "source/singleton.h"
 #include "source/windows/game_window.h"
 #include "tests/content/content_fixture.h"
+#include "tests/content/content_screen_fixture.h"
 #include "tests/support/test_pictures.h"
 
 namespace {
 
 using namespace platform;
 
-constexpr uint32_t kWidth = 1024, kHeight = 768;
+using content_test::kHeight;
+using content_test::kWidth;
 constexpr float kFrame = 1.0f / 30.0f;
 
 // A part of a drawn screen, cut out around a point.
@@ -99,40 +101,8 @@ void ExpectAllApart(const std::vector<sCut>& cuts, float least, const char* what
     std::printf("%s: the closest pair, %s, differs in %.0f%% of its pixels\n", what, pair.c_str(), closest * 100);
 }
 
-class ContentBuildingPictures : public ::testing::Test {
+class ContentBuildingPictures : public content_test::cScreenPixelsTest {
 protected:
-    void SetUp() override {
-        std::string error;
-        cGpuDevice* device = CreateOffscreenGpuDevice(kWidth, kHeight, &error);
-        ASSERT_NE(device, nullptr) << error;
-        graphics = cGraphics::Create();
-        ASSERT_TRUE(graphics->AttachDevice(device));
-        graphics->InitShaders(0x200, 0x200);
-        manager = cGameObjectManager::Create();
-        content_test::Mount(content_test::ContentFolder());
-        std::map<std::string, std::string> cursors;
-        config = content_test::LoadGameConfig(fonts, cursors);
-        ASSERT_NE(config, nullptr);
-        for (const auto& font : fonts) {
-            cFontResource* resource = FindResource<cFontResource>(font.second);
-            cGraphicsText::Instance()->SetFont(font.first, resource);
-            ReleaseResource(resource);
-        }
-        manager->Update(0.0f);
-        cCamera& camera = manager->GetCamera()->camera;
-        camera.SetOrtho(0.0f, 0.0f, float(kWidth), float(kHeight), 1.0f, 2000.0f);
-        cMatrix eye;
-        eye.Translation(cVector3d(0.0f, 0.0f, -1800.0f));
-        eye.LookAt(cVector3d(0.0f, 0.0f, 0.0f));
-        camera.SetTransform(eye);
-    }
-    void TearDown() override {
-        if (manager)
-            DeleteSceneObjects(*manager);
-        ReleaseResource(config);
-        SingletoneBase::DestroyAll();
-    }
-
     // A window of the description, shown and run until its clips have brought it in.
     cGameWindow* BringIn(const std::string& name, const sObjectDesc* root) {
         cGameWindow* window = new cGameWindow(name, nullptr, true);
@@ -174,11 +144,6 @@ protected:
             if (cGameObject* object = window->node->FindChildByPath(page))
                 object->SetVisible(shown == page);
     }
-
-    cGraphics* graphics = nullptr;
-    cGameObjectManager* manager = nullptr;
-    cXmlResource* config = nullptr;
-    std::map<int, std::string> fonts;
 };
 
 TEST_F(ContentBuildingPictures, EveryBuildButtonAndEveryDeedShowsAPictureOfItsOwn) {

@@ -29,13 +29,15 @@
 #include "source/string_utils.h"
 #include "source/windows/game_window.h"
 #include "tests/content/content_fixture.h"
+#include "tests/content/content_screen_fixture.h"
 #include "tests/support/test_pictures.h"
 
 namespace {
 
 using namespace platform;
 
-constexpr uint32_t kWidth = 1024, kHeight = 768;
+using content_test::kHeight;
+using content_test::kWidth;
 constexpr float kFrame = 1.0f / 30.0f;
 
 const char* const kScreens[] = {"game_loading", "mainmenu",     "mb_yn",        "edit_box",   "options",
@@ -43,42 +45,8 @@ const char* const kScreens[] = {"game_loading", "mainmenu",     "mb_yn",        
                                 "research_lab", "level_done",   "interface",    "location1",  "ispy_beach",
                                 "cards_shells"};
 
-class ContentScenePixels : public ::testing::Test {
+class ContentScenePixels : public content_test::cScreenPixelsTest {
 protected:
-    void SetUp() override {
-        std::string error;
-        cGpuDevice* device = CreateOffscreenGpuDevice(kWidth, kHeight, &error);
-        ASSERT_NE(device, nullptr) << error;
-        graphics = cGraphics::Create();
-        ASSERT_TRUE(graphics->AttachDevice(device));
-        graphics->InitShaders(0x200, 0x200);
-        // The scene manager brings the scene description type and the object factory before the mount.
-        manager = cGameObjectManager::Create();
-        content_test::Mount(content_test::ContentFolder());
-        std::map<std::string, std::string> cursors;
-        config = content_test::LoadGameConfig(fonts, cursors);
-        ASSERT_NE(config, nullptr);
-        for (const auto& font : fonts) {
-            cFontResource* resource = FindResource<cFontResource>(font.second);
-            EXPECT_EQ(cGraphicsText::Instance()->SetFont(font.first, resource), font.first) << font.second;
-            ReleaseResource(resource);
-        }
-        manager->Update(0.0f);
-        // The interface screen seen from in front of the origin, as the game's start sets its camera up.
-        cCamera& camera = manager->GetCamera()->camera;
-        camera.SetOrtho(0.0f, 0.0f, float(kWidth), float(kHeight), 1.0f, 2000.0f);
-        cMatrix eye;
-        eye.Translation(cVector3d(0.0f, 0.0f, -1800.0f));
-        eye.LookAt(cVector3d(0.0f, 0.0f, 0.0f));
-        camera.SetTransform(eye);
-    }
-    void TearDown() override {
-        if (manager)
-            DeleteSceneObjects(*manager);
-        ReleaseResource(config);
-        SingletoneBase::DestroyAll();
-    }
-
     // The screen's window, shown and run until its clips have brought it in (at most ten seconds).
     cGameWindow* BringIn(const std::string& scene) {
         cResourceRef<cSceneResource> description(scene);
@@ -111,11 +79,6 @@ protected:
         }
         return pixels;
     }
-
-    cGraphics* graphics = nullptr;
-    cGameObjectManager* manager = nullptr;
-    cXmlResource* config = nullptr;
-    std::map<int, std::string> fonts;
 };
 
 // Whether two pixels differ by more than a level or two in a channel.
