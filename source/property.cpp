@@ -162,6 +162,18 @@ void PropertyValueAccessor<bool>::Get(std::string& out) {
     out = value ? "true" : "false";
 }
 
+void PropertyValueAccessor<float>::Set(const std::string& text) {
+    float value = ParseFloatPrefix(text);
+    if (!m_setter.IsNull())
+        m_setter->Invoke(value);
+}
+void PropertyValueAccessor<float>::Get(std::string& out) {
+    float value = 0.0f;
+    if (!m_getter.IsNull())
+        m_getter->Invoke(value);
+    out = FormatFloat(value);
+}
+
 void PropertyValueAccessor<std::string>::Set(const std::string& text) {
     if (m_setter.IsNull())
         return;
@@ -228,6 +240,10 @@ void PropertySet::BindIntAccessor(const std::string& name, const cDelegateHolder
 void PropertySet::BindBoolAccessor(const std::string& name, const cDelegateHolder<bool&>& getter,
                                    const cDelegateHolder<bool&>& setter) {
     m_entries[name].SetModifier(cSharedPtr<PropertyValue>(new PropertyValueAccessor<bool>(getter, setter)));
+}
+void PropertySet::BindFloatAccessor(const std::string& name, const cDelegateHolder<float&>& getter,
+                                    const cDelegateHolder<float&>& setter) {
+    m_entries[name].SetModifier(cSharedPtr<PropertyValue>(new PropertyValueAccessor<float>(getter, setter)));
 }
 void PropertySet::BindAccessor(const std::string& name, const cDelegateHolder<std::string&>& getter,
                                const cDelegateHolder<std::string&>& setter) {

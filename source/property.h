@@ -93,6 +93,18 @@ private:
     cDelegateHolder<bool&> m_setter;
 };
 
+template <> class PropertyValueAccessor<float> : public PropertyValue {
+public:
+    PropertyValueAccessor(const cDelegateHolder<float&>& getter, const cDelegateHolder<float&>& setter)
+        : m_getter(getter), m_setter(setter) {}
+    void Set(const std::string& text) override;
+    void Get(std::string& out) override;
+
+private:
+    cDelegateHolder<float&> m_getter;
+    cDelegateHolder<float&> m_setter;
+};
+
 template <> class PropertyValueAccessor<std::string> : public PropertyValue {
 public:
     PropertyValueAccessor(const cDelegateHolder<std::string&>& getter,
@@ -139,6 +151,8 @@ public:
                          const cDelegateHolder<int&>& setter);
     void BindBoolAccessor(const std::string& name, const cDelegateHolder<bool&>& getter,
                           const cDelegateHolder<bool&>& setter);
+    void BindFloatAccessor(const std::string& name, const cDelegateHolder<float&>& getter,
+                           const cDelegateHolder<float&>& setter);
     void BindAccessor(const std::string& name, const cDelegateHolder<std::string&>& getter,
                       const cDelegateHolder<std::string&>& setter);
 

@@ -153,8 +153,11 @@ struct AccessorTarget {
     void SetValue(int& in) { value = in; }
     void GetText(std::string& out) { out = text; }
     void SetText(std::string& in) { text = in; }
+    void GetRatio(float& out) { out = ratio; }
+    void SetRatio(float& in) { ratio = in; }
     int value = 5;
     std::string text = "hello";
+    float ratio = 0.25f;
 };
 
 TEST(PropertySet, AccessorsAndEmptyHolders) {
@@ -175,15 +178,41 @@ TEST(PropertySet, AccessorsAndEmptyHolders) {
     // Empty getter and setter: Set is ignored, Get reports 0 / false / leaves the text alone.
     set.BindIntAccessor("empty_int", cDelegateHolder<int&>(), cDelegateHolder<int&>());
     set.BindBoolAccessor("empty_bool", cDelegateHolder<bool&>(), cDelegateHolder<bool&>());
+    set.BindFloatAccessor("empty_float", cDelegateHolder<float&>(), cDelegateHolder<float&>());
     set.BindAccessor("empty_text", cDelegateHolder<std::string&>(), cDelegateHolder<std::string&>());
     set.Set("empty_int", "9");
     set.Get("empty_int", out);
     EXPECT_EQ(out, "0");
     set.Get("empty_bool", out);
     EXPECT_EQ(out, "false");
+    set.Set("empty_float", "9.5");
+    set.Get("empty_float", out);
+    EXPECT_EQ(out, "0.000000");
     out = "unchanged";
     set.Get("empty_text", out);
     EXPECT_EQ(out, "unchanged");
+}
+
+// A float behind a getter and setter reads and writes the same text as a float bound by address, and a
+// binding made after a text value takes it over through the setter.
+TEST(PropertySet, AFloatAccessorReadsAndWritesAsABoundFloat) {
+    AccessorTarget target;
+    PropertySet set;
+    set.Set("ratio", "1.5");
+    set.BindFloatAccessor("ratio", MemberDelegate(&target, &AccessorTarget::GetRatio),
+                          MemberDelegate(&target, &AccessorTarget::SetRatio));
+    EXPECT_FLOAT_EQ(target.ratio, 1.5f);
+    float plain = 0.0f;
+    set.BindFloat("plain", &plain);
+    for (const char* input : {"0.5", "abc", "  -2.25xyz", "1e39", "0x1p-2", "120"}) {
+        set.Set("ratio", input);
+        set.Set("plain", input);
+        std::string viaAccessor, viaAddress;
+        ASSERT_TRUE(set.Get("ratio", viaAccessor));
+        ASSERT_TRUE(set.Get("plain", viaAddress));
+        EXPECT_EQ(viaAccessor, viaAddress) << input;
+        EXPECT_EQ(target.ratio, plain) << input;
+    }
 }
 
 } // namespace
