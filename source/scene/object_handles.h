@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "source/delegate.h"
+
 class cGameObject;
 
 // The object's handle, given on first request; 0 for null.
@@ -32,3 +34,28 @@ public:
 private:
     int32_t m_handle = 0;
 };
+
+// A delegate bound to a scene object through its handle, for a connection that may outlive its target (an
+// event of another window, a callback kept by the panel): it calls the object while it lives and does
+// nothing once the object is deleted or has let its handle go, so no one has to take it back by hand. The
+// event table that holds it releases it when the other end goes. C must be complete where it is bound.
+template <class C, class T, class R = void> class cObjectDelegate : public cDelegate<T> {
+public:
+    using Method = R (C::*)(T);
+    cObjectDelegate(Method method, C* object) : m_method(method), m_target(object) {}
+    // The target while it lives, else null: a newer object at the dead one's address is never taken for it.
+    const void* GetObject() const override { return m_target.Get(); }
+    sMethodId GetMethod() const override { return sMethodId::Of(m_method); }
+    void Invoke(T arg) override {
+        if (C* object = m_target.Get())
+            (object->*m_method)(static_cast<T>(arg));
+    }
+
+private:
+    Method m_method;
+    cObjectRef<C> m_target;
+};
+
+template <class C, class T, class R> cDelegateHolder<T> ObjectDelegate(C* object, R (C::*method)(T)) {
+    return cDelegateHolder<T>(new cObjectDelegate<C, T, R>(method, object));
+}

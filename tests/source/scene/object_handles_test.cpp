@@ -1,11 +1,13 @@
 // Handles of scene objects for scripts: one per live object, stable while it lives, never the handle of
-// another object, and finding nothing once the object is gone.
+// another object, and finding nothing once the object is gone; and the delegates bound by handle, which call
+// their object while it lives and nothing afterwards.
 #include "source/scene/object_handles.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
+#include <string>
 
 #include "source/scene/game_object.h"
 
@@ -38,6 +40,58 @@ TEST(ObjectHandles, NameLiveObjectsOnly) {
         EXPECT_TRUE(seen.insert(handle).second) << handle;
         EXPECT_EQ(FindObjectByHandle(handle), &later);
     }
+}
+
+// A window that counts the clicks it hears; the count lives outside it, to be read after it is gone.
+class cListener : public cGameObject {
+public:
+    cListener(const std::string& name, int* heard) : cGameObject(name, nullptr), m_heard(heard) {}
+    void OnClick(cGameObject*) { ++*m_heard; }
+
+private:
+    int* m_heard;
+};
+
+TEST(ObjectDelegate, CallsItsObjectWhileItLivesAndNothingOnceItIsGone) {
+    int heard = 0;
+    cGameObject button("button", nullptr);
+    cListener* listener = new cListener("listener", &heard);
+    button.SetEventHandler("on_click", ObjectDelegate(listener, &cListener::OnClick));
+    button.FireEvent("on_click");
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(button.events["on_click"]->GetObject(), listener);
+    EXPECT_TRUE(DelegateHoldersEqual(button.events["on_click"], ObjectDelegate(listener, &cListener::OnClick)));
+
+    // The listener deleted while the button stays: the button's click reaches nothing (ASan watches), and the
+    // entry names no object, so no later object is taken for the dead one.
+    delete listener;
+    button.FireEvent("on_click");
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(button.events["on_click"]->GetObject(), nullptr);
+
+    // An object that has let its handle go on its way out is not called either.
+    cListener leaving("leaving", &heard);
+    button.SetEventHandler("on_click", ObjectDelegate(&leaving, &cListener::OnClick));
+    ReleaseObjectHandle(&leaving);
+    button.FireEvent("on_click");
+    EXPECT_EQ(heard, 1);
+}
+
+// The button deleted first takes its connection with it; the listener stays whole and callable.
+TEST(ObjectDelegate, TheSourceGoingFirstReleasesTheConnection) {
+    int heard = 0;
+    cListener listener("listener", &heard);
+    tObjectHandler kept = ObjectDelegate(&listener, &cListener::OnClick);
+    {
+        cGameObject button("button", nullptr);
+        button.SetEventHandler("on_click", kept);
+        button.FireEvent("on_click");
+        EXPECT_EQ(kept.UseCount(), 2);
+    }
+    EXPECT_EQ(kept.UseCount(), 1) << "the button's event table let its connection go";
+    EXPECT_EQ(heard, 1);
+    kept->Invoke(nullptr);
+    EXPECT_EQ(heard, 2);
 }
 
 } // namespace
