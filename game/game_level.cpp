@@ -91,18 +91,39 @@ const sLevelFunction kFunctions[] = {
     {"level_setting", &cGameLevel::LuaLevelSetting},
 };
 
-// The handler bound to the event belongs to the object.
-bool BoundTo(const tObjectHandler& handler, const void* object) {
-    return !handler.IsNull() && handler->GetObject() == object;
+// A level property that another object keeps (the player's game state, the panel's goals): the owner is
+// found again at every read and write, so a script never reaches one that has gone or been replaced.
+// Without an owner a read gives 0 and a write does nothing.
+template <class Owner, class T> class cCurrentField : public cDelegate<T&> {
+public:
+    using Find = Owner* (*)();
+    cCurrentField(Find find, T Owner::*field, bool write) : m_find(find), m_field(field), m_write(write) {}
+    const void* GetObject() const override { return reinterpret_cast<const void*>(m_find); }
+    sMethodId GetMethod() const override { return sMethodId::Of(m_field); }
+    void Invoke(T& value) override {
+        Owner* owner = m_find();
+        if (!owner)
+            return;
+        if (m_write)
+            owner->*m_field = value;
+        else
+            value = owner->*m_field;
+    }
+
+private:
+    Find m_find;
+    T Owner::*m_field;
+    bool m_write;
+};
+
+template <class Owner, class T>
+cDelegateHolder<T&> CurrentField(Owner* (*find)(), T Owner::*field, bool write) {
+    return cDelegateHolder<T&>(new cCurrentField<Owner, T>(find, field, write));
 }
 
-// Takes the object's handler of the event back when it is this level's.
-void Unbind(cGameObject* target, const std::string& eventName, const void* level) {
-    if (!target)
-        return;
-    auto found = target->events.find(eventName);
-    if (found != target->events.end() && BoundTo(found->second, level))
-        found->second.Release();
+cGoals* CurrentGoals() {
+    cGamePanel* panel = cGamePanel::GetCurrent();
+    return panel ? &panel->goals : nullptr;
 }
 
 bool Learned(const cGameState* state, const std::string& research) {
@@ -190,13 +211,13 @@ cGameLevel::cGameLevel(const std::string& levelName, const sLevelDesc& descripti
     grid.onBuildEvent = MemberDelegate(this, &cGameLevel::OnGridBuild);
     grid.Load(this, node->FindChild("field"));
 
-    // The panel's build buttons enter and leave this level's placement mode.
-    m_buildModeHandler = MemberDelegate(this, &cGameLevel::OnBuildMode);
-    m_cancelBuildHandler = MemberDelegate(this, &cGameLevel::OnCancelBuildMode);
+    // The panel's build buttons enter and leave this level's placement mode. The panel, its options, the
+    // goals and the results window outlive the level: what the level binds there is bound by handle
+    // (ObjectDelegate), so it calls nothing once the level is gone, and a newer level rebinds them.
     if (panel) {
         panel->hud.SetWorkersText(0, 0);
-        panel->SetEventHandler("on_build", m_buildModeHandler);
-        panel->SetEventHandler("on_cancel_build", m_cancelBuildHandler);
+        panel->SetEventHandler("on_build", ObjectDelegate(this, &cGameLevel::OnBuildMode));
+        panel->SetEventHandler("on_cancel_build", ObjectDelegate(this, &cGameLevel::OnCancelBuildMode));
     }
 
     // Before the script runs: its functions, the properties it reads and the rescue rewards it may change
@@ -218,7 +239,6 @@ cGameLevel::cGameLevel(const std::string& levelName, const sLevelDesc& descripti
 
     // From here this is the running level: the walkers and the level functions find it, and a closed level
     // left from before goes.
-    goalClosedCallback = MemberDelegate(this, &cGameLevel::OnGoalClosed);
     passerTimer = 0.0f;
     drowningAllowed = true;
     g_walkersLevel = this;
@@ -230,19 +250,17 @@ cGameLevel::cGameLevel(const std::string& levelName, const sLevelDesc& descripti
     // The sounds, and the in-game options' restart and map buttons bound to this level.
     FillSoundEffects();
     demolishAllowed = false;
-    m_restartHandler = MemberDelegate(this, &cGameLevel::OnRestart);
-    m_mapHandler = MemberDelegate(this, &cGameLevel::OnMap);
-    m_resultsHandler = MemberDelegate(this, &cGameLevel::OnResultsClosed);
     if (panel && panel->inGameOptions) {
-        panel->inGameOptions->SetEventHandler("on_restart", m_restartHandler);
-        panel->inGameOptions->SetEventHandler("on_map", m_mapHandler);
+        panel->inGameOptions->SetEventHandler("on_restart", ObjectDelegate(this, &cGameLevel::OnRestart));
+        panel->inGameOptions->SetEventHandler("on_map", ObjectDelegate(this, &cGameLevel::OnMap));
     }
 }
 
 cGameLevel::~cGameLevel() {
-    // The panel, its options, the goals and the results window may outlive the level: nothing there may
-    // call it any more. A newer level that bound its own handlers keeps them.
-    UnbindHandlers();
+    // Its handle goes first: the connections other windows hold to the level go quiet before anything
+    // below (the placement's cancel, the popups' deletion) fires them, so a level on its way out is never
+    // called. A newer level's handlers are its own and stay.
+    ReleaseObjectHandle(this);
     // A road, build or demolish mode ends with its level: its cursor and preview must not stay over the map.
     // A newer level already current keeps whatever mode its player chose.
     if (cGamePanel* panel = Panel(); panel && (g_currentLevel == this || !g_currentLevel))
@@ -252,9 +270,6 @@ cGameLevel::~cGameLevel() {
     for (cGameObject* popup : scriptPopups)
         delete popup;
     scriptPopups.clear();
-    cGamePanel* panel = Panel();
-    if (panel && panel->hud.extraIncomeObject == this)
-        panel->hud.extraIncomeObject = nullptr;
     if (g_currentLevel == this)
         g_currentLevel = nullptr;
     DeleteAllPointers(timedEvents);
@@ -269,20 +284,6 @@ cGameLevel::~cGameLevel() {
     fallList.clear();
     if (cLevelScript* levelScript = cLevelScript::Peek())
         levelScript->ClearLevel(this);
-}
-
-void cGameLevel::UnbindHandlers() {
-    if (cGame* game = cGame::GetCurrent())
-        Unbind(game->resultsWindow.load(std::memory_order_acquire), "on_close", this);
-    cGamePanel* panel = Panel();
-    if (!panel)
-        return;
-    Unbind(panel, "on_build", this);
-    Unbind(panel, "on_cancel_build", this);
-    Unbind(panel->inGameOptions, "on_restart", this);
-    Unbind(panel->inGameOptions, "on_map", this);
-    if (BoundTo(panel->goals.closedCallback, this))
-        panel->goals.closedCallback.Release();
 }
 
 bool cGameLevel::OwnsPanel() const {
@@ -325,25 +326,26 @@ void cGameLevel::BindProperties() {
                             MemberDelegate(this, &cGameLevel::SetRoadLoad));
     properties.BindFloat("road_speed", &s_roadSpeed);
     properties.BindFloat("drown_probability", &drownProbability);
-    cGameState* state = cGameState::GetCurrent();
-    if (state) {
-        properties.BindInt("max_people", &state->maxPeople);
-        properties.BindInt("initial_people", &state->initialPeople);
-    }
-    if (cGamePanel* panel = Panel()) {
-        properties.BindFloat("gold_time", &panel->goals.goldTime);
-        properties.BindFloat("silver_time", &panel->goals.silverTime);
-        properties.BindFloat("bronze_time", &panel->goals.bronzeTime);
-    }
+    const auto stateInt = [this](const char* property, int cGameState::*field) {
+        properties.BindIntAccessor(property, CurrentField(&cGameState::GetCurrent, field, false),
+                                   CurrentField(&cGameState::GetCurrent, field, true));
+    };
+    const auto goalsTime = [this](const char* property, float cGoals::*field) {
+        properties.BindFloatAccessor(property, CurrentField(&CurrentGoals, field, false),
+                                     CurrentField(&CurrentGoals, field, true));
+    };
+    stateInt("max_people", &cGameState::maxPeople);
+    stateInt("initial_people", &cGameState::initialPeople);
+    goalsTime("gold_time", &cGoals::goldTime);
+    goalsTime("silver_time", &cGoals::silverTime);
+    goalsTime("bronze_time", &cGoals::bronzeTime);
     properties.BindFloat("refill_check", &refillCheck);
     properties.BindFloat("repair_check", &repairCheck);
     properties.BindFloat("drown_check", &drownCheck);
     properties.BindFloat("random_event_check", &randomEventCheck);
-    if (state) {
-        properties.BindInt("money", &state->money);
-        properties.BindInt("workers", &state->workers);
-        properties.BindInt("materials", &state->materials);
-    }
+    stateInt("money", &cGameState::money);
+    stateInt("workers", &cGameState::workers);
+    stateInt("materials", &cGameState::materials);
 }
 
 void cGameLevel::SetRoadLoad(std::string& name) {
@@ -787,7 +789,7 @@ bool cGameLevel::UpdateAppear(float dt) {
 void cGameLevel::OpenGoals() {
     if (cGamePanel* panel = Panel())
         if (OwnsPanel())
-            panel->goals.ShowWindow(goalClosedCallback);
+            panel->goals.ShowWindow(ObjectDelegate(this, &cGameLevel::OnGoalClosed));
 }
 
 bool cGameLevel::UpdateDisappear(float dt) {
@@ -863,7 +865,7 @@ void cGameLevel::LuaLevelComplete(cScriptCallback&) {
         complete = true;
         cGame* game = cGame::GetCurrent();
         if (cResultsWindow* results = game ? game->resultsWindow.load(std::memory_order_acquire) : nullptr) {
-            results->SetEventHandler("on_close", m_resultsHandler);
+            results->SetEventHandler("on_close", ObjectDelegate(this, &cGameLevel::OnResultsClosed));
             results->levelDesc = levelDesc;
             results->Show();
         }

@@ -225,7 +225,6 @@ public:
     bool startAllowed = false;
     bool started = false;
     bool demolishAllowed = false;
-    tObjectHandler goalClosedCallback;
     float repairFactor = 1.0f;
     float buildFactor = 1.0f;
     float upgradeFactor = 1.0f;
@@ -272,8 +271,6 @@ private:
     cGameObject* MakeFromScene(const std::string& objectName, const std::string& sceneName);
     // Takes the passers-by's figure scenes and every model they name.
     void KeepFiguresLoaded();
-    // Handlers this level bound that still point to it are taken back.
-    void UnbindHandlers();
     // The level is the one the panel serves.
     bool OwnsPanel() const;
     // The property "road_load".
@@ -281,10 +278,4 @@ private:
     // Drowning: the figure shows at the cell, struggling.
     void PlaceFigure(cGameObject* figure, int32_t cell);
     void UpdateHelicopter(float dt, cGameObject* figure);
-
-    tObjectHandler m_buildModeHandler;
-    tObjectHandler m_cancelBuildHandler;
-    tObjectHandler m_restartHandler;
-    tObjectHandler m_mapHandler;
-    tObjectHandler m_resultsHandler;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "source/dsound/sound_resource.h"
+#include "source/scene/object_handles.h"
 
 class cBuilding;
 class cGameObject;
@@ -95,8 +96,8 @@ public:
     // The play time and the time of the medal still to be had.
     cGameObject* timeLines[2] = {nullptr, nullptr};
     // The object that plays its clip "income" at the end of each income cycle beside the HUD's own (the
-    // running level); null when none.
-    cGameObject* extraIncomeObject = nullptr;
+    // running level); null when none or once it is gone.
+    cObjectRef<cGameObject> extraIncomeObject;
     cGameObject* noMaterialNotes[2] = {nullptr, nullptr};
     cGameObject* arrivalObjects[2] = {nullptr, nullptr};
     cGameObject* plusIndicator = nullptr;

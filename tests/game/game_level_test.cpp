@@ -1,11 +1,13 @@
 // The level screen from the game object on the headless engine: a level started from the level map with its
 // scene, grid, properties, sound effects, periodic events and script, the script's callbacks in their order,
 // completion and its results, the way back to the map with every pointer and handler taken back, restarts,
-// and one level following another on the same panel.
+// one level following another on the same panel, a level deleted under the windows it was bound to, and the
+// level's properties that the player and the panel hold.
 #include "game/game_level.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "game/building_manager.h"
 #include "game/game.h"
 #include "game/level_event.h"
+#include "source/profile_manager.h"
+#include "source/scene/object_handles.h"
 #include "source/windows/game_panel.h"
 #include "source/windows/global_panel.h"
 #include "source/windows/in_game_options.h"
@@ -213,7 +217,8 @@ TEST_F(GameLevelTest, BackOnTheMapEveryPointerAndHandlerIsTakenBack) {
     cGameLevel* level = RunFromMap("isle");
     Play(level);
     ASSERT_TRUE(Complete());
-    panel->goals.ShowWindow(MemberDelegate(level, &cGameLevel::OnGoalClosed));
+    // The restart click opens the goals again, their closing bound to the level.
+    panel->inGameOptions->FireEvent("on_restart");
     level->OnMap(nullptr);
     EXPECT_TRUE(map->IsUp());
     for (int i = 0; i < 12 && cGameLevel::GetCurrent(); ++i)
@@ -251,6 +256,137 @@ TEST_F(GameLevelTest, ARunningLevelDeletedUnderTheGameIsNoLongerReached) {
     for (int i = 0; i < 3; ++i)
         Step();
     EXPECT_EQ(game->level, nullptr);
+}
+
+// What the level binds on the windows that outlive it is bound by handle: a level deleted while the panel,
+// its options, the goals and the results window stay is reached by none of their events (ASan watches), each
+// fired the way the player's click fires it.
+TEST_F(GameLevelTest, ALevelDeletedUnderThePanelIsReachedByNoneOfItsEvents) {
+    Start();
+    cGameLevel* isle = RunFromMap("isle");
+    ASSERT_NE(isle, nullptr);
+    Play(isle);
+    ASSERT_TRUE(Complete()); // the results window's close is bound to the level
+    panel->inGameOptions->FireEvent("on_restart");
+    ASSERT_TRUE(panel->goals.windowOpen) << "the restart opened the goals, their closing bound to the level";
+    ASSERT_FALSE(panel->events["on_build"].IsNull());
+    ASSERT_EQ(panel->events["on_build"]->GetObject(), isle);
+
+    const size_t calls = g_calls.size();
+    delete isle;
+    EXPECT_EQ(panel->events["on_build"]->GetObject(), nullptr) << "the connection names no object now";
+    const struct {
+        const char* what;
+        std::function<void()> fire;
+    } firings[] = {
+        {"road mode on (on_build)", [this] { panel->placement.SetMode(nullptr, cPlacementControl::kRoad); }},
+        {"road mode off (on_cancel_build)",
+         [this] { panel->placement.SetMode(nullptr, cPlacementControl::kRoad); }},
+        {"restart", [this] { panel->inGameOptions->FireEvent("on_restart"); }},
+        {"back to the map", [this] { panel->inGameOptions->FireEvent("on_map"); }},
+        {"results closed", [this] { results->FireEvent("on_close"); }},
+        {"goals closed", [this] { panel->goals.CloseWindow(); }},
+    };
+    for (const auto& firing : firings) {
+        firing.fire();
+        EXPECT_EQ(g_calls.size(), calls) << firing.what;
+    }
+    EXPECT_FALSE(panel->goals.windowOpen);
+    for (int i = 0; i < 3; ++i)
+        Step();
+    EXPECT_EQ(g_calls.size(), calls);
+}
+
+// A newer level binds its own handlers; the older one going afterwards leaves them bound and working.
+TEST_F(GameLevelTest, ANewerLevelsHandlersWorkAfterTheOlderLevelHasGone) {
+    Write("reef.lua", "function Initialize() mark('reef Initialize') end\n"
+                      "function on_goal_closed() mark('reef on_goal_closed') end\n"
+                      "function OnLevelComplete() mark('reef OnLevelComplete') end\n");
+    Start();
+    cGameLevel* isle = RunFromMap("isle");
+    Play(isle);
+    ASSERT_TRUE(Run(Lua(), "load_level('reef')"));
+    cGameLevel* reef = game->level;
+    ASSERT_NE(reef, isle);
+    cObjectRef<cGameLevel> old(isle);
+    for (int i = 0; i < 12 && old; ++i)
+        Step();
+    ASSERT_EQ(old.Get(), nullptr) << "the older level is deleted";
+    ASSERT_EQ(cGameLevel::GetCurrent(), reef);
+
+    g_calls.clear();
+    panel->inGameOptions->FireEvent("on_restart");
+    ASSERT_TRUE(panel->goals.windowOpen);
+    panel->goals.CloseWindow();
+    ASSERT_TRUE(Complete());
+    results->FireEvent("on_close");
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"reef Initialize", "reef on_goal_closed", "reef OnLevelComplete"}));
+    EXPECT_EQ(panel->events["on_build"]->GetObject(), reef);
+    EXPECT_EQ(panel->events["on_cancel_build"]->GetObject(), reef);
+    EXPECT_EQ(panel->inGameOptions->events["on_map"]->GetObject(), reef);
+}
+
+// The level's properties that other objects hold (the player's money, workers, materials and people, the
+// panel's medal times) find their holder at each read and write: the level document a script loads reaches
+// the player and panel of the moment, a player chosen afterwards takes over, and once the panel or the player
+// has gone those properties read 0 and take nothing (ASan watches the writes).
+TEST_F(GameLevelTest, TheLevelsPropertiesHeldElsewhereReachTheirHolderOfTheMoment) {
+    content.AddXml("numbers", "<level><settings money=\"1234\" workers=\"3\" materials=\"40\" max_people=\"50\""
+                              " initial_people=\"7\" gold_time=\"150\" silver_time=\"200.5\""
+                              " bronze_time=\"250\"/></level>");
+    content.AddXml("more", "<level><settings money=\"99\" gold_time=\"90\" workers=\"5\"/></level>");
+    Start();
+    cGameLevel* isle = RunFromMap("isle");
+    Play(isle);
+    cScriptInterface* lua = Lua();
+    const auto setting = [&](const std::string& name) { return Eval(lua, "level_setting('" + name + "')"); };
+    ASSERT_TRUE(Run(lua, "load_xml('numbers')"));
+    const struct {
+        const char* property;
+        const char* text;
+        std::function<float()> held;
+    } cases[] = {
+        {"money", "1234", [this] { return static_cast<float>(state->money); }},
+        {"workers", "3", [this] { return static_cast<float>(state->workers); }},
+        {"materials", "40", [this] { return static_cast<float>(state->materials); }},
+        {"max_people", "50", [this] { return static_cast<float>(state->maxPeople); }},
+        {"initial_people", "7", [this] { return static_cast<float>(state->initialPeople); }},
+        {"gold_time", "150.000000", [this] { return panel->goals.goldTime; }},
+        {"silver_time", "200.500000", [this] { return panel->goals.silverTime; }},
+        {"bronze_time", "250.000000", [this] { return panel->goals.bronzeTime; }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(setting(c.property), c.text) << c.property;
+        EXPECT_FLOAT_EQ(c.held(), std::stof(c.text)) << c.property;
+    }
+
+    // Another player chosen: the level's numbers are the new player's.
+    cGameState* first = state;
+    state = Player(u"bert");
+    ASSERT_NE(state, first);
+    ASSERT_TRUE(Run(lua, "load_xml('more')"));
+    EXPECT_EQ(state->money, 99);
+    EXPECT_EQ(first->money, 1234) << "the player chosen before keeps what it had";
+    EXPECT_EQ(setting("money"), "99");
+    EXPECT_FLOAT_EQ(panel->goals.goldTime, 90.0f);
+
+    // The panel gone: its times read 0 and a write goes nowhere; the player's numbers still work.
+    game->gamePanel = nullptr;
+    delete panel;
+    panel = nullptr;
+    ASSERT_TRUE(Run(lua, "load_xml('numbers')"));
+    EXPECT_EQ(setting("gold_time"), "0.000000");
+    EXPECT_EQ(setting("bronze_time"), "0.000000");
+    EXPECT_EQ(setting("money"), "1234");
+
+    // The player gone too: every borrowed number reads 0.
+    ASSERT_TRUE(cProfileManager::Instance()->DeleteProfile(u"bert"));
+    state = nullptr;
+    ASSERT_EQ(cGameState::GetCurrent(), nullptr);
+    ASSERT_TRUE(Run(lua, "load_xml('more')"));
+    for (const char* name : {"money", "workers", "materials", "max_people", "initial_people"})
+        EXPECT_EQ(setting(name), "0") << name;
+    EXPECT_EQ(first->money, 1234);
 }
 
 TEST_F(GameLevelTest, ALevelLoadedFromAnotherKeepsThePanelWorking) {
