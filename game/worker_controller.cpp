@@ -9,8 +9,8 @@
 #include "game/map_object.h"
 #include "source/log.h"
 #include "source/scene/object_handles.h"
-#include "source/windows/game_hud.h"
 #include "source/scene/scene_resource.h"
+#include "source/windows/game_hud.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "game/worker_controller.h"
 #include "game/worker_crew.h"
 #include "source/random.h"
+#include "source/scene/object_handles.h"
 #include "source/windows/game_hud.h"
 #include "source/windows/game_panel.h"
 #include "source/windows/in_game_options.h"
@@ -442,6 +443,23 @@ TEST_F(WalkersTest, TheHudForgetsTheWorkersOfALevelThatWent) {
         EXPECT_EQ(panel->hud.GetWorkers().size(), 3u) << "round " << round;
         EXPECT_EQ(panel->hud.crew.handles.size(), 3u) << "round " << round;
     }
+}
+
+// A crew that goes lets its workers go with it: none is left walking on the level for nobody.
+TEST_F(WalkersTest, ACrewThatGoesTakesItsWorkersOffTheLevel) {
+    cGameLevel* level = nullptr;
+    ASSERT_NE(WorkSite(level, 5 * 20 + 6), nullptr);
+    std::vector<int32_t> hired;
+    {
+        cWorkerCrew crew;
+        crew.SetCount(2, level);
+        ASSERT_EQ(crew.GetWorkers().size(), 2u);
+        EXPECT_EQ(crew.GetWorkers()[0]->GetParent(), level);
+        hired = crew.handles;
+    }
+    Walk(level, 0.05f);
+    for (int32_t handle : hired)
+        EXPECT_EQ(FindObjectByHandle(handle), nullptr);
 }
 
 } // namespace
