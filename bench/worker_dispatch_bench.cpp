@@ -3,7 +3,9 @@
 // the way it was asked before: a whole-grid route search over every usable cell from each free worker's cell.
 // Two cases: the workers on the road (the first two that can go are enough) and the workers cut off from it
 // on open ground (every one is asked). Each frame begins afresh (`cGameHud::Update` forgets the frame's
-// checks). Prints the ratios (goal <= 1.0).
+// checks). The workers are the game's walking workers: a dispatch that finds them sends them on their way
+// (their route from the work place), and the baseline sends the same ones; between rounds, untimed, they are
+// released and put back where they stood. Prints the ratios (goal <= 1.0).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,8 +19,8 @@
 #include "game/game_level.h"
 #include "game/level_script.h"
 #include "game/map_object.h"
+#include "game/worker_controller.h"
 #include "source/scene/geometry_object.h"
-#include "source/scene/object_handles.h"
 #include "source/script/script_server.h"
 #include "source/windows/game_hud.h"
 
@@ -29,23 +31,10 @@ constexpr int32_t kHeight = 48;
 constexpr int32_t kRoadRow = 24;
 constexpr int kWorkers = 8;
 
-// Workers that are always free and never leave: every frame asks the same question.
-sWorkerKind WaitingKind() {
-    sWorkerKind kind;
-    kind.isFree = [](cGameObject*) {
-        return true;
-    };
-    kind.jobOf = [](cGameObject*) -> cBuilding* {
-        return nullptr;
-    };
-    kind.sendToJob = [](cGameObject*, cBuilding*, float) {
-    };
-    return kind;
-}
-
 struct sCase {
     cGameHud hud;
-    std::vector<cGameObject*> workers;
+    std::vector<cWorkerController*> workers;
+    int32_t row = 0;
 };
 
 struct sSetup {
@@ -62,21 +51,30 @@ struct sSetup {
         cCellGrid& grid = level->grid;
         for (int32_t column = 0; column < kWidth; ++column)
             grid.cells[static_cast<size_t>(kRoadRow * kWidth + column)].occupant = sCell::kRoad;
+        // The workers come from a work place on the road.
+        level->workPlaces = {sCellRect{0, kRoadRow, 1, kRoadRow + 1}};
         site = new cBuilding("site", level);
         site->footprint = sCellRect{30, kRoadRow - 3, 33, kRoadRow};
-        WorkerKind() = WaitingKind();
-        Place(onRoad, kRoadRow);
-        Place(cutOff, kRoadRow + 10);
+        Hire(onRoad, kRoadRow);
+        Hire(cutOff, kRoadRow + 10);
     }
 
-    void Place(sCase& c, int32_t row) {
-        for (int i = 0; i < kWorkers; ++i) {
-            auto* worker = new cGameObject("worker", level);
+    void Hire(sCase& c, int32_t row) {
+        c.row = row;
+        c.hud.crew.SetCount(kWorkers, level);
+        c.workers = c.hud.GetWorkers();
+        PutBack(c);
+    }
+    // Free, seen, each on its own cell of the row.
+    void PutBack(sCase& c) {
+        c.hud.ReleaseWorker(site);
+        for (size_t i = 0; i < c.workers.size(); ++i) {
+            cWorkerController* worker = c.workers[i];
+            worker->SetVisible(true);
+            worker->fading = false;
             cMatrix at;
-            at.Translation(level->grid.GetCellPosition(4 + 7 * i, row));
+            at.Translation(level->grid.GetCellPosition(4 + 7 * static_cast<int32_t>(i), c.row));
             worker->transform.SetWorldMatrix(at);
-            c.workers.push_back(worker);
-            c.hud.workers.push_back(GetObjectHandle(worker));
         }
     }
 };
@@ -86,11 +84,14 @@ sSetup& Setup() {
     return setup;
 }
 
-// The way it was: a route over every usable cell from each free worker's cell, every worker asked.
+// The way it was: a route over every usable cell from each free worker's cell, every worker asked; then the
+// first count that can go are sent, as the dispatch sends them.
 bool DispatchByRoutes(const sSetup& s, const sCase& c, int32_t count) {
-    int32_t candidates = 0;
+    std::vector<cWorkerController*> candidates;
     std::vector<cVector3d> route;
-    for (cGameObject* worker : c.workers) {
+    for (cWorkerController* worker : c.workers) {
+        if (!worker->free)
+            continue;
         const cVector3d at(worker->transform.world.m[3][0], worker->transform.world.m[3][1], 0.0f);
         int32_t column = 0, row = 0;
         if (!s.level->grid.WorldToCell(at, column, row))
@@ -98,9 +99,14 @@ bool DispatchByRoutes(const sSetup& s, const sCase& c, int32_t count) {
         route.clear();
         const std::vector<sCellRect> from{sCellRect{column, row, column + 1, row + 1}};
         if (s.level->grid.FindRoute(from, s.site->footprint, route) && !route.empty())
-            ++candidates;
+            candidates.push_back(worker);
     }
-    return candidates >= count;
+    if (static_cast<int32_t>(candidates.size()) < count)
+        return false;
+    float delay = 0.0f;
+    for (int32_t i = 0; i < count; ++i, delay += 0.25f)
+        candidates[static_cast<size_t>(i)]->SendToJob(s.site, delay);
+    return true;
 }
 
 void Ours(benchmark::State& state, sCase sSetup::*which) {
@@ -114,6 +120,9 @@ void Ours(benchmark::State& state, sCase sSetup::*which) {
         c.hud.Update();
         bool sent = c.hud.DispatchWorkers(2, s.site);
         benchmark::DoNotOptimize(sent);
+        state.PauseTiming();
+        s.PutBack(c);
+        state.ResumeTiming();
     }
 }
 
@@ -123,10 +132,13 @@ void Baseline(benchmark::State& state, sCase sSetup::*which) {
         state.SkipWithError("no level");
         return;
     }
-    const sCase& c = s.*which;
+    sCase& c = s.*which;
     for (auto _ : state) {
         bool sent = DispatchByRoutes(s, c, 2);
         benchmark::DoNotOptimize(sent);
+        state.PauseTiming();
+        s.PutBack(c);
+        state.ResumeTiming();
     }
 }
 

@@ -6,8 +6,10 @@
 // Through the panel's own operations:
 // - money: `ChangeMoney` (game_hud.h: the one place money changes, clamped, with or without a panel);
 // - tourists, rating, materials and the counters: `cGameHud::AddTourists`, `AddRating`, `SetMaterialsText`;
-// - the hired workers: `cGameHud::DispatchWorkers`, `ReleaseWorker` (the HUD's walkers are
-//   `cWorkerController`s on the walkers' level);
+// - the hired workers: `cGameHud::DispatchWorkers`, `ReleaseWorker`. The HUD owns their crew
+//   (`cGameHud::crew`, game/worker_crew.h): one `cWorkerController` per hired worker, made on the walkers'
+//   level and held by handle, so a level that goes takes its workers and a HUD that goes lets them go. A
+//   worker with no way to its job gives the job back through `LevelHud()`.
 // - the player's first action, which starts the level clock: `cGamePanel::OnPlayerAction`;
 // - placing, demolishing and the preview: `cGamePanel::placement`;
 // - the goals and the medal: `cGamePanel::goals`;

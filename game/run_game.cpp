@@ -21,7 +21,6 @@
 #include "game/map_object.h"
 #include "game/quest_manager.h"
 #include "game/tourist.h"
-#include "game/worker_controller.h"
 #include "source/Archiver/archiver.h"
 #include "source/config.h"
 #include "source/directx/graphics.h"
@@ -351,8 +350,6 @@ private:
 void PlayGame() {
     cDialogManager::Create();
     RegisterLevelEventTypes();
-    // Workers: the HUD hires walking workers and sends them to the jobs.
-    cWorkerCrew::Install();
     // Before the game: its configuration declares the cursors into the current cursor manager.
     cCursorManager* cursors = cCursorManager::Create();
     cGame game;

@@ -5,12 +5,12 @@
 #include "game/cell_grid.h"
 #include "game/game_level.h"
 #include "game/game_state.h"
+#include "game/level_screens.h"
 #include "game/map_object.h"
 #include "source/log.h"
-#include "source/windows/game_hud.h"
-#include "source/windows/game_panel.h"
 #include "source/scene/object_handles.h"
 #include "source/scene/scene_resource.h"
+#include "source/windows/game_hud.h"
 
 namespace {
 
@@ -34,10 +34,6 @@ cWorkerController::cWorkerController(const std::string& name, cGameObject* paren
     else
         ZT_LOG(1, "No figure scene \"worker\": workers walk unseen");
     speed = cGameLevel::s_roadSpeed;
-}
-
-cWorkerController::~cWorkerController() {
-    cWorkerCrew::Get().Forget(this);
 }
 
 cBuilding* cWorkerController::GetJob() const {
@@ -113,11 +109,14 @@ void cWorkerController::NextWalk() {
         return;
     }
     job->workersArrived = 0;
-    // No way to the job: the job lets its workers go and asks again.
-    if (cGamePanel* panel = cGameLevel::Panel())
-        panel->hud.ReleaseWorker(job);
-    else
-        cWorkerCrew::Get().Release(job);
+    // No way to the job: the job lets its workers go and asks again. Without a HUD this worker, whose crew
+    // nobody else counts, gives its own part back.
+    if (cGameHud* hud = LevelHud()) {
+        hud->ReleaseWorker(job);
+    } else if (!free) {
+        if (cGameState* state = cGameState::GetCurrent())
+            state->busyWorkers = std::max(0, state->busyWorkers - 1);
+    }
     if (!free)
         FinishJob();
 }
@@ -167,90 +166,4 @@ void cWorkerController::FinishJob() {
         fading = true;
         fadeTimer = kFadeTime;
     }
-}
-
-cWorkerCrew& cWorkerCrew::Get() {
-    static cWorkerCrew crew;
-    return crew;
-}
-
-namespace {
-
-cWorkerController* AsWorker(cGameObject* object) {
-    return dynamic_cast<cWorkerController*>(object);
-}
-
-} // namespace
-
-void cWorkerCrew::Install() {
-    sWorkerKind kind;
-    // They walk over the level's island and move with its update, whatever the panel shows.
-    kind.create = [](cGameObject* panel) -> cGameObject* {
-        cGameObject* level = cGameLevel::GetWalkersLevel();
-        cWorkerController* worker = new cWorkerController("worker", level ? level : panel);
-        worker->SetVisible(false);
-        Get().workers.push_back(worker);
-        return worker;
-    };
-    kind.isFree = [](cGameObject* object) {
-        const cWorkerController* worker = AsWorker(object);
-        return worker && worker->free && !worker->deletePending;
-    };
-    kind.jobOf = [](cGameObject* object) -> cBuilding* {
-        const cWorkerController* worker = AsWorker(object);
-        return worker ? worker->GetJob() : nullptr;
-    };
-    kind.sendToJob = [](cGameObject* object, cBuilding* building, float delay) {
-        if (cWorkerController* worker = AsWorker(object))
-            worker->SendToJob(building, delay);
-    };
-    kind.finishJob = [](cGameObject* object) {
-        if (cWorkerController* worker = AsWorker(object))
-            worker->FinishJob();
-    };
-    WorkerKind() = kind;
-}
-
-void cWorkerCrew::SetCount(int32_t total, cGameObject* parent) {
-    total = std::max(0, total);
-    if (total < static_cast<int32_t>(workers.size())) {
-        // Out of the list first: their destructors then find nothing to forget.
-        std::vector<cWorkerController*> going;
-        going.swap(workers);
-        cGameState* state = cGameState::GetCurrent();
-        for (cWorkerController* worker : going) {
-            // A worker that goes in the middle of a job is no longer busy.
-            if (!worker->free && state)
-                state->busyWorkers = std::max(0, state->busyWorkers - 1);
-            worker->DeleteLater();
-        }
-    }
-    while (static_cast<int32_t>(workers.size()) < total) {
-        cWorkerController* worker = new cWorkerController("worker", parent);
-        worker->SetVisible(false);
-        workers.push_back(worker);
-    }
-}
-
-bool cWorkerCrew::Release(cBuilding* building) {
-    const int32_t handle = building ? GetObjectHandle(building) : 0;
-    if (!handle)
-        return true;
-    cGameState* state = cGameState::GetCurrent();
-    // A finishing worker may route and release again: walk a copy.
-    const std::vector<cWorkerController*> crew = workers;
-    for (cWorkerController* worker : crew) {
-        if (worker->jobHandle != handle || std::find(workers.begin(), workers.end(), worker) == workers.end())
-            continue;
-        if (state)
-            state->busyWorkers = std::max(0, state->busyWorkers - 1);
-        worker->FinishJob();
-    }
-    return true;
-}
-
-void cWorkerCrew::Forget(cWorkerController* worker) {
-    auto found = std::find(workers.begin(), workers.end(), worker);
-    if (found != workers.end())
-        workers.erase(found);
 }

@@ -2,9 +2,7 @@
 // The workers who walk to a building's job and back. `cWorkerController` is one hired worker: hidden and
 // free at home, sent to a job after a start delay, inside the building (hidden, counted by the building)
 // while it works, then free again: parked when it is inside, walking home or fading out when it is still on
-// its way. `cWorkerCrew` keeps one walker per hired worker, which the HUD hires and dispatches; the
-// buildings reach it through their worker seam, which keeps one walker per worker of the game state under
-// the building's level.
+// its way. The HUD's `cWorkerCrew` (game/worker_crew.h) keeps one per hired worker.
 
 #include <cstdint>
 #include <vector>
@@ -20,7 +18,6 @@ public:
 
     // Its figure from the scene "worker"; free, walking at the level's road speed.
     cWorkerController(const std::string& name, cGameObject* parent);
-    ~cWorkerController() override;
 
     // Sent to the building's job: it starts walking once the delay has passed.
     void SendToJob(cBuilding* building, float delay);
@@ -45,23 +42,4 @@ public:
 private:
     // Its world position lies on a cell: fromRect becomes that cell.
     bool TakeCellOfPosition();
-};
-
-class cWorkerCrew {
-public:
-    // The crew the buildings' jobs draw on.
-    static cWorkerCrew& Get();
-    // Makes these walkers the HUD's workers: the HUD hires, dispatches and releases them, and each one it
-    // makes is also listed here.
-    static void Install();
-
-    // A total lower than the walkers there are deletes them all; then hidden walkers named "worker" are
-    // made under the parent until there is one per worker.
-    void SetCount(int32_t total, cGameObject* parent);
-    // Every worker of the building's job is one busy worker less and finishes its job.
-    bool Release(cBuilding* building);
-    // A walker that goes is no longer listed.
-    void Forget(cWorkerController* worker);
-
-    std::vector<cWorkerController*> workers;
 };

@@ -9,6 +9,7 @@
 #include "game/hotel.h"
 #include "game/map_object.h"
 #include "game/repairable_building.h"
+#include "game/worker_controller.h"
 #include "source/dsound/sound_player.h"
 #include "source/log.h"
 #include "source/math_utils.h"
@@ -20,71 +21,6 @@
 #include "source/windows/game_panel.h"
 
 namespace {
-
-// ---- The stand-in worker ----
-
-class cStandInWorker : public cGameObject {
-public:
-    using cGameObject::cGameObject;
-
-    void Update(float dt) override {
-        cGameObject::Update(dt);
-        if (!job)
-            return;
-        startDelay -= dt;
-        if (startDelay < 0.0f && properties.visible) {
-            // Arrived: it waits inside the building until the job lets it go.
-            if (job->workersArrived < 0)
-                job->workersArrived = 0;
-            job->workersArrived += 1;
-            SetVisible(false);
-        }
-    }
-
-    cBuilding* job = nullptr;
-    float startDelay = 0.0f;
-    bool free = true;
-};
-
-cStandInWorker* AsStandIn(cGameObject* worker) {
-    return dynamic_cast<cStandInWorker*>(worker);
-}
-
-cGameObject* CreateStandIn(cGameObject* panel) {
-    cStandInWorker* worker = new cStandInWorker("worker", panel);
-    worker->SetVisible(false);
-    return worker;
-}
-
-bool StandInFree(cGameObject* worker) {
-    cStandInWorker* standIn = AsStandIn(worker);
-    return standIn && standIn->free;
-}
-
-cBuilding* StandInJob(cGameObject* worker) {
-    cStandInWorker* standIn = AsStandIn(worker);
-    return standIn ? standIn->job : nullptr;
-}
-
-void StandInSend(cGameObject* worker, cBuilding* building, float delay) {
-    cStandInWorker* standIn = AsStandIn(worker);
-    if (!standIn)
-        return;
-    standIn->SetVisible(true);
-    standIn->job = building;
-    standIn->startDelay = delay;
-    standIn->free = false;
-}
-
-void StandInFinish(cGameObject* worker) {
-    cStandInWorker* standIn = AsStandIn(worker);
-    if (!standIn)
-        return;
-    standIn->job = nullptr;
-    standIn->startDelay = 0.0f;
-    standIn->free = true;
-    standIn->SetVisible(false);
-}
 
 // ---- Clips ----
 
@@ -123,21 +59,6 @@ cGameObject* Find(cGamePanel* panel, const char* path) {
 }
 
 } // namespace
-
-sWorkerKind StandInWorkerKind() {
-    sWorkerKind kind;
-    kind.create = &CreateStandIn;
-    kind.isFree = &StandInFree;
-    kind.jobOf = &StandInJob;
-    kind.sendToJob = &StandInSend;
-    kind.finishJob = &StandInFinish;
-    return kind;
-}
-
-sWorkerKind& WorkerKind() {
-    static sWorkerKind kind = StandInWorkerKind();
-    return kind;
-}
 
 cGameHud::cGameHud() : cycleSound("turn_complete") {}
 
@@ -181,13 +102,8 @@ void cGameHud::Build(cGamePanel* owner) {
         PlayClip(note, "no_material");
 }
 
-std::vector<cGameObject*> cGameHud::GetWorkers() const {
-    std::vector<cGameObject*> live;
-    for (int32_t handle : workers)
-        if (cGameObject* worker = FindObjectByHandle(handle))
-            if (!worker->deletePending)
-                live.push_back(worker);
-    return live;
+std::vector<cWorkerController*> cGameHud::GetWorkers() const {
+    return crew.GetWorkers();
 }
 
 void cGameHud::Reset() {
@@ -267,41 +183,13 @@ void cGameHud::SetMaterialsText(int32_t value) {
 
 void cGameHud::SetWorkersText(int32_t total, int32_t busy) {
     total = std::max(0, total);
-    // Workers deleted with their level leave their handles behind: only the living ones are kept.
-    workers.erase(std::remove_if(workers.begin(), workers.end(),
-                                 [](int32_t handle) { return FindObjectByHandle(handle) == nullptr; }),
-                  workers.end());
-    std::vector<cGameObject*> live = GetWorkers();
-    if (static_cast<size_t>(total) < live.size()) {
-        // Fewer workers than walk: all go and new ones are hired. A busy one gives its job back, so that a
-        // job still waiting for its workers asks again rather than counting one that will never come.
-        const sWorkerKind& kind = WorkerKind();
-        int32_t released = 0;
-        for (cGameObject* worker : live) {
-            cBuilding* job = kind.jobOf ? kind.jobOf(worker) : nullptr;
-            if (kind.isFree && !kind.isFree(worker)) {
-                ++released;
-                if (job && job->workersNeeded > job->workersArrived)
-                    job->workersArrived = 0;
-            }
-            worker->SetVisible(false);
-            worker->DeleteLater();
-        }
-        workers.clear();
-        live.clear();
-        if (cGameState* state = cGameState::GetCurrent())
-            if (released > 0)
-                state->busyWorkers = std::max(0, state->busyWorkers - released);
-        busy = std::max(0, busy - released);
+    // They walk over the level's island and move with its update, whatever the panel shows.
+    cGameObject* parent = nullptr;
+    if (panel) {
+        cGameLevel* level = cGameLevel::GetWalkersLevel();
+        parent = level ? static_cast<cGameObject*>(level) : panel;
     }
-    const sWorkerKind& kind = WorkerKind();
-    while (panel && kind.create && live.size() < static_cast<size_t>(total)) {
-        cGameObject* worker = kind.create(panel);
-        if (!worker)
-            break;
-        live.push_back(worker);
-        workers.push_back(GetObjectHandle(worker));
-    }
+    busy = std::max(0, busy - crew.SetCount(total, parent));
     const std::string text = IntToString(total - busy) + "/" + IntToString(total);
     for (cGameObject* counter : workerCounters)
         SetText(counter, text);
@@ -327,22 +215,13 @@ void cGameHud::AddRating(int32_t delta) {
 }
 
 bool cGameHud::ReleaseWorker(cBuilding* building) {
-    const sWorkerKind& kind = WorkerKind();
-    cGameState* state = cGameState::GetCurrent();
-    for (cGameObject* worker : GetWorkers()) {
-        if (!building || !kind.jobOf || kind.jobOf(worker) != building)
-            continue;
-        if (state)
-            state->busyWorkers = std::max(0, state->busyWorkers - 1);
-        if (kind.finishJob)
-            kind.finishJob(worker);
-    }
-    if (state)
+    crew.Release(building);
+    if (const cGameState* state = cGameState::GetCurrent())
         SetWorkersText(state->workers, state->busyWorkers);
     return true;
 }
 
-bool cGameHud::CanReach(cGameObject* worker, cBuilding* building) {
+bool cGameHud::CanReach(const cWorkerController* worker, cBuilding* building) {
     if (!worker->properties.visible)
         return true;
     const cGameLevel* level = building->Level();
@@ -370,17 +249,16 @@ bool cGameHud::CanReach(cGameObject* worker, cBuilding* building) {
 bool cGameHud::DispatchWorkers(int32_t count, cBuilding* building) {
     if (!building || count < 0)
         return false;
-    const sWorkerKind& kind = WorkerKind();
-    const std::vector<cGameObject*> live = GetWorkers();
-    for (cGameObject* worker : live)
-        if (kind.jobOf && kind.jobOf(worker) == building)
+    const std::vector<cWorkerController*> live = GetWorkers();
+    for (const cWorkerController* worker : live)
+        if (worker->GetJob() == building)
             return false;
     // The first count free workers that can get there; the others are not asked.
-    std::vector<cGameObject*> candidates;
-    for (cGameObject* worker : live) {
+    std::vector<cWorkerController*> candidates;
+    for (cWorkerController* worker : live) {
         if (static_cast<int32_t>(candidates.size()) >= count)
             break;
-        if (kind.isFree && kind.isFree(worker) && CanReach(worker, building))
+        if (worker->free && CanReach(worker, building))
             candidates.push_back(worker);
     }
     if (count > static_cast<int64_t>(candidates.size()))
@@ -390,8 +268,7 @@ bool cGameHud::DispatchWorkers(int32_t count, cBuilding* building) {
     for (int32_t i = 0; i < count; ++i) {
         if (state)
             state->busyWorkers = AddHeld(state->busyWorkers, 1);
-        if (kind.sendToJob)
-            kind.sendToJob(candidates[static_cast<size_t>(i)], building, delay);
+        candidates[static_cast<size_t>(i)]->SendToJob(building, delay);
         delay += 0.25f;
     }
     if (state)

@@ -2,7 +2,7 @@
 // The counters part of the game panel: money with a floating indicator of each change, materials, workers,
 // tourists and waiting tourists, the income counter and the income cycle that pays the income each time
 // the clip "income" of "income_progress" ends, the warning indicator, the medal lines and the time lines.
-// It also keeps one walking worker per hired worker and sends free workers to the jobs.
+// It also owns the crew of walking workers, one per hired worker, and sends free workers to the jobs.
 //
 // The game state holds money, materials, total and busy workers and the play time; the HUD holds the
 // level's tourists, rating and income per cycle.
@@ -11,29 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "game/worker_crew.h"
 #include "source/dsound/sound_resource.h"
 #include "source/scene/object_handles.h"
 
 class cBuilding;
 class cGameObject;
 class cGamePanel;
-
-// How the HUD makes and drives its walking workers. The walkers install their worker type here; the
-// stand-in that is installed until then walks nowhere: sent to a job, it shows, and once its start delay
-// has run out it counts as arrived (the job building's workersArrived + 1) and hides inside the building.
-struct sWorkerKind {
-    // A new hidden worker named "worker" below the panel.
-    cGameObject* (*create)(cGameObject* panel) = nullptr;
-    bool (*isFree)(cGameObject* worker) = nullptr;
-    cBuilding* (*jobOf)(cGameObject* worker) = nullptr;
-    void (*sendToJob)(cGameObject* worker, cBuilding* building, float delay) = nullptr;
-    void (*finishJob)(cGameObject* worker) = nullptr;
-};
-
-// The worker kind in use; the stand-in until something else is installed.
-sWorkerKind& WorkerKind();
-// The stand-in's operations, for putting it back.
-sWorkerKind StandInWorkerKind();
+class cWorkerController;
 
 class cGameHud {
 public:
@@ -58,6 +43,7 @@ public:
     void SetMoneyText(int32_t value);
     void SetMaterialsText(int32_t value);
     // Makes the walking workers match the total (lowering it replaces them all), then shows free "/" total.
+    // They are made on the walkers' level, else below the panel, and none without a panel.
     void SetWorkersText(int32_t total, int32_t busy);
     void SetIncomeText();
     void SetWaitingText(int32_t count);
@@ -78,7 +64,7 @@ public:
     void Update();
 
     // The walking workers, live ones only, in hiring order.
-    std::vector<cGameObject*> GetWorkers() const;
+    std::vector<cWorkerController*> GetWorkers() const;
 
     cGameObject* floatingMoney = nullptr;
     // 0 idle (hidden), 1 appearing, 2 working, 3 disappearing.
@@ -103,8 +89,8 @@ public:
     cGameObject* plusIndicator = nullptr;
     cGameObject* minusIndicator = nullptr;
     cResourceRef<cSoundResource> cycleSound;
-    // Handles of the walking workers: one may be deleted by someone else meanwhile.
-    std::vector<int32_t> workers;
+    // The walking workers; they go with the HUD.
+    cWorkerCrew crew;
     // Asks the panel to refresh the current page and the page buttons.
     bool needRefresh = false;
     bool warningShown = false;
@@ -123,7 +109,7 @@ private:
     void ShowFloating(int32_t delta);
     // Whether a free worker can get to the building: a hidden one always (it starts from the work
     // places), a visible one along the roads of the building's level from its cell.
-    bool CanReach(cGameObject* worker, cBuilding* building);
+    bool CanReach(const cWorkerController* worker, cBuilding* building);
 
     // Road checks made this frame, by building handle and worker cell.
     struct sReach {

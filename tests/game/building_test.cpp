@@ -22,6 +22,7 @@
 #include "source/windows/in_game_options.h"
 #include "source/windows/popup_window.h"
 #include "tests/game/level_fixtures.h"
+#include "tests/source/directx/model_fixtures.h"
 #include "tests/support/scripted_input.h"
 
 namespace {
@@ -71,6 +72,14 @@ protected:
         builds->motions->PlayMotion("build_process");
         return hut;
     }
+    // The island as an 8 x 6 grid of 100-unit cells, for the walking workers; before Begin.
+    void IsleWithCells() {
+        resources.AddModel("field", model_fixtures::FieldModel(400.0f, 300.0f));
+        content.DeclareScene("isle",
+                             "<object name=\"sea\"/><geometry name=\"field\" model=\"field\" width=\"8\" height=\"6\"/>");
+    }
+
+    model_fixtures::cTestResources resources;
 };
 
 TEST_F(BuildingTest, GameTimeRunsOnlyWhileNothingHoldsTheLevel) {
@@ -482,6 +491,7 @@ TEST_F(BuildingTest, TheInformationWindowWaitsForTheJobAndGoesWithTheSelection) 
 }
 
 TEST_F(BuildingTest, ConstructionWaitsForItsWorkersThenRunsItsScaledTime) {
+    IsleWithCells();
     cGameLevel* level = Begin();
     ASSERT_NE(level, nullptr);
     state->technologies["str_3"] = true;
@@ -491,6 +501,7 @@ TEST_F(BuildingTest, ConstructionWaitsForItsWorkersThenRunsItsScaledTime) {
     state->materials = 20;
     cBuilding* hut = Make(level, "hut");
     ASSERT_NE(hut, nullptr);
+    ASSERT_TRUE(game_fixtures::RoadFromHomeTo(hut));
     hut->PrepareBuild();
     hut->PrepareBuild(); // a second start keeps one job-list entry
     EXPECT_EQ(std::count(level->jobList.begin(), level->jobList.end(), hut), 1);
@@ -503,7 +514,7 @@ TEST_F(BuildingTest, ConstructionWaitsForItsWorkersThenRunsItsScaledTime) {
     EXPECT_EQ(hut->state, cBuilding::kBuilding);
     EXPECT_EQ(state->busyWorkers, 0);
     panel->hud.AddWorkers(1);
-    // The three start 0.25 s apart; the job waits for the last.
+    // The three start 0.25 s apart and walk over; the job waits for the last.
     int steps = 0;
     while (!hut->progressRunning && steps < 20) {
         Step(0.25f);

@@ -36,9 +36,6 @@ function OnRepairComplete(b) mark('OnRepairComplete') end
 function OnUpgradeComplete(b) mark('OnUpgradeComplete') end
 )";
 
-// Workers arrive at once when asked, up to what the test allows.
-int& g_workersFree = game_fixtures::WorkersFree();
-
 // A hotel of the player's that earns nothing itself: only its guests count, for the income buildings.
 const char kHotelObject[] = "<geometry name=\"hotel_button_0\"><object name=\"parent\"><object name=\"area\"/>"
                             "</object><object name=\"no_tourist\"/></geometry>";
@@ -57,9 +54,10 @@ protected:
         cLevelTest::SetUp();
         if (HasFatalFailure())
             return;
-        g_workersFree = 0;
-        WorkerKind() = game_fixtures::AtOnceWorkerKind();
-        content.DeclareScene("isle", "<object name=\"sea\"/><geometry name=\"field\"/>");
+        // An 8 x 6 grid of 100-unit cells: the workers walk to the jobs over it.
+        resources.AddModel("field", model_fixtures::FieldModel(400.0f, 300.0f));
+        content.DeclareScene("isle",
+                             "<object name=\"sea\"/><geometry name=\"field\" model=\"field\" width=\"8\" height=\"6\"/>");
         content.DeclareScene("interface", game_fixtures::ActionPageObjects());
         content.DeclareScene("buildings", std::string(kIncomeObject) + kHotelObject +
                                               "<geometry name=\"income_button_1\"/>"
@@ -91,8 +89,8 @@ protected:
     void TearDown() override {
         if (cBuildingManager* catalogue = cBuildingManager::Peek())
             catalogue->ceilings.clear();
-        WorkerKind() = StandInWorkerKind();
         cLevelTest::TearDown();
+        resources.Clear();
     }
 
     // A working hotel of the player's, full with that many guests, whose ground lies in the shop's range of
@@ -126,12 +124,17 @@ protected:
     cIncomeBuilding* MakeIncome(cGameLevel* level, const std::string& type = "income_button_0") {
         return dynamic_cast<cIncomeBuilding*>(cBuildingManager::Instance()->CreateBuilding(level, type));
     }
-    // Materials and workers, all of them free.
+    // Materials and hired workers, walking from the level's work place.
     void Give(int32_t materials, int32_t workers) {
         state->materials = materials;
         state->workers = workers;
-        g_workersFree = workers;
         panel->hud.SetWorkersText(state->workers, state->busyWorkers);
+    }
+    // Frames until the building's bar runs, its workers having walked there: false when they never came.
+    bool UntilTheBarRuns(cBuilding* building) {
+        for (int i = 0; i < 40 && !building->progressRunning; ++i)
+            Step(0.25f);
+        return building->progressRunning;
     }
     // A click on the owned building, as the base takes it.
     static void Click(cBuilding* building) {
@@ -142,6 +145,8 @@ protected:
         cGameObject* child = building->node->FindChildByPath(path);
         return child && child->properties.visible;
     }
+
+    model_fixtures::cTestResources resources;
 };
 
 TEST_F(EarningBuildingsTest, ProfitIsTheTypeIncomePlusItsCellBonusHeldToTheIntRange) {
@@ -277,6 +282,7 @@ TEST_F(EarningBuildingsTest, ABreakdownIsRepairedByAClickOnceThePlayerHasTheMate
     level->repairFactor = 0.75f;
     cIncomeBuilding* shop = MakeIncome(level);
     ASSERT_NE(shop, nullptr);
+    ASSERT_TRUE(game_fixtures::RoadFromHomeTo(shop));
     ASSERT_NE(HotelInRange(shop, 0, 2), nullptr);
     EXPECT_FALSE(shop->CanBreak()) << "a timer of exactly 0.0 protects";
     Step();
@@ -308,8 +314,8 @@ TEST_F(EarningBuildingsTest, ABreakdownIsRepairedByAClickOnceThePlayerHasTheMate
     ASSERT_NE(shop->progress, nullptr);
     EXPECT_EQ(shop->signPhase, cRepairableBuilding::kSignDisappearing);
     EXPECT_EQ(shop->jobSound, "upgrade_process");
-    Step(); // the worker arrives and the bar starts: 5 s x 0.75
-    EXPECT_TRUE(shop->progressRunning);
+    // The worker walks over from the work place and the bar starts: 5 s x 0.75.
+    ASSERT_TRUE(UntilTheBarRuns(shop));
     EXPECT_EQ(shop->progressLeft, 3.75f);
     for (int i = 0; i < 15; ++i)
         Step(0.25f);
@@ -331,6 +337,7 @@ TEST_F(EarningBuildingsTest, ABreakdownLightsTheWarningAndItsRepairPutsItOut) {
     ASSERT_NE(level, nullptr);
     cIncomeBuilding* shop = MakeIncome(level);
     ASSERT_NE(shop, nullptr);
+    ASSERT_TRUE(game_fixtures::RoadFromHomeTo(shop));
     cHotel* hotel = HotelInRange(shop, 0, 0);
     ASSERT_NE(hotel, nullptr);
     for (const int32_t guests : {0, 2}) {
@@ -367,8 +374,14 @@ TEST_F(EarningBuildingsTest, TheRepairIsOfferedByTotalWorkersAndTheSignPlaysItsP
     EXPECT_FALSE(shop->sign->properties.visible);
     EXPECT_TRUE(shop->broken);
     Give(2, 1);
-    g_workersFree = 0;
-    state->busyWorkers = 1;
+    // The one worker is busy with a job next door.
+    ASSERT_TRUE(game_fixtures::RoadFromHomeTo(shop));
+    cIncomeBuilding* nextDoor = MakeIncome(level);
+    ASSERT_NE(nextDoor, nullptr);
+    nextDoor->footprint = sCellRect{shop->footprint.x0 + 1, shop->footprint.y1, shop->footprint.x0 + 2,
+                                    shop->footprint.y1 + 1};
+    ASSERT_TRUE(panel->hud.DispatchWorkers(1, nextDoor));
+    ASSERT_EQ(state->busyWorkers, 1);
     Click(shop);
     ASSERT_NE(shop->progress, nullptr) << "all workers busy: it starts and waits";
     Step();
@@ -457,10 +470,11 @@ TEST_F(EarningBuildingsTest, AnUpgradeTakesItsLevelsNeedsAndShowsTheNewLevelWhen
     cBuildingManager::Instance()->ceilings["income_button_0"] = 3;
     cIncomeBuilding* shop = MakeIncome(level);
     ASSERT_NE(shop, nullptr);
+    ASSERT_TRUE(game_fixtures::RoadFromHomeTo(shop));
     Give(3, 2);
     ASSERT_TRUE(shop->StartUpgrade());
     EXPECT_EQ(shop->workersNeeded, 2);
-    Step();
+    ASSERT_TRUE(UntilTheBarRuns(shop));
     EXPECT_EQ(shop->progressLeft, 2.0f) << "build time 4 s x 0.5";
     // Broken while upgrading: the job's end completes the repair, then the upgrade.
     shop->Break();
@@ -617,24 +631,8 @@ TEST(IncomeFigures, CurrentOrZeroAgainstTheFullIncomeAndTheLevelSigns) {
 
 } // namespace
 
-// On an island with cells, where the script finds the buildings the player places.
-class EarningBuildingsOnGridTest : public EarningBuildingsTest {
-protected:
-    void SetUp() override {
-        EarningBuildingsTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        resources.AddModel("field", model_fixtures::FieldModel(400.0f, 300.0f));
-        content.DeclareScene("isle",
-                             "<object name=\"sea\"/><geometry name=\"field\" model=\"field\" width=\"8\" height=\"6\"/>");
-    }
-    void TearDown() override {
-        EarningBuildingsTest::TearDown();
-        resources.Clear();
-    }
-
-    model_fixtures::cTestResources resources;
-};
+// The buildings the player places on the island's cells, where the script finds them.
+class EarningBuildingsOnGridTest : public EarningBuildingsTest {};
 
 // The script's "break_building" breaks a repairable shop down once (a second call leaves it as it is) and
 // leaves a building of no repairable kind working.
@@ -670,6 +668,7 @@ TEST_F(EarningBuildingsOnGridTest, AShopTheScriptBreaksAsItsConstructionEndsStay
     Give(20, 1);
     auto* shop = dynamic_cast<cIncomeBuilding*>(level->grid.OnBuild(9, "income_button_0", false));
     ASSERT_NE(shop, nullptr);
+    ASSERT_TRUE(game_fixtures::RoadFromHomeTo(shop));
     for (int i = 0; i < 40 && shop->state != cBuilding::kWorking; ++i)
         Step(0.25f);
     ASSERT_EQ(shop->state, cBuilding::kWorking);

@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/game_level.h"
 #include "game/map_object.h"
+#include "game/worker_controller.h"
 #include "source/dsound/sound_player.h"
 #include "source/scene/object_handles.h"
+#include "tests/game/level_fixtures.h"
 #include "tests/game/panel_fixtures.h"
 #include "tests/source/directx/model_fixtures.h"
 
@@ -222,42 +226,64 @@ TEST_F(GameHudTest, WorkersFollowTheTotalAndABusyOneDeletedGivesItsJobBack) {
     hud.SetWorkersText(3, 1);
     EXPECT_EQ(Text(Child(panel, "back_5/worker_icon/worker")), "2/3");
     ASSERT_EQ(hud.GetWorkers().size(), 3u);
+    for (cWorkerController* worker : hud.GetWorkers())
+        EXPECT_EQ(worker->GetParent(), panel) << "no level yet: they wait below the panel";
+    hud.SetWorkersText(0, 0);
+    EXPECT_TRUE(hud.GetWorkers().empty());
+
+    // With a level they are its walkers: an 8 x 6 grid of 100-unit cells, the hut on the cell at its
+    // origin, the work place on a road just below it.
+    resources.AddModel("field", model_fixtures::FieldModel(400.0f, 300.0f));
+    content.DeclareScene("isle", "<geometry name=\"field\" model=\"field\" width=\"8\" height=\"6\"/>");
+    std::unique_ptr<cGameLevel> level(new cGameLevel("isle", sLevelDesc()));
+    ASSERT_EQ(cGameLevel::GetWalkersLevel(), level.get());
+    auto* hut = new cBuilding("hut", level.get());
+    ASSERT_TRUE(game_fixtures::RoadFromHomeTo(hut));
     hud.SetWorkersText(4, 0);
-    const std::vector<cGameObject*> four = hud.GetWorkers();
+    const std::vector<cWorkerController*> four = hud.GetWorkers();
     ASSERT_EQ(four.size(), 4u);
-    for (cGameObject* worker : four) {
+    for (cWorkerController* worker : four) {
         EXPECT_EQ(worker->name, "worker");
-        EXPECT_EQ(worker->GetParent(), panel);
+        EXPECT_EQ(worker->GetParent(), level.get());
         EXPECT_FALSE(Visible(worker));
     }
+    // The level's step for its walkers: the visible ones move on.
+    const auto walkUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 200 && !done(); ++i)
+            for (cWorkerController* worker : hud.GetWorkers())
+                if (Visible(worker))
+                    worker->Update(0.05f);
+        return done();
+    };
 
     // Two walk to a job for two; the first is there when the total drops and all four go.
     state->workers = 4;
-    cBuilding hut("hut", nullptr);
-    hut.workersNeeded = 2;
-    hut.workersArrived = 0;
-    ASSERT_TRUE(hud.DispatchWorkers(2, &hut));
+    hut->workersNeeded = 2;
+    hut->workersArrived = 0;
+    ASSERT_TRUE(hud.DispatchWorkers(2, hut));
     EXPECT_EQ(state->busyWorkers, 2);
-    EXPECT_FALSE(hud.DispatchWorkers(2, &hut)) << "its workers are on the way already";
-    Step(0.1f);
-    EXPECT_EQ(hut.workersArrived, 1) << "the first starts at once, the second 0.25 s later";
+    EXPECT_FALSE(hud.DispatchWorkers(2, hut)) << "its workers are on the way already";
+    ASSERT_TRUE(walkUntil([&] { return hut->workersArrived >= 1; }));
+    EXPECT_EQ(hut->workersArrived, 1) << "the first starts at once, the second 0.25 s later";
     state->workers = 3;
     hud.SetWorkersText(3, state->busyWorkers);
-    for (cGameObject* worker : four)
+    for (cWorkerController* worker : four)
         EXPECT_TRUE(worker->deletePending);
     EXPECT_EQ(hud.GetWorkers().size(), 3u);
     EXPECT_EQ(state->busyWorkers, 0);
-    EXPECT_EQ(hut.workersArrived, 0) << "the job waits for new workers";
+    EXPECT_EQ(hut->workersArrived, 0) << "the job waits for new workers";
     EXPECT_EQ(Text(Child(panel, "back_5/worker_icon/worker")), "3/3");
-    Step(0.0f);
 
-    ASSERT_TRUE(hud.DispatchWorkers(2, &hut));
-    Steps(3, 0.25f);
-    EXPECT_EQ(hut.workersArrived, 2);
-    EXPECT_TRUE(hud.ReleaseWorker(&hut));
+    ASSERT_TRUE(hud.DispatchWorkers(2, hut));
+    EXPECT_TRUE(walkUntil([&] { return hut->workersArrived >= 2; }));
+    EXPECT_EQ(hut->workersArrived, 2);
+    EXPECT_TRUE(hud.ReleaseWorker(hut));
     EXPECT_EQ(state->busyWorkers, 0);
     EXPECT_EQ(Text(Child(panel, "back_5/worker_icon/worker")), "3/3");
     EXPECT_FALSE(hud.DispatchWorkers(1, nullptr));
+    // The level goes with its workers: the HUD finds none and keeps no pointer to them.
+    level.reset();
+    EXPECT_TRUE(hud.GetWorkers().empty());
 }
 
 TEST_F(GameHudTest, AJobIsRefusedWhenTooFewFreeWorkersCanReachIt) {
@@ -273,10 +299,12 @@ TEST_F(GameHudTest, AJobIsRefusedWhenTooFewFreeWorkersCanReachIt) {
         grid.cells[static_cast<size_t>(column)].occupant = sCell::kRoad;
     for (int32_t row = 0; row < 6; ++row)
         grid.cells[static_cast<size_t>(row * 8 + 4)].available = false;
+    // The workers' work place is the corner.
+    level->workPlaces = {sCellRect{0, 0, 1, 1}};
     cGameHud& hud = panel->hud;
     state->workers = 3;
     hud.SetWorkersText(3, 0);
-    const std::vector<cGameObject*> workers = hud.GetWorkers();
+    const std::vector<cWorkerController*> workers = hud.GetWorkers();
     ASSERT_EQ(workers.size(), 3u);
     const auto placeAt = [&](cGameObject* worker, int32_t column, int32_t row) {
         worker->SetVisible(true);

@@ -41,8 +41,6 @@ protected:
         if (HasFatalFailure())
             return;
         RandomSeedWith(1);
-        WorkersFree() = 0;
-        WorkerKind() = AtOnceWorkerKind();
         resources.AddModel("field", model_fixtures::FieldModel(200.0f, 120.0f));
         content.DeclareScene("isle", "<geometry name=\"field\" model=\"field\" width=\"20\" height=\"12\"/>");
         content.DeclareScene("interface", "<object name=\"back_1\"><object name=\"bag_icon\">"
@@ -67,7 +65,6 @@ protected:
                           "function OnInsertTourist(h) mark('OnInsertTourist') end\n");
     }
     void TearDown() override {
-        WorkerKind() = StandInWorkerKind();
         if (cBuildingManager* catalogue = cBuildingManager::Peek())
             catalogue->ceilings.clear();
         cLevelTest::TearDown();

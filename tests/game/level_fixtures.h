@@ -3,6 +3,7 @@
 // map showing, a level run from it as the map's location button does, and the script function "mark" that
 // logs what the level script is called with.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,29 +29,29 @@ inline std::vector<std::string>& Marks() {
     return marks;
 }
 
-// Workers arrive at once when a job asks, up to what the test allows: a worker kind for the HUD whose
-// workers are free while the budget lasts and step into the job building when sent.
-inline int& WorkersFree() {
-    static int free = 0;
-    return free;
-}
-inline sWorkerKind AtOnceWorkerKind() {
-    sWorkerKind kind;
-    kind.create = [](cGameObject* panel) -> cGameObject* {
-        cGameObject* worker = new cGameObject("worker", panel);
-        worker->SetVisible(false);
-        return worker;
-    };
-    kind.isFree = [](cGameObject*) { return WorkersFree() > 0; };
-    kind.jobOf = [](cGameObject*) -> cBuilding* { return nullptr; };
-    kind.sendToJob = [](cGameObject*, cBuilding* building, float) {
-        if (building->workersArrived < 0)
-            building->workersArrived = 0;
-        ++building->workersArrived;
-        --WorkersFree();
-    };
-    kind.finishJob = [](cGameObject*) {};
-    return kind;
+// A way for the level's walking workers to the building: its cells are those under its position (a building
+// made off the grid has none there yet), and the level's one work place, where the workers come from, is a
+// road cell beside it (below it, or above it on the grid's last row). False when the building is off its
+// level's grid.
+inline bool RoadFromHomeTo(cBuilding* building) {
+    cGameLevel* level = building ? building->Level() : nullptr;
+    if (!level)
+        return false;
+    cCellGrid& grid = level->grid;
+    sCellRect& cells = building->footprint;
+    int32_t column = 0, row = 0;
+    if (!grid.WorldToCell(building->transform.world.GetTranslation(), column, row))
+        return false;
+    if (!cells.Covers(column, row))
+        cells = sCellRect{column, row, column + std::max(1, cells.Width()), row + std::max(1, cells.Height())};
+    if (!grid.IsInside(cells))
+        return false;
+    const int32_t home = cells.y1 < grid.GetHeight() ? cells.y1 : cells.y0 - 1;
+    if (home < 0)
+        return false;
+    grid.PlaceRoad(home * grid.GetWidth() + cells.x0);
+    level->workPlaces = {sCellRect{cells.x0, home, cells.x0 + 1, home + 1}};
+    return true;
 }
 
 // The game panel's pages 0 to 5, empty, and its building action page 6 with the groups of action buttons

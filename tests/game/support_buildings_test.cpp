@@ -94,7 +94,6 @@ protected:
         content.DeclareScene("interface", kInterface);
     }
     void TearDown() override {
-        WorkerKind() = StandInWorkerKind();
         cLevelTest::TearDown();
         resources.Clear();
     }
@@ -151,13 +150,12 @@ TEST_F(SupportBuildingsTest, RatingCountsWhileOwnedAndWorkingAndLeavesWithASaleO
 
     // Demolishing a counted building takes its people off; one never counted takes nothing.
     const int32_t fairHandle = GetObjectHandle(fair);
-    // Workers who step in at once.
-    WorkerKind() = game_fixtures::AtOnceWorkerKind();
-    game_fixtures::WorkersFree() = 100;
+    // Workers who walk over from a work place beside it.
+    ASSERT_TRUE(game_fixtures::RoadFromHomeTo(fair));
     state->workers = 4;
     panel->hud.SetWorkersText(state->workers, state->busyWorkers);
     fair->StartDemolish();
-    for (int i = 0; i < 12 && FindObjectByHandle(fairHandle); ++i)
+    for (int i = 0; i < 20 && FindObjectByHandle(fairHandle); ++i)
         Step();
     EXPECT_EQ(FindObjectByHandle(fairHandle), nullptr);
     EXPECT_EQ(panel->hud.rating, base + 1);

@@ -15,7 +15,9 @@
 #include "game/game_level.h"
 #include "game/move_controller.h"
 #include "game/worker_controller.h"
+#include "game/worker_crew.h"
 #include "source/random.h"
+#include "source/scene/object_handles.h"
 #include "source/windows/game_hud.h"
 #include "source/windows/game_panel.h"
 #include "source/windows/in_game_options.h"
@@ -58,8 +60,6 @@ protected:
         Write("tiny.lua", "function Initialize() end");
     }
     void TearDown() override {
-        WorkerKind() = StandInWorkerKind();
-        cWorkerCrew::Get().workers.clear();
         cLevelTest::TearDown();
         resources.Clear();
     }
@@ -93,7 +93,6 @@ protected:
     }
     // The game's workers: hired through the HUD, which makes them walkers of the level and sends them.
     void Hire(int32_t count) {
-        cWorkerCrew::Install();
         state->workers = count;
         panel->hud.SetWorkersText(count, state->busyWorkers);
     }
@@ -258,19 +257,19 @@ TEST_F(WalkersTest, TheSecondWorkerOfAJobStartsLaterAndTheBarWaitsForItsArrival)
     cBuilding* hut = WorkSite(level, 5 * 20 + 10);
     ASSERT_NE(hut, nullptr);
     cGameLevel::s_roadSpeed = 100.0f;
-    cWorkerCrew& crew = cWorkerCrew::Get();
+    const cWorkerCrew& crew = panel->hud.crew;
     Hire(3);
-    ASSERT_EQ(crew.workers.size(), 3u);
-    for (cWorkerController* worker : crew.workers)
+    ASSERT_EQ(crew.GetWorkers().size(), 3u);
+    for (cWorkerController* worker : crew.GetWorkers())
         EXPECT_FALSE(worker->properties.visible);
 
     hut->StartJob(nullptr, 2, 1.0f);
     EXPECT_TRUE(Dispatch(2, hut));
     EXPECT_EQ(state->busyWorkers, 2);
     EXPECT_FALSE(Dispatch(2, hut)) << "a building is staffed once";
-    cWorkerController* first = crew.workers[0];
-    cWorkerController* second = crew.workers[1];
-    EXPECT_FALSE(crew.workers[2]->properties.visible);
+    cWorkerController* first = crew.GetWorkers()[0];
+    cWorkerController* second = crew.GetWorkers()[1];
+    EXPECT_FALSE(crew.GetWorkers()[2]->properties.visible);
     EXPECT_FLOAT_EQ(first->startDelay, 0.0f);
     EXPECT_FLOAT_EQ(second->startDelay, 0.25f);
     ASSERT_FALSE(first->path.GetPoints().empty());
@@ -291,7 +290,7 @@ TEST_F(WalkersTest, TheSecondWorkerOfAJobStartsLaterAndTheBarWaitsForItsArrival)
     EXPECT_TRUE(hut->BuildStep()) << "the bar starts with the second";
 
     // The job's end gives them back: parked, free, not busy.
-    EXPECT_TRUE(crew.Release(hut));
+    EXPECT_TRUE(panel->hud.ReleaseWorker(hut));
     EXPECT_EQ(state->busyWorkers, 0);
     for (cWorkerController* worker : {first, second}) {
         EXPECT_TRUE(worker->free);
@@ -304,15 +303,15 @@ TEST_F(WalkersTest, AReleasedWorkerTurnsHomeOrFadesWithoutAWay) {
     cGameLevel* level = nullptr;
     cBuilding* hut = WorkSite(level, 5 * 20 + 14);
     ASSERT_NE(hut, nullptr);
-    cWorkerCrew& crew = cWorkerCrew::Get();
+    const cWorkerCrew& crew = panel->hud.crew;
     Hire(1);
-    cWorkerController* worker = crew.workers[0];
+    cWorkerController* worker = crew.GetWorkers()[0];
 
     // On its way, released: it walks back to its work place.
     ASSERT_TRUE(Dispatch(1, hut));
     Walk(level, 0.3f);
     ASSERT_TRUE(worker->properties.visible);
-    crew.Release(hut);
+    panel->hud.ReleaseWorker(hut);
     EXPECT_TRUE(worker->free);
     EXPECT_FALSE(worker->fading);
     ASSERT_FALSE(worker->path.GetPoints().empty());
@@ -328,7 +327,7 @@ TEST_F(WalkersTest, AReleasedWorkerTurnsHomeOrFadesWithoutAWay) {
     worker->homeRect = sCellRect{19, 11, 20, 12};
     level->grid.cells[11 * 20 + 18].available = false;
     level->grid.cells[10 * 20 + 19].available = false;
-    crew.Release(hut);
+    panel->hud.ReleaseWorker(hut);
     EXPECT_TRUE(worker->fading);
     Walk(level, 0.75f);
     EXPECT_NEAR(worker->transform.colour.a, 0.5f, 0.05f);
@@ -343,11 +342,11 @@ TEST_F(WalkersTest, WorkersGoOnlyWhereTheyCanWalkAndABuildingThatGoesGivesThemBa
     ASSERT_NE(near, nullptr);
     cBuilding* far = Hut(level, 0 * 20 + 15);
     ASSERT_NE(far, nullptr);
-    cWorkerCrew& crew = cWorkerCrew::Get();
+    const cWorkerCrew& crew = panel->hud.crew;
     Hire(2);
     ASSERT_TRUE(Dispatch(1, near));
     Walk(level, 0.2f);
-    crew.Release(near);
+    panel->hud.ReleaseWorker(near);
     // One worker is out on the road, the other at home: hidden ones always count, so a job for two may go
     // to a building the road reaches, not to one it does not.
     EXPECT_FALSE(Dispatch(2, far)) << "the visible worker has no road to it";
@@ -360,14 +359,14 @@ TEST_F(WalkersTest, WorkersGoOnlyWhereTheyCanWalkAndABuildingThatGoesGivesThemBa
     delete near;
     Walk(level, 0.1f);
     EXPECT_EQ(state->busyWorkers, 0);
-    for (cWorkerController* worker : crew.workers)
+    for (cWorkerController* worker : crew.GetWorkers())
         EXPECT_TRUE(worker->free);
 
     // Fewer workers than walkers: all go, those on a job no longer busy, and new hidden ones come.
     ASSERT_TRUE(Dispatch(1, far) || Dispatch(1, Hut(level, 5 * 20 + 12)));
     EXPECT_EQ(state->busyWorkers, 1);
     Hire(1);
-    const std::vector<cGameObject*> hired = panel->hud.GetWorkers();
+    const std::vector<cWorkerController*> hired = panel->hud.GetWorkers();
     ASSERT_EQ(hired.size(), 1u);
     EXPECT_FALSE(hired[0]->properties.visible);
     EXPECT_EQ(state->busyWorkers, 0);
@@ -379,7 +378,6 @@ TEST_F(WalkersTest, AHireOnTheWorkerPageMakesItsWalkingWorkersOnTheLevel) {
     cGameLevel* level = nullptr;
     cBuilding* hut = WorkSite(level, 5 * 20 + 6);
     ASSERT_NE(hut, nullptr);
-    cWorkerCrew::Install();
     cWorkerPage* page = new cWorkerPage("hire_page", panel);
     cGameObject* button = new cGameObject("worker_button_0", page);
     new cGameObject("build_progress", page);
@@ -393,9 +391,9 @@ TEST_F(WalkersTest, AHireOnTheWorkerPageMakesItsWalkingWorkersOnTheLevel) {
             page->Update(0.1f);
         ASSERT_EQ(page->hireSlot, -1);
         EXPECT_EQ(state->workers, static_cast<int32_t>(hired));
-        ASSERT_EQ(cWorkerCrew::Get().workers.size(), hired);
+        ASSERT_EQ(panel->hud.GetWorkers().size(), hired);
         EXPECT_EQ(panel->hud.GetWorkers().size(), hired);
-        for (cWorkerController* worker : cWorkerCrew::Get().workers) {
+        for (cWorkerController* worker : panel->hud.GetWorkers()) {
             EXPECT_FALSE(worker->properties.visible) << "hidden until sent";
             EXPECT_EQ(worker->GetParent(), level);
         }
@@ -406,14 +404,12 @@ TEST_F(WalkersTest, AHireOnTheWorkerPageMakesItsWalkingWorkersOnTheLevel) {
         Step(0.1f);
     EXPECT_TRUE(level->jobList.empty()) << "the hired workers came";
     EXPECT_EQ(state->busyWorkers, 4);
-    WorkerKind() = StandInWorkerKind();
 }
 
 TEST_F(WalkersTest, TheHudDispatchesTheWalkingWorkersToAJob) {
     cGameLevel* level = nullptr;
     cBuilding* hut = WorkSite(level, 5 * 20 + 6);
     ASSERT_NE(hut, nullptr);
-    cWorkerCrew::Install();
     state->workers = 2;
     panel->hud.SetWorkersText(state->workers, state->busyWorkers);
     hut->StartJob(nullptr, 2, 1.0f);
@@ -421,10 +417,9 @@ TEST_F(WalkersTest, TheHudDispatchesTheWalkingWorkersToAJob) {
     for (int i = 0; i < 40 && !level->jobList.empty(); ++i)
         Step(0.1f);
     EXPECT_TRUE(level->jobList.empty()) << "the workers came and the bar started";
-    ASSERT_EQ(cWorkerCrew::Get().workers.size(), 2u);
-    EXPECT_EQ(cWorkerCrew::Get().workers[0]->GetParent(), level) << "they walk on the level";
+    ASSERT_EQ(panel->hud.GetWorkers().size(), 2u);
+    EXPECT_EQ(panel->hud.GetWorkers()[0]->GetParent(), level) << "they walk on the level";
     EXPECT_EQ(state->busyWorkers, 2);
-    WorkerKind() = StandInWorkerKind();
 }
 
 // The workers walk on their level and go with it: the HUD keeps no handles of them into the next level,
@@ -433,7 +428,7 @@ TEST_F(WalkersTest, TheHudForgetsTheWorkersOfALevelThatWent) {
     cGameLevel* level = nullptr;
     ASSERT_NE(WorkSite(level, 5 * 20 + 6), nullptr);
     Hire(3);
-    ASSERT_EQ(panel->hud.workers.size(), 3u);
+    ASSERT_EQ(panel->hud.crew.handles.size(), 3u);
     for (int round = 1; round <= 2; ++round) {
         panel->inGameOptions->FireEvent("on_map");
         for (int i = 0; i < 16 && cGameLevel::GetCurrent(); ++i)
@@ -446,8 +441,25 @@ TEST_F(WalkersTest, TheHudForgetsTheWorkersOfALevelThatWent) {
         Play(level);
         Hire(3);
         EXPECT_EQ(panel->hud.GetWorkers().size(), 3u) << "round " << round;
-        EXPECT_EQ(panel->hud.workers.size(), 3u) << "round " << round;
+        EXPECT_EQ(panel->hud.crew.handles.size(), 3u) << "round " << round;
     }
+}
+
+// A crew that goes lets its workers go with it: none is left walking on the level for nobody.
+TEST_F(WalkersTest, ACrewThatGoesTakesItsWorkersOffTheLevel) {
+    cGameLevel* level = nullptr;
+    ASSERT_NE(WorkSite(level, 5 * 20 + 6), nullptr);
+    std::vector<int32_t> hired;
+    {
+        cWorkerCrew crew;
+        crew.SetCount(2, level);
+        ASSERT_EQ(crew.GetWorkers().size(), 2u);
+        EXPECT_EQ(crew.GetWorkers()[0]->GetParent(), level);
+        hired = crew.handles;
+    }
+    Walk(level, 0.05f);
+    for (int32_t handle : hired)
+        EXPECT_EQ(FindObjectByHandle(handle), nullptr);
 }
 
 } // namespace
