@@ -343,7 +343,7 @@ void cGame::OnGame(cGameObject*) {
 void cGame::OnMainMenu(cGameObject*) {
     cMainMenuScreen* menu = mainMenu.load(std::memory_order_acquire);
     if (menu && menu->optionsWindow) {
-        if (cGameObject* box = menu->optionsWindow->node->FindChildByPath("window_options/systemcursor"))
+        if (cGameObject* box = menu->optionsWindow->node->FindChildByPath(kSystemCursorPath))
             box->properties.SetProperty("checked", cConfig::Instance()->GetValue("system_cursor"));
     }
     backToMenu = true;

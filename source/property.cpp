@@ -5,7 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <climits>
-#include <cstdio>
+
+#include "source/string_utils.h"
 
 namespace {
 
@@ -13,11 +14,6 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-std::string FormatInt(int value) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%i", value);
-    return buffer;
-}
 
 std::string FormatFloat(float value) {
     // "%f" with six decimals, independent of the process locale.

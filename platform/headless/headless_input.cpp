@@ -27,7 +27,7 @@ struct sHeadlessInput {
     int32_t afterX = 0, afterY = 0, afterZ = 0;
 };
 
-sHeadlessInput& Script() {
+sHeadlessInput& InputScript() {
     static sHeadlessInput* script = new sHeadlessInput;
     return *script;
 }
@@ -77,7 +77,7 @@ char32_t UsShifted(char32_t c) {
 class cHeadlessInputBackend : public cInputBackend {
 public:
     bool OpenDevice(sInputDevice& device) override {
-        sHeadlessInput& script = Script();
+        sHeadlessInput& script = InputScript();
         std::lock_guard<std::mutex> lock(script.mutex);
         if (TakeOne(script.failOpens[KindIndex(device.kind)]))
             return false;
@@ -87,20 +87,20 @@ public:
     void CloseDevice(sInputDevice&) override {}
 
     int CountJoysticks() override {
-        sHeadlessInput& script = Script();
+        sHeadlessInput& script = InputScript();
         std::lock_guard<std::mutex> lock(script.mutex);
         return script.joystickCount;
     }
 
     bool IsJoystickAttached(sInputDevice& device) override {
-        sHeadlessInput& script = Script();
+        sHeadlessInput& script = InputScript();
         std::lock_guard<std::mutex> lock(script.mutex);
         return device.index < script.joystickCount && script.joysticks[device.index].attached;
     }
 
     bool ReadJoystickRaw(sInputDevice& device, int32_t& x, int32_t& y,
                          uint8_t buttons[kJoystickButtons]) override {
-        sHeadlessInput& script = Script();
+        sHeadlessInput& script = InputScript();
         std::lock_guard<std::mutex> lock(script.mutex);
         if (device.index >= script.joystickCount || !script.joysticks[device.index].attached)
             return false;
@@ -112,7 +112,7 @@ public:
     }
 
     int GetJoystickButtonCount(sInputDevice& device) override {
-        sHeadlessInput& script = Script();
+        sHeadlessInput& script = InputScript();
         std::lock_guard<std::mutex> lock(script.mutex);
         return device.index < kMaxJoysticks ? script.joysticks[device.index].buttonCount : 0;
     }
@@ -140,13 +140,13 @@ public:
     }
 
     bool ShouldFailRead(eDeviceKind kind) override {
-        sHeadlessInput& script = Script();
+        sHeadlessInput& script = InputScript();
         std::lock_guard<std::mutex> lock(script.mutex);
         return TakeOne(script.failReads[KindIndex(kind)]);
     }
 
     bool ShouldRefuseAcquire(eDeviceKind kind) override {
-        sHeadlessInput& script = Script();
+        sHeadlessInput& script = InputScript();
         std::lock_guard<std::mutex> lock(script.mutex);
         return TakeOne(script.refuseAcquires[KindIndex(kind)]);
     }
@@ -154,7 +154,7 @@ public:
     void AfterMouseRead() override {
         int32_t x, y, z;
         {
-            sHeadlessInput& script = Script();
+            sHeadlessInput& script = InputScript();
             std::lock_guard<std::mutex> lock(script.mutex);
             if (!script.moveAfterRead)
                 return;
@@ -212,7 +212,7 @@ void SetClientSize(int32_t width, int32_t height) {
 }
 
 void MoveMouseAfterNextRead(int32_t dx, int32_t dy, int32_t dz) {
-    sHeadlessInput& script = Script();
+    sHeadlessInput& script = InputScript();
     std::lock_guard<std::mutex> lock(script.mutex);
     script.moveAfterRead = true;
     script.afterX = dx;
@@ -221,25 +221,25 @@ void MoveMouseAfterNextRead(int32_t dx, int32_t dy, int32_t dz) {
 }
 
 void FailNextReads(eDeviceKind kind, int count) {
-    sHeadlessInput& script = Script();
+    sHeadlessInput& script = InputScript();
     std::lock_guard<std::mutex> lock(script.mutex);
     script.failReads[KindIndex(kind)] = count;
 }
 
 void RefuseNextAcquires(eDeviceKind kind, int count) {
-    sHeadlessInput& script = Script();
+    sHeadlessInput& script = InputScript();
     std::lock_guard<std::mutex> lock(script.mutex);
     script.refuseAcquires[KindIndex(kind)] = count;
 }
 
 void FailNextOpens(eDeviceKind kind, int count) {
-    sHeadlessInput& script = Script();
+    sHeadlessInput& script = InputScript();
     std::lock_guard<std::mutex> lock(script.mutex);
     script.failOpens[KindIndex(kind)] = count;
 }
 
 void SetJoystickCount(int count) {
-    sHeadlessInput& script = Script();
+    sHeadlessInput& script = InputScript();
     std::lock_guard<std::mutex> lock(script.mutex);
     script.joystickCount = std::max(0, count);
 }
@@ -247,7 +247,7 @@ void SetJoystickCount(int count) {
 void SetJoystickAxes(int index, int32_t x, int32_t y) {
     if (index < 0 || index >= kMaxJoysticks)
         return;
-    sHeadlessInput& script = Script();
+    sHeadlessInput& script = InputScript();
     std::lock_guard<std::mutex> lock(script.mutex);
     script.joysticks[index].x = x;
     script.joysticks[index].y = y;
@@ -256,7 +256,7 @@ void SetJoystickAxes(int index, int32_t x, int32_t y) {
 void SetJoystickButton(int index, int button, bool down) {
     if (index < 0 || index >= kMaxJoysticks || button < 0 || button >= kJoystickButtons)
         return;
-    sHeadlessInput& script = Script();
+    sHeadlessInput& script = InputScript();
     std::lock_guard<std::mutex> lock(script.mutex);
     script.joysticks[index].buttons[button] = down ? kHeld : 0;
 }
@@ -264,7 +264,7 @@ void SetJoystickButton(int index, int button, bool down) {
 void SetJoystickButtonCount(int index, int count) {
     if (index < 0 || index >= kMaxJoysticks)
         return;
-    sHeadlessInput& script = Script();
+    sHeadlessInput& script = InputScript();
     std::lock_guard<std::mutex> lock(script.mutex);
     script.joysticks[index].buttonCount = count;
 }
@@ -272,7 +272,7 @@ void SetJoystickButtonCount(int index, int count) {
 void SetJoystickAttached(int index, bool attached) {
     if (index < 0 || index >= kMaxJoysticks)
         return;
-    sHeadlessInput& script = Script();
+    sHeadlessInput& script = InputScript();
     std::lock_guard<std::mutex> lock(script.mutex);
     script.joysticks[index].attached = attached;
 }
@@ -295,7 +295,7 @@ sInputRecord GetInputRecord() {
 
 void ResetHeadlessInput() {
     {
-        sHeadlessInput& script = Script();
+        sHeadlessInput& script = InputScript();
         std::lock_guard<std::mutex> lock(script.mutex);
         std::fill(std::begin(script.failReads), std::end(script.failReads), 0);
         std::fill(std::begin(script.refuseAcquires), std::end(script.refuseAcquires), 0);

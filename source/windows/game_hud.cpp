@@ -46,7 +46,8 @@ void SetText(cGameObject* object, const std::string& text) {
         object->properties.SetProperty("text", text);
 }
 
-void ShowObject(cGameObject* object, bool on) {
+// Only a change is written: writing the same flag again would end a "just shown" the scene has not seen yet.
+void ShowChanged(cGameObject* object, bool on) {
     if (object && object->properties.visible != on)
         object->SetVisible(on);
 }
@@ -107,7 +108,7 @@ std::vector<cWorkerController*> cGameHud::GetWorkers() const {
 }
 
 void cGameHud::Reset() {
-    ShowObject(floatingMoney, false);
+    ShowChanged(floatingMoney, false);
     floatingState = 0;
     tourists = 0;
     rating = 0;
@@ -347,7 +348,7 @@ void cGameHud::UpdateMedalLines() {
         if (!line)
             continue;
         const bool hidden = panel && panel->IsHiddenByScript(line);
-        ShowObject(line, medal == lineMedals[i] && !hidden);
+        ShowChanged(line, medal == lineMedals[i] && !hidden);
     }
     const cGameState* state = cGameState::GetCurrent();
     SetTimeText(timeLines[0], state ? state->levelTime : 0.0f);
@@ -370,10 +371,10 @@ void cGameHud::Update() {
             PlayClip(arrival, "tourist_in");
     }
     UpdateFloating();
-    ShowObject(incomeCounter, !(panel && panel->frozen));
+    ShowChanged(incomeCounter, !(panel && panel->frozen));
     const cGameState* state = cGameState::GetCurrent();
     for (cGameObject* note : noMaterialNotes)
-        ShowObject(note, !state || state->materials <= 0);
+        ShowChanged(note, !state || state->materials <= 0);
     if (previousIncome > 0 && previousIncome != incomePerCycle)
         UpdateWarning();
     previousIncome = incomePerCycle;

@@ -24,7 +24,6 @@
 namespace {
 
 const char kMenuMusic[] = "track01menu";
-const char kSystemCursorPath[] = "window_options/systemcursor";
 
 void QuitQuestion(bool) {
     ShowQuitConfirmation();

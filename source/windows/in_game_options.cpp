@@ -8,12 +8,6 @@
 #include "source/windows/message_box.h"
 #include "source/windows/options_menu.h"
 
-namespace {
-
-const char* const kSystemCursorPath = "window_options/systemcursor";
-
-} // namespace
-
 cInGameOptions::cInGameOptions(const std::string& name, cGameObject* parent)
     : cModalWindow(name, parent, true), restartEvent(&events["on_restart"]), mapEvent(&events["on_map"]),
       mainMenuEvent(&events["on_main_menu"]) {

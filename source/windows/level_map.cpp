@@ -20,6 +20,7 @@
 #include "source/string_utils.h"
 #include "source/text_manager.h"
 #include "source/xml.h"
+#include "source/windows/window_objects.h"
 
 namespace {
 const char kZoomContainer[] = "zoom_parent/zoom_parent_scale";
@@ -254,11 +255,6 @@ void LuaRemoveBonus(cScriptCallback& call) {
     call.GetString(1, name);
     if (cLevelMap* map = ScriptMap())
         map->RemoveBonus(name);
-}
-
-void ShowObject(cGameObject* object, bool on) {
-    if (object)
-        object->SetVisible(on);
 }
 
 } // namespace

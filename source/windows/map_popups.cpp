@@ -9,6 +9,7 @@
 #include "source/string_utils.h"
 #include "source/text_manager.h"
 #include "source/windows/research_window.h"
+#include "source/windows/window_objects.h"
 
 namespace {
 
@@ -18,11 +19,6 @@ void BuildFromScene(cHintPopup* popup, const std::string& sceneName) {
         ZT_LOG(1, "Map popup scene \"%s\" not found: the popup stays empty", sceneName.c_str());
         popup->OnCreate();
     }
-}
-
-void ShowObject(cGameObject* object, bool on) {
-    if (object)
-        object->SetVisible(on);
 }
 
 // "key, value": both trimmed; a text without a comma is all key.

@@ -8,6 +8,9 @@
 
 #include "source/windows/game_window.h"
 
+// The check box of the system cursor in an options window; its owner binds its click.
+inline constexpr char kSystemCursorPath[] = "window_options/systemcursor";
+
 class cOptionsMenu : public cModalWindow {
 public:
     // Detached, children from the scene description of that name, posted below the scene camera object.

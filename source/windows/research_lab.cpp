@@ -19,13 +19,9 @@
 #include "source/windows/research_pages.h"
 #include "source/windows/research_window.h"
 #include "game/quest_manager.h"
+#include "source/windows/window_objects.h"
 
 namespace {
-
-void ShowObject(cGameObject* object, bool on) {
-    if (object)
-        object->SetVisible(on);
-}
 
 cGameObject* Child(cGameObject* object, const char* name) {
     return object ? object->node->FindChild(name) : nullptr;

@@ -9,17 +9,13 @@
 #include "source/scene/scene_resource.h"
 #include "source/string_utils.h"
 #include "source/windows/game_panel.h"
+#include "source/windows/window_objects.h"
 
 namespace {
 
 const cBuildingType* TypeNamed(const std::string& name) {
     const cBuildingManager* catalogue = cBuildingManager::Peek();
     return catalogue ? catalogue->FindType(name) : nullptr;
-}
-
-void ShowObject(cGameObject* object, bool on) {
-    if (object)
-        object->SetVisible(on);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ using namespace platform;
 
 using content_test::kHeight;
 using content_test::kWidth;
-constexpr float kFrame = 1.0f / 30.0f;
+using content_test::kFrame;
 
 // A part of a drawn screen, cut out around a point.
 struct sCut {

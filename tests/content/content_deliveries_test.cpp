@@ -18,12 +18,7 @@
 
 namespace {
 
-void CollectClips(const sObjectDesc& desc, std::set<std::string>& clips) {
-    for (const sMotionClip& clip : desc.clips)
-        clips.insert(clip.name);
-    for (const sObjectDesc& child : desc.children)
-        CollectClips(child, clips);
-}
+using content_test::CollectClips;
 
 class DeliveriesContent : public cContentTest {
 protected:

@@ -3,6 +3,7 @@
 // resource type the game registers, then the groups "data", "localization" and "splash" of a content
 // folder (the repository's own unless a test names another).
 
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -22,6 +23,18 @@
 #include "tests/support/headless_scene.h"
 
 namespace content_test {
+
+// The game's screen, and one frame of its 30 a second.
+constexpr uint32_t kWidth = 1024, kHeight = 768;
+constexpr float kFrame = 1.0f / 30.0f;
+
+// The names of every clip of the description and its descendants.
+inline void CollectClips(const sObjectDesc& desc, std::set<std::string>& clips) {
+    for (const sMotionClip& clip : desc.clips)
+        clips.insert(clip.name);
+    for (const sObjectDesc& child : desc.children)
+        CollectClips(child, clips);
+}
 
 // The repository's own content folder.
 inline std::string ContentFolder() {

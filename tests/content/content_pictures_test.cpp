@@ -28,10 +28,10 @@ using namespace platform;
 
 namespace {
 
-constexpr uint32_t kWidth = 1024;
-constexpr uint32_t kHeight = 768;
+using content_test::kHeight;
+using content_test::kWidth;
 
-const char* const kScreens[] = {"kestrow_logo",     "miravel_logo",  "miravel_logo_splash", "portal_logo",
+const char* const kPictureScreens[] = {"kestrow_logo",     "miravel_logo",  "miravel_logo_splash", "portal_logo",
                                 "game_loading",     "mainmenu",      "mb_ok",               "mb_yn",
                                 "edit_box",         "options",       "in_game_options",     "profile_menu",
                                 "credits",          "dialog_welcome", "document_welcome",   "bubble_question",
@@ -320,7 +320,7 @@ protected:
 };
 
 TEST_F(ScreenPictures, EveryScreenDrawsWithItsPictures) {
-    for (const char* screen : kScreens) {
+    for (const char* screen : kPictureScreens) {
         SCOPED_TRACE(screen);
         std::vector<uint32_t> pixels = Draw(screen);
         ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight);

@@ -38,9 +38,9 @@ using namespace platform;
 
 using content_test::kHeight;
 using content_test::kWidth;
-constexpr float kFrame = 1.0f / 30.0f;
+using content_test::kFrame;
 
-const char* const kScreens[] = {"game_loading", "mainmenu",     "mb_yn",        "edit_box",   "options",
+const char* const kWindowScreens[] = {"game_loading", "mainmenu",     "mb_yn",        "edit_box",   "options",
                                 "profile_menu", "credits",      "document_welcome", "global_panel", "map",
                                 "research_lab", "level_done",   "interface",    "location1",  "ispy_beach",
                                 "cards_shells"};
@@ -106,7 +106,7 @@ std::vector<uint32_t> Inside(const std::vector<uint32_t>& pixels, const cBoundin
 }
 
 TEST_F(ContentScenePixels, EveryScreenDrawsThroughTheScene) {
-    for (const char* screen : kScreens) {
+    for (const char* screen : kWindowScreens) {
         SCOPED_TRACE(screen);
         cGameWindow* window = BringIn(screen);
         std::vector<uint32_t> pixels = Frame(screen);

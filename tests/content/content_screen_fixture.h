@@ -18,8 +18,6 @@
 
 namespace content_test {
 
-constexpr uint32_t kWidth = 1024, kHeight = 768;
-
 class cScreenPixelsTest : public ::testing::Test {
 protected:
     void SetUp() override {

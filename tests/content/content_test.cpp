@@ -35,6 +35,8 @@ extern "C" {
 
 namespace {
 
+using content_test::CollectClips;
+
 using Strings = std::vector<std::string>;
 
 // What the screens need of their scene descriptions: objects by path (from the scene) and the type each
@@ -329,12 +331,6 @@ std::map<std::string, std::map<std::string, std::string>> DeclaredTypes(const st
     return types;
 }
 
-void CollectClips(const sObjectDesc& desc, std::set<std::string>& clips) {
-    for (const sMotionClip& clip : desc.clips)
-        clips.insert(clip.name);
-    for (const sObjectDesc& child : desc.children)
-        CollectClips(child, clips);
-}
 
 void ForEachObject(const sObjectDesc& desc, const std::function<void(const sObjectDesc&)>& visit) {
     visit(desc);

@@ -28,7 +28,7 @@ namespace {
 using Strings = std::vector<std::string>;
 
 // Frames of a thirtieth of a second; a window that needs more than a minute of game time is stuck.
-constexpr float kFrame = 1.0f / 30.0f;
+using content_test::kFrame;
 constexpr int kMaxFrames = 30 * 60;
 
 Strings g_heard;

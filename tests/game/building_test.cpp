@@ -27,9 +27,8 @@
 
 namespace {
 
-std::vector<std::string>& g_calls = game_fixtures::Marks();
 
-const char kIsleScript[] = R"(
+const char kBuildingIsleScript[] = R"(
 function Initialize() end
 function OnTimer(t) mark(string.format('OnTimer %.2f', t)) end
 function OnBuildComplete(b) mark('OnBuildComplete') end
@@ -57,7 +56,7 @@ protected:
                        "<building name=\"shed\" size=\"2, 1\" building_time=\"4\" upgrade_cost_0=\"999\"/>"
                        "</building_config>");
         content.DeclareScene("buy_popup", "<object name=\"hotel_button_popup\"><object name=\"cost\"/></object>");
-        Write("isle.lua", kIsleScript);
+        Write("isle.lua", kBuildingIsleScript);
     }
     cBuilding* Make(cGameLevel* level, const std::string& type) {
         return dynamic_cast<cBuilding*>(cBuildingManager::Instance()->CreateBuilding(level, type));
@@ -134,12 +133,12 @@ TEST_F(BuildingTest, FrozenFramesKeepPlayTimeAndTheTimerPassesTheTimeSinceItsLas
     ASSERT_NE(level, nullptr);
     level->Reinitialize();
     EXPECT_TRUE(panel->frozen);
-    g_calls.clear();
+    game_fixtures::Marks().clear();
     for (int i = 0; i < 100; ++i)
         Step(0.25f);
     EXPECT_EQ(state->levelTime, 0.0f);
     EXPECT_EQ(level->levelClock, 14.0f);
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(game_fixtures::Marks().empty());
 
     // As "setFreeze"(false) does.
     panel->frozen = false;
@@ -149,7 +148,7 @@ TEST_F(BuildingTest, FrozenFramesKeepPlayTimeAndTheTimerPassesTheTimeSinceItsLas
     EXPECT_EQ(state->levelTime, 2.0f);
     EXPECT_EQ(level->levelClock, 16.0f);
     // The first call passes 2.0 plus the game time since the start, then one each second.
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"OnTimer 2.25", "OnTimer 1.25"}));
+    EXPECT_EQ(game_fixtures::Marks(), (std::vector<std::string>{"OnTimer 2.25", "OnTimer 1.25"}));
 }
 
 // An event that counts the times it fired.
@@ -274,7 +273,7 @@ TEST_F(BuildingTest, OwnedBuildingsFallInByButtonThenTheGameStarts) {
     std::stable_sort(level->fallList.begin(), level->fallList.end(), [](cMapObject* a, cMapObject* b) {
         return static_cast<cBuilding*>(a)->GetButtonIndex() < static_cast<cBuilding*>(b)->GetButtonIndex();
     });
-    g_calls.clear();
+    game_fixtures::Marks().clear();
     for (int i = 0; i < 4; ++i)
         Step(0.1f);
     EXPECT_EQ(level->fallList.size(), 3u) << "not before the start is allowed";
@@ -292,7 +291,7 @@ TEST_F(BuildingTest, OwnedBuildingsFallInByButtonThenTheGameStarts) {
         Step(0.1f);
     EXPECT_TRUE(level->fallList.empty());
     EXPECT_TRUE(level->started);
-    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "on_game_started"), 1);
+    EXPECT_EQ(std::count(game_fixtures::Marks().begin(), game_fixtures::Marks().end(), "on_game_started"), 1);
     // The panel is still frozen: the clock keeps 14.0.
     EXPECT_EQ(level->levelClock, 14.0f);
 }
@@ -386,7 +385,7 @@ TEST_F(BuildingTest, AnOfferRunsItsTwentySecondsAndEndsBelowZero) {
     hut->minCost = hut->maxCost = 700;
     hut->PutForSale(20.0f);
     EXPECT_FALSE(hut->IsAvailable());
-    EXPECT_EQ(g_calls.back(), "OnForSale");
+    EXPECT_EQ(game_fixtures::Marks().back(), "OnForSale");
     // The price shows over the sign's "buy"; the player has the offer selected.
     hut->hints->ShowFor(hut->buyButton, true);
     hut->Select();
@@ -537,7 +536,7 @@ TEST_F(BuildingTest, ConstructionWaitsForItsWorkersThenRunsItsScaledTime) {
     EXPECT_EQ(hut->state, cBuilding::kWorking);
     EXPECT_EQ(hut->progress, nullptr);
     // The script's timer may beat in the same frame.
-    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "OnBuildComplete"), 1);
+    EXPECT_EQ(std::count(game_fixtures::Marks().begin(), game_fixtures::Marks().end(), "OnBuildComplete"), 1);
     EXPECT_EQ(state->busyWorkers, 0) << "the finished job lets its workers go";
 }
 
@@ -655,8 +654,8 @@ TEST_F(BuildingTest, SellingPaysTheCostAndPricesTheNextOfferAtTenPercentMore) {
         EXPECT_EQ(state->money, c.paid);
         EXPECT_EQ(building->minCost, c.next);
         EXPECT_EQ(building->maxCost, c.next);
-        EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "OnSellComplete"), g_calls.end());
-        g_calls.clear();
+        EXPECT_NE(std::find(game_fixtures::Marks().begin(), game_fixtures::Marks().end(), "OnSellComplete"), game_fixtures::Marks().end());
+        game_fixtures::Marks().clear();
     }
 }
 
@@ -691,7 +690,7 @@ TEST_F(BuildingTest, DemolitionGivesBackFourFifthsOfTheMaterialsAndACancelNothin
         Step(0.25f);
     EXPECT_EQ(FindObjectByHandle(handle), nullptr);
     EXPECT_EQ(state->materials, 7);
-    EXPECT_EQ(g_calls.back(), "OnDemolishComplete");
+    EXPECT_EQ(game_fixtures::Marks().back(), "OnDemolishComplete");
 }
 
 TEST_F(BuildingTest, ADemolishAnswerForAGoneOrDemolishingBuildingDoesNothing) {

@@ -30,6 +30,7 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/test_pictures.h"
 #include "tests/support/test_support.h"
+#include "tests/support/message_pump.h"
 
 namespace {
 
@@ -44,17 +45,9 @@ public:
     std::atomic<int> clicks{0};
 };
 
-void Pump() {
-    platform::sMessage message;
-    while (platform::PeekMessage(message) && platform::GetMessage(message)) {
-        platform::TranslateMessage(message);
-        platform::DispatchMessage(message);
-    }
-}
-
 // One frame as the game runs it: input, the scene's input walk and update, then the picture.
 void Frame(cGameObjectManager* manager) {
-    Pump();
+    test::PumpMessages();
     cInputManager::Instance()->Update(0.02f);
     manager->ProcessInput();
     manager->Update(0.02f);

@@ -44,24 +44,17 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_pictures.h"
 #include "tests/support/test_support.h"
+#include "tests/support/message_pump.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void Pump() {
-    platform::sMessage message;
-    while (platform::PeekMessage(message) && platform::GetMessage(message)) {
-        platform::TranslateMessage(message);
-        platform::DispatchMessage(message);
-    }
-}
-
 class DeliveryPagesDisplay : public ::testing::Test {
 protected:
     // One frame as the game runs it; the page the panel keeps hidden is updated as the panel updates it.
     void Frame() {
-        Pump();
+        test::PumpMessages();
         cInputManager::Instance()->Update(kStep);
         manager->ProcessInput();
         manager->Update(kStep);

@@ -16,7 +16,7 @@
 
 namespace {
 
-const char kIsleScript[] = R"(
+const char kDrowningIsleScript[] = R"(
 function Initialize() end
 function OnTouristDrow(h) mark('OnTouristDrow ' .. h) end
 )";
@@ -46,7 +46,7 @@ protected:
         content.DeclareScene("tourist_3", Figure("wide", true));
         content.DeclareScene("helicopter", "<geometry name=\"helicopter\" model=\"heli\"/>");
         content.DeclareScene("income_tourist", "<object name=\"income\"><object name=\"money\"/></object>");
-        Write("isle.lua", kIsleScript);
+        Write("isle.lua", kDrowningIsleScript);
         // The clips of the figures and the helicopter change colour only: the level places those objects.
         test::sMotionKeys keys;
         keys.times = {0, 10};

@@ -28,9 +28,8 @@
 
 namespace {
 
-std::vector<std::string>& g_calls = game_fixtures::Marks();
 
-const char kIsleScript[] = R"(
+const char kEarningIsleScript[] = R"(
 function Initialize() end
 function OnRepairComplete(b) mark('OnRepairComplete') end
 function OnUpgradeComplete(b) mark('OnUpgradeComplete') end
@@ -84,7 +83,7 @@ protected:
                        "<cell_type_values><cell_type_value cell_type=\"sand\" value=\"25\"/>"
                        "<cell_type_value cell_type=\"palm\" value=\"10\"/></cell_type_values>"
                        "</building_config>");
-        Write("isle.lua", kIsleScript);
+        Write("isle.lua", kEarningIsleScript);
     }
     void TearDown() override {
         if (cBuildingManager* catalogue = cBuildingManager::Peek())
@@ -324,7 +323,7 @@ TEST_F(EarningBuildingsTest, ABreakdownIsRepairedByAClickOnceThePlayerHasTheMate
     EXPECT_FALSE(shop->broken);
     EXPECT_EQ(shop->protectionTimer, 0.0f);
     EXPECT_FALSE(Visible(shop, "parent/repair"));
-    EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "OnRepairComplete"), g_calls.end());
+    EXPECT_NE(std::find(game_fixtures::Marks().begin(), game_fixtures::Marks().end(), "OnRepairComplete"), game_fixtures::Marks().end());
     Step();
     EXPECT_EQ(panel->hud.incomePerCycle, 20) << "earning again";
     EXPECT_TRUE(Visible(shop, "income"));
@@ -393,7 +392,7 @@ TEST_F(EarningBuildingsTest, TheRepairIsOfferedByTotalWorkersAndTheSignPlaysItsP
     sold->StartSelling();
     sold->CancelJob();
     EXPECT_TRUE(sold->broken);
-    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "OnRepairComplete"), 0);
+    EXPECT_EQ(std::count(game_fixtures::Marks().begin(), game_fixtures::Marks().end(), "OnRepairComplete"), 0);
     // The end of a job of a building that is not broken leaves the timer alone.
     shop->broken = false;
     shop->protectionTimer = 7.0f;
@@ -486,7 +485,7 @@ TEST_F(EarningBuildingsTest, AnUpgradeTakesItsLevelsNeedsAndShowsTheNewLevelWhen
     EXPECT_TRUE(Visible(shop, "info/level_1"));
     EXPECT_FALSE(Visible(shop, "info/level_2"));
     EXPECT_EQ(shop->GetCost(), 400) << "the sale pays upgrade_cost_1";
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"OnRepairComplete", "OnUpgradeComplete"}));
+    EXPECT_EQ(game_fixtures::Marks(), (std::vector<std::string>{"OnRepairComplete", "OnUpgradeComplete"}));
 }
 
 TEST_F(EarningBuildingsTest, TheActionPageOffersTheUpgradeByLevelCeilingAndNeeds) {
@@ -672,8 +671,8 @@ TEST_F(EarningBuildingsOnGridTest, AShopTheScriptBreaksAsItsConstructionEndsStay
     for (int i = 0; i < 40 && shop->state != cBuilding::kWorking; ++i)
         Step(0.25f);
     ASSERT_EQ(shop->state, cBuilding::kWorking);
-    ASSERT_EQ(std::count(g_calls.begin(), g_calls.end(), "OnBuildComplete"), 1);
+    ASSERT_EQ(std::count(game_fixtures::Marks().begin(), game_fixtures::Marks().end(), "OnBuildComplete"), 1);
     EXPECT_TRUE(shop->broken) << "mended for free by the end of its construction";
     EXPECT_TRUE(Visible(shop, "parent/repair"));
-    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "OnRepairComplete"), 0);
+    EXPECT_EQ(std::count(game_fixtures::Marks().begin(), game_fixtures::Marks().end(), "OnRepairComplete"), 0);
 }

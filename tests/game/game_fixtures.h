@@ -28,6 +28,12 @@ extern "C" {
 
 namespace game_fixtures {
 
+// The senders of the events a test bound to `Raised`, by name, in order.
+inline std::vector<std::string> g_raised;
+inline void Raised(cGameObject* sender) {
+    g_raised.push_back(sender ? sender->name : "(none)");
+}
+
 // One text of the text tables in the text manager's form, under "default\default\name".
 inline std::string TextTable(const std::vector<std::pair<std::string, std::string>>& phrases) {
     std::string xml = "<group><item name=\"texts\"><group><group>";

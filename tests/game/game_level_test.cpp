@@ -28,10 +28,9 @@
 
 namespace {
 
-std::vector<std::string>& g_calls = game_fixtures::Marks();
 
 // Logs every callback of the level script; "OnLoading" sets the level's money through its property.
-const char kIsleScript[] = R"(
+const char kLevelIsleScript[] = R"(
 function OnLoading() mark('OnLoading') add_param('money', 0) end
 function Initialize() mark('Initialize') end
 function on_goal_closed() mark('on_goal_closed') end
@@ -53,7 +52,7 @@ protected:
                        "<building name=\"pier\" size=\"1, 1\" periodicity_buy_time=\"40\"/>"
                        "<building name=\"kiosk\" size=\"1, 1\" periodicity_buy_time=\"nan\"/>"
                        "</building_config>");
-        Write("isle.lua", kIsleScript);
+        Write("isle.lua", kLevelIsleScript);
         MakeSound("level_complete");
         MakeSound("financial_operation");
     }
@@ -95,7 +94,7 @@ TEST_F(GameLevelTest, ALocationButtonStartsTheLevelWithItsSceneGridPropertiesEff
     ASSERT_TRUE(level->script);
     Step();
     EXPECT_EQ(level->GetParent(), manager->GetCamera());
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"OnLoading", "Initialize", "Initialize"}));
+    EXPECT_EQ(game_fixtures::Marks(), (std::vector<std::string>{"OnLoading", "Initialize", "Initialize"}));
     level->properties.SetProperty("money", "750");
     EXPECT_EQ(state->money, 750);
     level->properties.SetProperty("gold_time", "120");
@@ -121,7 +120,7 @@ TEST_F(GameLevelTest, ALocationButtonStartsTheLevelWithItsSceneGridPropertiesEff
     // The goals open once the level has appeared; closing them lets the level begin.
     Play(level);
     EXPECT_TRUE(level->startAllowed);
-    EXPECT_EQ(g_calls.back(), "on_goal_closed");
+    EXPECT_EQ(game_fixtures::Marks().back(), "on_goal_closed");
 }
 
 TEST_F(GameLevelTest, ClickingALocationOnTheMapRunsItsLevelOnceTheMapHasGone) {
@@ -191,7 +190,7 @@ TEST_F(GameLevelTest, CompletionCountsOncePerRunAndTheBestResultOnlyRises) {
 
     // Results closed: "OnLevelComplete" before the way back to the map.
     results->FireEvent("on_close");
-    EXPECT_EQ(g_calls.back(), "OnLevelComplete");
+    EXPECT_EQ(game_fixtures::Marks().back(), "OnLevelComplete");
     EXPECT_TRUE(map->IsUp());
     EXPECT_EQ(level->GetState(), cGameWindow::kDisappearing);
 
@@ -230,7 +229,7 @@ TEST_F(GameLevelTest, BackOnTheMapEveryPointerAndHandlerIsTakenBack) {
     EXPECT_EQ(panel->hud.extraIncomeObject, nullptr);
 
     // Every event the level was bound to now calls nothing (ASan watches).
-    const size_t calls = g_calls.size();
+    const size_t calls = game_fixtures::Marks().size();
     panel->FireEvent("on_build");
     panel->FireEvent("on_cancel_build");
     panel->inGameOptions->FireEvent("on_restart");
@@ -239,7 +238,7 @@ TEST_F(GameLevelTest, BackOnTheMapEveryPointerAndHandlerIsTakenBack) {
     panel->goals.CloseWindow();
     cScriptInterface* lua = Lua();
     EXPECT_TRUE(Run(lua, "level_complete() stop_level(true) set_loc_var('a', 'b')"));
-    EXPECT_EQ(g_calls.size(), calls);
+    EXPECT_EQ(game_fixtures::Marks().size(), calls);
     EXPECT_FALSE(panel->stopped);
 }
 
@@ -472,9 +471,9 @@ TEST_F(GameLevelTest, ARestartReloadsTheScriptAndTheCatalogue) {
     cScriptInterface* lua = Lua();
     ASSERT_TRUE(Run(lua, "set_loc_var('kept', 'yes')"));
     EXPECT_EQ(level->scriptVariables["kept"], "yes");
-    g_calls.clear();
+    game_fixtures::Marks().clear();
     panel->inGameOptions->FireEvent("on_restart");
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"Initialize"}));
+    EXPECT_EQ(game_fixtures::Marks(), (std::vector<std::string>{"Initialize"}));
     EXPECT_TRUE(panel->goals.windowOpen);
     EXPECT_TRUE(panel->frozen);
     EXPECT_FLOAT_EQ(level->levelClock, 14.0f);

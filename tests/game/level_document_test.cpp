@@ -15,7 +15,7 @@
 namespace {
 
 // The level script loads its document at every start, as the bundled levels do.
-const char kIsleScript[] = R"(
+const char kLevelDocumentIsleScript[] = R"(
 function OnLoading() end
 function Initialize() load_xml('isle_data') end
 )";
@@ -99,7 +99,7 @@ protected:
                                           "</cell_type_values>"
                                           "</building_config>");
         content.AddXml("isle_data", kDocument);
-        Write("isle.lua", kIsleScript);
+        Write("isle.lua", kLevelDocumentIsleScript);
         cEventRegistry::Instance().Register("reload", &MakeReload);
         cReloadEvent::s_fired = 0;
     }

@@ -131,7 +131,7 @@ cLevelEvent* MakeNote(const std::string& name, cGameLevel* level) {
     return new cNoteEvent(name, level);
 }
 
-const char kIsleScript[] = R"(
+const char kEventIsleScript[] = R"(
 function Initialize() end
 function OnForSale(b) mark('OnForSale') end
 function OnTouristDrow(h) mark('OnTouristDrow'); load_xml('replacement') end
@@ -154,7 +154,7 @@ protected:
                                           "<building name=\"bar\" size=\"1, 1\" pad_type=\"land\"/>"
                                           "<building name=\"hut\" size=\"1, 1\" pad_type=\"land\"/>"
                                           "</building_config>");
-        Write("isle.lua", kIsleScript);
+        Write("isle.lua", kEventIsleScript);
         cEventRegistry::Instance().Register("note", &MakeNote);
         Fired().clear();
         RandomSeedWith(7);
@@ -370,7 +370,7 @@ TEST_F(LevelEventTest, SalesOfferTheBuildingOnACellForTheDurationOrOneOfATypeFor
 TEST_F(LevelEventTest, SalesOnAGridWithoutColumnsFindNothing) {
     // A level without a field: no columns, though a damaged list may still hold cells.
     content.DeclareScene("bare", "<object name=\"sea\"/>");
-    Write("bare.lua", kIsleScript);
+    Write("bare.lua", kEventIsleScript);
     cGameLevel* level = Run("bare");
     ASSERT_NE(level, nullptr);
     level->grid.cells.assign(4, sCell());

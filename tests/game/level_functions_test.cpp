@@ -21,7 +21,6 @@
 
 namespace {
 
-std::vector<std::string>& g_calls = game_fixtures::Marks();
 
 // A building that answers "upgrade" by its level, as the upgradable kinds do.
 class cTower : public cBuilding {
@@ -178,13 +177,13 @@ TEST_F(LevelFunctionsTest, DialogsPauseTheLevelAndClosingOneRunsTheLevelAndItsFu
     auto* first = dynamic_cast<cScriptPopup*>(level->scriptPopups[0]);
     ASSERT_NE(first, nullptr);
     first->node->FindChildByPath("back/close")->FireEvent("on_click");
-    EXPECT_EQ(g_calls, std::vector<std::string>{"read 3"});
+    EXPECT_EQ(game_fixtures::Marks(), std::vector<std::string>{"read 3"});
     EXPECT_FALSE(level->paused);
     EXPECT_FALSE(panel->stopped);
     EXPECT_FALSE(first->IsUp());
     EXPECT_TRUE(level->scriptPopups[1]->properties.visible);
     first->node->FindChildByPath("back/close")->FireEvent("on_click");
-    EXPECT_EQ(g_calls.size(), 1u) << "closed once";
+    EXPECT_EQ(game_fixtures::Marks().size(), 1u) << "closed once";
 
     // A function that opens another dialog leaves the level paused under it.
     auto* second = dynamic_cast<cScriptPopup*>(level->scriptPopups[1]);
@@ -212,7 +211,7 @@ TEST_F(LevelFunctionsTest, ADialogWithoutCloseButtonClosesOnAnyClickAndAMissingO
     Step(0.01f);
     input.Button(0, false);
     EXPECT_FALSE(level->paused);
-    EXPECT_EQ(g_calls, std::vector<std::string>{"read "});
+    EXPECT_EQ(game_fixtures::Marks(), std::vector<std::string>{"read "});
 
     const std::string missing = Logged([&] { Run("display_dlg('nowhere', 'read') display_dlg() display_dlg(5)"); });
     EXPECT_NE(missing.find("nowhere"), std::string::npos) << missing;

@@ -27,7 +27,7 @@
 
 namespace {
 
-const char kIsleScript[] = R"(
+const char kLevelInputIsleScript[] = R"(
 function OnLoading() end
 function Initialize() end
 function OnBuild(handle) mark('OnBuild') end
@@ -94,7 +94,7 @@ protected:
                        "<building name=\"pier\" size=\"1, 1\" pad_type=\"land\"/>"
                        "<building name=\"hq\" size=\"1, 1\" pad_type=\"land\"/>"
                        "</building_config>");
-        Write("isle.lua", kIsleScript);
+        Write("isle.lua", kLevelInputIsleScript);
     }
     void TearDown() override {
         input.reset();

@@ -17,10 +17,8 @@
 
 namespace {
 
-std::vector<std::string> g_raised;
-void Raised(cGameObject* sender) {
-    g_raised.push_back(sender ? sender->name : "(none)");
-}
+using game_fixtures::g_raised;
+using game_fixtures::Raised;
 
 std::string Criterion(const std::string& name) {
     return "<object name=\"" + name + "\"><text name=\"text\"/></object>";

@@ -14,10 +14,8 @@
 
 namespace {
 
-std::vector<std::string> g_raised;
-void Raised(cGameObject* sender) {
-    g_raised.push_back(sender ? sender->name : "(none)");
-}
+using game_fixtures::g_raised;
+using game_fixtures::Raised;
 
 class LevelMapTest : public game_fixtures::cGameTest {
 protected:

@@ -65,6 +65,11 @@ using Strings = std::vector<std::string>;
 using test::CurrentProfileName;
 using test::ProfileNames;
 
+// Shown on the screen: the object and every parent visible.
+inline bool OnScreen(cGameObject* object) {
+    return object && object->properties.visibleInTree;
+}
+
 // About a thirtieth of a second of game time per frame: 17/512 s, a binary fraction. The main loop turns each
 // clock step into a float and carries the rounding rest into the next frame; a step of a thirtieth leaves a
 // rest that cycles with the frame count since the start, so a run whose loading took a frame more would

@@ -22,10 +22,6 @@ namespace {
 
 using namespace play;
 
-bool OnScreen(cGameObject* object) {
-    return object && object->properties.visibleInTree;
-}
-
 // The text a player reads at the path: empty unless it is on the screen.
 std::string Shown(cGameObject* window, const std::string& path) {
     cGameObject* object = Child(window, path);

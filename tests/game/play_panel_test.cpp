@@ -39,9 +39,6 @@ sFigure FigureOf(cGameObject* object) {
         return {"(missing)", "(missing)"};
     return {object->properties.GetProperty("text"), object->properties.GetProperty("font_id")};
 }
-bool OnScreen(cGameObject* object) {
-    return object && object->properties.visibleInTree;
-}
 // A text as laid out: no wider and no taller than its box, so that none of it is cut or runs over.
 void ExpectWithinItsBox(cGameObject* text, const std::string& what) {
     ASSERT_NE(text, nullptr) << what;

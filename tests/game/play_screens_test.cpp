@@ -27,10 +27,6 @@ namespace {
 
 using namespace play;
 
-bool OnScreen(cGameObject* object) {
-    return object && object->properties.visibleInTree;
-}
-
 // The text an object shows: its own text, else the one its text id names.
 std::string ShownText(cGameObject* object) {
     if (!object)

@@ -19,9 +19,8 @@
 
 namespace {
 
-std::vector<std::string>& g_calls = game_fixtures::Marks();
 
-const char kIsleScript[] = R"(
+const char kScriptedIsleScript[] = R"(
 function Initialize() end
 function check_yes(b) mark('check_yes ' .. tostring(b == building)) return true end
 function check_none(b) mark('check_none') end
@@ -48,7 +47,7 @@ protected:
         content.DeclareScene("job_bars", "<object name=\"bar\"/>");
         content.AddXml("building_config", "<building_config><building name=\"statue\" size=\"1, 1\"/>"
                                           "</building_config>");
-        Write("isle.lua", kIsleScript);
+        Write("isle.lua", kScriptedIsleScript);
     }
 
     // The running level with one scripted building that the script knows as "building".
@@ -60,7 +59,7 @@ protected:
         Play(level);
         cScriptedBuilding* statue = new cScriptedBuilding("statue", level);
         Lua("building = " + std::to_string(GetObjectHandle(statue)));
-        g_calls.clear();
+        game_fixtures::Marks().clear();
         return statue;
     }
     void Lua(const std::string& text) {
@@ -69,7 +68,7 @@ protected:
     }
     int Count(const std::string& mark) const {
         int count = 0;
-        for (const std::string& call : g_calls)
+        for (const std::string& call : game_fixtures::Marks())
             count += call == mark;
         return count;
     }
@@ -110,13 +109,13 @@ TEST_F(ScriptedBuildingTest, ButtonsKeepTheFirstOfANameShareTheirPopupAndAskThei
     EXPECT_FALSE(icon->properties.visible);
     EXPECT_TRUE(label->properties.visible);
     EXPECT_EQ(label->properties.GetProperty("caption"), "hello");
-    EXPECT_TRUE(g_calls.empty()) << "no check runs while the building is not selected";
+    EXPECT_TRUE(game_fixtures::Marks().empty()) << "no check runs while the building is not selected";
 
     // A click selects it and refreshes at once; a check that returns nothing leaves its button disabled.
     statue->Select();
     statue->ShowOwnedActions();
     EXPECT_EQ(statue->refreshCount, 1);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"check_yes true", "check_none"}));
+    EXPECT_EQ(game_fixtures::Marks(), (std::vector<std::string>{"check_yes true", "check_none"}));
     EXPECT_TRUE(statue->buttons[0].visible && statue->buttons[0].enabled);
     EXPECT_TRUE(statue->buttons[1].visible);
     EXPECT_FALSE(statue->buttons[1].enabled);
@@ -136,14 +135,14 @@ TEST_F(ScriptedBuildingTest, ButtonsKeepTheFirstOfANameShareTheirPopupAndAskThei
     EXPECT_EQ(statue->refreshCount, 3);
 
     // A click on the button passes the building and lets the level run.
-    g_calls.clear();
+    game_fixtures::Marks().clear();
     panel->frozen = true;
     cGameObject second("second", nullptr), stranger("stranger", nullptr);
     statue->clickAction->Invoke(&stranger);
     EXPECT_TRUE(panel->frozen);
     statue->clickAction->Invoke(&second);
     EXPECT_FALSE(panel->frozen);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"clicked true"}));
+    EXPECT_EQ(game_fixtures::Marks(), (std::vector<std::string>{"clicked true"}));
 
     // Removing a button of the selected building refreshes at once; its popup stays.
     statue->Select();
@@ -173,7 +172,7 @@ TEST_F(ScriptedBuildingTest, AScriptedJobEndsWithItsCallbackAndFaultyJobsCannotH
     for (int i = 0; i < 12 && statue->progress; ++i)
         Step(0.25f);
     EXPECT_EQ(statue->progress, nullptr);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"done true"}));
+    EXPECT_EQ(game_fixtures::Marks(), (std::vector<std::string>{"done true"}));
     // The callback stays: a completed sale ends in state 1 and calls it again.
     statue->StartSelling();
     for (int i = 0; i < 40 && statue->state != cBuilding::kWorking; ++i)
@@ -182,14 +181,14 @@ TEST_F(ScriptedBuildingTest, AScriptedJobEndsWithItsCallbackAndFaultyJobsCannotH
     EXPECT_EQ(Count("done true"), 2);
 
     // More workers than the level has are held to its total; a time without end ends at once.
-    g_calls.clear();
+    game_fixtures::Marks().clear();
     Lua("custom_command(building, 'run_job', 'job_bars', 50, 1/0, 'done')");
     EXPECT_EQ(statue->workersNeeded, 2);
     statue->workersArrived = 2;
     for (int i = 0; i < 4 && statue->progress; ++i)
         Step(0.25f);
     EXPECT_EQ(statue->progress, nullptr);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"done true"}));
+    EXPECT_EQ(game_fixtures::Marks(), (std::vector<std::string>{"done true"}));
 }
 
 TEST_F(ScriptedBuildingTest, ACheckThatChangesTheButtonsDuringARefreshIsSafe) {
@@ -200,7 +199,7 @@ TEST_F(ScriptedBuildingTest, ACheckThatChangesTheButtonsDuringARefreshIsSafe) {
     statue->Select();
     statue->ShowOwnedActions();
     EXPECT_EQ(statue->refreshCount, 1) << "the refresh asked from inside is refused";
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"check_adds", "check_yes true"}));
+    EXPECT_EQ(game_fixtures::Marks(), (std::vector<std::string>{"check_adds", "check_yes true"}));
     ASSERT_EQ(statue->buttons.size(), 2u);
     EXPECT_EQ(statue->buttons[0].name, "keep");
     EXPECT_TRUE(statue->buttons[0].enabled);

@@ -23,24 +23,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace zt_player;
 
-// Pixels of the square of `radius` around the point that differ between the pictures.
-int ChangedAround(const sScreenshot& before, const sScreenshot& after, const cPlayer& player, const sPoint& point,
-                  int radius) {
-    if (before.width != after.width || before.height != after.height)
-        return -1;
-    int x0 = 0, y0 = 0;
-    player.ToPixel(point, x0, y0);
-    int changed = 0;
-    for (int y = y0 - radius; y <= y0 + radius; ++y)
-        for (int x = x0 - radius; x <= x0 + radius; ++x) {
-            if (x < 0 || y < 0 || x >= after.width || y >= after.height)
-                continue;
-            const size_t at = size_t(y) * size_t(after.width) + size_t(x);
-            changed += before.rgb[at] != after.rgb[at];
-        }
-    return changed;
-}
-
 TEST(ZtResults, APlayerWinsPalmCoveSeesTheResultsAndFindsTheCupOnTheMap) {
     std::string unavailable;
     const std::string display = test::BundledGameDisplay(unavailable);

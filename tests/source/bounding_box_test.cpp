@@ -9,8 +9,6 @@
 
 namespace {
 
-const float kPi = 3.14159265358979f;
-
 cBoundingBox Box(float x0, float y0, float z0, float x1, float y1, float z1) {
     return cBoundingBox(cVector3d(x0, y0, z0), cVector3d(x1, y1, z1));
 }

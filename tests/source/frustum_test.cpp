@@ -6,8 +6,6 @@
 
 namespace {
 
-const float kPi = 3.14159265358979f;
-
 void ExpectPlane(const sPlane& p, float a, float b, float c, float d, const char* name) {
     EXPECT_NEAR(p.a, a, 1e-6f) << name;
     EXPECT_NEAR(p.b, b, 1e-6f) << name;

@@ -8,8 +8,6 @@
 
 namespace {
 
-const float kPi = 3.14159265358979f;
-
 cMatrix Rows1To16() {
     return cMatrix(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
 }

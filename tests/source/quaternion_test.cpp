@@ -7,7 +7,6 @@
 
 namespace {
 
-const float kPi = 3.14159265358979f;
 const float kHalfSqrt2 = 0.70710678f;
 
 cQuaternion AxisAngle(cVector3d axis, float angle) {

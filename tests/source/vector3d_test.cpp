@@ -7,8 +7,6 @@
 
 namespace {
 
-const float kPi = 3.14159265358979f;
-
 TEST(Vector3d, LengthAndNormalize) {
     EXPECT_FLOAT_EQ(cVector3d(3, 4, 0).Length(), 5.0f);
     EXPECT_FLOAT_EQ(cVector3d(1, 2, 2).Length(), 3.0f);

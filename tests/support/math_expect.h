@@ -10,6 +10,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+constexpr float kPi = 3.14159265358979f;
+
 inline bool NearlyEqual(float a, float b, float tol) {
     return std::fabs(a - b) <= tol;
 }

@@ -17,6 +17,13 @@
 
 namespace test {
 
+// A stream over the bytes.
+inline cSharedPtr<cStream> MemoryOf(const std::string& bytes) {
+    cMemoryStream* stream = new cMemoryStream();
+    stream->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return cSharedPtr<cStream>(stream);
+}
+
 using MotionKey = std::array<float, 4>;
 
 struct sMotionKeys {

@@ -321,6 +321,25 @@ private:
     bool m_focused = false;
 };
 
+// How many pixels within the radius of a point of the interface screen differ between two screenshots of
+// one size; -1 when their sizes differ.
+inline int ChangedAround(const sScreenshot& before, const sScreenshot& after, const cPlayer& player,
+                         const sPoint& point, int radius) {
+    if (before.width != after.width || before.height != after.height)
+        return -1;
+    int x0 = 0, y0 = 0;
+    player.ToPixel(point, x0, y0);
+    int changed = 0;
+    for (int y = y0 - radius; y <= y0 + radius; ++y)
+        for (int x = x0 - radius; x <= x0 + radius; ++x) {
+            if (x < 0 || y < 0 || x >= after.width || y >= after.height)
+                continue;
+            const size_t at = size_t(y) * size_t(after.width) + size_t(x);
+            changed += before.rgb[at] != after.rgb[at];
+        }
+    return changed;
+}
+
 // The screenshot's pixel at a point of the interface screen (0xRRGGBB), 0 off the picture.
 inline uint32_t PixelAt(const sScreenshot& shot, const cPlayer& player, const sPoint& point) {
     int x = 0, y = 0;

@@ -19,7 +19,6 @@ namespace {
 using namespace platform;
 namespace hl = platform::headless;
 
-const float kPi = 3.14159265358979f;
 
 class DeviceFixture : public cHeadlessGraphicsTest {
 protected:

@@ -24,7 +24,6 @@ using namespace platform;
 using namespace model_fixtures;
 namespace hl = platform::headless;
 
-constexpr float kPi = 3.14159265358979f;
 
 sAnimationRequest Request(const std::string& name, float fadeIn = 0.0f, float fadeOut = 0.0f) {
     sAnimationRequest request;

@@ -17,7 +17,7 @@ using namespace platform;
 
 const std::vector<uint32_t> kPicture = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF, 0xFF102030, 0xFF000000};
 
-void Fill(cMemoryStream& stream, const tBytes& bytes) {
+void FillBytes(cMemoryStream& stream, const tBytes& bytes) {
     stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
     stream.Seek(0, kStreamBegin);
 }
@@ -47,7 +47,7 @@ protected:
 
     static cTexture* Load(const tBytes& file, ePixelFormat format) {
         cMemoryStream stream;
-        Fill(stream, file);
+        FillBytes(stream, file);
         return new cTexture(stream, format, true);
     }
 };
@@ -208,7 +208,7 @@ TEST_F(TextureTest, CombinedImagesTakeTheirAlphaFromTheSecondPicture) {
     for (uint32_t format : {PF_A8R8G8B8, PF_DXT3}) {
         cGraphics::s_defaultTextureFormat = format;
         cMemoryStream stream;
-        Fill(stream, file);
+        FillBytes(stream, file);
         std::unique_ptr<cTexture> texture(cTexture::CreateCombined(stream));
         ASSERT_NE(texture, nullptr) << format;
         EXPECT_EQ(texture->GetFormat(), static_cast<ePixelFormat>(format));
@@ -219,7 +219,7 @@ TEST_F(TextureTest, CombinedImagesTakeTheirAlphaFromTheSecondPicture) {
     cGraphics::s_defaultTextureFormat = PF_A8R8G8B8;
     // An unreadable alpha image leaves the colour image alone.
     cMemoryStream stream;
-    Fill(stream, Combined(MakePng(4, 4, colour), tBytes(30, 1)));
+    FillBytes(stream, Combined(MakePng(4, 4, colour), tBytes(30, 1)));
     std::unique_ptr<cTexture> texture(cTexture::CreateCombined(stream));
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(Pixels(*texture)[0], 0xFF2040C0u);
@@ -240,7 +240,7 @@ TEST_F(TextureTest, DamagedCombinedImagesFailWithALogLine) {
     };
     for (const sCase& c : cases) {
         cMemoryStream stream;
-        Fill(stream, c.file);
+        FillBytes(stream, c.file);
         ::testing::internal::CaptureStderr();
         cTexture* texture = cTexture::CreateCombined(stream);
         std::string log = ::testing::internal::GetCapturedStderr();

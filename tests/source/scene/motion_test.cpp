@@ -22,15 +22,11 @@
 
 namespace {
 
+using test::MemoryOf;
+
 using Key = test::MotionKey;
 using sKeys = test::sMotionKeys;
 using test::MotionBytes;
-
-cSharedPtr<cStream> MemoryOf(const std::string& bytes) {
-    cMemoryStream* stream = new cMemoryStream();
-    stream->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return cSharedPtr<cStream>(stream);
-}
 
 sMotionClip Clip(const std::string& name, float first, float last, float length, bool loop) {
     sMotionClip clip;

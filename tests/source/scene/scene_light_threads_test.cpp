@@ -32,7 +32,7 @@ protected:
     }
 };
 
-struct sArrivals {
+struct sLightArrivals {
     int total = 0; // main thread only
     void Arrived(cGameObject* subtree) {
         ++total;
@@ -44,8 +44,8 @@ struct sArrivals {
 
 TEST_F(SceneLightThreadsTest, WorkerBuildsAndDropsLightsWhileFramesWalkTheList) {
     constexpr int kScreens = 2000;
-    sArrivals arrivals;
-    const tObjectHandler arrived = MemberDelegate(&arrivals, &sArrivals::Arrived);
+    sLightArrivals arrivals;
+    const tObjectHandler arrived = MemberDelegate(&arrivals, &sLightArrivals::Arrived);
     cGameObject* target = new cGameObject("screens", manager->GetRoot());
     std::atomic<bool> posted{false};
 

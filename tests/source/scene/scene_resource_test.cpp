@@ -25,6 +25,8 @@
 
 namespace {
 
+using test::MemoryOf;
+
 using Strings = std::vector<std::string>;
 
 Strings* g_events = nullptr;
@@ -56,12 +58,6 @@ cGameObject* RefuseToCreate(const std::string&, cGameObject*) {
 
 std::string Bytes(cMemoryStream& stream) {
     return std::string(stream.GetBuffer() ? stream.GetBuffer() : "", stream.GetSize());
-}
-
-cSharedPtr<cStream> MemoryOf(const std::string& bytes) {
-    cMemoryStream* stream = new cMemoryStream();
-    stream->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return cSharedPtr<cStream>(stream);
 }
 
 // A record of the packed form, field by field in file order.

@@ -20,6 +20,9 @@
 
 namespace menu_fixtures {
 
+// The options and profile menus' "back" button.
+inline const char* const kBack = "back";
+
 using Strings = std::vector<std::string>;
 
 inline const char* const kOkScene = "<object name=\"window_profile_small\"><object name=\"text_title\"/>"

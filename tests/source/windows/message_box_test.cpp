@@ -30,7 +30,7 @@ const char* const kEditScene =
 // What the handlers heard, "name" or "name!" when they were given an object.
 Strings g_heard;
 
-template <const char* const* Name> void Heard(cGameObject* sender) {
+template <const char* const* Name> void Noted(cGameObject* sender) {
     g_heard.push_back(std::string(*Name) + (sender ? "!" : ""));
 }
 const char* const kOk = "ok";
@@ -41,7 +41,7 @@ const char* const kCancel = "cancel";
 const char* const kEdit = "edit";
 
 template <const char* const* Name> tObjectHandler Handler() {
-    return StaticDelegate(&Heard<Name>);
+    return StaticDelegate(&Noted<Name>);
 }
 
 class MessageBoxTest : public cWindowTest {

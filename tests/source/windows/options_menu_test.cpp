@@ -23,7 +23,7 @@ using menu_fixtures::Heard;
 using menu_fixtures::Strings;
 using menu_fixtures::g_events;
 
-const char* const kBack = "back";
+using menu_fixtures::kBack;
 const char* const kHelp = "help";
 const char* const kClose = "close";
 
