@@ -353,10 +353,12 @@ void cGameLevel::SetRoadLoad(std::string& name) {
 }
 
 void cGameLevel::RegisterFunctions() {
+    // Bound by handle: the level script keeps them past this level, and a call after it has gone does
+    // nothing (the script logs it) until a newer level registers the same names.
     cLevelScript* levelScript = cLevelScript::Instance();
     for (const sLevelFunction& function : kFunctions)
         if (function.method)
-            levelScript->RegisterFunction(function.name, MemberDelegate(this, function.method));
+            levelScript->RegisterFunction(function.name, ObjectDelegate(this, function.method));
 }
 
 void cGameLevel::FillSoundEffects() {

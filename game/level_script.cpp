@@ -72,23 +72,27 @@ void cLevelScript::RegisterFunction(const std::string& name, const cScriptFuncti
     m_levelHandlers[name] = handler;
 }
 
+void cLevelScript::SetLevel(cGameLevel* level) {
+    m_level = level;
+    m_unanswered.clear();
+}
+
 void cLevelScript::ClearLevel(cGameLevel* level) {
     if (m_level == level)
         m_level = nullptr;
-    for (auto it = m_levelHandlers.begin(); it != m_levelHandlers.end();) {
-        if (!it->second.IsNull() && it->second->GetObject() == level)
-            it = m_levelHandlers.erase(it);
-        else
-            ++it;
-    }
 }
 
 void cLevelScript::DispatchToLevel(cScriptCallback& call) {
-    if (!m_level)
-        return;
     auto found = m_levelHandlers.find(call.GetName());
-    if (found == m_levelHandlers.end() || found->second.IsNull())
+    // A handler bound by handle names no object once its level is gone.
+    const bool answered = m_level && found != m_levelHandlers.end() && !found->second.IsNull() &&
+                          found->second->GetObject();
+    if (!answered) {
+        if (m_unanswered.insert(call.GetName()).second)
+            ZT_LOG(1, "Level function %s called with no level to answer it: it does nothing",
+                   call.GetName().c_str());
         return;
+    }
     // A copy: the handler may register the name anew while it runs.
     cScriptFunction handler = found->second;
     handler->Invoke(call);

@@ -4,6 +4,7 @@
 // running level registers its own functions here too, so that they reach a level only while one exists.
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "source/scene/game_object.h"
@@ -21,13 +22,14 @@ public:
     ~cLevelScript() override;
 
     // Registers the name with the script server, bound to the level dispatcher, and keeps the handler for it
-    // (replacing an earlier one). The level calls it for each of its functions when it is made.
+    // (replacing an earlier one). The level calls it for each of its functions when it is made. The handler
+    // is kept past its level, so a level binds it by handle (ObjectDelegate): once the level is gone the
+    // handler calls nothing, and no one takes it back.
     void RegisterFunction(const std::string& name, const cScriptFunction& handler);
 
-    // The level made last becomes the running level.
-    void SetLevel(cGameLevel* level) { m_level = level; }
-    // A dying level stops being the running level, unless a newer one already is; its handlers go either
-    // way, so no call can reach it any more.
+    // The level made last becomes the running level; a level function called without one is logged again.
+    void SetLevel(cGameLevel* level);
+    // A dying level stops being the running level, unless a newer one already is.
     void ClearLevel(cGameLevel* level);
     cGameLevel* GetLevel() const { return m_level; }
     // Told by the loading window once the level map exists; load_level finds level descriptions there.
@@ -52,6 +54,8 @@ private:
     void DispatchToLevel(cScriptCallback& call);
 
     std::map<std::string, cScriptFunction> m_levelHandlers;
+    // Level functions called with no level to answer, logged once each until a level is set.
+    std::set<std::string> m_unanswered;
     cGameLevel* m_level = nullptr;
     cLevelMap* m_levelMap = nullptr;
 };

@@ -365,7 +365,7 @@ TEST_F(LevelScriptTest, LevelFunctionsReachOnlyTheRunningLevel) {
 class cProbeLevel : public cGameLevel {
 public:
     cProbeLevel(const std::string& name, int& calls) : cGameLevel(name, sLevelDesc()), m_calls(calls) {
-        cLevelScript::Instance()->RegisterFunction("poke", MemberDelegate(this, &cProbeLevel::Poke));
+        cLevelScript::Instance()->RegisterFunction("poke", ObjectDelegate(this, &cProbeLevel::Poke));
     }
     void Poke(cScriptCallback& call) {
         ++m_calls;
@@ -398,6 +398,38 @@ TEST_F(LevelScriptTest, ADyingLevelClearsOnlyItselfAndNoCallReachesIt) {
     EXPECT_EQ(cLevelScript::Instance()->GetLevel(), plain.get());
     EXPECT_EQ(Eval("select('#', poke())"), "0");
     EXPECT_EQ(calls, 2);
+}
+
+TEST_F(LevelScriptTest, ALevelsFunctionsCalledAfterItWentDoNothingAndTheNextLevelsAnswer) {
+    std::unique_ptr<cGameLevel> first(new cGameLevel("first", sLevelDesc()));
+    lua = Lua();
+    ASSERT_TRUE(Run("set_loc_var('visited', 'first')"));
+    EXPECT_EQ(Eval("get_loc_var('visited')"), "first");
+
+    // The level is gone and no other is made yet: the script's calls reach nothing, and the log says so
+    // once for each name.
+    first.reset();
+    std::string log = Logged([&] {
+        EXPECT_EQ(Eval("select('#', get_loc_var('visited'))"), "0");
+        EXPECT_EQ(Eval("select('#', get_loc_var('visited'))"), "0");
+        EXPECT_TRUE(Run("set_loc_var('visited', 'nobody')"));
+    });
+    const std::string line = "Level function get_loc_var called with no level to answer it";
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
+    EXPECT_NE(log.find("Level function set_loc_var called with no level"), std::string::npos) << log;
+
+    // The next level answers with its own variables, the same state calling.
+    std::unique_ptr<cGameLevel> second(new cGameLevel("second", sLevelDesc()));
+    EXPECT_EQ(Eval("get_loc_var('visited')"), "");
+    ASSERT_TRUE(Run("set_loc_var('visited', 'second')"));
+    EXPECT_EQ(Eval("get_loc_var('visited')"), "second");
+    EXPECT_EQ(second->scriptVariables["visited"], "second");
+
+    // Once it is gone too, the names are logged again: each gap without a level is told.
+    second.reset();
+    log = Logged([&] { EXPECT_EQ(Eval("select('#', get_loc_var('visited'))"), "0"); });
+    EXPECT_NE(log.find(line), std::string::npos) << log;
 }
 
 TEST_F(LevelScriptTest, LoadLevelWithoutTheGameObjectIsLogged) {
