@@ -119,6 +119,9 @@ cVector3d& cPath::Evaluate(cVector3d& out, float& distance, sPathCursor& cursor)
     // Strictly above the stretch's start, the search from the cursor's index would stop at once on this
     // stretch (see Locate): the same numbers in the same operations give the same point.
     if (cursor.revision == m_revision && cursor.start < distance && distance <= cursor.end) {
+        // The walk goes on to the next point: asked for now, it is at hand when the walker gets there.
+        if (cursor.segment + 1 < m_points.size())
+            __builtin_prefetch(&m_points[cursor.segment + 1]);
         if (cursor.fixed) {
             out = cursor.from;
             return out;
