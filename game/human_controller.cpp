@@ -44,7 +44,7 @@ void cHumanController::Update(float dt) {
         return;
     distance += speed * dt;
     cVector3d at;
-    path.Evaluate(at, distance, segment);
+    path.Evaluate(at, distance, cursor);
     transform.SetWorldTranslation(cVector3d(at.x, at.y, kDepth));
     if (!path.GetPoints().empty() && distance >= path.GetLength()) {
         OnArrive();
@@ -58,7 +58,7 @@ void cHumanController::SetTarget(const cVector3d& point) {
 
 void cHumanController::ClearPath() {
     distance = 0.0f;
-    segment = 0;
+    cursor = sPathCursor();
     path.Clear();
 }
 

@@ -44,8 +44,8 @@ public:
 
     float distance = 0.0f;
     cPath path{false};
-    // The path point found last frame, where the next frame's search begins.
-    size_t segment = 0;
+    // The stretch found last frame: the next frame's point comes from it while the walker stays on it.
+    sPathCursor cursor;
     float speed = 100.0f;
     bool moving = true;
     // Walkers vanish on arrival unless a kind keeps them.

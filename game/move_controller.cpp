@@ -152,9 +152,9 @@ void cMoveController::Update(float dt) {
     if (direction != kStand && !arrived) {
         float ahead = distance + 0.3f, here = distance;
         cVector3d next, now;
-        size_t aheadSegment = segment;
-        path.Evaluate(next, ahead, aheadSegment);
-        path.Evaluate(now, here, segment);
+        sPathCursor aheadCursor = cursor;
+        path.Evaluate(next, ahead, aheadCursor);
+        path.Evaluate(now, here, cursor);
         cVector3d step(next.x - now.x, next.y - now.y, 0.0f);
         const float length = std::sqrt(step.x * step.x + step.y * step.y);
         if (length > 0.0f) {

@@ -1,8 +1,15 @@
 #include "source/path.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace {
+
+// Paths are also made on the loading thread.
+uint64_t NextRevision() {
+    static std::atomic<uint64_t> count{0};
+    return count.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 sPathPoint MakePoint(const cVector3d& p, float start, float end) {
     sPathPoint point;
@@ -16,9 +23,18 @@ sPathPoint MakePoint(const cVector3d& p, float start, float end) {
 
 } // namespace
 
+cPath::cPath(bool looped) : m_revision(NextRevision()), m_looped(looped) {}
+
+void cPath::Clear() {
+    m_points.clear();
+    m_length = 0.0f;
+    m_revision = NextRevision();
+}
+
 void cPath::AddPoint(const cVector3d& p) {
     AppendPoint(p);
     m_length = m_points.back().end;
+    m_revision = NextRevision();
 }
 
 void cPath::AppendPoint(const cVector3d& p) {
@@ -50,23 +66,25 @@ void cPath::AppendPoint(const cVector3d& p) {
     m_points.push_back(MakePoint(first, end, end + (first - p).Length()));
 }
 
-cVector3d& cPath::Evaluate(cVector3d& out, float& distance, size_t& segment) const {
+void cPath::WrapDistance(float& distance) const {
     const float total = GetLength();
-    if (m_looped && !m_points.empty() && total != 0.0f) {
-        if (!std::isfinite(distance)) {
-            // fmod of an infinite or NaN distance is NaN, which would stick in the caller's variable.
-            distance = 0.0f;
-        } else {
-            distance = std::fmod(distance, total);
-            // fmod keeps the sign: a walk backwards around the loop counts from the end.
-            if (distance < 0.0f)
-                distance += total;
-            // Rounding of the addition may land exactly on the total; that is the start again.
-            if (distance >= total)
-                distance = 0.0f;
-        }
+    if (!m_looped || m_points.empty() || total == 0.0f)
+        return;
+    if (!std::isfinite(distance)) {
+        // fmod of an infinite or NaN distance is NaN, which would stick in the caller's variable.
+        distance = 0.0f;
+        return;
     }
+    distance = std::fmod(distance, total);
+    // fmod keeps the sign: a walk backwards around the loop counts from the end.
+    if (distance < 0.0f)
+        distance += total;
+    // Rounding of the addition may land exactly on the total; that is the start again.
+    if (distance >= total)
+        distance = 0.0f;
+}
 
+size_t cPath::Locate(cVector3d& out, float distance, size_t& segment) const {
     // The point found is the first whose stretch holds the distance. Stretches follow each other (a point's
     // start is the end before it), so when the remembered point starts strictly below the distance, no
     // earlier stretch can hold it: the search may begin there and finds the same point.
@@ -78,14 +96,49 @@ cVector3d& cPath::Evaluate(cVector3d& out, float& distance, size_t& segment) con
         segment = i;
         if (i == 0 || point.end - point.start <= 0.0001f) {
             out = point.Position();
-            return out;
+            return i;
         }
         const float t = (distance - point.start) / (point.end - point.start);
         const cVector3d previous = m_points[i - 1].Position();
         out = previous + (point.Position() - previous) * t;
-        return out;
+        return i;
     }
 
     out = m_points.empty() ? cVector3d() : m_points.back().Position();
+    return m_points.size();
+}
+
+cVector3d& cPath::Evaluate(cVector3d& out, float& distance, size_t& segment) const {
+    WrapDistance(distance);
+    Locate(out, distance, segment);
+    return out;
+}
+
+cVector3d& cPath::Evaluate(cVector3d& out, float& distance, sPathCursor& cursor) const {
+    WrapDistance(distance);
+    // Strictly above the stretch's start, the search from the cursor's index would stop at once on this
+    // stretch (see Locate): the same numbers in the same operations give the same point.
+    if (cursor.revision == m_revision && cursor.start < distance && distance <= cursor.end) {
+        // The walk goes on to the next point: asked for now, it is at hand when the walker gets there.
+        if (cursor.segment + 1 < m_points.size())
+            __builtin_prefetch(&m_points[cursor.segment + 1]);
+        if (cursor.fixed) {
+            out = cursor.from;
+            return out;
+        }
+        const float t = (distance - cursor.start) / (cursor.end - cursor.start);
+        out = cursor.from + cursor.delta * t;
+        return out;
+    }
+    const size_t found = Locate(out, distance, cursor.segment);
+    if (found == m_points.size())
+        return out;
+    const sPathPoint& point = m_points[found];
+    cursor.revision = m_revision;
+    cursor.start = point.start;
+    cursor.end = point.end;
+    cursor.fixed = found == 0 || point.end - point.start <= 0.0001f;
+    cursor.from = cursor.fixed ? point.Position() : m_points[found - 1].Position();
+    cursor.delta = point.Position() - cursor.from;
     return out;
 }

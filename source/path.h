@@ -7,6 +7,8 @@
 
 #include "source/vector3d.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 struct sPathPoint {
@@ -19,16 +21,29 @@ struct sPathPoint {
     cVector3d Position() const { return cVector3d(x, y, z); }
 };
 
+// What a walker keeps of the stretch its last point lay on: the search's index and the stretch's own numbers,
+// so that a step that stays on the stretch reads none of the path's points. Any value is safe: numbers taken
+// from other points than the path's current ones are not used.
+struct sPathCursor {
+    size_t segment = 0;
+    // The path's revision the numbers were taken at (0: none taken).
+    uint64_t revision = 0;
+    float start = 0.0f;
+    float end = 0.0f;
+    // The stretch's first point, and its last point less the first.
+    cVector3d from;
+    cVector3d delta;
+    // The stretch is one point (the path's first, or too short to divide by): from is that point.
+    bool fixed = false;
+};
+
 class cPath {
 public:
-    explicit cPath(bool looped = false) : m_looped(looped) {}
+    explicit cPath(bool looped = false);
 
     bool IsLooped() const { return m_looped; }
     // Removes every point; the looped flag stays.
-    void Clear() {
-        m_points.clear();
-        m_length = 0.0f;
-    }
+    void Clear();
     void AddPoint(const cVector3d& p);
 
     // The point at `distance` along the path. On a looped path the distance is first wrapped into
@@ -43,16 +58,27 @@ public:
     // updated to this one's): a walker that moves on a little each frame finds its point in a step or two
     // instead of from the start. Any value is safe; one that does not lie before the distance is ignored.
     cVector3d& Evaluate(cVector3d& out, float& distance, size_t& segment) const;
+    // The same point again, the cursor's stretch tried first: while the distance stays inside it, the point
+    // comes from the cursor alone, computed as the search would compute it.
+    cVector3d& Evaluate(cVector3d& out, float& distance, sPathCursor& cursor) const;
 
     float GetLength() const { return m_length; }
     const std::vector<sPathPoint>& GetPoints() const { return m_points; }
 
 private:
     void AppendPoint(const cVector3d& p);
+    // Wraps a looped path's distance into 0..total, as Evaluate says.
+    void WrapDistance(float& distance) const;
+    // The point for a wrapped distance, the search starting at segment; the index found, or the number of
+    // points when none holds the distance.
+    size_t Locate(cVector3d& out, float distance, size_t& segment) const;
 
     std::vector<sPathPoint> m_points;
     // The last point's end, kept beside the points: a walker asks for it every frame, and the last point
     // usually lies in another cache line than the one it walks on.
     float m_length = 0.0f;
+    // Taken afresh from one rising count at every change of the points, so that no two different sets of
+    // points share one: a cursor taken at this revision holds this path's numbers.
+    uint64_t m_revision;
     bool m_looped;
 };

@@ -13,6 +13,29 @@
 
 // ---- cGameObjectNode ----
 
+namespace {
+
+// Set while an input walk runs.
+bool g_inputWalking = false;
+
+// Puts the child into its parent's input list at its place in child order, unless it is there already. The
+// list holds some of the children in their order, so one pass over both finds the place.
+void ListInputChild(cGameObjectNode* parent, cGameObject* child) {
+    std::vector<cGameObject*>& listed = parent->inputChildren;
+    size_t at = 0;
+    for (cGameObject* sibling : parent->children) {
+        const bool inList = at < listed.size() && listed[at] == sibling;
+        if (sibling == child) {
+            if (!inList)
+                listed.insert(listed.begin() + static_cast<std::ptrdiff_t>(at), child);
+            return;
+        }
+        at += inList;
+    }
+}
+
+} // namespace
+
 cGameObjectNode::~cGameObjectNode() {
     // Each child's destructor unlinks it from this list.
     while (!children.empty()) {
@@ -72,8 +95,7 @@ void cGameObjectNode::SetParent(cGameObject* newParent, bool keepWorld) {
     cTransform& transform = owner->transform;
     const cMatrix savedWorld = transform.world;
     if (parent) {
-        // The old parent's input list may hold this object: it is made again at its next walk.
-        parent->node->inputChildrenValid = false;
+        parent->node->ForgetInputChild(owner);
         // Searched from the end: a tree is taken down last child first and the newest child leaves
         // soonest, so with many siblings a detach costs what it moves, not a walk of the whole list.
         std::vector<cGameObject*>& siblings = parent->node->children;
@@ -89,7 +111,9 @@ void cGameObjectNode::SetParent(cGameObject* newParent, bool keepWorld) {
         // An object is in a list exactly when that list's owner is its parent: it is not there yet.
         cGameObjectNode* target = newParent->node;
         target->listUnchanged = 0;
-        target->inputChildrenValid = false;
+        // Last among the children, and not quiet yet: last in the input list too.
+        if (target->inputChildrenValid)
+            target->inputChildren.push_back(owner);
         target->children.push_back(owner);
         transform.parent = &newParent->transform;
     }
@@ -99,8 +123,20 @@ void cGameObjectNode::SetParent(cGameObject* newParent, bool keepWorld) {
     // was flagged already (its old chain was another).
     transform.worldDirty = 1;
     transform.pending = 1;
-    if (newParent)
-        newParent->OnTreeChanged();
+    if (newParent) {
+        newParent->transform.MarkPending();
+        // The new parent's list has the object already; the chain above must learn that it is not quiet.
+        newParent->UnquietInput(false);
+    }
+}
+
+void cGameObjectNode::ForgetInputChild(cGameObject* child) {
+    if (!inputChildrenValid)
+        return;
+    // From the end, as the children list: the newest leave soonest.
+    auto it = std::find(inputChildren.rbegin(), inputChildren.rend(), child);
+    if (it != inputChildren.rend())
+        inputChildren.erase(std::next(it).base());
 }
 
 void cGameObjectNode::MoveChild(cGameObject* child, bool toFront) {
@@ -405,7 +441,7 @@ void cGameObject::Update(float dt) {
         if (child->deletePending) {
             // Out of the list first, so its unlinking finds nothing and leaves the walk going.
             children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
-            node->inputChildrenValid = false;
+            node->ForgetInputChild(child);
             delete child;
             continue;
         }
@@ -438,7 +474,12 @@ void cGameObject::Broadcast(cObjectVisitor* visitor, bool recursive) {
 }
 
 void cGameObject::ProcessInput(bool blocked) {
+    // A walk started from a handler is part of the walk that runs it.
+    const bool outermost = !g_inputWalking;
+    g_inputWalking = true;
     WalkInput(blocked);
+    if (outermost)
+        g_inputWalking = false;
 }
 
 bool cGameObject::WalkInput(bool blocked) {
@@ -520,12 +561,31 @@ bool cGameObject::WalkChildren(size_t first, bool blocked, bool& childrenQuiet, 
 
 void cGameObject::OnTreeChanged() {
     transform.MarkPending();
+    UnquietInput(true);
+}
+
+void cGameObject::UnquietInput(bool flagged) {
+    if (flagged)
+        node->inputChildrenValid = false;
     // Quiet parents may hold this object below a hidden one, which is not quiet itself: the climb goes to
-    // the top.
+    // the top. An object whose own flag was set may be missing from its parent's list (it was hidden or
+    // disabled); above it, a list holds every child that is shown, enabled and not quiet, so it is made
+    // again only where the child on the way was quiet, and so left out.
+    // Outside an input walk the child is put in its place in the list, which costs a pass over the list of
+    // child pointers; during one the list is made again, as the walk stepping through it then expects.
+    bool mayBeMissing = flagged;
     for (cGameObject* at = this; at; at = at->node->parent) {
+        const bool wasQuiet = at->inputQuiet;
         at->inputQuiet = at->inputQuietBlocked = false;
-        // A child left out of this list as quiet may not be any more.
-        at->node->inputChildrenValid = false;
+        cGameObject* parent = at->node->parent;
+        if (parent && (mayBeMissing || wasQuiet)) {
+            cGameObjectNode* siblings = parent->node;
+            if (siblings->inputChildrenValid && !g_inputWalking)
+                ListInputChild(siblings, at);
+            else
+                siblings->inputChildrenValid = false;
+        }
+        mayBeMissing = false;
     }
 }
 

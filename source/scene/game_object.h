@@ -68,11 +68,16 @@ public:
     // so a walk notices that a handler changed the list under it and stops.
     uint8_t listUnchanged = 0;
     // The children the input walk must visit, in child order: those shown and enabled at its last whole walk
-    // of this list that were not quiet after it. Valid until a child comes, goes or moves, or something below
-    // is shown, enabled or attached (each of which reaches here through OnTreeChanged or the list's own
-    // changes); a quiet child stays quiet until then, so leaving it out changes nothing the walk does.
+    // of this list that were not quiet after it, those attached since (at the end, where they join the
+    // children) and those shown, enabled or made not quiet since (at their place); one that goes leaves it.
+    // Valid until a child moves, or one of those changes comes during an input walk (which must not see its
+    // list change order under it); a quiet child stays quiet until then, so leaving it out changes nothing
+    // the walk does. So while the list is valid, every child that is not quiet and shown and enabled is in it.
     std::vector<cGameObject*> inputChildren;
     bool inputChildrenValid = false;
+
+    // A child left this list: it leaves the input list too.
+    void ForgetInputChild(cGameObject* child);
 };
 
 // The visible and enabled flags. Writing one, by whatever path (the setters, the "visible" property, a plain
@@ -200,9 +205,13 @@ public:
     bool HitTestVisual(const sRay& ray);
     void UpdateTreeState(bool forceWorld, bool forceColour);
     static void UpdateTransformsFrom(cGameObject* object);
-    // A visible or enabled flag of this object changed, or a child came: the tree-state pass and the input
+    // A visible or enabled flag of this object was set, or a child came: the tree-state pass and the input
     // walk must look here again.
     void OnTreeChanged();
+    // A flag was cleared: only the tree-state pass must look here again. The walks test both flags of each
+    // child they step, so a hidden or disabled child is passed by wherever it is listed, and nothing becomes
+    // any less quiet.
+    void OnTreeNarrowed() { transform.MarkPending(); }
 
     // Installs a visual (owned), deleting the previous one.
     void SetVisual(cObjectVisual* newVisual);
@@ -243,6 +252,10 @@ public:
     bool inputQuietBlocked = false;
 
 private:
+    friend class cGameObjectNode;
+    // The climb of OnTreeChanged: flagged when this object's own flag was set, not when a child came (which
+    // the list has already).
+    void UnquietInput(bool flagged);
     // ProcessInput's walk; true when the subtree was walked whole and is quiet.
     bool WalkInput(bool blocked);
     // The walk of the children from first on, each shown and enabled one in turn; those not quiet after it
@@ -253,7 +266,10 @@ private:
 cTreeFlag& cTreeFlag::operator=(bool on) {
     if (on != m_value) {
         m_value = on;
-        m_owner->OnTreeChanged();
+        if (on)
+            m_owner->OnTreeChanged();
+        else
+            m_owner->OnTreeNarrowed();
     }
     return *this;
 }

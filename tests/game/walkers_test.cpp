@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,48 @@ TEST_F(WalkersTest, AWalkerFollowsItsPathAtTheWalkersDepthAndArrivesOnce) {
     EXPECT_TRUE(lost->properties.visible);
     EXPECT_FLOAT_EQ(lost->transform.world.GetTranslation().x, 0.0f);
     EXPECT_FLOAT_EQ(lost->transform.world.GetTranslation().z, cHumanController::kDepth);
+}
+
+// A walker keeps the stretch it walks on from frame to frame: over many frames of uneven steps, wound back,
+// on a path that grows under it and is planned anew, its world matrix is bit for bit the translation to the
+// point the search from the path's start finds, at the walkers' depth.
+TEST_F(WalkersTest, AWalkersMatrixEveryFrameIsTheTranslationToThePointTheSearchFinds) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    auto* walker = new cCountingWalker("w", level);
+    walker->speed = 37.0f;
+    cPath reference;
+    float distance = 0.0f;
+    int mismatches = 0;
+    for (int frame = 0; frame < 2000; ++frame) {
+        // A point every few frames, now and then one repeated or a hair away from the last.
+        if (frame % 7 == 0) {
+            const float f = static_cast<float>(frame);
+            cVector3d point(std::sin(f * 0.37f) * 90.0f + f * 0.5f, std::cos(f * 0.11f) * 60.0f, 0.0f);
+            if (frame % 35 == 0 && !reference.GetPoints().empty())
+                point = reference.GetPoints().back().Position() + cVector3d(frame % 70 == 0 ? 0.0f : 1e-5f, 0, 0);
+            walker->SetTarget(point);
+            reference.AddPoint(point);
+        }
+        if (frame % 500 == 499) {
+            walker->ClearPath();
+            reference.Clear();
+            distance = 0.0f;
+        }
+        if (frame % 300 == 150)
+            walker->distance = distance = distance * 0.25f;
+        const float dt = 0.01f + static_cast<float>(frame % 13) * 0.004f;
+        walker->Update(dt);
+        distance += walker->speed * dt;
+        cVector3d at;
+        reference.Evaluate(at, distance);
+        cMatrix expected;
+        expected.Translation(cVector3d(at.x, at.y, cHumanController::kDepth));
+        if (std::memcmp(&expected, &walker->transform.world, sizeof expected) != 0 && ++mismatches <= 5)
+            ADD_FAILURE() << "frame " << frame << ": the walker is at " << walker->transform.world.m[3][0] << ", "
+                          << walker->transform.world.m[3][1] << ", the search finds " << at.x << ", " << at.y;
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST_F(WalkersTest, TheLevelAddsAPasserByEveryTwoSecondsUpToFifteenEachWalkingOnRoadsOnly) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -182,6 +183,54 @@ TEST(Path, ARememberedSegmentFindsThePointTheSearchFromTheStartFinds) {
                                   std::memcmp(&plain, &remembered, sizeof plain) == 0;
                 EXPECT_TRUE(same) << "looped " << path->IsLooped() << ", remembered first " << start
                                   << ", distance " << d;
+            }
+        }
+    }
+}
+
+// A walker's cursor hands out the stretch it found last while the distance stays on it: every point must still
+// be bit for bit the search's from the start, forwards, backwards, across joints and repeated points, and after
+// the path grew, was cleared and was copied under the cursor.
+TEST(Path, ACursorGivesThePointTheSearchFromTheStartGivesEvenAfterThePathChanged) {
+    const cVector3d points[] = {cVector3d(0, 0, 0),        cVector3d(3, 4, 0),   cVector3d(3, 4, 0),
+                                cVector3d(3, 4, 10),       cVector3d(3.1f, 4.2f, 10), cVector3d(3.10001f, 4.2f, 10),
+                                cVector3d(-7, 1, 2),       cVector3d(0.3f, 0.7f, -1)};
+    std::vector<float> walk;
+    for (float d = -1.0f; d < 45.0f; d += 0.13f)
+        walk.push_back(d);
+    for (float d = 45.0f; d > -2.0f; d -= 0.71f)
+        walk.push_back(d);
+    walk.insert(walk.end(), {20.0f, 20.0f, 3.0f, 5.0f, 5.0f, std::numeric_limits<float>::quiet_NaN(), 5.0f,
+                             std::numeric_limits<float>::infinity(), 14.999f});
+    for (bool looped : {false, true}) {
+        cPath path(looped);
+        cPath other(looped);
+        sPathCursor cursor;
+        size_t added = 0;
+        for (size_t step = 0; step < walk.size(); ++step) {
+            // The path changes under the cursor: it grows a point at a time, is cleared half-way and grows
+            // again, and twice becomes a copy of another path.
+            if (step % 9 == 0 && added < std::size(points))
+                path.AddPoint(points[added++]);
+            if (step == walk.size() / 2) {
+                path.Clear();
+                added = 0;
+            }
+            if (step == walk.size() / 3 || step == walk.size() / 4) {
+                other.Clear();
+                for (size_t i = step % 3; i < std::size(points); ++i)
+                    other.AddPoint(points[i] * 1.5f);
+                path = other;
+            }
+            // Twice for each distance: the second time the cursor holds the stretch.
+            for (int again = 0; again < 2; ++again) {
+                float plain = walk[step], remembered = walk[step];
+                cVector3d expected, got;
+                path.Evaluate(expected, plain);
+                path.Evaluate(got, remembered, cursor);
+                const bool same = std::memcmp(&expected, &got, sizeof expected) == 0 &&
+                                  std::memcmp(&plain, &remembered, sizeof plain) == 0;
+                EXPECT_TRUE(same) << "looped " << looped << ", step " << step << ", distance " << walk[step];
             }
         }
     }

@@ -813,4 +813,56 @@ TEST_F(GameObjectTest, TheInputWalkSeesWhatAHandlerChangesAfterIt) {
                             "pre:disabled", "input:disabled"}));
 }
 
+// The input lists are kept across the changes a running level makes every frame: walkers come at the end,
+// arrive and are hidden, are deleted by the next update; now and then a probe is attached deep below a quiet
+// walker, one hidden while listed is shown again, and a handler disables or enables what comes after it. Hiding leaves the
+// lists as they are and an attachment joins its parent's list; every walk must still step what a walk over
+// the whole tree steps.
+TEST_F(GameObjectTest, TheInputListsFollowWalkersComingHiddenAndGoneAsTheWholeWalk) {
+    cProbe root("root", nullptr);
+    cGameObject* level = new cGameObject("level", &root);
+    std::vector<cProbe*> shops;
+    for (int i = 0; i < 4; ++i)
+        shops.push_back(Probe("shop" + std::to_string(i), level));
+    std::vector<cGameObject*> walkers;
+    int made = 0;
+    auto walker = [&] {
+        cGameObject* w = new cGameObject("walker" + std::to_string(made++), level);
+        new cGameObject("figure", w);
+        walkers.push_back(w);
+        return w;
+    };
+    for (int i = 0; i < 12; ++i)
+        walker();
+    for (int frame = 0; frame < 60; ++frame) {
+        // The oldest walker arrives and is hidden; the one hidden the frame before goes.
+        if (walkers.size() > 1) {
+            walkers[1]->SetVisible(false);
+            walkers[0]->DeleteLater();
+            walkers.erase(walkers.begin());
+        }
+        root.Update(0.0f);
+        walker();
+        if (frame % 7 == 3) {
+            // Below a quiet walker's quiet figure: the walker and its figure are not quiet any more.
+            Probe("waving" + std::to_string(frame), walkers[walkers.size() / 2]->GetChildren()[0]);
+        }
+        if (frame % 5 == 1)
+            shops[2]->SetVisible(!shops[2]->properties.visible);
+        shops[0]->onInput = [&shops, frame](cProbe*) { shops[3]->properties.SetEnabled(frame % 4 != 2); };
+        root.UpdateTreeState(false, false);
+        log.clear();
+        root.ProcessInput(false);
+        // The handler runs before the shop it enables or disables is reached: the whole walk over the tree as
+        // the walk left it steps the same objects.
+        Strings walked;
+        for (const std::string& line : log)
+            if (line.rfind("enable:", 0) != 0)
+                walked.push_back(line);
+        Strings expected;
+        WalkInputWhole(&root, false, expected);
+        ASSERT_EQ(walked, expected) << "frame " << frame;
+    }
+}
+
 } // namespace
