@@ -302,6 +302,40 @@ TEST_F(SoundManagerTest, InactiveApplicationPausesEverythingAndKeepsNewEffects) 
     EXPECT_NE(std::count(out.begin(), out.end(), 0), static_cast<long>(out.size()));
 }
 
+TEST_F(SoundManagerTest, AnOggEffectSetsUpItsDecoderAtItsFirstPlayAndSoundsAsItsPcm) {
+    // An Ogg sound builds its codebooks only when it is first read: its first play through the player
+    // must come out of the device exactly as the same samples do from a plain WAV.
+    MakeManager();
+    const std::string ogg = test::EncodeOgg(1, 22050, test::Tone(1, 22050, 11025, 440, 0.5));
+    cSoundResource* reference = sounds->Make("reference", ogg);
+    ASSERT_NE(reference->GetDecoder(), nullptr);
+    sDecodeState whole;
+    reference->GetDecoder()->Rewind(whole);
+    std::vector<int16_t> pcm(11025);
+    ASSERT_EQ(reference->GetDecoder()->Read(whole, pcm.data(), 11025 * 2), 11025u * 2);
+    test::sWavSpec mono;
+    mono.channels = 1;
+    mono.rate = 22050;
+    cSoundResource* wav = sounds->Make("wav", test::MakeWav(mono, test::Pcm16(pcm)));
+
+    auto playAlone = [&](cSoundResource* sound) {
+        headless::ClearAudioOutput();
+        player->Play(sound);
+        headless::AdvanceAudioMs(200);
+        std::vector<int16_t> out = headless::GetAudioOutput();
+        player->Clear();
+        return out;
+    };
+    cSoundResource* fx = sounds->Make("fx", ogg);
+    std::vector<int16_t> fromOgg = playAlone(fx);
+    std::vector<int16_t> fromWav = playAlone(wav);
+    ASSERT_FALSE(fromOgg.empty());
+    EXPECT_NE(std::count(fromOgg.begin(), fromOgg.end(), 0), static_cast<long>(fromOgg.size()));
+    EXPECT_EQ(fromOgg, fromWav);
+    // Played again from the start, the set-up decoder gives the same.
+    EXPECT_EQ(playAlone(fx), fromWav);
+}
+
 TEST_F(SoundManagerTest, UnplayableSoundsLeaveHandlesWithoutChannels) {
     MakeManager();
     testing::internal::CaptureStderr();
