@@ -336,6 +336,36 @@ TEST_F(SoundManagerTest, AnOggEffectSetsUpItsDecoderAtItsFirstPlayAndSoundsAsIts
     EXPECT_EQ(playAlone(fx), fromWav);
 }
 
+TEST_F(SoundManagerTest, MusicStartsOnALeadAndTheSoundThreadDecodesTheRestInTime) {
+    // A looping sound's start decodes only its lead; the sound thread's steps decode the rest of the ring
+    // before the play cursor gets there. What comes out is the music, sample for sample, without a gap,
+    // over more than the ring's length and across the loop.
+    MakeManager();
+    const int frames = 44100 * 2 + 777;
+    std::vector<int16_t> samples(static_cast<size_t>(frames) * 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(static_cast<int>(i * 7919 % 30000) - 15000);
+    cSoundResource* music = sounds->Make("music", test::MakeWav(test::sWavSpec(), test::Pcm16(samples)));
+    cSoundChannel* channel = manager->Play(music, true);
+    ASSERT_NE(channel, nullptr);
+    channel->SetVolume(1.0f);
+    headless::ClearAudioOutput();
+    channel->Start(false);
+    // The start decoded the lead; the rest of the ring is silence until the thread's first step.
+    const uint32_t lead = static_cast<uint32_t>(176400 * cSoundChannel::kStartLeadSeconds);
+    EXPECT_EQ(channel->GetQueuedBytes(), lead - lead % 4);
+    for (int step = 0; step < 25; ++step) {
+        headless::AdvanceAudioMs(200);
+        Step(200);
+    }
+    std::vector<int16_t> out = headless::GetAudioOutput();
+    ASSERT_EQ(out.size(), 44100u * 5 * 2);
+    size_t wrong = 0;
+    for (size_t i = 0; i < out.size(); ++i)
+        wrong += out[i] != samples[i % samples.size()];
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST_F(SoundManagerTest, UnplayableSoundsLeaveHandlesWithoutChannels) {
     MakeManager();
     testing::internal::CaptureStderr();
