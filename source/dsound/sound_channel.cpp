@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "source/dsound/direct_sound.h"
 #include "source/dsound/sound_manager.h"
@@ -179,13 +180,15 @@ void cSoundChannel::Start(bool fadeIn) {
     // A looping sound (the music) is long: its start decodes only a lead, silence after it, and the sound
     // thread's next steps decode the rest of the ring while the lead plays.
     const platform::sAudioFormat* format = m_decoder ? m_decoder->GetFormat() : nullptr;
+    // A new buffer is silence already, and its pages stay untouched until the sound thread writes them.
+    const bool silent = m_buffer && m_buffer->IsUnwritten();
     if (m_decodeState.loop && format && m_buffer) {
         const uint32_t lead = static_cast<uint32_t>(format->avgBytesPerSec * kStartLeadSeconds);
         m_fillTarget =
             std::min(m_bufferSize, std::max<uint32_t>(format->blockAlign, lead - lead % format->blockAlign));
     }
     Tick(0.0f);
-    if (m_fillTarget < m_bufferSize) {
+    if (m_fillTarget < m_bufferSize && !silent) {
         platform::sAudioLock rest;
         if (m_buffer->Lock(m_queuedBytes % m_bufferSize, m_bufferSize - m_queuedBytes, rest)) {
             const int silence = format->bitsPerSample == 8 ? 0x80 : 0;
@@ -194,8 +197,8 @@ void cSoundChannel::Start(bool fadeIn) {
                 std::memset(rest.part2, silence, rest.size2);
             m_buffer->Unlock(rest);
         }
-        m_fillTarget = m_bufferSize;
     }
+    m_fillTarget = std::numeric_limits<uint32_t>::max();
     if (m_decodeState.loop && fadeIn) {
         ApplyVolume(0.0f);
         m_fadeTimer = kFadeInSeconds;

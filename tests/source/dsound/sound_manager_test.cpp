@@ -366,6 +366,34 @@ TEST_F(SoundManagerTest, MusicStartsOnALeadAndTheSoundThreadDecodesTheRestInTime
     EXPECT_EQ(wrong, 0u);
 }
 
+TEST_F(SoundManagerTest, MusicOnAReusedBufferHearsSilenceNotTheOldSoundPastItsLead) {
+    // A buffer that played before holds old samples: a music started on it plays its lead, then silence
+    // until the sound thread's step writes the rest, never what the buffer held.
+    MakeManager();
+    std::vector<int16_t> loud(44100 * 2 * 3, 12000);
+    cSoundResource* old = sounds->Make("old", test::MakeWav(test::sWavSpec(), test::Pcm16(loud)));
+    player->Play(old, true);
+    for (int step = 0; step < 20; ++step) {
+        headless::AdvanceAudioMs(200);
+        Step(200);
+    }
+    player->Clear();
+    std::vector<int16_t> quiet(44100 * 2 * 2, 500);
+    cSoundResource* music = sounds->Make("music", test::MakeWav(test::sWavSpec(), test::Pcm16(quiet)));
+    cSoundChannel* channel = manager->Play(music, true);
+    ASSERT_NE(channel, nullptr);
+    ASSERT_FALSE(channel->GetBuffer()->IsUnwritten());
+    channel->SetVolume(1.0f);
+    headless::ClearAudioOutput();
+    channel->Start(false);
+    headless::AdvanceAudioMs(1000); // no step of the sound thread meanwhile
+    std::vector<int16_t> out = headless::GetAudioOutput();
+    ASSERT_EQ(out.size(), 44100u * 2);
+    const size_t lead = static_cast<size_t>(44100 * cSoundChannel::kStartLeadSeconds) * 2;
+    EXPECT_EQ(std::count(out.begin(), out.begin() + lead, int16_t(500)), static_cast<long>(lead));
+    EXPECT_EQ(std::count(out.begin() + lead, out.end(), int16_t(0)), static_cast<long>(out.size() - lead));
+}
+
 TEST_F(SoundManagerTest, UnplayableSoundsLeaveHandlesWithoutChannels) {
     MakeManager();
     testing::internal::CaptureStderr();
