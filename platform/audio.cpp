@@ -1,5 +1,7 @@
 #include "platform/audio.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -37,12 +39,29 @@ int32_t GainOf(int32_t hundredthsOfDecibel) {
 
 } // namespace
 
-void AudioBuffer::sFree::operator()(uint8_t* bytes) const {
-    std::free(bytes);
+namespace {
+
+// From this size on, a buffer's samples are pages of their own.
+constexpr size_t kMappedSamples = 64 * 1024;
+
+uint8_t* AllocateSilence(size_t bytes) {
+    if (bytes < kMappedSamples)
+        return static_cast<uint8_t*>(std::calloc(bytes, 1));
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return pages == MAP_FAILED ? nullptr : static_cast<uint8_t*>(pages);
+}
+
+} // namespace
+
+void AudioBuffer::sFree::operator()(uint8_t* samples) const {
+    if (bytes >= kMappedSamples)
+        munmap(samples, bytes);
+    else
+        std::free(samples);
 }
 
 AudioBuffer::AudioBuffer(AudioDevice* device, int id, const sAudioFormat& format, uint32_t bytes)
-    : m_device(device), m_id(id), m_format(format), m_data(static_cast<uint8_t*>(std::calloc(bytes, 1))),
+    : m_device(device), m_id(id), m_format(format), m_data(AllocateSilence(bytes), sFree{bytes}),
       m_size(m_data ? bytes : 0), m_frames(m_size / format.blockAlign),
       m_step((static_cast<uint64_t>(format.samplesPerSec) << 32) / kAudioOutputRate) {
     // Silence of unsigned 8-bit samples is their middle.

@@ -96,10 +96,11 @@ private:
     AudioDevice* m_device;
     int m_id;
     sAudioFormat m_format;
-    // Zeroed by calloc, which leaves fresh pages of the system untouched until they are written or played:
-    // a new ring costs no time for the part a stream fills later.
+    // Zeroed pages straight from the system for a large buffer (calloc for a small one), untouched until
+    // they are written or played: a new ring costs no time for the part a stream fills later.
     struct sFree {
-        void operator()(uint8_t* bytes) const;
+        size_t bytes = 0;
+        void operator()(uint8_t* samples) const;
     };
     std::unique_ptr<uint8_t, sFree> m_data;
     uint32_t m_size;
