@@ -388,7 +388,8 @@ protected:
     // The copy is let go once the GPU holds all of it (nothing dirty, nothing locked); a later write gets
     // a new cleared copy (see RestoreStaging). False when it is kept.
     bool DropUploadedStaging();
-    // After DropUploadedStaging: a cleared copy of the size it had, nothing dirty. False when none was dropped.
+    // After DropUploadedStaging: a cleared copy of the size it had, nothing dirty. False when none was
+    // dropped.
     bool RestoreStaging();
 
     std::vector<uint8_t> m_data;

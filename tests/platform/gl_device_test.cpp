@@ -428,7 +428,8 @@ TEST_F(GlDeviceTest, CompressedBlocksUpload) {
     EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t, uint32_t) { return 0xFFFF0000u; }));
     // Read back from the GPU, its processor copy gone: the blocks as they went up.
     EXPECT_FALSE(texture->HasProcessorCopy());
-    EXPECT_TRUE(PixelsAre(Pixels(texture), [](uint32_t, uint32_t) { return 0xFFFF0000u; }, 0));
+    EXPECT_TRUE(PixelsAre(
+        Pixels(texture), [](uint32_t, uint32_t) { return 0xFFFF0000u; }, 0));
     m_device->SetTexture(0, nullptr);
     texture->Release();
 }

@@ -328,7 +328,8 @@ TEST_F(OggDecoderTest, StreamsWhoseDecoderCannotBeSetUpPlayNothingInEveryLink) {
         EXPECT_TRUE(looped.empty());
         EXPECT_TRUE(looping.finished);
         EXPECT_TRUE(ogg->HasFailed());
-        EXPECT_NE(log.find(std::string("ogg: cannot decode Vorbis stream: ") + c.refusal), std::string::npos) << log;
+        EXPECT_NE(log.find(std::string("ogg: cannot decode Vorbis stream: ") + c.refusal), std::string::npos)
+            << log;
     }
 }
 
