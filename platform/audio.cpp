@@ -1,8 +1,11 @@
 #include "platform/audio.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/audio_backend.h"
@@ -36,10 +39,40 @@ int32_t GainOf(int32_t hundredthsOfDecibel) {
 
 } // namespace
 
+namespace {
+
+// From this size on, a buffer's samples are pages of their own.
+constexpr size_t kMappedSamples = 64 * 1024;
+
+uint8_t* AllocateSilence(size_t bytes) {
+    if (bytes < kMappedSamples)
+        return static_cast<uint8_t*>(std::calloc(bytes, 1));
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return pages == MAP_FAILED ? nullptr : static_cast<uint8_t*>(pages);
+}
+
+} // namespace
+
+void AudioBuffer::sFree::operator()(uint8_t* samples) const {
+    if (bytes >= kMappedSamples)
+        munmap(samples, bytes);
+    else
+        std::free(samples);
+}
+
 AudioBuffer::AudioBuffer(AudioDevice* device, int id, const sAudioFormat& format, uint32_t bytes)
-    : m_device(device), m_id(id), m_format(format), m_data(bytes, format.bitsPerSample == 8 ? 0x80 : 0),
-      m_frames(bytes / format.blockAlign),
-      m_step((static_cast<uint64_t>(format.samplesPerSec) << 32) / kAudioOutputRate) {}
+    : m_device(device), m_id(id), m_format(format), m_data(AllocateSilence(bytes), sFree{bytes}),
+      m_size(m_data ? bytes : 0), m_frames(m_size / format.blockAlign),
+      m_step((static_cast<uint64_t>(format.samplesPerSec) << 32) / kAudioOutputRate) {
+    // Silence of unsigned 8-bit samples is their middle.
+    if (m_data && format.bitsPerSample == 8)
+        std::memset(m_data.get(), 0x80, m_size);
+}
+
+bool AudioBuffer::IsUnwritten() {
+    std::lock_guard<std::mutex> lock(m_device->m_mutex);
+    return !m_written;
+}
 
 bool AudioBuffer::Play(bool looping) {
     std::lock_guard<std::mutex> lock(m_device->m_mutex);
@@ -83,10 +116,11 @@ bool AudioBuffer::Lock(uint32_t offset, uint32_t bytes, sAudioLock& out) {
         return false;
     if (m_device->m_backend->RefuseLock())
         return false;
-    out.part1 = m_data.data() + offset;
+    m_written = true;
+    out.part1 = m_data.get() + offset;
     out.size1 = std::min(bytes, size - offset);
     if (out.size1 < bytes) {
-        out.part2 = m_data.data();
+        out.part2 = m_data.get();
         out.size2 = bytes - out.size1;
     }
     return true;
@@ -95,8 +129,8 @@ bool AudioBuffer::Lock(uint32_t offset, uint32_t bytes, sAudioLock& out) {
 bool AudioBuffer::Unlock(const sAudioLock& range) {
     // Taking the lock orders the written bytes before the mixer's next reads.
     std::lock_guard<std::mutex> lock(m_device->m_mutex);
-    const uint8_t* begin = m_data.data();
-    const uint8_t* end = begin + m_data.size();
+    const uint8_t* begin = m_data.get();
+    const uint8_t* end = begin + m_size;
     if (range.part1 && (range.part1 < begin || range.part1 + range.size1 > end))
         return false;
     if (range.part2 && range.part2 != begin)
@@ -128,7 +162,7 @@ uint32_t AudioBuffer::GetStatus() {
 }
 
 int16_t AudioBuffer::SampleAt(uint32_t frame, uint32_t channel) const {
-    const uint8_t* p = m_data.data() + static_cast<size_t>(frame) * m_format.blockAlign;
+    const uint8_t* p = m_data.get() + static_cast<size_t>(frame) * m_format.blockAlign;
     if (m_format.bitsPerSample == 8)
         return static_cast<int16_t>((static_cast<int32_t>(p[channel]) - 128) * 256);
     p += channel * 2;
@@ -215,6 +249,10 @@ AudioBuffer* AudioDevice::CreateBuffer(const sAudioFormat& format, uint32_t byte
     if (m_backend->RefuseBuffer())
         return nullptr;
     AudioBuffer* buffer = new AudioBuffer(this, m_nextId++, format, bytes);
+    if (buffer->GetSize() == 0) {
+        delete buffer; // no memory for its samples
+        return nullptr;
+    }
     m_buffers.emplace_back(buffer);
     m_backend->Note(sAudioEvent{eAudioEvent::Create, buffer->m_id, bytes});
     return buffer;

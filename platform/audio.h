@@ -62,7 +62,7 @@ public:
     AudioBuffer& operator=(const AudioBuffer&) = delete;
 
     const sAudioFormat& GetFormat() const { return m_format; }
-    uint32_t GetSize() const { return static_cast<uint32_t>(m_data.size()); }
+    uint32_t GetSize() const { return m_size; }
     // A number unique within the device, for records and logs.
     int GetId() const { return m_id; }
 
@@ -78,6 +78,8 @@ public:
     bool Lock(uint32_t offset, uint32_t bytes, sAudioLock& out);
     // Ends a write; the sizes say how much was written.
     bool Unlock(const sAudioLock& lock);
+    // No Lock has handed out its bytes yet: the buffer is still the silence it was made with.
+    bool IsUnwritten();
     // kAudioVolumeMin .. kAudioVolumeMax; false (volume unchanged) outside.
     bool SetVolume(int32_t hundredthsOfDecibel);
     int32_t GetVolume();
@@ -94,7 +96,15 @@ private:
     AudioDevice* m_device;
     int m_id;
     sAudioFormat m_format;
-    std::vector<uint8_t> m_data;
+    // Zeroed pages straight from the system for a large buffer (calloc for a small one), untouched until
+    // they are written or played: a new ring costs no time for the part a stream fills later.
+    struct sFree {
+        size_t bytes = 0;
+        void operator()(uint8_t* samples) const;
+    };
+    std::unique_ptr<uint8_t, sFree> m_data;
+    uint32_t m_size;
+    bool m_written = false;
     uint32_t m_frames;
     // Play cursor in frames, and the fraction of the next frame (1/2^32 units) for resampling.
     uint32_t m_frame = 0;

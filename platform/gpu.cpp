@@ -299,9 +299,28 @@ void cGpuStaging::InitStaging(std::vector<uint8_t>&& contents, uint32_t units) {
 void cGpuStaging::DropStaging() {
     std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<uint8_t>().swap(m_data);
+    m_droppedBytes = 0;
     m_units = 0;
     m_dirty = sDirtySpan();
     m_hasDirty.store(false, std::memory_order_release);
+}
+
+bool cGpuStaging::DropUploadedStaging() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_locked || m_hasDirty.load(std::memory_order_acquire) || m_data.empty())
+        return false;
+    m_droppedBytes = m_data.size();
+    std::vector<uint8_t>().swap(m_data);
+    return true;
+}
+
+bool cGpuStaging::RestoreStaging() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_droppedBytes == 0 || !m_data.empty())
+        return false;
+    m_data.assign(m_droppedBytes, 0);
+    m_droppedBytes = 0;
+    return true;
 }
 
 sDirtySpan cGpuStaging::GetDirtySpan() const {
@@ -432,6 +451,8 @@ sLockedRect cGpuTexture::Lock(uint32_t firstRow, uint32_t rowCount) {
     if (rowCount == 0 && firstRow < rows)
         rowCount = rows - firstRow;
     const char* problem = nullptr;
+    if (!IsReleased())
+        RestoreStaging();
     if (IsReleased())
         problem = "lock of released texture";
     else if (m_data.empty())

@@ -385,11 +385,19 @@ protected:
     bool EndWrite();
     // The copy is let go (an object released for good keeps no contents).
     void DropStaging();
+    // The copy is let go once the GPU holds all of it (nothing dirty, nothing locked); a later write gets
+    // a new cleared copy (see RestoreStaging). False when it is kept.
+    bool DropUploadedStaging();
+    // After DropUploadedStaging: a cleared copy of the size it had, nothing dirty. False when none was
+    // dropped.
+    bool RestoreStaging();
 
     std::vector<uint8_t> m_data;
     uint32_t m_units = 0;
     mutable std::mutex m_mutex; // the lock state and the spans
     bool m_locked = false;
+    // The bytes of the copy that DropUploadedStaging let go (0: none).
+    size_t m_droppedBytes = 0;
     sDirtySpan m_locking;
     sDirtySpan m_dirty;
     std::atomic<bool> m_hasDirty{false};
@@ -450,6 +458,13 @@ public:
     // depth-stencil surfaces (their pixels live on the GPU: read them with cGpuDevice::ReadPixels).
     sLockedRect Lock(uint32_t firstRow = 0, uint32_t rowCount = 0);
     void Unlock();
+    // A backend whose GPU keeps the pixels lets the processor's copy go after the upload: a picture is
+    // not held twice. A later Lock writes into a new cleared copy, and only its rows go up again.
+    bool DropUploadedCopy() { return DropUploadedStaging(); }
+    bool HasProcessorCopy() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return !m_data.empty();
+    }
 
 protected:
     // contents, when given, become level 0 (moved, not copied; its size is GetPitch() x GetRows()).

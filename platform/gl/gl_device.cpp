@@ -707,9 +707,22 @@ public:
     bool ReadPixels(cGpuTexture* surface, std::vector<uint32_t>& argb) override {
         if (!surface || surface->IsDepthStencil() || surface->IsReleased())
             return false;
-        if (!surface->IsRenderTarget())
+        if (!surface->IsRenderTarget() && surface->HasProcessorCopy())
             return DecodeToArgb(surface->GetFormat(), surface->GetWidth(), surface->GetHeight(),
                                 surface->GetData(), argb);
+        if (!surface->IsRenderTarget()) {
+            // Its processor copy went after the upload: the GPU's pixels, in the texture's own format.
+            UploadTexture(surface);
+            sFormatInfo info = FormatInfo(surface->GetFormat());
+            std::vector<uint8_t> bytes(static_cast<size_t>(surface->GetPitch()) * surface->GetRows());
+            const GLsizei size = static_cast<GLsizei>(bytes.size());
+            if (info.compressed)
+                glGetCompressedTextureImage(surface->nativeName, 0, size, bytes.data());
+            else
+                glGetTextureImage(surface->nativeName, 0, info.format, info.type, size, bytes.data());
+            return DecodeToArgb(surface->GetFormat(), surface->GetWidth(), surface->GetHeight(), bytes.data(),
+                                argb);
+        }
         EnsureTexture(surface);
         argb.assign(static_cast<size_t>(surface->GetWidth()) * surface->GetHeight(), 0);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer(surface, nullptr));
@@ -863,7 +876,9 @@ private:
         EnsureTexture(texture);
         if (texture->IsRenderTarget())
             return;
+        bool uploaded = false;
         texture->TakeDirty([&](const sDirtySpan& rows, const uint8_t* data) {
+            uploaded = true;
             eGpuFormat format = texture->GetFormat();
             sFormatInfo info = FormatInfo(format);
             uint32_t pitch = texture->GetPitch();
@@ -879,6 +894,9 @@ private:
                                     texture->GetWidth(), rows.end - rows.begin, info.format, info.type, first);
             }
         });
+        // The GPU holds the pixels now: the processor's copy goes (a picture is not kept twice).
+        if (uploaded)
+            texture->DropUploadedCopy();
     }
 
     void EnsureBuffer(cGpuBuffer* buffer) {

@@ -47,7 +47,7 @@ bool StartsWithOggPage(cStream& stream) {
 
 // Every link's decoder can be set up. Setting one up fails on damaged codebooks, and vorbis keeps the
 // half-built books: the next attempt, on a seek or a read, takes them as built and divides by zero
-// while decoding (SIGFPE). A stream that fails here is never handed to a decoder.
+// while decoding (SIGFPE). A stream that fails here is never sought or decoded.
 bool DecodersCanBeSetUp(OggVorbis_File& file) {
     for (int link = 0; link < ov_streams(&file); ++link) {
         vorbis_dsp_state dsp;
@@ -65,7 +65,8 @@ bool DecodersCanBeSetUp(OggVorbis_File& file) {
 cSoundDecoder* ProbeOgg(cStream* stream) {
     uint32_t position = stream->GetPosition();
     // The state that passes the checks is the decoder's own: opening reads every link's headers and, on a
-    // seekable stream, the end of the file, and the check builds the codebooks, which stay with the state.
+    // seekable stream, the end of the file. The codebooks are built at the first read (see Read): a sound
+    // that is loaded but never played costs no codebooks, in time or memory.
     std::unique_ptr<OggVorbis_File> file(new OggVorbis_File());
     int result = ov_open_callbacks(stream, file.get(), nullptr, 0, kCallbacks);
     if (result != 0) {
@@ -82,8 +83,6 @@ cSoundDecoder* ProbeOgg(cStream* stream) {
     if (!playable)
         ZT_LOG(0, "ogg: unsupported stream (%d channels, %ld Hz)", info ? info->channels : 0,
                info ? info->rate : 0L);
-    if (playable)
-        playable = DecodersCanBeSetUp(*file);
     if (!playable) {
         ov_clear(file.get());
         stream->Seek(static_cast<int32_t>(position), kStreamBegin);
@@ -137,6 +136,13 @@ uint32_t cOggDecoder::Read(sDecodeState& state, void* destination, uint32_t byte
         std::this_thread::yield();
     }
     uint32_t total = 0;
+    // The codebooks, built and checked before anything seeks or decodes: a stream whose decoder cannot be
+    // set up plays nothing, for every channel, and is never read again.
+    if (!m_setUp) {
+        m_setUp = true;
+        if (!DecodersCanBeSetUp(*m_file))
+            m_failed = true;
+    }
     if (!m_failed) {
         char* out = static_cast<char*>(destination);
         // ov_read refuses requests of less than one frame; ask for whole frames only.

@@ -24,13 +24,16 @@ public:
     void Rewind(sDecodeState& state) override;
     uint32_t Read(sDecodeState& state, void* destination, uint32_t bytes) override;
 
-    // A decoding error was met: every later read delivers nothing and ends the sound.
+    // A decoding error was met, or the first read found that the decoder cannot be set up: every later
+    // read delivers nothing and ends the sound.
     bool HasFailed() const { return m_failed; }
 
 private:
     void Fail(int error);
 
     std::unique_ptr<OggVorbis_File> m_file;
+    // Whether the first read has built the codebooks (and found them whole, unless m_failed).
+    bool m_setUp = false;
     bool m_failed = false;
     // Keeps two reads of the shared decoder from overlapping.
     std::atomic<bool> m_busy{false};

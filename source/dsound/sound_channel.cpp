@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "source/dsound/direct_sound.h"
 #include "source/dsound/sound_manager.h"
@@ -83,8 +84,10 @@ void cSoundChannel::Refill() {
         played += consumed;
     }
     uint32_t queued = consumed > m_queuedBytes ? 0 : m_queuedBytes - consumed;
-    uint32_t position = m_lastPlayCursor;
-    uint32_t left = consumed;
+    // Written up to the fill target ahead of the play cursor: the whole buffer, but for a start's lead.
+    uint32_t position = m_queuedBytes == 0 ? m_lastPlayCursor : (play + queued) % m_bufferSize;
+    uint32_t target = std::max(queued, std::min(m_fillTarget, m_bufferSize));
+    uint32_t left = target - queued;
 
     if (!m_decodeState.finished && left > 0) {
         platform::sAudioLock range;
@@ -174,7 +177,28 @@ void cSoundChannel::Start(bool fadeIn) {
     m_queuedBytes = 0;
     m_lastPlayCursor = 0;
     m_playedBytes = 0;
+    // A looping sound (the music) is long: its start decodes only a lead, silence after it, and the sound
+    // thread's next steps decode the rest of the ring while the lead plays.
+    const platform::sAudioFormat* format = m_decoder ? m_decoder->GetFormat() : nullptr;
+    // A new buffer is silence already, and its pages stay untouched until the sound thread writes them.
+    const bool silent = m_buffer && m_buffer->IsUnwritten();
+    if (m_decodeState.loop && format && m_buffer) {
+        const uint32_t lead = static_cast<uint32_t>(format->avgBytesPerSec * kStartLeadSeconds);
+        m_fillTarget =
+            std::min(m_bufferSize, std::max<uint32_t>(format->blockAlign, lead - lead % format->blockAlign));
+    }
     Tick(0.0f);
+    if (m_fillTarget < m_bufferSize && !silent) {
+        platform::sAudioLock rest;
+        if (m_buffer->Lock(m_queuedBytes % m_bufferSize, m_bufferSize - m_queuedBytes, rest)) {
+            const int silence = format->bitsPerSample == 8 ? 0x80 : 0;
+            std::memset(rest.part1, silence, rest.size1);
+            if (rest.part2)
+                std::memset(rest.part2, silence, rest.size2);
+            m_buffer->Unlock(rest);
+        }
+    }
+    m_fillTarget = std::numeric_limits<uint32_t>::max();
     if (m_decodeState.loop && fadeIn) {
         ApplyVolume(0.0f);
         m_fadeTimer = kFadeInSeconds;

@@ -22,6 +22,9 @@ public:
     };
     // The length of a fade-in, in seconds.
     static constexpr float kFadeInSeconds = 1.1f;
+    // What a looping sound's start decodes before it plays; the sound thread (a step every 200 ms) decodes
+    // the rest of the ring.
+    static constexpr float kStartLeadSeconds = 0.6f;
 
     // Takes the resource's decoder and one reference of the resource, and a buffer in the decoder's
     // format. A channel that got no buffer is deleted by its creator.
@@ -95,6 +98,8 @@ private:
     float m_elapsed = 0.0f;
     uint32_t m_bufferSize = 0;
     uint32_t m_queuedBytes = 0;
+    // How far ahead of the play cursor a refill writes: the whole buffer but while a start fills its lead.
+    uint32_t m_fillTarget = 0xFFFFFFFFu;
     uint32_t m_lastPlayCursor = 0;
     uint32_t m_playedBytes = 0;
 };

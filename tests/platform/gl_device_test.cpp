@@ -426,6 +426,10 @@ TEST_F(GlDeviceTest, CompressedBlocksUpload) {
     m_device->SetStageState(0, kTsColorArg2, kArgDiffuse);
     Draw(Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, 0xFFFFFFFF));
     EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t, uint32_t) { return 0xFFFF0000u; }));
+    // Read back from the GPU, its processor copy gone: the blocks as they went up.
+    EXPECT_FALSE(texture->HasProcessorCopy());
+    EXPECT_TRUE(PixelsAre(
+        Pixels(texture), [](uint32_t, uint32_t) { return 0xFFFF0000u; }, 0));
     m_device->SetTexture(0, nullptr);
     texture->Release();
 }
@@ -470,14 +474,19 @@ TEST_F(GlDeviceTest, OnlyTheLockedVerticesGoUp) {
 }
 
 TEST_F(GlDeviceTest, OnlyTheLockedTextureRowsGoUp) {
-    std::vector<uint32_t> texels(kSize * kSize, 0xFFFF0000);
+    std::vector<uint32_t> texels(kSize * kSize);
+    for (uint32_t i = 0; i < texels.size(); ++i)
+        texels[i] = 0xFF000000u | (i * 4) << 16 | 0x40u << 8 | (255 - i * 4);
     cGpuTexture* texture = MakeTexture(eGpuFormat::A8R8G8B8, kSize, kSize, texels.data());
     m_device->SetTexture(0, texture);
     m_device->SetStageState(0, kTsColorArg2, kArgDiffuse);
     Draw(Quad(-0.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, 0.5f, 0xFFFFFFFF));
-    // Rows 0..3 change without a lock, rows 6..7 with one: only the locked rows reach the GPU.
-    auto* cpu = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(texture->GetData()));
-    std::fill(cpu, cpu + 4 * kSize, 0xFFFFFFFFu);
+    // Uploaded, the picture is held by the GPU alone: the processor's copy is gone, and reading the texture
+    // reads the GPU's pixels.
+    EXPECT_FALSE(texture->HasProcessorCopy());
+    EXPECT_EQ(Pixels(texture), texels);
+    // A lock of rows 6..7 writes into a new copy: only those rows reach the GPU, the others keep their texels
+    // (the new copy's other rows are cleared, and would show black).
     sLockedRect rect = texture->Lock(6, 2);
     ASSERT_NE(rect.bits, nullptr);
     EXPECT_EQ(rect.rows, 2u);
@@ -485,7 +494,9 @@ TEST_F(GlDeviceTest, OnlyTheLockedTextureRowsGoUp) {
     std::fill(static_cast<uint32_t*>(rect.bits), static_cast<uint32_t*>(rect.bits) + 2 * kSize, 0xFF00FF00u);
     texture->Unlock();
     Draw(Quad(-0.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, 0.5f, 0xFFFFFFFF));
-    EXPECT_TRUE(PixelsAre(Pixels(), [](uint32_t, uint32_t y) { return y >= 6 ? 0xFF00FF00u : 0xFFFF0000u; }, 0));
+    EXPECT_TRUE(PixelsAre(
+        Pixels(), [&](uint32_t x, uint32_t y) { return y >= 6 ? 0xFF00FF00u : texels[y * kSize + x]; }, 0));
+    EXPECT_FALSE(texture->HasProcessorCopy());
     m_device->SetTexture(0, nullptr);
     texture->Release();
 }

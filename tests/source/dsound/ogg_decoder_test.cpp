@@ -281,10 +281,11 @@ TEST_F(OggDecoderTest, DamagedStreamsAreRefusedOrEndEarly) {
     EXPECT_FALSE(decoder->IsBusy());
 }
 
-TEST_F(OggDecoderTest, StreamsWhoseDecoderCannotBeSetUpAreRefusedInEveryLink) {
+TEST_F(OggDecoderTest, StreamsWhoseDecoderCannotBeSetUpPlayNothingInEveryLink) {
     // vorbis keeps the codebooks it failed to build and takes them as built on the next attempt (a
-    // seek, or a loop starting over), then divides by zero: such a stream never reaches a decoder,
-    // whether the damage is in the first link of a chain or a later one.
+    // seek, or a loop starting over), then divides by zero: such a stream is never sought or decoded,
+    // whether the damage is in the first link of a chain or a later one. The codebooks are built at the
+    // first read, so the stream is found out there: it plays nothing, once or looped, and says why.
     std::string damaged = WithOvercrowdedCodebook(*ogg);
     std::vector<int16_t> opening = DecodeDirectly(*ogg);
     opening.resize(2000);
@@ -303,15 +304,32 @@ TEST_F(OggDecoderTest, StreamsWhoseDecoderCannotBeSetUpAreRefusedInEveryLink) {
         SCOPED_TRACE(c.name);
         std::string log;
         auto decoder = Probe(c.bytes, &log);
+        ASSERT_TRUE(decoder) << log;
+        auto* ogg = dynamic_cast<cOggDecoder*>(decoder.get());
+        ASSERT_TRUE(ogg);
+        sDecodeState state;
+        decoder->Rewind(state);
+        testing::internal::CaptureStderr();
+        std::vector<int16_t> once = ReadAll(*decoder, state, 4000);
+        sDecodeState looping;
+        looping.loop = true;
+        decoder->Rewind(looping);
+        std::vector<int16_t> looped = ReadAll(*decoder, looping, 4000);
+        log += testing::internal::GetCapturedStderr();
         if (!c.refusal) {
-            ASSERT_TRUE(decoder) << log;
-            sDecodeState state;
-            decoder->Rewind(state);
-            EXPECT_EQ(ReadAll(*decoder, state, 4000), opening);
-        } else {
-            EXPECT_FALSE(decoder);
-            EXPECT_NE(log.find(std::string("ogg: cannot decode Vorbis stream: ") + c.refusal), std::string::npos) << log;
+            EXPECT_EQ(once, opening);
+            EXPECT_EQ(looped, opening);
+            EXPECT_FALSE(ogg->HasFailed());
+            EXPECT_EQ(log.find("cannot decode"), std::string::npos) << log;
+            continue;
         }
+        EXPECT_TRUE(once.empty());
+        EXPECT_TRUE(state.finished);
+        EXPECT_TRUE(looped.empty());
+        EXPECT_TRUE(looping.finished);
+        EXPECT_TRUE(ogg->HasFailed());
+        EXPECT_NE(log.find(std::string("ogg: cannot decode Vorbis stream: ") + c.refusal), std::string::npos)
+            << log;
     }
 }
 

@@ -302,6 +302,98 @@ TEST_F(SoundManagerTest, InactiveApplicationPausesEverythingAndKeepsNewEffects) 
     EXPECT_NE(std::count(out.begin(), out.end(), 0), static_cast<long>(out.size()));
 }
 
+TEST_F(SoundManagerTest, AnOggEffectSetsUpItsDecoderAtItsFirstPlayAndSoundsAsItsPcm) {
+    // An Ogg sound builds its codebooks only when it is first read: its first play through the player
+    // must come out of the device exactly as the same samples do from a plain WAV.
+    MakeManager();
+    const std::string ogg = test::EncodeOgg(1, 22050, test::Tone(1, 22050, 11025, 440, 0.5));
+    cSoundResource* reference = sounds->Make("reference", ogg);
+    ASSERT_NE(reference->GetDecoder(), nullptr);
+    sDecodeState whole;
+    reference->GetDecoder()->Rewind(whole);
+    std::vector<int16_t> pcm(11025);
+    ASSERT_EQ(reference->GetDecoder()->Read(whole, pcm.data(), 11025 * 2), 11025u * 2);
+    test::sWavSpec mono;
+    mono.channels = 1;
+    mono.rate = 22050;
+    cSoundResource* wav = sounds->Make("wav", test::MakeWav(mono, test::Pcm16(pcm)));
+
+    auto playAlone = [&](cSoundResource* sound) {
+        headless::ClearAudioOutput();
+        player->Play(sound);
+        headless::AdvanceAudioMs(200);
+        std::vector<int16_t> out = headless::GetAudioOutput();
+        player->Clear();
+        return out;
+    };
+    cSoundResource* fx = sounds->Make("fx", ogg);
+    std::vector<int16_t> fromOgg = playAlone(fx);
+    std::vector<int16_t> fromWav = playAlone(wav);
+    ASSERT_FALSE(fromOgg.empty());
+    EXPECT_NE(std::count(fromOgg.begin(), fromOgg.end(), 0), static_cast<long>(fromOgg.size()));
+    EXPECT_EQ(fromOgg, fromWav);
+    // Played again from the start, the set-up decoder gives the same.
+    EXPECT_EQ(playAlone(fx), fromWav);
+}
+
+TEST_F(SoundManagerTest, MusicStartsOnALeadAndTheSoundThreadDecodesTheRestInTime) {
+    // A looping sound's start decodes only its lead; the sound thread's steps decode the rest of the ring
+    // before the play cursor gets there. What comes out is the music, sample for sample, without a gap,
+    // over more than the ring's length and across the loop.
+    MakeManager();
+    const int frames = 44100 * 2 + 777;
+    std::vector<int16_t> samples(static_cast<size_t>(frames) * 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(static_cast<int>(i * 7919 % 30000) - 15000);
+    cSoundResource* music = sounds->Make("music", test::MakeWav(test::sWavSpec(), test::Pcm16(samples)));
+    cSoundChannel* channel = manager->Play(music, true);
+    ASSERT_NE(channel, nullptr);
+    channel->SetVolume(1.0f);
+    headless::ClearAudioOutput();
+    channel->Start(false);
+    // The start decoded the lead; the rest of the ring is silence until the thread's first step.
+    const uint32_t lead = static_cast<uint32_t>(176400 * cSoundChannel::kStartLeadSeconds);
+    EXPECT_EQ(channel->GetQueuedBytes(), lead - lead % 4);
+    for (int step = 0; step < 25; ++step) {
+        headless::AdvanceAudioMs(200);
+        Step(200);
+    }
+    std::vector<int16_t> out = headless::GetAudioOutput();
+    ASSERT_EQ(out.size(), 44100u * 5 * 2);
+    size_t wrong = 0;
+    for (size_t i = 0; i < out.size(); ++i)
+        wrong += out[i] != samples[i % samples.size()];
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST_F(SoundManagerTest, MusicOnAReusedBufferHearsSilenceNotTheOldSoundPastItsLead) {
+    // A buffer that played before holds old samples: a music started on it plays its lead, then silence
+    // until the sound thread's step writes the rest, never what the buffer held.
+    MakeManager();
+    std::vector<int16_t> loud(44100 * 2 * 3, 12000);
+    cSoundResource* old = sounds->Make("old", test::MakeWav(test::sWavSpec(), test::Pcm16(loud)));
+    player->Play(old, true);
+    for (int step = 0; step < 20; ++step) {
+        headless::AdvanceAudioMs(200);
+        Step(200);
+    }
+    player->Clear();
+    std::vector<int16_t> quiet(44100 * 2 * 2, 500);
+    cSoundResource* music = sounds->Make("music", test::MakeWav(test::sWavSpec(), test::Pcm16(quiet)));
+    cSoundChannel* channel = manager->Play(music, true);
+    ASSERT_NE(channel, nullptr);
+    ASSERT_FALSE(channel->GetBuffer()->IsUnwritten());
+    channel->SetVolume(1.0f);
+    headless::ClearAudioOutput();
+    channel->Start(false);
+    headless::AdvanceAudioMs(1000); // no step of the sound thread meanwhile
+    std::vector<int16_t> out = headless::GetAudioOutput();
+    ASSERT_EQ(out.size(), 44100u * 2);
+    const size_t lead = static_cast<size_t>(44100 * cSoundChannel::kStartLeadSeconds) * 2;
+    EXPECT_EQ(std::count(out.begin(), out.begin() + lead, int16_t(500)), static_cast<long>(lead));
+    EXPECT_EQ(std::count(out.begin() + lead, out.end(), int16_t(0)), static_cast<long>(out.size() - lead));
+}
+
 TEST_F(SoundManagerTest, UnplayableSoundsLeaveHandlesWithoutChannels) {
     MakeManager();
     testing::internal::CaptureStderr();
