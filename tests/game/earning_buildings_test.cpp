@@ -628,10 +628,10 @@ TEST(IncomeFigures, CurrentOrZeroAgainstTheFullIncomeAndTheLevelSigns) {
     }
 }
 
-} // namespace
-
 // The buildings the player places on the island's cells, where the script finds them.
 class EarningBuildingsOnGridTest : public EarningBuildingsTest {};
+
+} // namespace
 
 // The script's "break_building" breaks a repairable shop down once (a second call leaves it as it is) and
 // leaves a building of no repairable kind working.
