@@ -631,8 +631,6 @@ TEST(IncomeFigures, CurrentOrZeroAgainstTheFullIncomeAndTheLevelSigns) {
 // The buildings the player places on the island's cells, where the script finds them.
 class EarningBuildingsOnGridTest : public EarningBuildingsTest {};
 
-} // namespace
-
 // The script's "break_building" breaks a repairable shop down once (a second call leaves it as it is) and
 // leaves a building of no repairable kind working.
 TEST_F(EarningBuildingsOnGridTest, TheScriptBreaksARepairableBuildingOnceAndLeavesOtherKindsAlone) {
@@ -676,3 +674,5 @@ TEST_F(EarningBuildingsOnGridTest, AShopTheScriptBreaksAsItsConstructionEndsStay
     EXPECT_TRUE(Visible(shop, "parent/repair"));
     EXPECT_EQ(std::count(game_fixtures::Marks().begin(), game_fixtures::Marks().end(), "OnRepairComplete"), 0);
 }
+
+} // namespace
