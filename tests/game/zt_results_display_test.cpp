@@ -72,7 +72,7 @@ TEST(ZtResults, APlayerWinsPalmCoveSeesTheResultsAndFindsTheCupOnTheMap) {
     cPhotographer photograph(player);
 
     ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Uma", at["name_ok"], at["welcome_ok"])) << zt.Describe();
-    ASSERT_TRUE(EnterDebugMode(player)) << player.Title() << "\n" << zt.Describe();
+    ASSERT_TRUE(EnterDebugMode(player, trace)) << player.Title() << "\n" << zt.Describe();
     ASSERT_TRUE(ToTheMapSkippingFirstErrands(player, trace, scenes)) << zt.Describe();
     // The map without a cup is the picture to compare with.
     std::this_thread::sleep_for(1500ms);

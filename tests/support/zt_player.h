@@ -140,6 +140,29 @@ public:
         return m_program.WaitFor([&] { return Find(line, mark) != std::string::npos; }, wait);
     }
 
+    // The last line that starts with `prefix`, whole, or "" when none came yet; the marks stay.
+    std::string Last(const std::string& prefix) {
+        m_output = m_program.Output();
+        std::string last;
+        std::istringstream lines(m_output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind(prefix, 0) == 0)
+                last = line;
+        return last;
+    }
+
+    // Waits until no window's animation plays: the program's last "frames: " line is no longer "lively" (a
+    // level's walkers keep it "steady"). Each frame's lines are printed together, so after a line waited on,
+    // the last "frames: " line is at least as new as the change that line reported.
+    bool Settled(std::chrono::milliseconds wait = test::kChildDeadline) {
+        return m_program.WaitFor(
+            [&] {
+                const std::string frames = Last("frames: ");
+                return !frames.empty() && frames != "frames: lively";
+            },
+            wait);
+    }
+
 private:
     size_t& MarkOf(const std::string& line) {
         return line.rfind("input: ", 0) == 0 ? m_inputMark : m_screenMark;
@@ -233,12 +256,15 @@ public:
         return down && m_trace.Wait("input: button 0 up at " + at);
     }
 
-    // The pointer to the point, without a click (the program traces no moves: the caller gives it a frame).
-    void MoveTo(const sPoint& point) {
+    // The pointer to the point, without a click, until the program has drawn a frame with it there (at once
+    // when its last traced pointer line already says so): what follows the pointer has followed it.
+    bool MoveTo(const sPoint& point) {
         int x = 0, y = 0;
         ToPixel(point, x, y);
-        test::Shell(m_xdotool + "mousemove --window " + m_window + " " + std::to_string(x) + " " +
-                    std::to_string(y));
+        const std::string at = std::to_string(x) + " " + std::to_string(y);
+        test::Shell(m_xdotool + "mousemove --window " + m_window + " " + at);
+        const std::string drawn = "input: pointer at " + at + " drawn";
+        return m_trace.Last("input: pointer at ") == drawn || m_trace.Wait(drawn);
     }
     // Presses or releases a button where the pointer is (xdotool's 1 left, 3 right), until the program has
     // seen it there.
@@ -383,7 +409,7 @@ inline bool CloseFirstGoals(cPlayer& player, cTrace& trace, const sPoint& ok) {
         if (!player.Click(ok))
             return false;
         if (trace.Ever("screen: goals disappearing", 3s))
-            return trace.Ever("screen: goals closed", test::kChildDeadline);
+            return trace.Ever("screen: goals closed drawn", test::kChildDeadline);
     }
     return false;
 }
@@ -401,11 +427,28 @@ inline bool FirstStartToMainMenu(cPlayer& player, cTrace& trace, const std::stri
            trace.Wait("screen: document_welcome closed drawn");
 }
 
+// The same, with the name question's OK and the welcome document's OK found in the bundled scenes.
+inline bool FirstStartToMainMenu(cPlayer& player, cTrace& trace, const std::string& name) {
+    std::map<std::string, sPoint> at;
+    std::string error;
+    const std::map<std::string, sTarget> targets = NewPlayerTargets({});
+    return ScreenPointsOf(BundledScenes(), targets, at, error) &&
+           FirstStartToMainMenu(player, trace, name, at["name_ok"], at["welcome_ok"]);
+}
+
 // A returning player's way from the start to the main menu (test::StartBundledGameAs): the logos clicked away
 // until the menu stands. False when it does not come.
 inline bool StartToMainMenu(cPlayer& player, cTrace& trace) {
     return trace.Wait("screen: portal_logo working drawn") &&
            ClickUntil(player, trace, kQuietCorner, "screen: Main Menu working drawn", 60, 3s);
+}
+
+// A returning player's way from the start to the level map taking clicks: the logos, then the menu's "start".
+inline bool StartToTheMap(cPlayer& player, cTrace& trace) {
+    sPoint start;
+    std::string error;
+    return ScreenPointOf(BundledScenes() + "mainmenu.resource", "mainmenu/main_menu_back/start", start, error) &&
+           StartToMainMenu(player, trace) && player.Click(start) && trace.Wait("screen: map working drawn");
 }
 
 // The story's first errands on the level map, for a player who only needs them done: the shell on the beach
@@ -433,12 +476,11 @@ inline bool PlayFirstErrands(cPlayer& player, cTrace& trace, const std::string& 
         !ClickUntil(player, trace, at["shell"], "screen: ispy_beach appearing", 40, 3s) ||
         !trace.Wait("screen: ispy_beach working drawn"))
         return false;
-    for (const char* thing : {"find_shell", "find_star", "find_bottle"}) {
-        if (!player.Click(at[thing]))
+    // Each thing flies into its slot before the next is taken.
+    int found = 0;
+    for (const char* thing : {"find_shell", "find_star", "find_bottle"})
+        if (!player.Click(at[thing]) || !trace.Wait("ispy: " + std::to_string(++found) + " in place"))
             return false;
-        // The thing flies into its slot before the next is taken.
-        std::this_thread::sleep_for(1500ms);
-    }
     if (!trace.Wait("screen: ispy_beach closed") || !trace.Wait("screen: bubble_tom_r working drawn") ||
         !ClickUntil(player, trace, at["boat"], "screen: cards_shells appearing", 40, 3s) ||
         !trace.Wait("screen: cards_shells working drawn"))
@@ -492,12 +534,23 @@ inline bool OpenLocationPastItsGoals(cPlayer& player, cTrace& trace, const std::
     return CloseFirstGoals(player, trace, goalsOk);
 }
 
+// The same for a location of the bundled map by its name ("location1"), its goals' OK from the bundled scenes.
+inline bool OpenLocationPastItsGoals(cPlayer& player, cTrace& trace, const std::string& location) {
+    sPoint onTheMap, goalsOk;
+    std::string error;
+    return ScreenPointOf(BundledScenes() + "between.resource", "map/zoom_parent/zoom_parent_scale/" + location,
+                         onTheMap, error) &&
+           ScreenPointOf(BundledScenes() + "level_goals.resource", "window_goals/window_goal/ok", goalsOk, error) &&
+           OpenLocationPastItsGoals(player, trace, location, onTheMap, goalsOk);
+}
+
 // The main menu's console (F1) takes the cheat word, which switches the debug keys on and retitles the window.
-// A loaded machine may let the menu miss the first F1 just after a window closed: then the word went
-// nowhere, and the whole entry is tried again.
-inline bool EnterDebugMode(cPlayer& player) {
+// The menu takes the key once its windows have come in; a loaded machine may still let it miss the first F1
+// just after a window closed: then the word went nowhere, and the whole entry is tried again.
+inline bool EnterDebugMode(cPlayer& player, cTrace& trace) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        std::this_thread::sleep_for(500ms);
+        if (!trace.Settled())
+            return false;
         if (!player.Key("F1", 0x3b) || !player.Type("pumbleko") || !player.Key("Return", 0x1c))
             return false;
         for (int wait = 0; wait < 30; ++wait) {
