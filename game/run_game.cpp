@@ -20,6 +20,7 @@
 #include "game/level_event.h"
 #include "game/level_script.h"
 #include "game/map_object.h"
+#include "game/move_controller.h"
 #include "game/quest_manager.h"
 #include "game/tourist.h"
 #include "game/worker_controller.h"
@@ -50,6 +51,7 @@
 #include "source/windows/game_window.h"
 #include "source/windows/global_panel.h"
 #include "source/windows/hint_popup.h"
+#include "source/windows/in_game_options.h"
 #include "source/windows/ispy_game.h"
 #include "source/windows/level_map.h"
 
@@ -199,16 +201,23 @@ private:
         std::map<std::string, int32_t> now;
         for (cGameObject* child : manager->GetCamera()->GetChildren())
             if (cGameWindow* window = dynamic_cast<cGameWindow*>(child)) {
-                now[window->name] = window->GetState();
+                // Windows of one name (the main menu's options and the level's) report the one shown.
+                const auto entry = now.emplace(window->name, window->GetState());
+                if (!entry.second && entry.first->second == cGameWindow::kHidden)
+                    entry.first->second = window->GetState();
                 if (const cCardsGame* cards = dynamic_cast<const cCardsGame*>(window))
                     TraceCards(*cards);
                 if (const cIspyGame* ispy = dynamic_cast<const cIspyGame*>(window))
                     TraceIspy(*ispy);
             }
-        // The goals window lives under the level's panel, not the camera; a player waits on it all the same.
-        if (const cGamePanel* panel = cGameLevel::Panel())
+        // The goals window and the pause window live under the level's panel, not the camera; a player waits
+        // on them all the same.
+        if (const cGamePanel* panel = cGameLevel::Panel()) {
             if (const cGameWindow* goals = panel->goals.window)
                 now[goals->name] = goals->GetState();
+            if (const cGameWindow* options = panel->inGameOptions)
+                now[options->name] = options->GetState();
+        }
         // So do the map's popups (a route's price, a location's goals), which live under the map.
         if (const cLevelMap* map = m_game->levelMap.load(std::memory_order_acquire))
             for (cGameObject* child : map->GetChildren())
@@ -296,7 +305,8 @@ private:
         m_money = money;
     }
     // --- Tourists: "level: tourists N" as the HUD's tourists change, "level: walking N" as the number of
-    // tourists walking to the hotels does. ---
+    // tourists walking to the hotels does, "level: passers-by N" as the number of figures walking the
+    // roads does. ---
     void TraceTourists() {
         const cGamePanel* panel = cGameLevel::GetCurrent() ? cGameLevel::Panel() : nullptr;
         const int32_t tourists = panel ? panel->hud.tourists : 0;
@@ -309,9 +319,14 @@ private:
         if (walking != m_walking)
             std::printf("level: walking %zu\n", walking);
         m_walking = walking;
+        const int32_t passers = cGameLevel::GetCurrent() ? cMoveController::GetCount() : 0;
+        if (passers != m_passersBy)
+            std::printf("level: passers-by %d\n", passers);
+        m_passersBy = passers;
     }
     int32_t m_tourists = 0;
     size_t m_walking = 0;
+    int32_t m_passersBy = 0;
 
     // --- Buildings: "level: NAME at COLUMN ROW STATE" as a player's building (by the top left cell of its
     // footprint) is placed or changes between "building", "working", "broken" and "other" (sold,

@@ -140,6 +140,12 @@ public:
         return m_program.WaitFor([&] { return Find(line, mark) != std::string::npos; }, wait);
     }
 
+    // Takes every screen line printed so far as seen: a wait after this is for a line still to come.
+    void Skip() {
+        m_output = m_program.Output();
+        m_screenMark = m_output.size();
+    }
+
     // The last line that starts with `prefix`, whole, or "" when none came yet; the marks stay.
     std::string Last(const std::string& prefix) {
         m_output = m_program.Output();
@@ -542,6 +548,13 @@ inline bool OpenLocationPastItsGoals(cPlayer& player, cTrace& trace, const std::
                          onTheMap, error) &&
            ScreenPointOf(BundledScenes() + "level_goals.resource", "window_goals/window_goal/ok", goalsOk, error) &&
            OpenLocationPastItsGoals(player, trace, location, onTheMap, goalsOk);
+}
+
+// The pointer rested on the point until the named hint popup has come up there and is drawn; false when it
+// does not come. Lines of earlier showings of a popup of that name do not count.
+inline bool Hover(cPlayer& player, cTrace& trace, const sPoint& point, const std::string& popup) {
+    trace.Skip();
+    return player.MoveTo(point) && trace.Wait("popup: " + popup + " working drawn");
 }
 
 // The main menu's console (F1) takes the cheat word, which switches the debug keys on and retitles the window.
