@@ -281,7 +281,8 @@ private:
 
     // --- Drowning and rescue: "level: figure shown at X Y" (screen units) or "level: figure hidden" as the
     // current level's drowning figure comes and goes, "level: helicopter N" as the rescue helicopter's state
-    // changes and "level: money N" as the player's money does. ---
+    // changes, "level: helicopter in sight" once a flight as it comes onto the screen, and "level: money N"
+    // as the player's money does. ---
     void TraceRescue() {
         const cGameLevel* level = cGameLevel::GetCurrent();
         const cGameObject* figure = level ? level->CurrentFigure() : nullptr;
@@ -298,6 +299,13 @@ private:
         if (helicopter != m_helicopterState)
             std::printf("level: helicopter %d\n", helicopter);
         m_helicopterState = helicopter;
+        // Once a flight, when the helicopter's middle is a hundred units into the screen.
+        const cGameObject* machine = level && helicopter != 0 ? level->helicopter : nullptr;
+        const float x = machine ? machine->transform.world.m[3][0] : -1.0f;
+        const bool inSight = machine && machine->properties.visible && x > 100.0f && x < 924.0f;
+        if (inSight && !m_helicopterSeen)
+            std::printf("level: helicopter in sight\n");
+        m_helicopterSeen = helicopter != 0 && (m_helicopterSeen || inSight);
         const cGameState* state = cGameState::GetCurrent();
         const int32_t money = state ? state->money : 0;
         if (level && money != m_money)
@@ -408,6 +416,7 @@ private:
 
     bool m_figureShown = false;
     int32_t m_helicopterState = 0;
+    bool m_helicopterSeen = false;
     int32_t m_money = 0;
 
     cFrameListener* m_inner;
