@@ -59,6 +59,8 @@ TEST(ZtShadow, AClickOnAClosedLocationsShadowGivesTheAssistantsLineAndTheArrowAt
     // story's common form once it has come in.
     ASSERT_TRUE(ClickUntil(player, trace, at["shadow"], "screen: build_button_arrow working drawn", 10, 3s))
         << zt.Describe();
+    // The pointer leaves before the location's own popup comes up under it and hides the line.
+    ASSERT_TRUE(player.MoveTo(kQuietCorner)) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: common working drawn")) << zt.Describe();
     ASSERT_TRUE(trace.Settled()) << zt.Describe();
     photograph("assistant_and_arrow");
