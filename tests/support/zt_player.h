@@ -140,21 +140,44 @@ public:
         return m_program.WaitFor([&] { return Find(line, mark) != std::string::npos; }, wait);
     }
 
+    // Waits for a line after the mark that starts with `prefix` and ends with `suffix`; moves the mark past it.
+    bool WaitFor(const std::string& prefix, const std::string& suffix,
+                 std::chrono::milliseconds wait = test::kChildDeadline) {
+        return m_program.WaitFor(
+            [&] {
+                m_output = m_program.Output();
+                for (size_t at = m_screenMark; at < m_output.size();) {
+                    const size_t end = m_output.find('\n', at);
+                    if (end == std::string::npos)
+                        return false;
+                    const std::string line = m_output.substr(at, end - at);
+                    if ((at == 0 || m_output[at - 1] == '\n') && line.rfind(prefix, 0) == 0 &&
+                        line.size() >= prefix.size() + suffix.size() &&
+                        line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                        m_screenMark = end + 1;
+                        return true;
+                    }
+                    at = end + 1;
+                }
+                return false;
+            },
+            wait);
+    }
+
     // Takes every screen line printed so far as seen: a wait after this is for a line still to come.
     void Skip() {
         m_output = m_program.Output();
         m_screenMark = m_output.size();
     }
 
-    // The last line that starts with `prefix`, whole, or "" when none came yet; the marks stay.
+    // The last whole line that starts with `prefix`, or "" when none came yet; the marks stay.
+    // Searched from the end: waits poll it every few milliseconds over an output that grows long.
     std::string Last(const std::string& prefix) {
         m_output = m_program.Output();
-        std::string last;
-        std::istringstream lines(m_output);
-        for (std::string line; std::getline(lines, line);)
-            if (line.rfind(prefix, 0) == 0)
-                last = line;
-        return last;
+        const size_t found = m_output.rfind("\n" + prefix);
+        const size_t start = found != std::string::npos ? found + 1 : m_output.rfind(prefix, 0) == 0 ? 0 : found;
+        const size_t end = start != std::string::npos ? m_output.find('\n', start) : start;
+        return end != std::string::npos ? m_output.substr(start, end - start) : std::string();
     }
 
     // Waits until no window's animation plays: the program's last "frames: " line is no longer "lively" (a
@@ -551,10 +574,15 @@ inline bool OpenLocationPastItsGoals(cPlayer& player, cTrace& trace, const std::
 }
 
 // The pointer rested on the point until the named hint popup has come up there and is drawn; false when it
-// does not come. Lines of earlier showings of a popup of that name do not count.
+// does not come. Lines of earlier showings do not count.
 inline bool Hover(cPlayer& player, cTrace& trace, const sPoint& point, const std::string& popup) {
     trace.Skip();
     return player.MoveTo(point) && trace.Wait("popup: " + popup + " working drawn");
+}
+// The same for whichever popup comes up there.
+inline bool Hover(cPlayer& player, cTrace& trace, const sPoint& point) {
+    trace.Skip();
+    return player.MoveTo(point) && trace.WaitFor("popup: ", " working drawn");
 }
 
 // The main menu's console (F1) takes the cheat word, which switches the debug keys on and retitles the window.
