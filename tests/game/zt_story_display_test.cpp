@@ -139,7 +139,9 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
         // Both turn and are compared before the game takes the next click; then they fade out together.
         ASSERT_TRUE(trace.Wait("cards: " + std::to_string(cards.size() - i - 2) + " in play"))
             << pair << "\n" << zt.Describe();
-        ASSERT_TRUE(trace.Settled()) << pair << "\n" << zt.Describe();
+        // The pair fades; after the last one the game plays its win and closes, which is not waited for.
+        if (i + 2 < cards.size())
+            ASSERT_TRUE(trace.Settled()) << pair << "\n" << zt.Describe();
         photograph("cards_pair_" + pair);
     }
     ASSERT_TRUE(trace.Wait("screen: cards_shells closed")) << zt.Describe();
