@@ -140,8 +140,9 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
         ASSERT_TRUE(trace.Wait("cards: " + std::to_string(cards.size() - i - 2) + " in play"))
             << pair << "\n" << zt.Describe();
         // The pair fades; after the last one the game plays its win and closes, which is not waited for.
-        if (i + 2 < cards.size())
+        if (i + 2 < cards.size()) {
             ASSERT_TRUE(trace.Settled()) << pair << "\n" << zt.Describe();
+        }
         photograph("cards_pair_" + pair);
     }
     ASSERT_TRUE(trace.Wait("screen: cards_shells closed")) << zt.Describe();
