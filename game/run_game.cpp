@@ -339,8 +339,9 @@ private:
     // --- Buildings: "level: NAME at COLUMN ROW STATE" as a player's building (by the top left cell of its
     // footprint) is placed or changes between "building", "working", "broken" and "other" (sold,
     // demolished); "level: materials N" as the player's materials change; "level: roads N" as the number of
-    // road pieces on the field does; "level: complete with medal N" (1 gold, 2 silver, 3 bronze, 0 none)
-    // once the level is. ---
+    // road pieces on the field does; "level: started" once the island's objects have fallen into place and
+    // the level takes clicks; "level: complete with medal N" (1 gold, 2 silver, 3 bronze, 0 none) once the
+    // level is. ---
     void TraceBuildings() {
         cGameLevel* level = cGameLevel::GetCurrent();
         std::map<std::pair<int32_t, int32_t>, std::string> now;
@@ -374,6 +375,10 @@ private:
         if (level && materials != m_materials)
             std::printf("level: materials %d\n", materials);
         m_materials = materials;
+        const bool started = level && level->started;
+        if (started && !m_levelStarted)
+            std::printf("level: started\n");
+        m_levelStarted = started;
         const bool complete = level && level->complete;
         if (complete && !m_complete && cGameLevel::Panel())
             std::printf("level: complete with medal %d\n", cGameLevel::Panel()->goals.GetMedalRank());
@@ -412,6 +417,7 @@ private:
     std::map<std::pair<int32_t, int32_t>, std::string> m_buildings;
     int32_t m_materials = 0;
     size_t m_roads = 0;
+    bool m_levelStarted = false;
     bool m_complete = false;
 
     bool m_figureShown = false;

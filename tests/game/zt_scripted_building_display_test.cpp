@@ -66,6 +66,8 @@ TEST(ZtScriptedBuilding, TheLighthousesOwnButtonShowsOnTheActionPageAndLightsThe
     ASSERT_TRUE(trace.Wait("screen: location3 working drawn")) << zt.Describe();
     // The goals window comes up with the level; a click before it stands is lost.
     ASSERT_TRUE(CloseFirstGoals(player, trace, at["goals_ok"])) << zt.Describe();
+    // The island takes clicks once its objects have fallen into place.
+    ASSERT_TRUE(trace.Ever("level: started", test::kChildDeadline)) << zt.Describe();
     photograph("isle");
 
     // A click on the lighthouse: the action page shows its button; the mouse on it shows the hint.

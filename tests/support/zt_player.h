@@ -551,16 +551,17 @@ inline bool ToTheMapSkippingFirstErrands(cPlayer& player, cTrace& trace, const s
            ClickUntil(player, trace, kQuietCorner, "screen: bubble_tom_r disappearing", 40, 3s);
 }
 
-// A location clicked on the map until it runs, its level and the panel up (in either order) and its goals
-// closed by their OK: a second click, should the window not have taken the first while it came up, lands on
-// the empty island. False at the first step that does not come.
+// A location clicked on the map until it runs, its level and the panel up (in either order), its goals
+// closed by their OK and the island taking clicks (a run opens one level): a second click, should the window
+// not have taken the first while it came up, lands on the empty island. False at the first step that does
+// not come.
 inline bool OpenLocationPastItsGoals(cPlayer& player, cTrace& trace, const std::string& location,
                                      const sPoint& onTheMap, const sPoint& goalsOk) {
     if (!ClickUntil(player, trace, onTheMap, "screen: map disappearing", 40, 3s) ||
         !trace.Came("screen: " + location + " working drawn", test::kChildDeadline) ||
         !trace.Wait("screen: game_panel working drawn"))
         return false;
-    return CloseFirstGoals(player, trace, goalsOk);
+    return CloseFirstGoals(player, trace, goalsOk) && trace.Ever("level: started", test::kChildDeadline);
 }
 
 // The same for a location of the bundled map by its name ("location1"), its goals' OK from the bundled scenes.
