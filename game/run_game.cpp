@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "game/level_event.h"
 #include "game/level_script.h"
 #include "game/map_object.h"
+#include "game/move_controller.h"
 #include "game/quest_manager.h"
 #include "game/tourist.h"
 #include "source/Archiver/archiver.h"
@@ -48,6 +50,8 @@
 #include "source/windows/game_window.h"
 #include "source/windows/global_panel.h"
 #include "source/windows/hint_popup.h"
+#include "source/windows/in_game_options.h"
+#include "source/windows/ispy_game.h"
 #include "source/windows/level_map.h"
 
 namespace {
@@ -86,11 +90,13 @@ double SecondsSinceStart() {
 
 // The input slots and the screens as they change, printed for tests that drive the program from outside
 // (with ZT_INPUT_TRACE set): "input: ready" once the first frame has read the input, each change of the
-// keys and buttons, and each game window of the scene camera entering a state ("screen: NAME working"), again
-// with "drawn" once the first frame in that state has been presented. For start-up measurements, stamped
-// with the seconds since the program started: "startup: loading done at S s" on the first frame after the
-// loading thread has built everything, and "startup: NAME STATE drawn at S s" the first time each screen
-// state is drawn.
+// keys and buttons, the pointer's moves ("input: pointer at X Y", window pixels), each game window of the
+// scene camera entering a state ("screen: NAME working") and each hint popup anywhere entering one ("popup:
+// NAME working": a button's or a building's popup under the resting mouse), each again with "drawn" once
+// the first frame after it has been presented; "frames: still" or "steady" once no window's animation
+// plays. For start-up measurements, stamped with the seconds since the program started: "startup: loading
+// done at S s" on the first frame after the loading thread has built everything, and "startup: NAME STATE
+// drawn at S s" the first time each screen state is drawn.
 class cTracingFrameListener : public cFrameListener {
 public:
     // frameMilliseconds > 0 stretches every frame to at least that long, as a loaded machine does.
@@ -114,6 +120,7 @@ public:
         TraceInput(*input);
         TraceFrameRate();
         TraceScreens();
+        TracePopups();
         TraceRescue();
         TraceTourists();
         TraceBuildings();
@@ -139,6 +146,17 @@ public:
             m_firstFrames.clear();
             std::fflush(stdout);
         }
+        if (m_pointerDrawn) {
+            std::printf("input: pointer at %ld %ld drawn\n", m_pointerX, m_pointerY);
+            m_pointerDrawn = false;
+            std::fflush(stdout);
+        }
+        if (!m_firstPopupFrames.empty()) {
+            for (const std::string& line : m_firstPopupFrames)
+                std::printf("popup: %s drawn\n", line.c_str());
+            m_firstPopupFrames.clear();
+            std::fflush(stdout);
+        }
     }
 
 private:
@@ -161,6 +179,13 @@ private:
             if (mouse.current[b] != mouse.previous[b])
                 std::printf("input: button %d %s at %.0f %.0f\n", b, mouse.current[b] ? "down" : "up",
                             cursor.x, cursor.y);
+        const long x = std::lround(cursor.x), y = std::lround(cursor.y);
+        if (x != m_pointerX || y != m_pointerY) {
+            std::printf("input: pointer at %ld %ld\n", x, y);
+            m_pointerDrawn = true;
+        }
+        m_pointerX = x;
+        m_pointerY = y;
         const sInputVector& delta = input.GetDelta(kSlotMouse);
         if (delta.z != 0.0f)
             std::printf("input: wheel %.0f\n", delta.z);
@@ -175,14 +200,23 @@ private:
         std::map<std::string, int32_t> now;
         for (cGameObject* child : manager->GetCamera()->GetChildren())
             if (cGameWindow* window = dynamic_cast<cGameWindow*>(child)) {
-                now[window->name] = window->GetState();
+                // Windows of one name (the main menu's options and the level's) report the one shown.
+                const auto entry = now.emplace(window->name, window->GetState());
+                if (!entry.second && entry.first->second == cGameWindow::kHidden)
+                    entry.first->second = window->GetState();
                 if (const cCardsGame* cards = dynamic_cast<const cCardsGame*>(window))
                     TraceCards(*cards);
+                if (const cIspyGame* ispy = dynamic_cast<const cIspyGame*>(window))
+                    TraceIspy(*ispy);
             }
-        // The goals window lives under the level's panel, not the camera; a player waits on it all the same.
-        if (const cGamePanel* panel = cGameLevel::Panel())
+        // The goals window and the pause window live under the level's panel, not the camera; a player waits
+        // on them all the same.
+        if (const cGamePanel* panel = cGameLevel::Panel()) {
             if (const cGameWindow* goals = panel->goals.window)
                 now[goals->name] = goals->GetState();
+            if (const cGameWindow* options = panel->inGameOptions)
+                now[options->name] = options->GetState();
+        }
         // So do the map's popups (a route's price, a location's goals), which live under the map.
         if (const cLevelMap* map = m_game->levelMap.load(std::memory_order_acquire))
             for (cGameObject* child : map->GetChildren())
@@ -201,6 +235,24 @@ private:
         m_states.swap(now);
     }
 
+    // Every hint popup's state changes, by the popup: several may share a name (one per building).
+    void TracePopups() {
+        static const char* const kStates[] = {"hidden", "appearing", "working", "disappearing", "closed"};
+        std::map<const cHintPopup*, int32_t> now;
+        cHintPopup::ForEach([&](const cHintPopup& popup) {
+            const int32_t state = popup.GetState();
+            now[&popup] = state;
+            auto before = m_popups.find(&popup);
+            const int32_t was = before == m_popups.end() ? cGameWindow::kHidden : before->second;
+            if (state != was && state >= 0 && state <= cGameWindow::kClosed) {
+                const std::string line = popup.name + " " + kStates[state];
+                std::printf("popup: %s\n", line.c_str());
+                m_firstPopupFrames.push_back(line);
+            }
+        });
+        m_popups.swap(now);
+    }
+
     // "cards: N in play" as a card game's pairs are taken: the game takes no click while a pair is compared,
     // so a player clicks the next pair once the last one has gone.
     void TraceCards(const cCardsGame& game) {
@@ -211,9 +263,25 @@ private:
         m_cardsInPlay = game.GetState() == cGameWindow::kWorking ? inPlay : -1;
     }
 
+    // "ispy: N in place" once the hidden-object game's N-th found thing has flown into its slot and nothing
+    // moves or fades any more: what a player sees before looking for the next.
+    void TraceIspy(const cIspyGame& game) {
+        const bool working = game.GetState() == cGameWindow::kWorking;
+        const long found = std::count_if(game.slots.begin(), game.slots.end(), [](const cIspyGame::sSlot& slot) {
+            return !slot.pictureItem->properties.enabled;
+        });
+        if (working && game.flights.empty() && game.fades.empty() && found != m_ispyInPlace) {
+            std::printf("ispy: %ld in place\n", found);
+            m_ispyInPlace = found;
+        }
+        if (!working)
+            m_ispyInPlace = -1;
+    }
+
     // --- Drowning and rescue: "level: figure shown at X Y" (screen units) or "level: figure hidden" as the
     // current level's drowning figure comes and goes, "level: helicopter N" as the rescue helicopter's state
-    // changes and "level: money N" as the player's money does. ---
+    // changes, "level: helicopter in sight" once a flight as it comes onto the screen, and "level: money N"
+    // as the player's money does. ---
     void TraceRescue() {
         const cGameLevel* level = cGameLevel::GetCurrent();
         const cGameObject* figure = level ? level->CurrentFigure() : nullptr;
@@ -230,6 +298,13 @@ private:
         if (helicopter != m_helicopterState)
             std::printf("level: helicopter %d\n", helicopter);
         m_helicopterState = helicopter;
+        // Once a flight, when the helicopter's middle is a hundred units into the screen.
+        const cGameObject* machine = level && helicopter != 0 ? level->helicopter : nullptr;
+        const float x = machine ? machine->transform.world.m[3][0] : -1.0f;
+        const bool inSight = machine && machine->properties.visible && x > 100.0f && x < 924.0f;
+        if (inSight && !m_helicopterSeen)
+            std::printf("level: helicopter in sight\n");
+        m_helicopterSeen = helicopter != 0 && (m_helicopterSeen || inSight);
         const cGameState* state = cGameState::GetCurrent();
         const int32_t money = state ? state->money : 0;
         if (level && money != m_money)
@@ -237,7 +312,8 @@ private:
         m_money = money;
     }
     // --- Tourists: "level: tourists N" as the HUD's tourists change, "level: walking N" as the number of
-    // tourists walking to the hotels does. ---
+    // tourists walking to the hotels does, "level: passers-by N" as the number of figures walking the
+    // roads does. ---
     void TraceTourists() {
         const cGamePanel* panel = cGameLevel::GetCurrent() ? cGameLevel::Panel() : nullptr;
         const int32_t tourists = panel ? panel->hud.tourists : 0;
@@ -250,14 +326,21 @@ private:
         if (walking != m_walking)
             std::printf("level: walking %zu\n", walking);
         m_walking = walking;
+        const int32_t passers = cGameLevel::GetCurrent() ? cMoveController::GetCount() : 0;
+        if (passers != m_passersBy)
+            std::printf("level: passers-by %d\n", passers);
+        m_passersBy = passers;
     }
     int32_t m_tourists = 0;
     size_t m_walking = 0;
+    int32_t m_passersBy = 0;
 
     // --- Buildings: "level: NAME at COLUMN ROW STATE" as a player's building (by the top left cell of its
     // footprint) is placed or changes between "building", "working", "broken" and "other" (sold,
-    // demolished); "level: materials N" as the player's materials change; "level: complete with medal N"
-    // (1 gold, 2 silver, 3 bronze, 0 none) once the level is. ---
+    // demolished); "level: materials N" as the player's materials change; "level: roads N" as the number of
+    // road pieces on the field does; "level: started" once the island's objects have fallen into place and
+    // the level takes clicks; "level: complete with medal N" (1 gold, 2 silver, 3 bronze, 0 none) once the
+    // level is. ---
     void TraceBuildings() {
         cGameLevel* level = cGameLevel::GetCurrent();
         std::map<std::pair<int32_t, int32_t>, std::string> now;
@@ -282,11 +365,19 @@ private:
             }
         }
         m_buildings.swap(now);
+        const size_t roads = level ? level->grid.GetRoads().size() : 0;
+        if (level && roads != m_roads)
+            std::printf("level: roads %zu\n", roads);
+        m_roads = roads;
         const cGameState* state = cGameState::GetCurrent();
         const int32_t materials = state ? state->materials : 0;
         if (level && materials != m_materials)
             std::printf("level: materials %d\n", materials);
         m_materials = materials;
+        const bool started = level && level->started;
+        if (started && !m_levelStarted)
+            std::printf("level: started\n");
+        m_levelStarted = started;
         const bool complete = level && level->complete;
         if (complete && !m_complete && cGameLevel::Panel())
             std::printf("level: complete with medal %d\n", cGameLevel::Panel()->goals.GetMedalRank());
@@ -324,10 +415,13 @@ private:
 
     std::map<std::pair<int32_t, int32_t>, std::string> m_buildings;
     int32_t m_materials = 0;
+    size_t m_roads = 0;
+    bool m_levelStarted = false;
     bool m_complete = false;
 
     bool m_figureShown = false;
     int32_t m_helicopterState = 0;
+    bool m_helicopterSeen = false;
     int32_t m_money = 0;
 
     cFrameListener* m_inner;
@@ -338,10 +432,17 @@ private:
     bool m_loaded = false;
     int m_motion = 0;
     long m_cardsInPlay = -1;
+    long m_ispyInPlace = -1;
     std::set<std::string> m_stamped;
     std::map<std::string, int32_t> m_states;
     // The windows' state changes of this turn, reported again once their first frame is drawn.
     std::vector<std::string> m_firstFrames;
+    std::map<const cHintPopup*, int32_t> m_popups;
+    std::vector<std::string> m_firstPopupFrames;
+    long m_pointerX = -1;
+    long m_pointerY = -1;
+    // The pointer moved this turn: reported again once the frame that follows it is presented.
+    bool m_pointerDrawn = false;
 };
 
 

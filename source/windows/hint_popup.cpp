@@ -1,5 +1,8 @@
 #include "source/windows/hint_popup.h"
 
+#include <algorithm>
+#include <mutex>
+
 #include "source/directx/graphics.h"
 #include "source/log.h"
 #include "source/scene/game_object_manager.h"
@@ -14,6 +17,16 @@ cBoundingBox PointIfEmpty(const cBoundingBox& box) {
     return cBoundingBox(cVector3d(0.0f, 0.0f, 0.0f), cVector3d(0.0f, 0.0f, 0.0f));
 }
 
+// The popups that exist, for the tracer. Never destroyed: a popup may outlive the statics of this file.
+struct sPopupRegistry {
+    std::mutex lock;
+    std::vector<const cHintPopup*> popups;
+};
+sPopupRegistry& Registry() {
+    static sPopupRegistry* registry = new sPopupRegistry;
+    return *registry;
+}
+
 } // namespace
 
 // ---- cHintPopup ----
@@ -25,6 +38,23 @@ cHintPopup::cHintPopup(const std::string& name, cGameObject* parent, bool attach
     const uint32_t* screen = cGraphics::Instance()->GetScreenRect();
     screenBox = cBoundingBox(cVector3d(static_cast<float>(screen[0]), static_cast<float>(screen[1]), 0.0f),
                              cVector3d(static_cast<float>(screen[2]), static_cast<float>(screen[3]), 0.0f));
+    sPopupRegistry& registry = Registry();
+    std::lock_guard<std::mutex> lock(registry.lock);
+    registry.popups.push_back(this);
+}
+
+cHintPopup::~cHintPopup() {
+    sPopupRegistry& registry = Registry();
+    std::lock_guard<std::mutex> lock(registry.lock);
+    registry.popups.erase(std::remove(registry.popups.begin(), registry.popups.end(), this),
+                          registry.popups.end());
+}
+
+void cHintPopup::ForEach(const std::function<void(const cHintPopup&)>& visit) {
+    sPopupRegistry& registry = Registry();
+    std::lock_guard<std::mutex> lock(registry.lock);
+    for (const cHintPopup* popup : registry.popups)
+        visit(*popup);
 }
 
 void cHintPopup::OnCreate() {

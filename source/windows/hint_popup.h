@@ -5,6 +5,7 @@
 // for a delay, places the popup registered for it.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ public:
     static constexpr int kSortKey = 60;
 
     cHintPopup(const std::string& name, cGameObject* parent, bool attachToRoot);
+    ~cHintPopup() override;
+
+    // Calls `visit` with every popup that exists, under the lock that their making and deleting take: the
+    // loading thread builds some of them while the main thread's tracer reads them.
+    static void ForEach(const std::function<void(const cHintPopup&)>& visit);
 
     // Measures the popup: see ReadBounds.
     void OnCreate() override;

@@ -9,12 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdint>
-#include <cstdlib>
 #include <map>
-#include <sstream>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_pictures.h"
@@ -30,14 +27,12 @@ TEST(ZtHotel, TouristsWalkIntoABuiltHotelAndTheMoneyRises) {
     const std::string display = test::BundledGameDisplay(unavailable);
     if (display.empty())
         GTEST_SKIP() << unavailable;
-    const std::string scenes = BundledScenes();
     std::map<std::string, sPoint> at;
     std::string error;
-    ASSERT_TRUE(ScreenPointsOf(scenes,
-                               NewPlayerTargets({{"start", {"mainmenu", "mainmenu/main_menu_back/start"}},
-                                                 {"hotel", {"levels", "interface/page_0/hotel_button_0"}},
-                                                 {"income_page", {"levels", "interface/button_2"}},
-                                                 {"stand", {"levels", "interface/page_2/income_button_0"}}}),
+    ASSERT_TRUE(ScreenPointsOf(BundledScenes(),
+                               {{"hotel", {"levels", "interface/page_0/hotel_button_0"}},
+                                {"income_page", {"levels", "interface/button_2"}},
+                                {"stand", {"levels", "interface/page_2/income_button_0"}}},
                                at, error))
         << error;
 
@@ -49,32 +44,29 @@ TEST(ZtHotel, TouristsWalkIntoABuiltHotelAndTheMoneyRises) {
     cPlayer player(trace, display, window);
     cPhotographer photograph(player);
 
-    ASSERT_TRUE(StartToMainMenu(player, trace)) << zt.Describe();
-    ASSERT_TRUE(player.Click(at["start"])) << zt.Describe();
-    ASSERT_TRUE(trace.Wait("screen: map working drawn")) << zt.Describe();
-    ASSERT_TRUE(OpenLocationPastItsGoals(player, trace, "location1", at["location1"], at["goals_ok"]))
-        << zt.Describe();
+    ASSERT_TRUE(StartToTheMap(player, trace)) << zt.Describe();
+    ASSERT_TRUE(OpenLocationPastItsGoals(player, trace, "location1")) << zt.Describe();
     photograph("island");
 
     // The kiosk on cell 58 is on offer from the start: the mouse resting on its sign's buy button brings
     // up the price below the sign.
-    player.MoveTo(sPoint{Cell(10, 3).x, Cell(10, 3).y + 44.0f});
-    std::this_thread::sleep_for(2500ms);
+    ASSERT_TRUE(player.MoveTo(sPoint{Cell(10, 3).x, Cell(10, 3).y + 44.0f})) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("popup: sell_hint working drawn")) << zt.Describe();
     photograph("offer_price");
-    player.MoveTo(kQuietCorner);
+    ASSERT_TRUE(player.MoveTo(kQuietCorner)) << zt.Describe();
 
     // A hotel on rows 2-3 beside the main road (row 4), and the stand right of it, within the stand's range.
+    // The pointer rests on each cell until the building's preview has followed it there.
     ASSERT_TRUE(player.Click(at["hotel"])) << zt.Describe();
-    player.MoveTo(Cell(6, 3));
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(player.MoveTo(Cell(6, 3))) << zt.Describe();
     ASSERT_TRUE(player.Click(Cell(6, 3))) << zt.Describe();
+    ASSERT_TRUE(trace.Came("level: hotel_button_0 at 5 2 building", 30s)) << zt.Describe();
     ASSERT_TRUE(player.Click(at["income_page"])) << zt.Describe();
     ASSERT_TRUE(player.Click(at["stand"])) << zt.Describe();
-    player.MoveTo(Cell(7, 3));
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(player.MoveTo(Cell(7, 3))) << zt.Describe();
     ASSERT_TRUE(player.Click(Cell(7, 3))) << zt.Describe();
-    player.MoveTo(kQuietCorner);
-    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(trace.Came("level: income_button_0 at 7 3 building", 30s)) << zt.Describe();
+    ASSERT_TRUE(player.MoveTo(kQuietCorner)) << zt.Describe();
     photograph("building");
 
     // Workers walk over and put them up; then the tourists come from the piers, one every fifth of a second.
@@ -82,36 +74,28 @@ TEST(ZtHotel, TouristsWalkIntoABuiltHotelAndTheMoneyRises) {
         return zt.WaitFor([&] { return LastTraced(zt.Output(), prefix) >= least; }, wait);
     };
     ASSERT_TRUE(traced("level: walking ", 1, 90s)) << zt.Describe();
-    std::this_thread::sleep_for(200ms);
     photograph("tourists_walking");
     ASSERT_TRUE(traced("level: tourists ", 4, 30s)) << zt.Describe();
     ASSERT_TRUE(zt.WaitFor([&] { return LastTraced(zt.Output(), "level: walking ") == 0; }, 30s))
         << zt.Describe();
     EXPECT_EQ(LastTraced(zt.Output(), "level: tourists "), 4) << "a full hotel of four";
-    std::this_thread::sleep_for(1s);
     photograph("hotel_full");
 
     // The mouse resting on the hotel opens its information window: name, income, guests and places.
-    player.MoveTo(sPoint{Cell(5, 3).x + kCell / 2, Cell(5, 3).y + kCell / 2});
-    std::this_thread::sleep_for(2500ms);
+    ASSERT_TRUE(player.MoveTo(sPoint{Cell(5, 3).x + kCell / 2, Cell(5, 3).y + kCell / 2})) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("popup: hotel_popup working drawn")) << zt.Describe();
     photograph("hotel_window");
-    player.MoveTo(kQuietCorner);
+    ASSERT_TRUE(player.MoveTo(kQuietCorner)) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("popup: hotel_popup closed drawn")) << zt.Describe();
 
     // The money counter rises at the end of the next income cycle (20 s).
     const long before = LastTraced(zt.Output(), "level: money ");
     ASSERT_GT(before, 0) << zt.Describe();
-    long now = before;
-    for (int i = 0; i < 60 && now <= before; ++i) {
-        std::this_thread::sleep_for(1s);
-        now = LastTraced(zt.Output(), "level: money ");
-    }
-    EXPECT_GT(now, before) << "the hotel and the stand earn";
-    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(zt.WaitFor([&] { return LastTraced(zt.Output(), "level: money ") > before; }, 60s))
+        << "the hotel and the stand earn";
     photograph("money_risen");
 
-    std::istringstream log(cTempFolder::ReadFile(root / "work/zt_0.txt"));
-    for (std::string line; std::getline(log, line);)
-        EXPECT_EQ(line.find("): Error: "), std::string::npos) << line;
+    EXPECT_EQ(LoggedErrors(cTempFolder::ReadFile(root / "work/zt_0.txt")), std::vector<std::string>());
 }
 
 } // namespace

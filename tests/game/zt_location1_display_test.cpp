@@ -20,7 +20,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/temp_folder.h"
@@ -123,20 +122,19 @@ TEST(ZtLocation1, ANewPlayerPlaysPalmCoveToAMedalInRealTime) {
     ASSERT_TRUE(ToTheMapSkippingFirstErrands(player, trace, scenes,
                                              [&photograph](const std::string& name) { photograph(name); }))
         << zt.Describe();
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(trace.Settled()) << zt.Describe();
     photograph("map");
 
     // Palm Cove; the map zooms into it (photographed on the way), then its goals come up over the island,
     // their OK lets the level begin.
-    ASSERT_TRUE(player.Click(at["location1"])) << zt.Describe();
-    std::this_thread::sleep_for(600ms);
-    photograph("map_zoom");
-    ASSERT_TRUE(ClickUntil(player, trace, at["location1"], "screen: map disappearing", 40, 3s))
+    ASSERT_TRUE(ClickUntil(player, trace, at["location1"], "screen: map disappearing drawn", 40, 3s))
         << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: map disappearing drawn")) << zt.Describe();
+    photograph("map_zoom");
     ASSERT_TRUE(trace.Came("screen: location1 working drawn", test::kChildDeadline)) << zt.Describe();
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(trace.Ever("screen: goals working drawn", test::kChildDeadline)) << zt.Describe();
     photograph("level_start");
-    ASSERT_TRUE(player.Click(at["goals_ok"])) << zt.Describe();
+    ASSERT_TRUE(CloseFirstGoals(player, trace, at["goals_ok"])) << zt.Describe();
 
     // The first action sets the level's clock going: the kiosk on offer bought.
     ASSERT_TRUE(ClickUntil(player, trace, kioskBuy, "level: money 5500", 20, 3s)) << zt.Describe();
@@ -149,8 +147,8 @@ TEST(ZtLocation1, ANewPlayerPlaysPalmCoveToAMedalInRealTime) {
         const sPick& pick = kPicks.at(type);
         if (!player.Click(at[pick.page]) || !player.Click(at[pick.button]))
             return false;
-        player.MoveTo(Cell(column, row));
-        std::this_thread::sleep_for(1s);
+        if (!player.MoveTo(Cell(column, row)))
+            return false;
         if (preview)
             photograph(preview);
         if (!player.Click(Cell(column, row)))
@@ -160,7 +158,7 @@ TEST(ZtLocation1, ANewPlayerPlaysPalmCoveToAMedalInRealTime) {
     };
     // A hotel on rows 2-3 beside the main road (row 4); its preview follows the pointer first.
     ASSERT_TRUE(place("hotel_button_0", 6, 3, 5, 2, "placement_preview")) << zt.Describe();
-    player.MoveTo(kQuietCorner);
+    ASSERT_TRUE(player.MoveTo(kQuietCorner)) << zt.Describe();
     ASSERT_TRUE(place("income_button_0", 7, 3, 7, 3, nullptr)) << zt.Describe();
     ASSERT_TRUE(place("income_button_1", 8, 3, 8, 3, nullptr)) << zt.Describe();
     ASSERT_TRUE(place("raiting_button_0", 9, 3, 9, 3, nullptr)) << zt.Describe();
@@ -168,8 +166,7 @@ TEST(ZtLocation1, ANewPlayerPlaysPalmCoveToAMedalInRealTime) {
 
     // The panel's task rows count the shops as they finish.
     ASSERT_TRUE(trace.Came("level: income_button_1 at 8 3 working", 120s)) << zt.Describe();
-    player.MoveTo(kQuietCorner);
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(player.MoveTo(kQuietCorner)) << zt.Describe();
     photograph("task_rows_early");
 
     // The hotel works and the tourists walk in from the piers with their suitcases.
@@ -178,7 +175,7 @@ TEST(ZtLocation1, ANewPlayerPlaysPalmCoveToAMedalInRealTime) {
         << zt.Describe();
     ASSERT_TRUE(zt.WaitFor([&] { return LastTraced(zt.Output(), "level: tourists ") >= 2; }, 60s))
         << zt.Describe();
-    player.MoveTo(kQuietCorner);
+    ASSERT_TRUE(player.MoveTo(kQuietCorner)) << zt.Describe();
     photograph("hotel_with_tourists");
 
     // Six materials are left: twenty more bought on the material page, delivered a while later.
@@ -197,11 +194,9 @@ TEST(ZtLocation1, ANewPlayerPlaysPalmCoveToAMedalInRealTime) {
     int column = -1, row = -1;
     ASSERT_TRUE(zt.WaitFor([&] { return LastBuildingIn(zt.Output(), "broken", broken, column, row); }, 120s))
         << zt.Describe();
-    std::this_thread::sleep_for(1s);
     photograph("breakdown");
     // The pointer resting on the broken shop brings up its window, which says what its repair takes.
-    player.MoveTo(Cell(column, row));
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(Hover(player, trace, Cell(column, row), "income_popup")) << zt.Describe();
     photograph("broken_window");
     const std::string repaired =
         "level: " + broken + " at " + std::to_string(column) + " " + std::to_string(row) + " working";
@@ -215,19 +210,20 @@ TEST(ZtLocation1, ANewPlayerPlaysPalmCoveToAMedalInRealTime) {
                            << zt.Describe();
 
     // The panel's "Goals" button shows the goals window again, with the counts of the moment.
+    trace.Skip();
     ASSERT_TRUE(player.Click(at["goals_button"])) << zt.Describe();
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(trace.Wait("screen: goals working drawn")) << zt.Describe();
     photograph("goals_again");
-    ASSERT_TRUE(player.Click(at["goals_ok"])) << zt.Describe();
-    player.MoveTo(kQuietCorner);
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(ClickUntil(player, trace, at["goals_ok"], "screen: goals disappearing", 10, 3s)) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: goals closed drawn")) << zt.Describe();
+    ASSERT_TRUE(player.MoveTo(kQuietCorner)) << zt.Describe();
 
     // The rest of the tasks once the materials have come: a fifth shop and a second pavilion.
     ASSERT_TRUE(zt.WaitFor([&] { return LastTraced(zt.Output(), "level: materials ") >= 12; }, 90s))
         << zt.Describe();
     ASSERT_TRUE(place("income_button_1", 8, 5, 8, 5, nullptr)) << zt.Describe();
     ASSERT_TRUE(place("raiting_button_0", 9, 5, 9, 5, nullptr)) << zt.Describe();
-    player.MoveTo(kQuietCorner);
+    ASSERT_TRUE(player.MoveTo(kQuietCorner)) << zt.Describe();
 
     // The tasks done, the level ends with a medal and the results come up.
     ASSERT_TRUE(zt.WaitFor([&] { return LastTraced(zt.Output(), "level: complete with medal ") >= 0; }, 180s))
@@ -237,15 +233,14 @@ TEST(ZtLocation1, ANewPlayerPlaysPalmCoveToAMedalInRealTime) {
     EXPECT_GE(medal, 1) << "a medal: 1 gold, 2 silver, 3 bronze";
     EXPECT_LE(medal, 3);
     ASSERT_TRUE(trace.Wait("screen: level_complete working drawn")) << zt.Describe();
-    std::this_thread::sleep_for(1s);
     photograph("results");
     ASSERT_TRUE(player.Click(kQuietCorner)) << zt.Describe();
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(trace.Settled()) << zt.Describe();
     photograph("results_all", 0.0);
     ASSERT_TRUE(ClickUntil(player, trace, at["results_ok"], "screen: level_complete disappearing", 10, 3s))
         << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: map working drawn")) << zt.Describe();
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(trace.Settled()) << zt.Describe();
     photograph("map_after");
     std::printf(
         "Palm Cove played in %lld s (medal %ld), the whole run %lld s\n",

@@ -238,9 +238,7 @@ TEST(ZtMenu, APlayersFirstStartNamesTheProfileSetsTheMusicAndQuits) {
             EXPECT_NE(line.find("Could not open file: " + settings + "/zt.xml"), std::string::npos) << line;
         }
     }
-    std::istringstream log(cTempFolder::ReadFile(work + "/zt_0.txt"));
-    for (std::string line; std::getline(log, line);)
-        EXPECT_EQ(line.find("): Error: "), std::string::npos) << line;
+    EXPECT_EQ(LoggedErrors(cTempFolder::ReadFile(work + "/zt_0.txt")), std::vector<std::string>());
 }
 
 // The name of the current player in "profiles.data" of the settings folder, or empty.

@@ -15,9 +15,8 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
-#include <sstream>
+#include <vector>
 #include <string>
-#include <thread>
 
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_pictures.h"
@@ -38,12 +37,10 @@ TEST(ZtPlacement, APlayerPlacesAHotelPaintsARoadAndDropsAChoiceWithARightClick) 
     const std::string display = test::BundledGameDisplay(unavailable);
     if (display.empty())
         GTEST_SKIP() << unavailable;
-    const std::string scenes = BundledScenes();
     std::map<std::string, sPoint> at;
     std::string error;
-    ASSERT_TRUE(ScreenPointsOf(scenes,
-                               NewPlayerTargets({{"start", {"mainmenu", "mainmenu/main_menu_back/start"}},
-                                                 {"hotel", {"levels", "interface/page_0/hotel_button_0"}},
+    ASSERT_TRUE(ScreenPointsOf(BundledScenes(),
+                               NewPlayerTargets({{"hotel", {"levels", "interface/page_0/hotel_button_0"}},
                                                  {"road", {"levels", "interface/road"}}}),
                                at, error))
         << error;
@@ -56,17 +53,14 @@ TEST(ZtPlacement, APlayerPlacesAHotelPaintsARoadAndDropsAChoiceWithARightClick) 
     cPlayer player(trace, display, window);
     cPhotographer photograph(player);
 
-    ASSERT_TRUE(StartToMainMenu(player, trace)) << zt.Describe();
-    ASSERT_TRUE(player.Click(at["start"])) << zt.Describe();
-    ASSERT_TRUE(trace.Wait("screen: map working drawn")) << zt.Describe();
+    ASSERT_TRUE(StartToTheMap(player, trace)) << zt.Describe();
     ASSERT_TRUE(ClickUntil(player, trace, at["location1"], "screen: map disappearing", 40, 3s)) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: location1 working drawn")) << zt.Describe();
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(trace.Ever("screen: goals working drawn", test::kChildDeadline)) << zt.Describe();
     photograph("goals");
 
     // The goals closed, the level starts; the panel shows its first build page below the island.
     ASSERT_TRUE(CloseFirstGoals(player, trace, at["goals_ok"])) << zt.Describe();
-    std::this_thread::sleep_for(500ms);
     photograph("island");
     const sScreenshot island = photograph.previous;
 
@@ -74,12 +68,10 @@ TEST(ZtPlacement, APlayerPlacesAHotelPaintsARoadAndDropsAChoiceWithARightClick) 
     ASSERT_TRUE(player.Click(at["hotel"])) << zt.Describe();
     // Both on grass off the level's roads, where the passers-by do not walk.
     const sPoint first = Cell(5, 2), second = Cell(11, 6);
-    player.MoveTo(first);
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(player.MoveTo(first)) << zt.Describe();
     photograph("preview_first");
     const sScreenshot previewFirst = photograph.previous;
-    player.MoveTo(second);
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(player.MoveTo(second)) << zt.Describe();
     photograph("preview_second");
     const sScreenshot previewSecond = photograph.previous;
     // Both pictures show the cell overlay of the build mode; they differ where the preview stood in each.
@@ -90,8 +82,8 @@ TEST(ZtPlacement, APlayerPlacesAHotelPaintsARoadAndDropsAChoiceWithARightClick) 
 
     // A click places the hotel; the pointer leaves and the hotel stays.
     ASSERT_TRUE(player.Click(second)) << zt.Describe();
-    player.MoveTo(kQuietCorner);
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(trace.Came("level: hotel_button_0 at 10 5 building", 30s)) << zt.Describe();
+    ASSERT_TRUE(player.MoveTo(kQuietCorner)) << zt.Describe();
     photograph("placed");
     const sScreenshot placed = photograph.previous;
     EXPECT_GT(Difference(PixelAt(placed, player, Beside(second)), PixelAt(island, player, Beside(second))), 24)
@@ -102,17 +94,17 @@ TEST(ZtPlacement, APlayerPlacesAHotelPaintsARoadAndDropsAChoiceWithARightClick) 
     ASSERT_TRUE(player.Click(at["road"])) << zt.Describe();
     // Row 7 from column 4 on is free grass between the level's own roads.
     const int row = 7;
-    player.MoveTo(Cell(4, row));
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(player.MoveTo(Cell(4, row))) << zt.Describe();
     photograph("road_mode");
     const sScreenshot roadMode = photograph.previous;
     ASSERT_TRUE(player.Button(1, true, Cell(4, row))) << zt.Describe();
-    for (int column = 5; column <= 9; ++column) {
-        player.MoveTo(Cell(column, row));
-        std::this_thread::sleep_for(500ms);
-    }
+    const long roadsBefore = LastTraced(zt.Output(), "level: roads ");
+    for (int column = 5; column <= 9; ++column)
+        ASSERT_TRUE(player.MoveTo(Cell(column, row))) << zt.Describe();
     ASSERT_TRUE(player.Button(1, false, Cell(9, row))) << zt.Describe();
-    std::this_thread::sleep_for(1s);
+    // The dragged cells become road as the drag passes or once it ends: five more pieces.
+    ASSERT_TRUE(zt.WaitFor([&] { return LastTraced(zt.Output(), "level: roads ") >= roadsBefore + 5; }, 30s))
+        << zt.Describe();
     photograph("road");
     const sScreenshot road = photograph.previous;
     // A free cell's overlay is a faint white square; a taken one shows none.
@@ -128,12 +120,10 @@ TEST(ZtPlacement, APlayerPlacesAHotelPaintsARoadAndDropsAChoiceWithARightClick) 
     ASSERT_TRUE(player.Button(3, true, Cell(9, row))) << zt.Describe();
     ASSERT_TRUE(player.Button(3, false, Cell(9, row))) << zt.Describe();
     ASSERT_TRUE(player.Click(at["hotel"])) << zt.Describe();
-    player.MoveTo(first);
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(player.MoveTo(first)) << zt.Describe();
     photograph("picked_again");
     ASSERT_TRUE(player.Button(3, true, first)) << zt.Describe();
     ASSERT_TRUE(player.Button(3, false, first)) << zt.Describe();
-    std::this_thread::sleep_for(1500ms);
     photograph("dropped");
     const sScreenshot dropped = photograph.previous;
     EXPECT_LE(Difference(PixelAt(dropped, player, Beside(first)), PixelAt(island, player, Beside(first))), 8)
@@ -141,9 +131,7 @@ TEST(ZtPlacement, APlayerPlacesAHotelPaintsARoadAndDropsAChoiceWithARightClick) 
     EXPECT_GT(Difference(PixelAt(dropped, player, Beside(second)), PixelAt(island, player, Beside(second))), 24)
         << "the placed hotel stays";
 
-    std::istringstream log(cTempFolder::ReadFile(root / "work/zt_0.txt"));
-    for (std::string line; std::getline(log, line);)
-        EXPECT_EQ(line.find("): Error: "), std::string::npos) << line;
+    EXPECT_EQ(LoggedErrors(cTempFolder::ReadFile(root / "work/zt_0.txt")), std::vector<std::string>());
 }
 
 } // namespace

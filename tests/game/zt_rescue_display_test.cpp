@@ -1,17 +1,16 @@
 // labels: display
 // A drowning tourist rescued on the real program: the bundled content on an X display, worked only through
-// xdotool's pointer. A new player opens and skips the story's two games and runs Palm Cove from the map; the kiosk its owner offers at the start is
-// bought (the player's first action sets the level's clock going), a few seconds later a tourist starts
-// drowning in the bay, and a click on the swimmer sends the helicopter, which flies in, lifts the tourist,
-// pays the reward when its hover ends and flies off the screen. Every step is photographed (PNG pictures in
-// the test output folder), and the log holds no error.
+// xdotool's pointer. A player past the story's first errands (the checked-in one) runs Palm Cove from the
+// map; the kiosk its owner offers at the start is bought (the player's first action sets the level's clock
+// going), a few seconds later a tourist starts drowning in the bay, and a click on the swimmer sends the
+// helicopter, which flies in, lifts the tourist, pays the reward when its hover ends and flies off the
+// screen. Every step is photographed (PNG pictures in the test output folder), and the log holds no error.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/temp_folder.h"
@@ -28,22 +27,9 @@ TEST(ZtRescue, APlayerRescuesADrowningTouristWithAClickAndIsPaidWhenTheHelicopte
     const std::string display = test::BundledGameDisplay(unavailable);
     if (display.empty())
         GTEST_SKIP() << unavailable;
-    const std::string scenes = BundledScenes();
     std::map<std::string, sPoint> at;
-    for (const auto& target : std::map<std::string, std::string>{
-             {"edit_box/window_profile_small_q/ok", "messages"},
-             {"document_welcome/back/ok", "story"},
-             {"mainmenu/main_menu_back/start", "mainmenu"},
-             {"map/zoom_parent/zoom_parent_scale/story_shell", "between"},
-             {"map/zoom_parent/zoom_parent_scale/story_boat", "between"},
-             {"ispy_beach/back/interface/skip", "minigames"},
-             {"cards_shells/back/interface/skip", "minigames"},
-             {"map/zoom_parent/zoom_parent_scale/location1", "between"},
-             {"window_goals/window_goal/ok", "level_goals"}}) {
-        std::string error;
-        ASSERT_TRUE(ScreenPointOf(scenes + target.second + ".resource", target.first, at[target.first], error))
-            << error;
-    }
+    std::string error;
+    ASSERT_TRUE(ScreenPointsOf(BundledScenes(), NewPlayerTargets({}), at, error)) << error;
     // Palm Cove's field: 16 x 10 cells of 40 units with its top left corner at (192, 568). The kiosk stands on
     // cell 58 (column 10, row 3) with its offer's buy button 44 units above; the bay's one water cell is cell 146
     // (column 2, row 9).
@@ -53,52 +39,30 @@ TEST(ZtRescue, APlayerRescuesADrowningTouristWithAClickAndIsPaidWhenTheHelicopte
     cTempFolder root;
     const std::string work = root / "work";
     test::cChildProcess zt;
-    std::string error;
-    const unsigned long window = test::StartBundledGame(zt, root, display, false, error);
+    const unsigned long window = test::StartBundledGameAs(zt, root, display, "after_first_errands", {}, error);
     ASSERT_NE(window, 0u) << error;
     cTrace trace(zt);
     cPlayer player(trace, display, window);
     cPhotographer photograph(player);
 
-    ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Ola", at["edit_box/window_profile_small_q/ok"],
-                                     at["document_welcome/back/ok"]))
-        << zt.Describe();
-    ASSERT_TRUE(player.Click(at["mainmenu/main_menu_back/start"])) << zt.Describe();
-    ASSERT_TRUE(trace.Wait("screen: map working drawn")) << zt.Describe();
-    // The story's first errands hold the map until they are done: both games are opened and skipped.
-    ASSERT_TRUE(trace.Wait("screen: bubble_message_r working drawn")) << zt.Describe();
-    ASSERT_TRUE(ClickUntil(player, trace, at["map/zoom_parent/zoom_parent_scale/story_shell"], "screen: ispy_beach appearing", 40, 3s))
-        << zt.Describe();
-    ASSERT_TRUE(trace.Wait("screen: ispy_beach working drawn")) << zt.Describe();
-    ASSERT_TRUE(ClickUntil(player, trace, at["ispy_beach/back/interface/skip"], "screen: ispy_beach closed", 10, 3s))
-        << zt.Describe();
-    ASSERT_TRUE(trace.Wait("screen: bubble_tom_r working drawn")) << zt.Describe();
-    ASSERT_TRUE(ClickUntil(player, trace, at["map/zoom_parent/zoom_parent_scale/story_boat"], "screen: cards_shells appearing", 40, 3s))
-        << zt.Describe();
-    ASSERT_TRUE(trace.Wait("screen: cards_shells working drawn")) << zt.Describe();
-    ASSERT_TRUE(
-        ClickUntil(player, trace, at["cards_shells/back/interface/skip"], "screen: cards_shells closed", 10, 3s))
-        << zt.Describe();
-    ASSERT_TRUE(ClickUntil(player, trace, at["map/zoom_parent/zoom_parent_scale/location1"],
-                           "screen: map disappearing", 40, 3s))
-        << zt.Describe();
+    ASSERT_TRUE(StartToTheMap(player, trace)) << zt.Describe();
+    ASSERT_TRUE(ClickUntil(player, trace, at["location1"], "screen: map disappearing", 40, 3s)) << zt.Describe();
     // The level's script gives the player's money as the level is made, before it shows.
     ASSERT_TRUE(trace.Wait("level: money 6000")) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: location1 working drawn")) << zt.Describe();
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(trace.Ever("screen: goals working drawn", test::kChildDeadline)) << zt.Describe();
     photograph("rescue_offer");
     // The goals window opens with the level; its OK lets the level begin.
-    ASSERT_TRUE(player.Click(at["window_goals/window_goal/ok"])) << zt.Describe();
+    ASSERT_TRUE(CloseFirstGoals(player, trace, at["goals_ok"])) << zt.Describe();
 
     // Buying the offered kiosk is the player's first action: the clock runs, and the tourist comes soon.
     ASSERT_TRUE(ClickUntil(player, trace, buy, "level: money 5500", 20, 3s)) << zt.Describe();
     ASSERT_TRUE(trace.Wait("level: figure shown at 292 188", 30s)) << zt.Describe();
-    std::this_thread::sleep_for(1s);
     photograph("rescue_drowning");
 
     // The click on the swimmer: the helicopter comes in from the right.
     ASSERT_TRUE(ClickUntil(player, trace, swimmer, "level: helicopter 1", 5, 3s)) << zt.Describe();
-    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(trace.Wait("level: helicopter in sight", 20s)) << zt.Describe();
     photograph("rescue_flying");
     ASSERT_TRUE(trace.Wait("level: helicopter 2", 20s)) << zt.Describe();
     photograph("rescue_hover");
@@ -106,7 +70,6 @@ TEST(ZtRescue, APlayerRescuesADrowningTouristWithAClickAndIsPaidWhenTheHelicopte
     ASSERT_TRUE(trace.Wait("level: figure hidden", 20s)) << zt.Describe();
     ASSERT_TRUE(trace.Wait("level: helicopter 3", 5s)) << zt.Describe();
     ASSERT_TRUE(trace.Wait("level: money 7000", 5s)) << zt.Describe();
-    std::this_thread::sleep_for(400ms);
     photograph("rescue_lifted");
     // It climbs and flies off the screen, back to idle. The level's "drown" event comes every 10 s of game
     // time, and a tourist drowning anew while the helicopter still climbs sets it idle where it is: which

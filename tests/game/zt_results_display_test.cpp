@@ -1,7 +1,7 @@
 // labels: display
 // A level won on the real program and the way back to the map: the bundled content on an X display, worked
-// only through xdotool. A new player switches the debug keys on at the main menu's console, leaves the story's
-// two games by their "skip", and runs Palm Cove from the map; the kiosk on offer is bought (the level's clock
+// only through xdotool. A player past the story's first errands (the checked-in one) switches the debug keys on
+// at the main menu's console and runs Palm Cove from the map; the kiosk on offer is bought (the level's clock
 // waits for a first action), F8 marks the level's tasks done, the level's script sees it within a second and
 // the results window comes up with its medal. A click skips the reveal,
 // OK closes the window, and the map comes back with the location's cup standing beside it. Every step is
@@ -11,7 +11,6 @@
 #include <chrono>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/temp_folder.h"
@@ -28,12 +27,12 @@ TEST(ZtResults, APlayerWinsPalmCoveSeesTheResultsAndFindsTheCupOnTheMap) {
     const std::string display = test::BundledGameDisplay(unavailable);
     if (display.empty())
         GTEST_SKIP() << unavailable;
-    const std::string scenes = BundledScenes();
     std::map<std::string, sPoint> at;
     std::string error;
     ASSERT_TRUE(ScreenPointsOf(
-        scenes,
-        NewPlayerTargets({{"location3", {"between", "map/zoom_parent/zoom_parent_scale/location3"}},
+        BundledScenes(),
+        NewPlayerTargets({{"start", {"mainmenu", "mainmenu/main_menu_back/start"}},
+                          {"location3", {"between", "map/zoom_parent/zoom_parent_scale/location3"}},
                           {"results_ok", {"between", "level_done/window_results/ok"}},
                           {"cup", {"between", "cup/gold"}}}),
         at, error))
@@ -47,17 +46,18 @@ TEST(ZtResults, APlayerWinsPalmCoveSeesTheResultsAndFindsTheCupOnTheMap) {
     cTempFolder root;
     const std::string work = root / "work";
     test::cChildProcess zt;
-    const unsigned long window = test::StartBundledGame(zt, root, display, false, error);
+    const unsigned long window = test::StartBundledGameAs(zt, root, display, "after_first_errands", {}, error);
     ASSERT_NE(window, 0u) << error;
     cTrace trace(zt);
     cPlayer player(trace, display, window);
     cPhotographer photograph(player);
 
-    ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Uma", at["name_ok"], at["welcome_ok"])) << zt.Describe();
-    ASSERT_TRUE(EnterDebugMode(player)) << player.Title() << "\n" << zt.Describe();
-    ASSERT_TRUE(ToTheMapSkippingFirstErrands(player, trace, scenes)) << zt.Describe();
-    // The map without a cup is the picture to compare with.
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(StartToMainMenu(player, trace)) << zt.Describe();
+    ASSERT_TRUE(EnterDebugMode(player, trace)) << player.Title() << "\n" << zt.Describe();
+    ASSERT_TRUE(player.Click(at["start"])) << zt.Describe();
+    ASSERT_TRUE(trace.Wait("screen: map working drawn")) << zt.Describe();
+    // The map without a cup, once it stands, is the picture to compare with.
+    ASSERT_TRUE(trace.Settled()) << zt.Describe();
     photograph("map_before");
     const sScreenshot mapBefore = photograph.previous;
 
@@ -82,14 +82,14 @@ TEST(ZtResults, APlayerWinsPalmCoveSeesTheResultsAndFindsTheCupOnTheMap) {
     photograph("results");
     // A click anywhere shows every line at once; OK then closes the window.
     ASSERT_TRUE(player.Click(kQuietCorner)) << zt.Describe();
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(trace.Settled()) << zt.Describe();
     photograph("results_all", 0.0);
     ASSERT_TRUE(ClickUntil(player, trace, at["results_ok"], "screen: level_complete disappearing", 10, 3s))
         << zt.Describe();
 
     // Back on the map, Palm Cove has its cup.
     ASSERT_TRUE(trace.Wait("screen: map working drawn")) << zt.Describe();
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(trace.Settled()) << zt.Describe();
     photograph("map_cup");
     EXPECT_GT(ChangedAround(mapBefore, photograph.previous, player, cup, 12), 100)
         << "the cup beside Palm Cove";

@@ -89,7 +89,7 @@ TEST(ZtRoute, ThePlayerBuysTheSeaRouteWithTheWealthAndTheResearchPointsStay) {
     };
 
     ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Ada", at["name_ok"], at["welcome_ok"])) << zt.Describe();
-    ASSERT_TRUE(EnterDebugMode(player)) << player.Title() << "\n" << zt.Describe();
+    ASSERT_TRUE(EnterDebugMode(player, trace)) << player.Title() << "\n" << zt.Describe();
     ASSERT_TRUE(ToTheMapSkippingFirstErrands(player, trace, scenes)) << zt.Describe();
     ASSERT_TRUE(trace.Ever("panel: wealth 5000", test::kChildDeadline)) << "a new player's wealth\n"
                                                                         << zt.Describe();

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/temp_folder.h"
@@ -39,11 +38,10 @@ TEST(ZtScriptedBuilding, TheLighthousesOwnButtonShowsOnTheActionPageAndLightsThe
     const std::string display = test::BundledGameDisplay(unavailable);
     if (display.empty())
         GTEST_SKIP() << unavailable;
-    const std::string scenes = BundledScenes();
     std::map<std::string, sPoint> at;
     std::string error;
     ASSERT_TRUE(ScreenPointsOf(
-        scenes,
+        BundledScenes(),
         NewPlayerTargets({{"location3", {"between", "map/zoom_parent/zoom_parent_scale/location3"}},
                           {"beacon", {"levels", "interface/page_6/special/light_beacon"}}}),
         at, error))
@@ -56,33 +54,32 @@ TEST(ZtScriptedBuilding, TheLighthousesOwnButtonShowsOnTheActionPageAndLightsThe
     const std::string work = root / "work";
     test::cChildProcess zt;
     const unsigned long window =
-        test::StartBundledGame(zt, root, display, false, {{"levels/location3.xml", kOpenSunsetIsle}}, error);
+        test::StartBundledGameAs(zt, root, display, "after_first_errands", {{"levels/location3.xml", kOpenSunsetIsle}}, error);
     ASSERT_NE(window, 0u) << error;
     cTrace trace(zt);
     cPlayer player(trace, display, window);
     cPhotographer photograph(player);
 
-    ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Eli", at["name_ok"], at["welcome_ok"])) << zt.Describe();
-    ASSERT_TRUE(ToTheMapSkippingFirstErrands(player, trace, scenes)) << zt.Describe();
+    ASSERT_TRUE(StartToTheMap(player, trace)) << zt.Describe();
     ASSERT_TRUE(ClickUntil(player, trace, at["location3"], "screen: map disappearing", 40, 3s)) << zt.Describe();
     ASSERT_TRUE(trace.Wait("level: money 12000")) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: location3 working drawn")) << zt.Describe();
     // The goals window comes up with the level; a click before it stands is lost.
     ASSERT_TRUE(CloseFirstGoals(player, trace, at["goals_ok"])) << zt.Describe();
-    std::this_thread::sleep_for(500ms);
+    // The island takes clicks once its objects have fallen into place.
+    ASSERT_TRUE(trace.Ever("level: started", test::kChildDeadline)) << zt.Describe();
     photograph("isle");
 
     // A click on the lighthouse: the action page shows its button; the mouse on it shows the hint.
+    // The page is drawn by the time the pointer's next move is.
     ASSERT_TRUE(player.Click(lighthouse)) << zt.Describe();
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(player.MoveTo(sPoint{lighthouse.x + 8.0f, lighthouse.y})) << zt.Describe();
     photograph("action_page");
-    player.MoveTo(at["beacon"]);
-    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(Hover(player, trace, at["beacon"], "lighthouse_hint")) << zt.Describe();
     photograph("hint");
 
     // The button lights the beacon; its job pays when it ends.
     ASSERT_TRUE(ClickUntil(player, trace, at["beacon"], "level: money 13500", 3, 10s)) << zt.Describe();
-    std::this_thread::sleep_for(1s);
     photograph("beacon_lit");
 
     ASSERT_TRUE(CloseWithYes(trace, display, window, error)) << error << "\n" << zt.Describe();

@@ -1,8 +1,8 @@
 // labels: display
 // A closed location clicked on the real program: the bundled content on an X display, worked only through
 // xdotool's pointer, with Coral Bay's level document replaced so that it is open to the player's islands
-// but asks for more wealth than a new player has. Its shadow then lies over it on the map; once the story's
-// two games are left by their "skip", a click on the shadow makes the assistant say why the location is
+// but asks for more wealth than a player has. Its shadow then lies over it on the map; for a player past the
+// story's first errands (the checked-in one), a click on the shadow makes the assistant say why the location is
 // closed, and the arrow points at the research lab's button. Every step is photographed (PNG pictures in
 // the test output folder), and the log holds no error.
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 #include <chrono>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/temp_folder.h"
@@ -35,35 +34,35 @@ TEST(ZtShadow, AClickOnAClosedLocationsShadowGivesTheAssistantsLineAndTheArrowAt
     const std::string display = test::BundledGameDisplay(unavailable);
     if (display.empty())
         GTEST_SKIP() << unavailable;
-    const std::string scenes = BundledScenes();
     std::map<std::string, sPoint> at;
     std::string error;
-    ASSERT_TRUE(ScreenPointsOf(scenes, NewPlayerTargets({{"shadow", {"between", "map/shadow/location2"}}}),
-                               at, error))
+    ASSERT_TRUE(ScreenPointsOf(BundledScenes(), {{"shadow", {"between", "map/shadow/location2"}}}, at, error))
         << error;
 
     cTempFolder root;
     const std::string work = root / "work";
     test::cChildProcess zt;
     const unsigned long window =
-        test::StartBundledGame(zt, root, display, false, {{"levels/location2.xml", kClosedCoralBay}}, error);
+        test::StartBundledGameAs(zt, root, display, "after_first_errands", {{"levels/location2.xml", kClosedCoralBay}},
+                                 error);
     ASSERT_NE(window, 0u) << error;
     cTrace trace(zt);
     cPlayer player(trace, display, window);
     cPhotographer photograph(player);
 
-    ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Ivo", at["name_ok"], at["welcome_ok"])) << zt.Describe();
-    // The story holds the map until its first errands are done.
-    ASSERT_TRUE(ToTheMapSkippingFirstErrands(player, trace, scenes)) << zt.Describe();
-    std::this_thread::sleep_for(1500ms);
+    // The story's first errands, which hold the map until they are done, are behind this player.
+    ASSERT_TRUE(StartToTheMap(player, trace)) << zt.Describe();
+    ASSERT_TRUE(trace.Settled()) << zt.Describe();
     photograph("map_shadow");
 
     // The click on the shadow: the arrow at the lab's button at once, and the assistant's line in the
     // story's common form once it has come in.
     ASSERT_TRUE(ClickUntil(player, trace, at["shadow"], "screen: build_button_arrow working drawn", 10, 3s))
         << zt.Describe();
+    // The pointer leaves before the location's own popup comes up under it and hides the line.
+    ASSERT_TRUE(player.MoveTo(kQuietCorner)) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: common working drawn")) << zt.Describe();
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(trace.Settled()) << zt.Describe();
     photograph("assistant_and_arrow");
 
     ASSERT_TRUE(CloseWithYes(trace, display, window, error)) << error << "\n" << zt.Describe();

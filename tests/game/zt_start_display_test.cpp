@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_pictures.h"
 #include "tests/support/test_support.h"
+#include "tests/support/zt_player.h"
 
 namespace {
 
@@ -99,9 +99,7 @@ TEST(ZtStart, LogosLoadingAndMainMenuOnTheBundledContent) {
     EXPECT_EQ(stat((root / "audio.raw").c_str(), &info), 0) << "the sound went through SDL's audio";
     EXPECT_GT(info.st_size, 0);
 
-    std::istringstream log(cTempFolder::ReadFile(work + "/zt_0.txt"));
-    for (std::string line; std::getline(log, line);)
-        EXPECT_EQ(line.find("): Error: "), std::string::npos) << line;
+    EXPECT_EQ(zt_player::LoggedErrors(cTempFolder::ReadFile(work + "/zt_0.txt")), std::vector<std::string>());
 }
 
 } // namespace

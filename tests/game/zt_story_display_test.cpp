@@ -24,7 +24,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/zt_player.h"
@@ -105,7 +104,6 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
     ASSERT_TRUE(trace.Wait("screen: form_marker working drawn")) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: bubble_message_r working drawn")) << zt.Describe();
     // The pointer and the marker's clips under way.
-    std::this_thread::sleep_for(1000ms);
     photograph("ada_asks");
     // A click on an island while the request stands: the map keeps to the request, whose bubble stays.
     ASSERT_TRUE(player.Click(at["map/zoom_parent/zoom_parent_scale/location1"])) << zt.Describe();
@@ -117,10 +115,11 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
     ASSERT_TRUE(clickUntil(at["map/zoom_parent/zoom_parent_scale/story_shell"], "screen: ispy_beach appearing")) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: ispy_beach working drawn")) << zt.Describe();
     photograph("ispy");
+    int found = 0;
     for (const char* thing : {"shell", "star", "bottle"}) {
         ASSERT_TRUE(player.Click(at[std::string("ispy_beach/back/") + thing])) << thing << "\n" << zt.Describe();
         // The thing fades out of the picture and flies into its slot.
-        std::this_thread::sleep_for(1500ms);
+        ASSERT_TRUE(trace.Wait("ispy: " + std::to_string(++found) + " in place")) << thing << "\n" << zt.Describe();
         photograph(std::string("ispy_found_") + thing);
     }
     ASSERT_TRUE(trace.Wait("screen: ispy_beach closed")) << zt.Describe();
@@ -140,33 +139,30 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
         // Both turn and are compared before the game takes the next click; then they fade out together.
         ASSERT_TRUE(trace.Wait("cards: " + std::to_string(cards.size() - i - 2) + " in play"))
             << pair << "\n" << zt.Describe();
-        std::this_thread::sleep_for(500ms);
+        // The pair fades; after the last one the game plays its win and closes, which is not waited for.
+        if (i + 2 < cards.size()) {
+            ASSERT_TRUE(trace.Settled()) << pair << "\n" << zt.Describe();
+        }
         photograph("cards_pair_" + pair);
     }
     ASSERT_TRUE(trace.Wait("screen: cards_shells closed")) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: bubble_tom_r working drawn")) << zt.Describe();
     photograph("tom_thanks");
 
-    // The mouse on Coral Bay: what opens it shows beside it at once.
-    auto hover = [&](const sPoint& point) {
-        int x = 0, y = 0;
-        player.ToPixel(point, x, y);
-        test::Shell("DISPLAY=" + display + " xdotool mousemove --window " + std::to_string(window) + " " +
-                    std::to_string(x) + " " + std::to_string(y));
-    };
-    // Tom's thanks go at a click; the picture is taken once the mouse and what it shows have come (the first
-    // change may be the mouse).
+    // Tom's thanks go at a click; the mouse on Coral Bay then shows what opens it beside it.
     ASSERT_TRUE(clickUntil(kQuietCorner, "screen: bubble_tom_r disappearing")) << zt.Describe();
-    hover(at["map/zoom_parent/zoom_parent_scale/location2"]);
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(Hover(player, trace, at["map/zoom_parent/zoom_parent_scale/location2"], "location_goals"))
+        << zt.Describe();
     photograph("goals_popup");
 
     // Both closed islands clicked: the assistant names every requirement and whether it is met.
     for (const char* island : {"location2", "location3"}) {
         const std::string pin = std::string("map/zoom_parent/zoom_parent_scale/") + island;
         ASSERT_TRUE(clickUntil(at[pin], "screen: common appearing")) << island << "\n" << zt.Describe();
+        // The pointer leaves before the island's own popup comes up under it and hides the line.
+        ASSERT_TRUE(player.MoveTo(kQuietCorner)) << zt.Describe();
         ASSERT_TRUE(trace.Wait("screen: common working drawn")) << zt.Describe();
-        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(trace.Settled()) << zt.Describe();
         photograph(std::string(island) + "_closed");
         ASSERT_TRUE(clickUntil(kQuietCorner, "screen: common disappearing")) << zt.Describe();
     }
@@ -176,11 +172,10 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
         << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: research_lab working drawn")) << zt.Describe();
     photograph("research_lab");
-    hover(at["research_lab/back/hotel_button_0#1"]);
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(Hover(player, trace, at["research_lab/back/hotel_button_0#1"])) << zt.Describe();
     photograph("research_page");
     ASSERT_TRUE(player.Click(at["research_lab/back/hotel_button_0#1"])) << zt.Describe();
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(trace.Settled()) << zt.Describe();
     photograph("research_running");
     ASSERT_TRUE(clickUntil(at["research_lab/back/back"], "screen: research_lab disappearing")) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: map working drawn")) << zt.Describe();
@@ -215,7 +210,6 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
     EXPECT_GT(counterText, 20) << "the money counter's figures";
     // The goals that open with the level close with their OK; then the pages take clicks.
     ASSERT_TRUE(CloseFirstGoals(player, trace, at["window_goals/window_goal/ok"])) << zt.Describe();
-    std::this_thread::sleep_for(500ms);
     photograph("level_goals_closed");
     const sPoint firstBuilding = at["interface/page_0/hotel_button_0"];
     const uint32_t hotelButton = pixelAt(photograph.previous, firstBuilding);

@@ -1,7 +1,7 @@
 // labels: display
 // The real program under a window manager, as a player's desktop has one: a display of the test's own
 // (1280 x 1024, the 5:4 shape that once stretched the picture) with openbox managing it, the bundled content,
-// and only xdotool's pointer and keys. A new player reaches the main menu in a window, opens the options and
+// and only xdotool's pointer and keys. A returning player reaches the main menu in a window, opens the options and
 // ticks full screen: the window covers the display, and the 4:3 picture keeps its shape with black bars
 // above and below it. Unticking it gives an ordinary window again: the client area of the mode's size in the
 // manager's frame, with its decorations, not kept above other windows, and moved where the player drags it.
@@ -20,7 +20,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "source/profile_manager.h"
@@ -88,22 +87,21 @@ protected:
         std::string error;
         ASSERT_TRUE(ScreenPointsOf(
             scenes,
-            NewPlayerTargets({{"options", {"mainmenu", "mainmenu/main_menu_back/options"}},
-                              {"full_screen", {"options", "options/window_options/fullscreen"}},
-                              {"help", {"options", "options/window_options/help"}},
-                              {"close", {"options", "options/window_options/close"}}}),
+            {{"options", {"mainmenu", "mainmenu/main_menu_back/options"}},
+             {"full_screen", {"options", "options/window_options/fullscreen"}},
+             {"help", {"options", "options/window_options/help"}},
+             {"close", {"options", "options/window_options/close"}}},
             at, error))
             << error;
         display = own.Start(kDisplayWidth, kDisplayHeight, error);
         ASSERT_FALSE(display.empty()) << error;
         ASSERT_TRUE(own.StartWindowManager("openbox", error)) << error;
 
-        window = test::StartBundledGame(zt, root, display, false, error);
+        window = test::StartBundledGameAs(zt, root, display, "after_first_errands", {}, error);
         ASSERT_NE(window, 0u) << error;
         trace = std::make_unique<cTrace>(zt);
         player = std::make_unique<cPlayer>(*trace, display, window);
-        ASSERT_TRUE(FirstStartToMainMenu(*player, *trace, "Wim", at["name_ok"], at["welcome_ok"]))
-            << zt.Describe();
+        ASSERT_TRUE(StartToMainMenu(*player, *trace)) << zt.Describe();
     }
 
     // Waits until the window's facts satisfy `wanted`; the last ones read are left in `facts`.
@@ -143,7 +141,7 @@ protected:
 private:
     const std::string m_settings = root / "data_home/Kestrow/zt/zt.xml";
     const std::string m_profile =
-        root / ("data_home/Kestrow/zt/" + cProfileManager::GetProfileFileName(u"Wim"));
+        root / ("data_home/Kestrow/zt/" + cProfileManager::GetProfileFileName(u"kim"));
 };
 
 TEST_F(ZtWindowManager, FullScreenKeepsThePicturesShapeAndLeavingItGivesADecoratedMovableWindow) {
@@ -234,7 +232,8 @@ TEST_F(ZtWindowManager, FullScreenKeepsThePicturesShapeAndLeavingItGivesADecorat
         facts);
     EXPECT_TRUE(moved) << "moved to " << left << " " << top << " from " << before.Describe() << ": "
                        << facts.Describe();
-    std::this_thread::sleep_for(1s);
+    // Whatever the move made the program do has been done once it has drawn the pointer's next move.
+    ASSERT_TRUE(player->MoveTo(kQuietCorner)) << zt.Describe();
     ASSERT_TRUE(ReadWindowFacts(display, window, facts, error)) << error;
     EXPECT_TRUE(moved && facts.x >= left && facts.y >= top && facts.x <= left + 10 && facts.y <= top + 40)
         << "the window stays where it was moved: " << facts.Describe();

@@ -140,6 +140,58 @@ public:
         return m_program.WaitFor([&] { return Find(line, mark) != std::string::npos; }, wait);
     }
 
+    // Waits for a line after the mark that starts with `prefix` and ends with `suffix`; moves the mark past it.
+    bool WaitFor(const std::string& prefix, const std::string& suffix,
+                 std::chrono::milliseconds wait = test::kChildDeadline) {
+        return m_program.WaitFor(
+            [&] {
+                m_output = m_program.Output();
+                for (size_t at = m_screenMark; at < m_output.size();) {
+                    const size_t end = m_output.find('\n', at);
+                    if (end == std::string::npos)
+                        return false;
+                    const std::string line = m_output.substr(at, end - at);
+                    if ((at == 0 || m_output[at - 1] == '\n') && line.rfind(prefix, 0) == 0 &&
+                        line.size() >= prefix.size() + suffix.size() &&
+                        line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                        m_screenMark = end + 1;
+                        return true;
+                    }
+                    at = end + 1;
+                }
+                return false;
+            },
+            wait);
+    }
+
+    // Takes every screen line printed so far as seen: a wait after this is for a line still to come.
+    void Skip() {
+        m_output = m_program.Output();
+        m_screenMark = m_output.size();
+    }
+
+    // The last whole line that starts with `prefix`, or "" when none came yet; the marks stay.
+    // Searched from the end: waits poll it every few milliseconds over an output that grows long.
+    std::string Last(const std::string& prefix) {
+        m_output = m_program.Output();
+        const size_t found = m_output.rfind("\n" + prefix);
+        const size_t start = found != std::string::npos ? found + 1 : m_output.rfind(prefix, 0) == 0 ? 0 : found;
+        const size_t end = start != std::string::npos ? m_output.find('\n', start) : start;
+        return end != std::string::npos ? m_output.substr(start, end - start) : std::string();
+    }
+
+    // Waits until no window's animation plays: the program's last "frames: " line is no longer "lively" (a
+    // level's walkers keep it "steady"). Each frame's lines are printed together, so after a line waited on,
+    // the last "frames: " line is at least as new as the change that line reported.
+    bool Settled(std::chrono::milliseconds wait = test::kChildDeadline) {
+        return m_program.WaitFor(
+            [&] {
+                const std::string frames = Last("frames: ");
+                return !frames.empty() && frames != "frames: lively";
+            },
+            wait);
+    }
+
 private:
     size_t& MarkOf(const std::string& line) {
         return line.rfind("input: ", 0) == 0 ? m_inputMark : m_screenMark;
@@ -233,12 +285,15 @@ public:
         return down && m_trace.Wait("input: button 0 up at " + at);
     }
 
-    // The pointer to the point, without a click (the program traces no moves: the caller gives it a frame).
-    void MoveTo(const sPoint& point) {
+    // The pointer to the point, without a click, until the program has drawn a frame with it there (at once
+    // when its last traced pointer line already says so): what follows the pointer has followed it.
+    bool MoveTo(const sPoint& point) {
         int x = 0, y = 0;
         ToPixel(point, x, y);
-        test::Shell(m_xdotool + "mousemove --window " + m_window + " " + std::to_string(x) + " " +
-                    std::to_string(y));
+        const std::string at = std::to_string(x) + " " + std::to_string(y);
+        test::Shell(m_xdotool + "mousemove --window " + m_window + " " + at);
+        const std::string drawn = "input: pointer at " + at + " drawn";
+        return m_trace.Last("input: pointer at ") == drawn || m_trace.Wait(drawn);
     }
     // Presses or releases a button where the pointer is (xdotool's 1 left, 3 right), until the program has
     // seen it there.
@@ -402,7 +457,7 @@ inline bool CloseFirstGoals(cPlayer& player, cTrace& trace, const sPoint& ok) {
         if (!player.Click(ok))
             return false;
         if (trace.Ever("screen: goals disappearing", 3s))
-            return trace.Ever("screen: goals closed", test::kChildDeadline);
+            return trace.Ever("screen: goals closed drawn", test::kChildDeadline);
     }
     return false;
 }
@@ -420,11 +475,28 @@ inline bool FirstStartToMainMenu(cPlayer& player, cTrace& trace, const std::stri
            trace.Wait("screen: document_welcome closed drawn");
 }
 
+// The same, with the name question's OK and the welcome document's OK found in the bundled scenes.
+inline bool FirstStartToMainMenu(cPlayer& player, cTrace& trace, const std::string& name) {
+    std::map<std::string, sPoint> at;
+    std::string error;
+    const std::map<std::string, sTarget> targets = NewPlayerTargets({});
+    return ScreenPointsOf(BundledScenes(), targets, at, error) &&
+           FirstStartToMainMenu(player, trace, name, at["name_ok"], at["welcome_ok"]);
+}
+
 // A returning player's way from the start to the main menu (test::StartBundledGameAs): the logos clicked away
 // until the menu stands. False when it does not come.
 inline bool StartToMainMenu(cPlayer& player, cTrace& trace) {
     return trace.Wait("screen: portal_logo working drawn") &&
            ClickUntil(player, trace, kQuietCorner, "screen: Main Menu working drawn", 60, 3s);
+}
+
+// A returning player's way from the start to the level map taking clicks: the logos, then the menu's "start".
+inline bool StartToTheMap(cPlayer& player, cTrace& trace) {
+    sPoint start;
+    std::string error;
+    return ScreenPointOf(BundledScenes() + "mainmenu.resource", "mainmenu/main_menu_back/start", start, error) &&
+           StartToMainMenu(player, trace) && player.Click(start) && trace.Wait("screen: map working drawn");
 }
 
 // The story's first errands on the level map, for a player who only needs them done: the shell on the beach
@@ -452,12 +524,11 @@ inline bool PlayFirstErrands(cPlayer& player, cTrace& trace, const std::string& 
         !ClickUntil(player, trace, at["shell"], "screen: ispy_beach appearing", 40, 3s) ||
         !trace.Wait("screen: ispy_beach working drawn"))
         return false;
-    for (const char* thing : {"find_shell", "find_star", "find_bottle"}) {
-        if (!player.Click(at[thing]))
+    // Each thing flies into its slot before the next is taken.
+    int found = 0;
+    for (const char* thing : {"find_shell", "find_star", "find_bottle"})
+        if (!player.Click(at[thing]) || !trace.Wait("ispy: " + std::to_string(++found) + " in place"))
             return false;
-        // The thing flies into its slot before the next is taken.
-        std::this_thread::sleep_for(1500ms);
-    }
     if (!trace.Wait("screen: ispy_beach closed") || !trace.Wait("screen: bubble_tom_r working drawn") ||
         !ClickUntil(player, trace, at["boat"], "screen: cards_shells appearing", 40, 3s) ||
         !trace.Wait("screen: cards_shells working drawn"))
@@ -499,24 +570,48 @@ inline bool ToTheMapSkippingFirstErrands(cPlayer& player, cTrace& trace, const s
            ClickUntil(player, trace, kQuietCorner, "screen: bubble_tom_r disappearing", 40, 3s);
 }
 
-// A location clicked on the map until it runs, its level and the panel up (in either order) and its goals
-// closed by their OK: a second click, should the window not have taken the first while it came up, lands on
-// the empty island. False at the first step that does not come.
+// A location clicked on the map until it runs, its level and the panel up (in either order), its goals
+// closed by their OK and the island taking clicks (a run opens one level): a second click, should the window
+// not have taken the first while it came up, lands on the empty island. False at the first step that does
+// not come.
 inline bool OpenLocationPastItsGoals(cPlayer& player, cTrace& trace, const std::string& location,
                                      const sPoint& onTheMap, const sPoint& goalsOk) {
     if (!ClickUntil(player, trace, onTheMap, "screen: map disappearing", 40, 3s) ||
         !trace.Came("screen: " + location + " working drawn", test::kChildDeadline) ||
         !trace.Wait("screen: game_panel working drawn"))
         return false;
-    return CloseFirstGoals(player, trace, goalsOk);
+    return CloseFirstGoals(player, trace, goalsOk) && trace.Ever("level: started", test::kChildDeadline);
+}
+
+// The same for a location of the bundled map by its name ("location1"), its goals' OK from the bundled scenes.
+inline bool OpenLocationPastItsGoals(cPlayer& player, cTrace& trace, const std::string& location) {
+    sPoint onTheMap, goalsOk;
+    std::string error;
+    return ScreenPointOf(BundledScenes() + "between.resource", "map/zoom_parent/zoom_parent_scale/" + location,
+                         onTheMap, error) &&
+           ScreenPointOf(BundledScenes() + "level_goals.resource", "window_goals/window_goal/ok", goalsOk, error) &&
+           OpenLocationPastItsGoals(player, trace, location, onTheMap, goalsOk);
+}
+
+// The pointer rested on the point until the named hint popup has come up there and is drawn; false when it
+// does not come. Lines of earlier showings do not count.
+inline bool Hover(cPlayer& player, cTrace& trace, const sPoint& point, const std::string& popup) {
+    trace.Skip();
+    return player.MoveTo(point) && trace.Wait("popup: " + popup + " working drawn");
+}
+// The same for whichever popup comes up there.
+inline bool Hover(cPlayer& player, cTrace& trace, const sPoint& point) {
+    trace.Skip();
+    return player.MoveTo(point) && trace.WaitFor("popup: ", " working drawn");
 }
 
 // The main menu's console (F1) takes the cheat word, which switches the debug keys on and retitles the window.
-// A loaded machine may let the menu miss the first F1 just after a window closed: then the word went
-// nowhere, and the whole entry is tried again.
-inline bool EnterDebugMode(cPlayer& player) {
+// The menu takes the key once its windows have come in; a loaded machine may still let it miss the first F1
+// just after a window closed: then the word went nowhere, and the whole entry is tried again.
+inline bool EnterDebugMode(cPlayer& player, cTrace& trace) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        std::this_thread::sleep_for(500ms);
+        if (!trace.Settled())
+            return false;
         if (!player.Key("F1", 0x3b) || !player.Type("pumbleko") || !player.Key("Return", 0x1c))
             return false;
         for (int wait = 0; wait < 30; ++wait) {
