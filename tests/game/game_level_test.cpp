@@ -271,7 +271,7 @@ TEST_F(GameLevelTest, ALevelDeletedUnderThePanelIsReachedByNoneOfItsEvents) {
     ASSERT_FALSE(panel->events["on_build"].IsNull());
     ASSERT_EQ(panel->events["on_build"]->GetObject(), isle);
 
-    const size_t calls = g_calls.size();
+    const size_t calls = game_fixtures::Marks().size();
     delete isle;
     EXPECT_EQ(panel->events["on_build"]->GetObject(), nullptr) << "the connection names no object now";
     const struct {
@@ -288,12 +288,12 @@ TEST_F(GameLevelTest, ALevelDeletedUnderThePanelIsReachedByNoneOfItsEvents) {
     };
     for (const auto& firing : firings) {
         firing.fire();
-        EXPECT_EQ(g_calls.size(), calls) << firing.what;
+        EXPECT_EQ(game_fixtures::Marks().size(), calls) << firing.what;
     }
     EXPECT_FALSE(panel->goals.windowOpen);
     for (int i = 0; i < 3; ++i)
         Step();
-    EXPECT_EQ(g_calls.size(), calls);
+    EXPECT_EQ(game_fixtures::Marks().size(), calls);
 }
 
 // A newer level binds its own handlers; the older one going afterwards leaves them bound and working.
@@ -313,13 +313,13 @@ TEST_F(GameLevelTest, ANewerLevelsHandlersWorkAfterTheOlderLevelHasGone) {
     ASSERT_EQ(old.Get(), nullptr) << "the older level is deleted";
     ASSERT_EQ(cGameLevel::GetCurrent(), reef);
 
-    g_calls.clear();
+    game_fixtures::Marks().clear();
     panel->inGameOptions->FireEvent("on_restart");
     ASSERT_TRUE(panel->goals.windowOpen);
     panel->goals.CloseWindow();
     ASSERT_TRUE(Complete());
     results->FireEvent("on_close");
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"reef Initialize", "reef on_goal_closed", "reef OnLevelComplete"}));
+    EXPECT_EQ(game_fixtures::Marks(), (std::vector<std::string>{"reef Initialize", "reef on_goal_closed", "reef OnLevelComplete"}));
     EXPECT_EQ(panel->events["on_build"]->GetObject(), reef);
     EXPECT_EQ(panel->events["on_cancel_build"]->GetObject(), reef);
     EXPECT_EQ(panel->inGameOptions->events["on_map"]->GetObject(), reef);
