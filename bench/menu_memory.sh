@@ -19,19 +19,7 @@ for program in "$new" "$old"; do
 done
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "needs Xvfb and xdotool" >&2; exit 1; }
 
-scratch="$(mktemp -d)"
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$scratch/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 600); do grep -q '^[0-9]' "$scratch/display" && break; sleep 0.1; done
-grep -q '^[0-9]' "$scratch/display" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$scratch/display")"
+. "$top/bench/private_xvfb.sh"
 
 mkdir -p "$scratch/game"
 for group in data localization splash; do ln -s "$top/content/$group" "$scratch/game/$group"; done

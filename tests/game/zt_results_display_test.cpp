@@ -72,13 +72,7 @@ TEST(ZtResults, APlayerWinsPalmCoveSeesTheResultsAndFindsTheCupOnTheMap) {
 
     // F8 marks the tasks done once the island's objects have fallen into place (the level takes no input
     // before); the script's next second ends the level with the results.
-    bool ended = false;
-    for (int attempt = 0; attempt < 10 && !ended; ++attempt) {
-        ASSERT_TRUE(player.Key("F8", 0x42)) << zt.Describe();
-        ended = trace.Came("screen: level_complete appearing", 3s);
-    }
-    ASSERT_TRUE(ended) << zt.Describe();
-    ASSERT_TRUE(trace.Wait("screen: level_complete working drawn", 20s)) << zt.Describe();
+    ASSERT_TRUE(EndLevelWithF8(player, trace)) << zt.Describe();
     photograph("results");
     // A click anywhere shows every line at once; OK then closes the window.
     ASSERT_TRUE(player.Click(kQuietCorner)) << zt.Describe();

@@ -100,13 +100,7 @@ TEST(ZtRoute, ThePlayerBuysTheSeaRouteWithTheWealthAndTheResearchPointsStay) {
     ASSERT_TRUE(trace.Wait("screen: location1 working drawn")) << zt.Describe();
     ASSERT_TRUE(CloseFirstGoals(player, trace, at["goals_ok"])) << zt.Describe();
     ASSERT_TRUE(ClickUntil(player, trace, kioskBuy, "level: money 5500", 20, 3s)) << zt.Describe();
-    bool ended = false;
-    for (int attempt = 0; attempt < 10 && !ended; ++attempt) {
-        ASSERT_TRUE(player.Key("F8", 0x42)) << zt.Describe();
-        ended = trace.Came("screen: level_complete appearing", 3s);
-    }
-    ASSERT_TRUE(ended) << zt.Describe();
-    ASSERT_TRUE(trace.Wait("screen: level_complete working drawn", 20s)) << zt.Describe();
+    ASSERT_TRUE(EndLevelWithF8(player, trace)) << zt.Describe();
     ASSERT_TRUE(player.Click(kQuietCorner)) << zt.Describe();
     ASSERT_TRUE(ClickUntil(player, trace, at["results_ok"], "screen: level_complete disappearing", 10, 3s))
         << zt.Describe();

@@ -17,6 +17,7 @@
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "platform/window.h"
+#include "tests/support/message_pump.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_pictures.h"
 
@@ -26,14 +27,6 @@ using namespace platform;
 
 int64_t Procedure(WindowHandle window, eMsg message, int64_t wparam, int64_t lparam) {
     return DefWindowProc(window, message, wparam, lparam);
-}
-
-void Pump() {
-    sMessage message;
-    while (PeekMessage(message) && GetMessage(message)) {
-        TranslateMessage(message);
-        DispatchMessage(message);
-    }
 }
 
 // A device with a back buffer of that size on the window.
@@ -53,7 +46,7 @@ bool PresentUntil(cGpuDevice* device, const std::string& display, const std::str
                   const std::function<bool(const sScreenshot&)>& shown, sScreenshot& shot, std::string& error) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (std::chrono::steady_clock::now() < deadline) {
-        Pump();
+        test::PumpMessages();
         device->Clear(kClearTarget, colour, 1.0f, 0);
         device->Present();
         SleepMs(50);
@@ -106,7 +99,7 @@ TEST(PresentDisplay, AWiderWindowShowsThePictureWithBarsAndMapsThePointer) {
     ASSERT_EQ(std::system(("DISPLAY=" + std::string(display) + " xdotool mousemove 150 75").c_str()), 0);
     int32_t x = -1, y = -1;
     while (std::chrono::steady_clock::now() < deadline) {
-        Pump();
+        test::PumpMessages();
         device->Present();
         if (GetCursorClientPosition(window, x, y) && x == 40 && y == 60)
             break;

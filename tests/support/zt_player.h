@@ -462,6 +462,19 @@ inline bool CloseFirstGoals(cPlayer& player, cTrace& trace, const sPoint& ok) {
     return false;
 }
 
+// The debug key F8 marks the running level's tasks done (the level takes no input until its objects have
+// fallen into place, so it is pressed again until the results come); then waits for the results to stand.
+inline bool EndLevelWithF8(cPlayer& player, cTrace& trace) {
+    using namespace std::chrono_literals;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (!player.Key("F8", 0x42))
+            return false;
+        if (trace.Came("screen: level_complete appearing", 3s))
+            return trace.Wait("screen: level_complete working drawn", 20s);
+    }
+    return false;
+}
+
 // A new player's way from a first start in a window to the main menu: the logos clicked away until the name
 // question stands (on a loaded machine a logo may also leave by itself), the name typed and confirmed, the
 // welcome story clicked through and its document closed. False at the first step that does not come.
