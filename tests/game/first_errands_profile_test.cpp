@@ -1,12 +1,17 @@
-// The player the real-window tests start from, written by the game itself: on the bundled content through
-// the real run function on the headless platform, a new player "kim" is named and welcomed, starts the game
-// and plays the story's first errands on the map (Ada's shells found, Tom's card pairs turned) until the
-// story lets go of the map. The profile index and the player's profile the run leaves are the files checked
-// in under tests/profiles/after_first_errands; the test fails when the game would write them differently.
-// ZT_WRITE_TEST_PROFILES=1 writes them there instead (after a change to what a profile holds or to the
-// story's first errands), to be looked at and committed with the change.
+// The players the real-window tests start from, written by the game itself: on the bundled content through
+// the real run function on the headless platform.
+// - "after_first_errands": a new player "kim" is named and welcomed, starts the game and plays the story's
+//   first errands on the map (Ada's shells found, Tom's card pairs turned) until the story lets go of the map.
+// - "after_palm_cove": kim as checked in above comes back, plays Palm Cove to gold and stays on the map until
+//   the income has brought the wealth within one payment of the sea route's price.
+// The profile index and the player's profile each run leaves are the files checked in under
+// tests/profiles/<name>; a test fails when the game would write them differently. ZT_WRITE_TEST_PROFILES=1
+// writes them there instead (after a change to what a profile holds, to the story's first errands or to Palm
+// Cove), to be looked at and committed with the change; "after_palm_cove" starts from the checked-in
+// "after_first_errands", so that one is written first.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -19,7 +24,31 @@ namespace {
 
 using namespace play;
 
-class FirstErrandsProfile : public cPlayThroughTest {};
+class FirstErrandsProfile : public cPlayThroughTest {
+protected:
+    // The profile index and kim's profile the run left, against those checked in as tests/profiles/<name>
+    // (or written there with ZT_WRITE_TEST_PROFILES=1).
+    void ExpectCheckedIn(const std::string& name) {
+        const std::string checkedIn = std::string(std::getenv("ZT_SOURCE_DIR")) + "/tests/profiles/" + name;
+        const char* wanted = std::getenv("ZT_WRITE_TEST_PROFILES");
+        const bool write = wanted && std::string(wanted) == "1";
+        if (write) {
+            ASSERT_EQ(std::system(("mkdir -p '" + checkedIn + "'").c_str()), 0);
+        }
+        for (const std::string& file :
+             {std::string(cProfileManager::kIndexName), cProfileManager::GetProfileFileName(u"kim")}) {
+            const std::string written = cTempFolder::ReadFile(m_settings + "/" + file);
+            ASSERT_FALSE(written.empty()) << "the run wrote no " << file;
+            if (write) {
+                ASSERT_TRUE(cTempFolder::WriteFile(checkedIn + "/" + file, written)) << checkedIn << "/" << file;
+                continue;
+            }
+            EXPECT_TRUE(cTempFolder::ReadFile(checkedIn + "/" + file) == written)
+                << file << " differs from the one checked in as " << name
+                << ": run this test with ZT_WRITE_TEST_PROFILES=1, look at what changed and commit it";
+        }
+    }
+};
 
 TEST_F(FirstErrandsProfile, TheCheckedInPlayerIsTheOneTheGameWritesAfterTheFirstErrands) {
     NewPlayer("kim");
@@ -48,25 +77,50 @@ TEST_F(FirstErrandsProfile, TheCheckedInPlayerIsTheOneTheGameWritesAfterTheFirst
         SingletoneBase::DestroyAll();
     }
 
-    const std::string checkedIn =
-        std::string(std::getenv("ZT_SOURCE_DIR")) + "/tests/profiles/after_first_errands";
-    const char* wanted = std::getenv("ZT_WRITE_TEST_PROFILES");
-    const bool write = wanted && std::string(wanted) == "1";
-    if (write) {
-        ASSERT_EQ(std::system(("mkdir -p '" + checkedIn + "'").c_str()), 0);
+    ExpectCheckedIn("after_first_errands");
+}
+
+// The sea route's price in wealth and Palm Cove's gold income on the map, as the bundled content has them.
+constexpr int64_t kRoutePrice = 6000;
+constexpr int64_t kPalmCoveGoldIncome = 300;
+
+TEST_F(FirstErrandsProfile, TheCheckedInPlayerAfterPalmCoveIsTheOneTheGameWritesWhenKimWinsIt) {
+    const std::string from = std::string(std::getenv("ZT_SOURCE_DIR")) + "/tests/profiles/after_first_errands";
+    ASSERT_EQ(std::system(("mkdir -p '" + m_settings + "' && cp '" + from + "'/* '" + m_settings + "'/").c_str()), 0);
+    // A returning player: the logos clicked away until the menu stands, then scripted time only. The income
+    // timer runs while a profile is current, so the frames the logos took moved it on; it is fixed with the
+    // seed, or two runs would be paid at different frames.
+    player.Then("waiting for the game", [] { return Game() != nullptr; }, true);
+    player.ClickUntil("clicking the logos away", 900, 700, [] { return Working(Menu()); }, true);
+    player.Do("fixing the seed and the income timer", [] {
+        RandomSeedWith(kSeed);
+        cGameState::GetCurrent()->incomeTimer = 0;
+    });
+    StartGame();
+    PlayPalmCove();
+    player.ThenWithinLongFrames("waiting for the wealth to come within one payment of the route", 200.0f, [] {
+        return cGameState::GetCurrent()->wealth + kPalmCoveGoldIncome >= kRoutePrice;
+    });
+    EXPECT_EQ(Run(), 0);
+    ASSERT_TRUE(player.Finished()) << "frames: " << player.Frames() << ", steps left: " << player.Left();
+    SingletoneBase::DestroyAll();
+    ExpectNoErrorsLogged();
+
+    // What the next start finds: kim with Palm Cove's gold, its income, and a wealth one payment short of the
+    // route.
+    {
+        const cGameState* state = ReadBackProfile();
+        ASSERT_EQ(CurrentProfileName(), "kim");
+        ASSERT_NE(state, nullptr);
+        ASSERT_TRUE(state->locations.count("location1"));
+        EXPECT_EQ(state->locations.at("location1").best, 4) << "gold";
+        EXPECT_LT(state->wealth, kRoutePrice);
+        EXPECT_GE(state->wealth + kPalmCoveGoldIncome, kRoutePrice);
+        EXPECT_EQ(state->questProgress, (std::map<std::string, std::string>{{"cards", "won"}, {"shells", "found"}}))
+            << "the errands stay done";
+        SingletoneBase::DestroyAll();
     }
-    for (const std::string& file :
-         {std::string(cProfileManager::kIndexName), cProfileManager::GetProfileFileName(u"kim")}) {
-        const std::string written = cTempFolder::ReadFile(m_settings + "/" + file);
-        ASSERT_FALSE(written.empty()) << "the run wrote no " << file;
-        if (write) {
-            ASSERT_TRUE(cTempFolder::WriteFile(checkedIn + "/" + file, written)) << checkedIn << "/" << file;
-            continue;
-        }
-        EXPECT_TRUE(cTempFolder::ReadFile(checkedIn + "/" + file) == written)
-            << file << " differs from the one checked in: run this test with ZT_WRITE_TEST_PROFILES=1, look at "
-            << "what changed and commit it";
-    }
+    ExpectCheckedIn("after_palm_cove");
 }
 
 } // namespace

@@ -1,11 +1,10 @@
 // labels: display
 // The sea route bought on the real program's map with the wealth: the bundled content on an X display, worked
-// only through xdotool. A new player switches the debug keys on at the main menu's console, leaves the
-// story's two games by their "skip" and wins Palm Cove (F8 marks its tasks done), which gives the map an
-// income. Back on the map the pointer on the route's buy button shows its price; while the wealth is short of
-// it a click buys nothing and the wealth next grows by the income. Once the income has paid enough, the click
-// takes the price from the wealth, the research points stay as they were, and the ferry stands where the buy
-// button stood. The counters are read as the strip over the map shows them (traced); every step is
+// only through xdotool. The player checked in as "after_palm_cove" (written by the game itself) has won Palm
+// Cove, which gives the map an income, and has a wealth one payment short of the route's price. On the map
+// the pointer on the route's buy button shows its price; while the wealth is short of it a click buys nothing
+// and the wealth next grows by the income. Once the income has paid enough, the click takes the price from
+// the wealth, the research points stay as they were, and the ferry stands where the buy button stood. The counters are read as the strip over the map shows them (traced); every step is
 // photographed (PNG pictures in the test output folder), and the log holds no error.
 #include <gtest/gtest.h>
 
@@ -55,22 +54,17 @@ TEST(ZtRoute, ThePlayerBuysTheSeaRouteWithTheWealthAndTheResearchPointsStay) {
     std::string error;
     ASSERT_TRUE(ScreenPointsOf(
         scenes,
-        NewPlayerTargets({{"results_ok", {"between", "level_done/window_results/ok"}},
-                          {"buy_route", {"between", "map/buy_route_1"}},
-                          {"ferry", {"between", "map/zoom_parent/zoom_parent_scale/route_1"}}}),
+        {{"buy_route", {"between", "map/buy_route_1"}},
+         {"ferry", {"between", "map/zoom_parent/zoom_parent_scale/route_1"}}},
         at, error))
         << error;
     // The ferry comes where its buy button stands.
     ASSERT_NEAR(at["ferry"].x, at["buy_route"].x, 1.0f);
     ASSERT_NEAR(at["ferry"].y, at["buy_route"].y, 1.0f);
-    // The buy button of the kiosk offered on Palm Cove's cell 58 (column 10, row 3 of the field whose top
-    // left corner is at (192, 568)), 44 units over the kiosk.
-    const sPoint kioskBuy{612.0f, 472.0f};
-
     cTempFolder root;
     const std::string work = root / "work";
     test::cChildProcess zt;
-    const unsigned long window = test::StartBundledGame(zt, root, display, false, error);
+    const unsigned long window = test::StartBundledGameAs(zt, root, display, "after_palm_cove", {}, error);
     ASSERT_NE(window, 0u) << error;
     cTrace trace(zt);
     cPlayer player(trace, display, window);
@@ -88,25 +82,9 @@ TEST(ZtRoute, ThePlayerBuysTheSeaRouteWithTheWealthAndTheResearchPointsStay) {
                                         : output.substr(at + prefix.size(), end - at - prefix.size());
     };
 
-    ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Ada", at["name_ok"], at["welcome_ok"])) << zt.Describe();
-    ASSERT_TRUE(EnterDebugMode(player, trace)) << player.Title() << "\n" << zt.Describe();
-    ASSERT_TRUE(ToTheMapSkippingFirstErrands(player, trace, scenes)) << zt.Describe();
-    ASSERT_TRUE(trace.Ever("panel: wealth 5000", test::kChildDeadline)) << "a new player's wealth\n"
-                                                                        << zt.Describe();
+    ASSERT_TRUE(StartToTheMap(player, trace)) << zt.Describe();
 
-    // Palm Cove won: the kiosk on offer bought (the level's clock waits for a first action), then F8.
-    ASSERT_TRUE(ClickUntil(player, trace, at["location1"], "screen: map disappearing", 40, 3s))
-        << zt.Describe();
-    ASSERT_TRUE(trace.Wait("screen: location1 working drawn")) << zt.Describe();
-    ASSERT_TRUE(CloseFirstGoals(player, trace, at["goals_ok"])) << zt.Describe();
-    ASSERT_TRUE(ClickUntil(player, trace, kioskBuy, "level: money 5500", 20, 3s)) << zt.Describe();
-    ASSERT_TRUE(EndLevelWithF8(player, trace)) << zt.Describe();
-    ASSERT_TRUE(player.Click(kQuietCorner)) << zt.Describe();
-    ASSERT_TRUE(ClickUntil(player, trace, at["results_ok"], "screen: level_complete disappearing", 10, 3s))
-        << zt.Describe();
-    ASSERT_TRUE(trace.Wait("screen: map working drawn")) << zt.Describe();
-
-    // The medal's income, as the strip shows it once the map is back.
+    // Palm Cove's income, as the strip shows it on the map.
     ASSERT_TRUE(zt.WaitFor([&] { return last("panel: income ") > 0; }, test::kChildDeadline))
         << zt.Describe();
     const long income = last("panel: income ");
@@ -130,9 +108,9 @@ TEST(ZtRoute, ThePlayerBuysTheSeaRouteWithTheWealthAndTheResearchPointsStay) {
         << "a route the wealth cannot pay is not bought";
     EXPECT_EQ(last("panel: research "), points);
 
-    // The payments go on until the wealth pays the price (30 s each). The picture before the purchase, like
-    // the one after it, has the pointer in the corner.
-    ASSERT_TRUE(zt.WaitFor([&] { return last("panel: wealth ") >= kRoutePrice; }, 10min)) << zt.Describe();
+    // That payment paid the price (the profile's wealth is one payment short). The picture before the
+    // purchase, like the one after it, has the pointer in the corner.
+    ASSERT_GE(last("panel: wealth "), kRoutePrice) << zt.Describe();
     // The price again, now without the no-money sign; then the pointer leaves and the bubble goes.
     player.MoveTo(kQuietCorner);
     ASSERT_TRUE(zt.WaitFor([&] { return bubble() == "closed drawn"; }, test::kChildDeadline))

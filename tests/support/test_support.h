@@ -52,7 +52,8 @@ unsigned long StartBundledGame(cChildProcess& program, const cTempFolder& root, 
 // The same with the windowed settings and the players checked in under tests/profiles/<players> (their
 // index, which names the current one, and their profiles) in the settings folder: a start that finds a
 // player who has come that far, made by the game itself (tests/game/first_errands_profile_test.cpp writes
-// "after_first_errands": kim, the story's first errands done, Palm Cove to play).
+// "after_first_errands": kim, the story's first errands done, Palm Cove to play; and "after_palm_cove": kim
+// with Palm Cove's gold and a wealth one income payment short of the sea route).
 unsigned long StartBundledGameAs(cChildProcess& program, const cTempFolder& root, const std::string& display,
                                  const std::string& players, const std::map<std::string, std::string>& replaced,
                                  std::string& error);
