@@ -310,15 +310,10 @@ TEST(ZtMenu, EscapeAnswersTheQuitQuestionNoAndTheOptionsMainMenuButtonClosesThem
         GTEST_SKIP() << unavailable;
     const std::string scenes = BundledScenes();
     const std::map<std::string, sTarget> targets = {
-        {"name ok", {"messages", "edit_box/window_profile_small_q/ok"}},
-        {"document ok", {"story", "document_welcome/back/ok"}},
         {"options", {"mainmenu", "mainmenu/main_menu_back/options"}},
         {"quit", {"mainmenu", "mainmenu/main_menu_back/quit"}},
         {"options main menu", {"options", "options/window_options/to_main_menu"}},
         {"yes", {"messages", "mb_yn/window_profile_small/yes"}},
-        {"picture next", {"messages", "edit_box/window_profile_small_q/logo/next"}},
-        {"change player", {"mainmenu", "mainmenu/text_parent/text_profile_select"}},
-        {"players ok", {"profiles", "profile_menu/window_users/ok"}},
     };
     std::map<std::string, sPoint> at;
     std::string missing;
@@ -327,14 +322,13 @@ TEST(ZtMenu, EscapeAnswersTheQuitQuestionNoAndTheOptionsMainMenuButtonClosesThem
     cTempFolder root;
     test::cChildProcess zt;
     std::string error;
-    const unsigned long window = test::StartBundledGame(zt, root, display, false, error);
+    // A returning player (the first start is the test above): the logos clicked away to the main menu.
+    const unsigned long window = test::StartBundledGameAs(zt, root, display, "after_first_errands", {}, error);
     ASSERT_NE(window, 0u) << error;
     cTrace trace(zt);
     cPlayer player(trace, display, window);
     const std::string xdotool = "DISPLAY=" + display + " xdotool ";
-
-    // To the main menu: the logos clicked away, a name, the welcome story and its document.
-    ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Mira", at["name ok"], at["document ok"])) << zt.Describe();
+    ASSERT_TRUE(StartToMainMenu(player, trace)) << zt.Describe();
 
     // Escape on the quit question says no: the box closes and the program runs on.
     ASSERT_TRUE(player.Click(at["quit"])) << zt.Describe();
