@@ -1,10 +1,10 @@
 // labels: display
 // What a player sees of the building types with the real program: the bundled content on an X display in a
-// 1024 x 768 window, worked only through xdotool's pointer, on Palm Cove with a level document that stands
-// one of every type that is built on land on the island, the player's own. Each build page is opened and
-// photographed, each kind of building (hotel, shop, sight, service) is clicked and its action page
-// photographed; a shop breaks down, shows its repair mark, and a click on it starts the repair. The log
-// holds no error.
+// 1024 x 768 window, worked only through xdotool's pointer by the player checked in as "after_first_errands",
+// on Palm Cove with a level document that stands one of every type that is built on land on the island, the
+// player's own. Each build page is opened and photographed, each kind of building (hotel, shop, sight,
+// service) is clicked and its action page photographed; a shop breaks down, shows its repair mark, and a click
+// on it starts the repair. The log holds no error.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -98,14 +98,13 @@ TEST(ZtBuildingLooks, EveryBuildPageEveryKindsActionPageAndABrokenShop) {
     cTempFolder root;
     test::cChildProcess zt;
     const unsigned long window =
-        test::StartBundledGame(zt, root, display, false, {{"levels/location1.xml", kLevel}}, error);
+        test::StartBundledGameAs(zt, root, display, "after_first_errands", {{"levels/location1.xml", kLevel}}, error);
     ASSERT_NE(window, 0u) << error;
     cTrace trace(zt);
     cPlayer player(trace, display, window);
     cPhotographer photograph(player);
 
-    ASSERT_TRUE(FirstStartToMainMenu(player, trace, "Lia", at["name_ok"], at["welcome_ok"])) << zt.Describe();
-    ASSERT_TRUE(ToTheMapSkippingFirstErrands(player, trace, scenes)) << zt.Describe();
+    ASSERT_TRUE(StartToTheMap(player, trace)) << zt.Describe();
     ASSERT_TRUE(OpenLocationPastItsGoals(player, trace, "location1", at["location1"], at["goals_ok"]))
         << zt.Describe();
     ASSERT_TRUE(trace.Ever("level: help_button_2 at 9 5 working", 60s)) << zt.Describe();
