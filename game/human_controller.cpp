@@ -46,7 +46,7 @@ void cHumanController::Update(float dt) {
     cVector3d at;
     path.Evaluate(at, distance, cursor);
     transform.SetWorldTranslation(cVector3d(at.x, at.y, kDepth));
-    if (!path.GetPoints().empty() && distance >= path.GetLength()) {
+    if (distance >= path.GetLength() && !path.GetPoints().empty()) {
         OnArrive();
         SetVisible(visibleAfterArrival);
     }

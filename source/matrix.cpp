@@ -176,12 +176,6 @@ cMatrix& cMatrix::FromQuaternion(const cQuaternion& q) {
     return *this;
 }
 
-cMatrix& cMatrix::Translation(const cVector3d& v) {
-    SetIdentity();
-    SetTranslation(v);
-    return *this;
-}
-
 cMatrix& cMatrix::Scaling(const cVector3d& s) {
     SetIdentity();
     m[0][0] = s.x;

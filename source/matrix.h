@@ -50,8 +50,14 @@ public:
     cMatrix& RotationZ(float angle);
     // this = rotation matrix of q (q is used as given, not normalised).
     cMatrix& FromQuaternion(const cQuaternion& q);
-    // this = identity with the fourth row (v, 1).
-    cMatrix& Translation(const cVector3d& v);
+    // this = identity with the fourth row (v, 1). Inline: walkers write one every frame.
+    cMatrix& Translation(const cVector3d& v) {
+        m[0][0] = 1.0f, m[0][1] = 0.0f, m[0][2] = 0.0f, m[0][3] = 0.0f;
+        m[1][0] = 0.0f, m[1][1] = 1.0f, m[1][2] = 0.0f, m[1][3] = 0.0f;
+        m[2][0] = 0.0f, m[2][1] = 0.0f, m[2][2] = 1.0f, m[2][3] = 0.0f;
+        m[3][0] = v.x, m[3][1] = v.y, m[3][2] = v.z, m[3][3] = 1.0f;
+        return *this;
+    }
     cMatrix& Scaling(const cVector3d& s);
 
     // out = this x o; out may be this or o. Inline: objects multiply their transforms every frame.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -24,6 +25,23 @@ sPathPoint MakePoint(const cVector3d& p, float start, float end) {
 } // namespace
 
 cPath::cPath(bool looped) : m_revision(NextRevision()), m_looped(looped) {}
+
+cPath::cPath(cPath&& other) noexcept
+    : m_points(std::move(other.m_points)), m_length(other.m_length), m_revision(other.m_revision),
+      m_looped(other.m_looped) {
+    other.Clear();
+}
+
+cPath& cPath::operator=(cPath&& other) noexcept {
+    if (this != &other) {
+        m_points = std::move(other.m_points);
+        m_length = other.m_length;
+        m_revision = other.m_revision;
+        m_looped = other.m_looped;
+        other.Clear();
+    }
+    return *this;
+}
 
 void cPath::Clear() {
     m_points.clear();
@@ -114,30 +132,20 @@ cVector3d& cPath::Evaluate(cVector3d& out, float& distance, size_t& segment) con
     return out;
 }
 
-cVector3d& cPath::Evaluate(cVector3d& out, float& distance, sPathCursor& cursor) const {
+cVector3d& cPath::EvaluateAndTake(cVector3d& out, float& distance, sPathCursor& cursor) const {
     WrapDistance(distance);
-    // Strictly above the stretch's start, the search from the cursor's index would stop at once on this
-    // stretch (see Locate): the same numbers in the same operations give the same point.
-    if (cursor.revision == m_revision && cursor.start < distance && distance <= cursor.end) {
-        // The walk goes on to the next point: asked for now, it is at hand when the walker gets there.
-        if (cursor.segment + 1 < m_points.size())
-            __builtin_prefetch(&m_points[cursor.segment + 1]);
-        if (cursor.fixed) {
-            out = cursor.from;
-            return out;
-        }
-        const float t = (distance - cursor.start) / (cursor.end - cursor.start);
-        out = cursor.from + cursor.delta * t;
-        return out;
-    }
+    if (OnCursor(cursor, distance))
+        return FromCursor(out, cursor, distance);
     const size_t found = Locate(out, distance, cursor.segment);
     if (found == m_points.size())
         return out;
     const sPathPoint& point = m_points[found];
     cursor.revision = m_revision;
+    cursor.ahead = found + 1 < m_points.size() ? found + 1 : found;
     cursor.start = point.start;
     cursor.end = point.end;
-    cursor.fixed = found == 0 || point.end - point.start <= 0.0001f;
+    cursor.span = point.end - point.start;
+    cursor.fixed = found == 0 || cursor.span <= 0.0001f;
     cursor.from = cursor.fixed ? point.Position() : m_points[found - 1].Position();
     cursor.delta = point.Position() - cursor.from;
     return out;

@@ -26,10 +26,14 @@ struct sPathPoint {
 // from other points than the path's current ones are not used.
 struct sPathCursor {
     size_t segment = 0;
+    // The point after the stretch, or the stretch's own point at the path's end: asked for ahead of time.
+    size_t ahead = 0;
     // The path's revision the numbers were taken at (0: none taken).
     uint64_t revision = 0;
     float start = 0.0f;
     float end = 0.0f;
+    // end - start, as the search computes it to divide by.
+    float span = 0.0f;
     // The stretch's first point, and its last point less the first.
     cVector3d from;
     cVector3d delta;
@@ -40,6 +44,12 @@ struct sPathCursor {
 class cPath {
 public:
     explicit cPath(bool looped = false);
+    // A copy holds the same numbers and so may keep the revision; a path moved from is left empty, with a
+    // revision of its own, so that no cursor taken from the points it had is used on it.
+    cPath(const cPath&) = default;
+    cPath& operator=(const cPath&) = default;
+    cPath(cPath&& other) noexcept;
+    cPath& operator=(cPath&& other) noexcept;
 
     bool IsLooped() const { return m_looped; }
     // Removes every point; the looped flag stays.
@@ -59,13 +69,37 @@ public:
     // instead of from the start. Any value is safe; one that does not lie before the distance is ignored.
     cVector3d& Evaluate(cVector3d& out, float& distance, size_t& segment) const;
     // The same point again, the cursor's stretch tried first: while the distance stays inside it, the point
-    // comes from the cursor alone, computed as the search would compute it.
-    cVector3d& Evaluate(cVector3d& out, float& distance, sPathCursor& cursor) const;
+    // comes from the cursor alone, computed as the search would compute it. Inline for an open path, whose
+    // distance needs no wrapping: walkers take this step every frame.
+    cVector3d& Evaluate(cVector3d& out, float& distance, sPathCursor& cursor) const {
+        if (!m_looped && OnCursor(cursor, distance))
+            return FromCursor(out, cursor, distance);
+        return EvaluateAndTake(out, distance, cursor);
+    }
 
     float GetLength() const { return m_length; }
     const std::vector<sPathPoint>& GetPoints() const { return m_points; }
 
 private:
+    // Strictly above the stretch's start, the search from the cursor's index would stop at once on this
+    // stretch (see Locate): the same numbers in the same operations give the same point.
+    bool OnCursor(const sPathCursor& cursor, float distance) const {
+        return cursor.revision == m_revision && cursor.start < distance && distance <= cursor.end;
+    }
+    cVector3d& FromCursor(cVector3d& out, const sPathCursor& cursor, float distance) const {
+        // The walk goes on to the next point: asked for now, it is at hand when the walker gets there.
+        __builtin_prefetch(m_points.data() + cursor.ahead);
+        if (cursor.fixed) {
+            out = cursor.from;
+            return out;
+        }
+        const float t = (distance - cursor.start) / cursor.span;
+        out = cursor.from + cursor.delta * t;
+        return out;
+    }
+    // The cursor's step for a looped path or off the cursor's stretch: the distance wrapped, the point
+    // searched for and the cursor taken from the stretch found.
+    cVector3d& EvaluateAndTake(cVector3d& out, float& distance, sPathCursor& cursor) const;
     void AppendPoint(const cVector3d& p);
     // Wraps a looped path's distance into 0..total, as Evaluate says.
     void WrapDistance(float& distance) const;

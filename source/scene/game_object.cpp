@@ -426,8 +426,7 @@ void cGameObject::CollectDrawItems(tDrawList& list, cCamera*& camera) {
             child->CollectDrawItems(list, camera);
 }
 
-void cGameObject::Update(float dt) {
-    properties.justShown = false;
+void cGameObject::UpdateParts(float dt) {
     if (visual)
         visual->Update(dt);
     // Most objects have no motion player: the test of the pointer spares them the call.

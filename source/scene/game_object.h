@@ -176,7 +176,13 @@ public:
     // camera is carried by reference through the whole walk: a camera object replaces it for everything
     // collected after it.
     virtual void CollectDrawItems(tDrawList& list, cCamera*& camera);
-    virtual void Update(float dt);
+    // Inline, so that a type's update that starts with this one spares the call for an object with no visual,
+    // motion player or children, as walkers are.
+    virtual void Update(float dt) {
+        properties.justShown = false;
+        if (visual || motions->player || !node->children.empty())
+            UpdateParts(dt);
+    }
     // Draws the subtree in tree order, without sorting or lights.
     virtual void DrawTree();
     // Kept for callers that finish a subtree with it; visuals set themselves up at once.
@@ -253,6 +259,8 @@ public:
 
 private:
     friend class cGameObjectNode;
+    // Update's steps for the visual, the motion player and the children.
+    void UpdateParts(float dt);
     // The climb of OnTreeChanged: flagged when this object's own flag was set, not when a child came (which
     // the list has already).
     void UnquietInput(bool flagged);

@@ -45,27 +45,6 @@ void cTransform::SetWorldMatrix(const cMatrix& m) {
     local = parent ? m * parent->GetInverseWorld() : m;
 }
 
-void cTransform::SetWorldTranslation(const cVector3d& t) {
-    MarkPending();
-    inverseValid = 0;
-    worldDirty = 1;
-    boundsDirty = 1;
-    world.Translation(t);
-    if (!parent) {
-        local = world;
-        return;
-    }
-    // The product of a translation with the parent's inverse: its first three rows are the inverse's, the
-    // last one the translated origin.
-    const cMatrix& inverse = parent->GetInverseWorld();
-    for (int column = 0; column < 4; ++column) {
-        for (int row = 0; row < 3; ++row)
-            local.m[row][column] = inverse.m[row][column];
-        local.m[3][column] = t.x * inverse.m[0][column] + t.y * inverse.m[1][column] +
-                             t.z * inverse.m[2][column] + inverse.m[3][column];
-    }
-}
-
 void cTransform::UpdateBounds() {
     worldBounds = localBounds;
     worldBounds.Transform(world); // an empty box stays empty

@@ -22,9 +22,28 @@ public:
     const cMatrix& GetInverseWorld();
     // Places the object at m in world space; local becomes m against the parent's current world.
     void SetWorldMatrix(const cMatrix& m);
-    // The same for a world matrix that only translates (walkers set one every frame), without the full
-    // product against the parent.
-    void SetWorldTranslation(const cVector3d& t);
+    // The same for a world matrix that only translates, without the full product against the parent. Inline:
+    // walkers set one every frame.
+    void SetWorldTranslation(const cVector3d& t) {
+        MarkPending();
+        inverseValid = 0;
+        worldDirty = 1;
+        boundsDirty = 1;
+        world.Translation(t);
+        if (!parent) {
+            local = world;
+            return;
+        }
+        // The product of a translation with the parent's inverse: its first three rows are the inverse's, the
+        // last one the translated origin.
+        const cMatrix& inverse = parent->inverseValid ? parent->inverseWorld : parent->GetInverseWorld();
+        for (int column = 0; column < 4; ++column) {
+            for (int row = 0; row < 3; ++row)
+                local.m[row][column] = inverse.m[row][column];
+            local.m[3][column] = t.x * inverse.m[0][column] + t.y * inverse.m[1][column] +
+                                 t.z * inverse.m[2][column] + inverse.m[3][column];
+        }
+    }
     void UpdateBounds();
     // box: minimum x, y, z, then maximum x, y, z.
     bool SetLocalBounds(const float box[6]);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -231,6 +232,41 @@ TEST(Path, ACursorGivesThePointTheSearchFromTheStartGivesEvenAfterThePathChanged
                 const bool same = std::memcmp(&expected, &got, sizeof expected) == 0 &&
                                   std::memcmp(&plain, &remembered, sizeof plain) == 0;
                 EXPECT_TRUE(same) << "looped " << looped << ", step " << step << ", distance " << walk[step];
+            }
+        }
+    }
+}
+
+// A path moved from is left empty: a cursor taken from the points it had must not hand them out again on the
+// path left behind, and gives the search's point on the path that took them, moved by construction or by
+// assignment.
+TEST(Path, ACursorTakenBeforeAMoveGivesThePointTheSearchGivesOnBothPaths) {
+    for (bool looped : {false, true}) {
+        for (bool assign : {false, true}) {
+            cPath path(looped);
+            for (const cVector3d& p : {cVector3d(0, 0, 0), cVector3d(6, 8, 0), cVector3d(6, 8, 4)})
+                path.AddPoint(p);
+            const size_t count = path.GetPoints().size();
+            sPathCursor cursor;
+            cVector3d got;
+            float distance = 3.0f;
+            path.Evaluate(got, distance, cursor);
+            cPath assigned;
+            if (assign)
+                assigned = std::move(path);
+            cPath constructed(assign ? cPath() : std::move(path));
+            const cPath& taken = assign ? assigned : constructed;
+            ASSERT_EQ(taken.GetPoints().size(), count);
+            EXPECT_TRUE(path.GetPoints().empty());
+            for (const cPath* now : {&taken, static_cast<const cPath*>(&path), &taken}) {
+                float plain = 4.0f, remembered = 4.0f;
+                cVector3d expected;
+                now->Evaluate(expected, plain);
+                now->Evaluate(got, remembered, cursor);
+                EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0)
+                    << "looped " << looped << ", assigned " << assign << ", the path "
+                    << (now == &path ? "left" : "taken") << ": " << got.x << ", " << got.y << " against "
+                    << expected.x << ", " << expected.y;
             }
         }
     }
