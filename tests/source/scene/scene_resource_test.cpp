@@ -21,6 +21,7 @@
 #include "tests/support/headless_scene.h"
 #include "tests/support/math_expect.h"
 #include "tests/support/recording_visual.h"
+#include "tests/support/scene_content.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
