@@ -654,7 +654,7 @@ void cGameLevel::Update(float rawDt) {
         return;
     }
     // --- Hotels: the selected income building shows the area of each hotel it counts, frame by frame. ---
-    cHotel::HideAreaHighlights();
+    cHotel::HideAreaHighlights(this);
     UpdateAmbient(rawDt);
     const float dt = GetGameStep(rawDt);
     // Passers-by: one more every 2 s of real time while fewer than the most walk.

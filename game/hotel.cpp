@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "game/building_manager.h"
 #include "game/game_level.h"
@@ -15,9 +16,15 @@
 
 namespace {
 
-std::vector<cHotel*>& Instances() {
-    static std::vector<cHotel*> instances;
-    return instances;
+// The hotels of each level: two levels live together while one goes and the next comes (a restart), and each
+// counts, fills and shows only its own. A level's entry goes with its last hotel.
+std::unordered_map<const cGameObject*, std::vector<cHotel*>>& Registry() {
+    static std::unordered_map<const cGameObject*, std::vector<cHotel*>> registry;
+    return registry;
+}
+
+std::vector<cHotel*>& Instances(const cGameObject* level) {
+    return Registry()[level];
 }
 
 const char* const kIncomeNames[cUpgradableBuilding::kMaxLevel + 1] = {"income_0", "income_1", "income_2",
@@ -45,32 +52,39 @@ cHotel::cHotel(const std::string& name, cGameObject* level) : cUpgradableBuildin
     AttachInfoPopup(this, infoWindow);
     std::string sound = "hotel_click";
     SetClickSound(sound);
-    Instances().push_back(this);
+    Instances(cBuilding::level).push_back(this);
 }
 
 cHotel::~cHotel() {
-    std::vector<cHotel*>& instances = Instances();
+    auto found = Registry().find(cBuilding::level);
+    if (found == Registry().end())
+        return;
+    std::vector<cHotel*>& instances = found->second;
     instances.erase(std::remove(instances.begin(), instances.end(), this), instances.end());
+    if (instances.empty())
+        Registry().erase(found);
 }
 
-const std::vector<cHotel*>& cHotel::GetInstances() {
-    return Instances();
+const std::vector<cHotel*>& cHotel::GetInstances(const cGameObject* level) {
+    static const std::vector<cHotel*> kNone;
+    auto found = Registry().find(level);
+    return found == Registry().end() ? kNone : found->second;
 }
 
 cHotel* cHotel::FromHandle(int32_t handle) {
     return handle ? dynamic_cast<cHotel*>(FindObjectByHandle(handle)) : nullptr;
 }
 
-int32_t cHotel::CountGuestsInArea(cGameObject* areaObject, bool highlight) {
+int32_t cHotel::CountGuestsInArea(const cGameObject* level, cGameObject* areaObject, bool highlight) {
     int64_t count = 0;
-    for (cHotel* hotel : Instances())
+    for (cHotel* hotel : GetInstances(level))
         if (hotel->owned)
             count += hotel->TouristsInArea(areaObject, highlight);
     return HoldToInt32(count);
 }
 
-void cHotel::HideAreaHighlights() {
-    for (cHotel* hotel : Instances())
+void cHotel::HideAreaHighlights(const cGameObject* level) {
+    for (cHotel* hotel : GetInstances(level))
         if (hotel->owned && hotel->area)
             hotel->area->SetVisible(false);
 }
@@ -125,7 +139,7 @@ void cHotel::RefreshActions() {
 bool cHotel::Buy() {
     if (!cUpgradableBuilding::Buy())
         return false;
-    std::vector<cHotel*>& instances = Instances();
+    std::vector<cHotel*>& instances = Instances(cBuilding::level);
     auto found = std::find(instances.begin(), instances.end(), this);
     if (found != instances.end()) {
         instances.erase(found);

@@ -20,15 +20,16 @@ public:
     cHotel(const std::string& name, cGameObject* level);
     ~cHotel() override;
 
-    // Every live hotel, owned or not, in creation order; a bought hotel moves to the end. Main thread only.
-    static const std::vector<cHotel*>& GetInstances();
+    // Every live hotel of that level, owned or not, in creation order; a bought hotel moves to the end. Main
+    // thread only.
+    static const std::vector<cHotel*>& GetInstances(const cGameObject* level);
     // The live hotel of that object handle, else null: a walker's hotel may go before the walker, and a new
     // hotel made at the old one's address has another handle.
     static cHotel* FromHandle(int32_t handle);
-    // The guests of the owned hotels in the area; highlight shows each counted hotel's area.
-    static int32_t CountGuestsInArea(cGameObject* area, bool highlight);
-    // The level hides the highlights of the owned hotels at the start of each frame.
-    static void HideAreaHighlights();
+    // The guests of the level's owned hotels in the area; highlight shows each counted hotel's area.
+    static int32_t CountGuestsInArea(const cGameObject* level, cGameObject* area, bool highlight);
+    // The level hides the highlights of its owned hotels at the start of each frame.
+    static void HideAreaHighlights(const cGameObject* level);
 
     // Only a working hotel takes guests.
     bool TakesGuests() const { return state == kWorking; }

@@ -41,7 +41,7 @@ int32_t cIncomeBuilding::CountTouristsInRange() {
         return 0;
     // Every hotel is tested against the same range: its boxes are gathered once for the whole count.
     const cAreaBoxes::cScope gathered(range);
-    return cHotel::CountGuestsInArea(range, GetSelected() == this);
+    return cHotel::CountGuestsInArea(cBuilding::level, range, GetSelected() == this);
 }
 
 void cIncomeBuilding::Update(float dt) {

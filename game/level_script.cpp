@@ -145,7 +145,7 @@ void cLevelScript::GetParam(cScriptCallback& call) {
     else if (name == "cur_tourist")
         value = panel ? panel->hud.tourists : 0;
     else if (name == "max_tourist")
-        for (const cHotel* hotel : cHotel::GetInstances())
+        for (const cHotel* hotel : cHotel::GetInstances(GetLevel()))
             if (hotel->TakesGuests())
                 value = AddHeld(value, hotel->capacity);
     call.ReturnInt(value);

@@ -135,7 +135,7 @@ void cTourist::FillHotels() {
     // A guest's arrival runs the level script, which may load a document that adds hotels: walk the list as
     // it was, and skip a hotel that went meanwhile.
     std::vector<int32_t> hotels;
-    for (cHotel* hotel : cHotel::GetInstances())
+    for (cHotel* hotel : cHotel::GetInstances(level))
         hotels.push_back(GetObjectHandle(hotel));
     for (auto it = hotels.rbegin(); it != hotels.rend(); ++it) {
         cHotel* hotel = cHotel::FromHandle(*it);
@@ -167,7 +167,7 @@ int32_t cTourist::SendAway(int32_t waiting) {
     if (waiting >= 0)
         return waiting;
     int64_t excess = -int64_t{waiting};
-    const std::vector<cHotel*>& hotels = cHotel::GetInstances();
+    const std::vector<cHotel*>& hotels = cHotel::GetInstances(level);
     for (auto it = hotels.rbegin(); it != hotels.rend() && excess > 0; ++it) {
         cHotel* hotel = *it;
         const int32_t k = static_cast<int32_t>(std::min<int64_t>(excess, hotel->tourists));
@@ -180,7 +180,7 @@ int32_t cTourist::SendAway(int32_t waiting) {
 }
 
 void cTourist::SendWalker() {
-    const std::vector<cHotel*>& hotels = cHotel::GetInstances();
+    const std::vector<cHotel*>& hotels = cHotel::GetInstances(level);
     auto found = std::find_if(hotels.begin(), hotels.end(), HasRoomFor);
     // Without a free place nothing is sent and the timer stays run out: the first free place gets a walker
     // at once.

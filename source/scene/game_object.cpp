@@ -42,8 +42,10 @@ cGameObjectNode::~cGameObjectNode() {
         cGameObject* last = children.back();
         delete last;
         // A child whose destructor could not unlink it (it must) would otherwise loop forever.
-        if (!children.empty() && children.back() == last)
+        if (!children.empty() && children.back() == last) {
             children.pop_back();
+            childFlags.pop_back();
+        }
     }
 }
 
@@ -101,6 +103,8 @@ void cGameObjectNode::SetParent(cGameObject* newParent, bool keepWorld) {
         std::vector<cGameObject*>& siblings = parent->node->children;
         auto it = std::find(siblings.rbegin(), siblings.rend(), owner);
         if (it != siblings.rend()) {
+            std::vector<uint8_t>& flags = parent->node->childFlags;
+            flags.erase(flags.begin() + (std::next(it).base() - siblings.begin()));
             siblings.erase(std::next(it).base());
             parent->node->listUnchanged = 0;
             transform.parent = nullptr;
@@ -115,6 +119,8 @@ void cGameObjectNode::SetParent(cGameObject* newParent, bool keepWorld) {
         if (target->inputChildrenValid)
             target->inputChildren.push_back(owner);
         target->children.push_back(owner);
+        target->childFlags.push_back(static_cast<uint8_t>((owner->properties.visible ? kChildShown : 0) |
+                                                          (owner->deletePending ? kChildDeleting : 0)));
         transform.parent = &newParent->transform;
     }
     if (keepWorld)
@@ -139,15 +145,30 @@ void cGameObjectNode::ForgetInputChild(cGameObject* child) {
         inputChildren.erase(std::next(it).base());
 }
 
+void cGameObjectNode::SetChildFlag(const cGameObject* child, uint8_t flag, bool on) {
+    // From the end, as the other searches: the newest children change most.
+    for (size_t i = children.size(); i-- > 0;)
+        if (children[i] == child) {
+            childFlags[i] = static_cast<uint8_t>(on ? childFlags[i] | flag : childFlags[i] & ~flag);
+            return;
+        }
+}
+
 void cGameObjectNode::MoveChild(cGameObject* child, bool toFront) {
     auto it = std::find(children.begin(), children.end(), child);
     if (it == children.end())
         return;
+    const size_t at = static_cast<size_t>(it - children.begin());
+    const uint8_t flags = childFlags[at];
     children.erase(it);
-    if (toFront)
+    childFlags.erase(childFlags.begin() + static_cast<std::ptrdiff_t>(at));
+    if (toFront) {
         children.insert(children.begin(), child);
-    else
+        childFlags.insert(childFlags.begin(), flags);
+    } else {
         children.push_back(child);
+        childFlags.push_back(flags);
+    }
     listUnchanged = 0;
     inputChildrenValid = false;
 }
@@ -421,9 +442,11 @@ void cGameObject::CollectDrawItems(tDrawList& list, cCamera*& camera) {
         return;
     if (visual || drawWithoutVisual)
         list.push_back(sDrawItem{this, camera});
-    for (cGameObject* child : node->children)
-        if (child->properties.visible && !child->properties.justShown)
-            child->CollectDrawItems(list, camera);
+    const std::vector<cGameObject*>& children = node->children;
+    const std::vector<uint8_t>& flags = node->childFlags;
+    for (size_t i = 0; i < children.size(); ++i)
+        if ((flags[i] & cGameObjectNode::kChildShown) && !children[i]->properties.justShown)
+            children[i]->CollectDrawItems(list, camera);
 }
 
 void cGameObject::UpdateParts(float dt) {
@@ -433,19 +456,22 @@ void cGameObject::UpdateParts(float dt) {
     if (motions->player && motions->IsPlayerPlaying())
         motions->Advance(dt);
     std::vector<cGameObject*>& children = node->children;
+    std::vector<uint8_t>& flags = node->childFlags;
     node->listUnchanged = 1;
     size_t i = 0;
     while (i < children.size()) {
-        cGameObject* child = children[i];
-        if (child->deletePending) {
+        const uint8_t flag = flags[i];
+        if (flag & cGameObjectNode::kChildDeleting) {
+            cGameObject* child = children[i];
             // Out of the list first, so its unlinking finds nothing and leaves the walk going.
             children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
+            flags.erase(flags.begin() + static_cast<std::ptrdiff_t>(i));
             node->ForgetInputChild(child);
             delete child;
             continue;
         }
-        if (child->properties.visible) {
-            child->Update(dt);
+        if (flag & cGameObjectNode::kChildShown) {
+            children[i]->Update(dt);
             if (!node->listUnchanged)
                 return;
         }
@@ -543,11 +569,14 @@ bool cGameObject::WalkInput(bool blocked) {
 
 bool cGameObject::WalkChildren(size_t first, bool blocked, bool& childrenQuiet, std::vector<cGameObject*>* active) {
     const std::vector<cGameObject*>& children = node->children;
+    const std::vector<uint8_t>& flags = node->childFlags;
     for (size_t i = first; i < children.size(); ++i) {
         if (cGameObjectManager::inputConsumed)
             return false;
+        if (!(flags[i] & cGameObjectNode::kChildShown))
+            continue;
         cGameObject* child = children[i];
-        if (!child->properties.visible || !child->properties.enabled)
+        if (!child->properties.enabled)
             continue;
         childrenQuiet = child->WalkInput(blocked) && childrenQuiet;
         if (!node->listUnchanged)
@@ -606,11 +635,16 @@ void cGameObject::FireEvent(const std::string& eventName) {
 }
 
 void cGameObject::DeleteLater() {
+    auto mark = [this] {
+        deletePending = 1;
+        if (cGameObject* parent = node->parent)
+            parent->node->SetChildFlag(this, cGameObjectNode::kChildDeleting, true);
+    };
     if (cGameObjectManager::Exists()) {
         cCriticalSectionLock lock(cGameObjectManager::Instance()->sceneLock);
-        deletePending = 1;
+        mark();
     } else {
-        deletePending = 1;
+        mark();
     }
 }
 

@@ -78,6 +78,15 @@ public:
 
     // A child left this list: it leaves the input list too.
     void ForgetInputChild(cGameObject* child);
+
+    // One byte a child, in child order: its own visible flag, and whether it waits for deletion. The walks
+    // read these, not the child, so that a hidden child costs them no visit to its memory: most objects of a
+    // big level are hidden parts of its buildings (popups, ranges, marks), scattered over the heap. Kept by
+    // every change of the list, of a child's visible flag and by DeleteLater.
+    static constexpr uint8_t kChildShown = 1;
+    static constexpr uint8_t kChildDeleting = 2;
+    std::vector<uint8_t> childFlags;
+    void SetChildFlag(const cGameObject* child, uint8_t flag, bool on);
 };
 
 // The visible and enabled flags. Writing one, by whatever path (the setters, the "visible" property, a plain
@@ -218,6 +227,11 @@ public:
     // child they step, so a hidden or disabled child is passed by wherever it is listed, and nothing becomes
     // any less quiet.
     void OnTreeNarrowed() { transform.MarkPending(); }
+    // The own visible flag changed: the parent's copy of it follows.
+    void OnShownChanged(bool on) {
+        if (cGameObject* parent = node->parent)
+            parent->node->SetChildFlag(this, cGameObjectNode::kChildShown, on);
+    }
 
     // Installs a visual (owned), deleting the previous one.
     void SetVisual(cObjectVisual* newVisual);
@@ -274,6 +288,8 @@ private:
 cTreeFlag& cTreeFlag::operator=(bool on) {
     if (on != m_value) {
         m_value = on;
+        if (this == &m_owner->properties.visible)
+            m_owner->OnShownChanged(on);
         if (on)
             m_owner->OnTreeChanged();
         else

@@ -279,7 +279,7 @@ bool cGameHud::DispatchWorkers(int32_t count, cBuilding* building) {
 
 void cGameHud::UpdateWarning() {
     int64_t freePlaces = 0;
-    for (const cHotel* hotel : cHotel::GetInstances())
+    for (const cHotel* hotel : cHotel::GetInstances(cGameLevel::GetCurrent()))
         if (hotel->owned)
             freePlaces += hotel->FreePlaces();
     bool on = freePlaces > int64_t{rating} - tourists;

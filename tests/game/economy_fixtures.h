@@ -112,7 +112,7 @@ protected:
             int broken = 0, places = 0;
             for (cRepairableBuilding* building : cRepairableBuilding::GetInstances())
                 broken += building->owned && building->IsBroken();
-            for (cHotel* hotel : cHotel::GetInstances())
+            for (cHotel* hotel : cHotel::GetInstances(level))
                 places += hotel->owned && hotel->TakesGuests() ? hotel->capacity : 0;
             ledger->repairs += std::max(0, seen->broken - broken);
             seen->broken = broken;

@@ -208,8 +208,8 @@ TEST_F(HotelTest, ABoughtHotelMovesToTheEndOfTheList) {
     offered->PutForSale(60.0f);
     state->money = offered->offerPrice;
     ASSERT_TRUE(offered->Buy());
-    ASSERT_EQ(cHotel::GetInstances().size(), 2u);
-    EXPECT_EQ(cHotel::GetInstances().back(), offered);
+    ASSERT_EQ(cHotel::GetInstances(level).size(), 2u);
+    EXPECT_EQ(cHotel::GetInstances(level).back(), offered);
     EXPECT_TRUE(offered->touristSign->properties.visible) << "4 free places";
     EXPECT_FALSE(offered->Buy()) << "an offer is bought once";
     EXPECT_EQ(offered->GetButtonIndex(), 10);
@@ -323,6 +323,50 @@ TEST_F(HotelTest, IncomeBuildingsCountTheGuestsOfTheOwnedWorkingHotelsInTheirRan
         c.changed->owned = owned;
         c.changed->state = oldState;
     }
+}
+
+// A restart leaves the old level going while the new one starts (until the transition over them has come):
+// both live at once. The new level's start fills its own hotels, its shop counts its own guests, and the
+// script's hotel places are its own, whatever the old level's hotels at the same places hold.
+TEST_F(HotelTest, ARestartedLevelFillsCountsAndOffersOnlyItsOwnHotelsWhileTheOldOneGoes) {
+    cGameLevel* old = Island();
+    ASSERT_NE(old, nullptr);
+    StopArrivals(old);
+    cHotel* oldHotel = PlaceHotel(old, 2 * kWidth + 2);
+    ASSERT_NE(oldHotel, nullptr);
+    oldHotel->groundBox = cBoundingBox(cVector3d(-20, -20, 0), cVector3d(20, 20, 0));
+    oldHotel->SetTouristCount(3);
+
+    // The new level as the game makes and attaches it, the old one still there.
+    auto* level = new cGameLevel("isle", map->GetLevelDesc("isle"));
+    level->Show();
+    manager->PostAttach(level, manager->GetCamera(), tObjectHandler());
+    Play(level);
+    ASSERT_EQ(level->GetState(), cGameWindow::kWorking);
+    ASSERT_EQ(old->GetParent(), manager->GetCamera()) << "the old level is still there";
+    for (int i = 0; i < 3; ++i)
+        level->grid.PlaceRoad(6 * kWidth + i);
+    level->workPlaces = {sCellRect{0, 6, 1, 7}};
+    level->passerTimer = 1000.0f;
+    // Where the old hotel stands, the new level has a shop whose range reaches it; its own hotel is beside it.
+    auto* shop = dynamic_cast<cIncomeBuilding*>(level->grid.OnBuild(2 * kWidth + 5, "income_button_0", true));
+    cHotel* hotel = PlaceHotel(level, 2 * kWidth + 7);
+    ASSERT_TRUE(shop && hotel);
+    cGameObject* box = new cGameObject("box", shop->ranges[0]);
+    box->transform.localBounds = cBoundingBox(cVector3d(-50, -50, 0), cVector3d(50, 50, 0));
+    hotel->groundBox = oldHotel->groundBox;
+    // The start's fill, as a level that waits for the player's first action asks for it.
+    panel->hud.rating = 6;
+    panel->hud.tourists = 0;
+    panel->frozen = true;
+    level->initialTouristsRequest = true;
+    Step(1.0f / 60.0f);
+
+    EXPECT_EQ(hotel->tourists, 4) << "the new level's start fills its own hotel";
+    EXPECT_EQ(oldHotel->tourists, 3) << "and leaves the old level's hotel as it was";
+    EXPECT_EQ(WaitingText(), "2");
+    EXPECT_EQ(shop->touristsInRange, 4) << "the shop counts its own level's guests only";
+    EXPECT_EQ(Eval(Lua(), "get_param('max_tourist')"), "4") << "the script counts its own level's hotel places";
 }
 
 TEST_F(HotelTest, TheWarningCountsThePlacesNeitherTakenNorPromisedOfOwnedHotels) {

@@ -135,22 +135,26 @@ TEST_F(LevelScriptTest, WithoutAProfileCountersReadZeroAndChangeNothing) {
 
 TEST_F(LevelScriptTest, MaxTouristSumsTheHotelsThatTakeGuests) {
     EXPECT_EQ(Eval("get_param('max_tourist')"), "0");
-    cGameObject level("level", nullptr);
+    // The hotels of another level, going while this one runs, are not this level's.
+    std::unique_ptr<cGameLevel> going(new cGameLevel("going", sLevelDesc()));
+    new cHotel("hotel_button_0", going.get());
+    std::unique_ptr<cGameLevel> level(new cGameLevel("level", sLevelDesc()));
     // Only a working hotel takes guests: not one under construction, being sold or demolished, nor the
     // state 2 that no building takes.
     const struct {
         int state;
         int capacity;
-    } hotels[] = {{0, 100}, {1, 10}, {2, 20}, {3, 1000}, {4, 10000}, {1, 5}};
-    for (const auto& h : hotels) {
-        cHotel* hotel = new cHotel("hotel_button_0", &level);
-        hotel->state = h.state;
-        hotel->capacity = h.capacity;
+    } kinds[] = {{0, 100}, {1, 10}, {2, 20}, {3, 1000}, {4, 10000}, {1, 5}};
+    std::vector<cHotel*> hotels;
+    for (const auto& h : kinds) {
+        hotels.push_back(new cHotel("hotel_button_0", level.get()));
+        hotels.back()->state = h.state;
+        hotels.back()->capacity = h.capacity;
     }
     EXPECT_EQ(Eval("get_param('max_tourist')"), "15");
-    delete level.GetChildren().front();
+    delete hotels[0];
     EXPECT_EQ(Eval("get_param('max_tourist')"), "15"); // the first one was under construction
-    delete level.GetChildren().front();
+    delete hotels[1];
     EXPECT_EQ(Eval("get_param('max_tourist')"), "5");
 }
 

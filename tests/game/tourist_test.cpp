@@ -76,7 +76,7 @@ TEST_F(TouristTest, TheFillWalksTheHotelsAsTheyWereWhileTheScriptAddsMore) {
     panel->hud.rating = 6;
     panel->frozen = true;
     Frames(1);
-    ASSERT_EQ(cHotel::GetInstances().size(), 5u) << "the script added three hotels during the fill";
+    ASSERT_EQ(cHotel::GetInstances(level).size(), 5u) << "the script added three hotels during the fill";
     EXPECT_EQ(last->tourists, 4);
     EXPECT_EQ(first->tourists, 2);
     EXPECT_EQ(panel->hud.tourists, 6);

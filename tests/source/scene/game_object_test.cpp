@@ -2,6 +2,7 @@
 // deletion, events, properties and the animation facade.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -866,3 +867,104 @@ TEST_F(GameObjectTest, TheInputListsFollowWalkersComingHiddenAndGoneAsTheWholeWa
 }
 
 } // namespace
+
+namespace {
+
+// The update and draw walks as they were before the walks read the parent's copy of the flags: each child's
+// own flags, read from the child.
+void UpdateWhole(cGameObject* object, Strings& out) {
+    out.push_back("update:" + object->name);
+    for (cGameObject* child : object->GetChildren())
+        if (!child->deletePending && child->properties.visible)
+            UpdateWhole(child, out);
+}
+
+void CollectWhole(cGameObject* object, Strings& out) {
+    if (object->visual)
+        out.push_back(object->name);
+    for (cGameObject* child : object->GetChildren())
+        if (child->properties.visible && !child->properties.justShown)
+            CollectWhole(child, out);
+}
+
+} // namespace
+
+// A probe that keeps a list of the live ones: the walk deletes objects, and their children go with them.
+class cTracked : public cProbe {
+public:
+    cTracked(const std::string& name, cGameObject* parent, std::vector<cGameObject*>* live)
+        : cProbe(name, parent), live(live) {
+        live->push_back(this);
+    }
+    ~cTracked() override { live->erase(std::remove(live->begin(), live->end(), this), live->end()); }
+
+    std::vector<cGameObject*>* live;
+};
+
+TEST_F(DrawCollectionTest, UpdatedAndDrawnAreWhatEachChildsOwnFlagsSayWhateverChangedThem) {
+    // Before the root: the root's children leave it as they go.
+    std::vector<cGameObject*> live;
+    cProbe root("root", nullptr);
+    uint32_t seed = 7;
+    auto next = [&seed](size_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<size_t>((seed >> 16) % n);
+    };
+    int made = 0;
+    auto make = [&](cGameObject* parent) {
+        auto* object = new cTracked("o" + std::to_string(made++), parent, &live);
+        object->SetVisual(new cRecordingVisual(object, &visuals));
+    };
+    for (int i = 0; i < 40; ++i)
+        make(live.empty() || next(4) == 0 ? static_cast<cGameObject*>(&root) : live[next(live.size())]);
+    std::vector<cGameObject*> detached;
+    auto within = [](cGameObject* object, const cGameObject* top) {
+        for (cGameObject* at = object; at; at = at->GetParent())
+            if (at == top)
+                return true;
+        return false;
+    };
+    for (int round = 0; round < 300; ++round) {
+        for (int change = 0; change < 4 && !live.empty(); ++change) {
+            cGameObject* object = live[next(live.size())];
+            switch (next(9)) {
+            case 0: object->SetVisible(!object->properties.visible); break;
+            case 1: object->properties.SetProperty("visible", object->properties.visible ? "0" : "1"); break;
+            case 2: object->properties.visible = !object->properties.visible; break;
+            case 3: object->MoveInSiblings(next(2) == 0); break;
+            case 4: object->DeleteLater(); break;
+            case 5: make(object); break;
+            case 6:
+                // Out of the tree for a while, as it is, pending deletion or not.
+                if (within(object, &root)) {
+                    object->node->SetParent(nullptr, false);
+                    detached.push_back(object);
+                }
+                break;
+            case 7:
+                // Back at the end of another list.
+                if (!detached.empty() && !within(object, detached.back())) {
+                    detached.back()->node->SetParent(object, false);
+                    detached.pop_back();
+                }
+                break;
+            default:
+                // Shown inside a hidden tree: neither updated nor drawn differently from the whole walk's view.
+                if (object->GetParent() && !object->GetParent()->properties.visible)
+                    object->SetVisible(true);
+                break;
+            }
+        }
+        root.UpdateTreeState(false, false);
+        Strings drawn;
+        CollectWhole(&root, drawn);
+        ASSERT_EQ(Collect(root), drawn) << "round " << round;
+        Strings updated;
+        UpdateWhole(&root, updated);
+        log.clear();
+        root.Update(0.0f);
+        ASSERT_EQ(log, updated) << "round " << round;
+    }
+    for (cGameObject* object : detached)
+        delete object;
+}
