@@ -201,6 +201,29 @@ template <typename T> double Median(std::vector<T> values, double T::*field) {
 
 const int kWarmEntries = 9;
 
+// With ZT_BENCH_PERF set to "<control fifo>,<ack fifo>" (perf record --control=fifo:<control>,<ack> -D -1),
+// perf records the cold entry alone: it is enabled just before it and disabled just after.
+void PerfControl(const char* command) {
+    static FILE* control = nullptr;
+    static FILE* ack = nullptr;
+    const char* fifos = std::getenv("ZT_BENCH_PERF");
+    if (!fifos || !*fifos)
+        return;
+    if (!control) {
+        const std::string both(fifos);
+        const size_t comma = both.find(',');
+        control = std::fopen(both.substr(0, comma).c_str(), "w");
+        ack = comma == std::string::npos ? nullptr : std::fopen(both.substr(comma + 1).c_str(), "r");
+        if (!control)
+            return;
+    }
+    std::fprintf(control, "%s\n", command);
+    std::fflush(control);
+    char line[16];
+    if (ack)
+        std::fgets(line, sizeof line, ack);
+}
+
 // One side in this process: the cold entry, then the warm ones; prints "<cold wall> <cold cpu> <warm wall>
 // <warm cpu>".
 int RunSide(bool level) {
@@ -209,7 +232,11 @@ int RunSide(bool level) {
         for (int i = 0; i <= kWarmEntries; ++i) {
             if (level) {
                 cGameLevel* entered = nullptr;
+                if (i == 0)
+                    PerfControl("enable");
                 times.push_back(Timed([&] { entered = EnterOnce(); }));
+                if (i == 0)
+                    PerfControl("disable");
                 Leave(entered);
             } else {
                 cGameObject* object = nullptr;

@@ -13,6 +13,7 @@
 #include "source/directx/graphics.h"
 #include "source/directx/graphics_resources.h"
 #include "source/directx/graphics_text.h"
+#include "source/directx/texture_decode.h"
 #include "source/dsound/sound_manager.h"
 #include "source/dsound/sound_player.h"
 #include "source/input_manager.h"
@@ -88,6 +89,8 @@ cGame::cGame(bool startLoading) : debugManager(1024.0f, 768.0f, 1.0f, 2000.0f, k
 
     levelStopHandler = MemberDelegate(this, &cGame::OnLevelStop);
     server->RegisterFunction("set_tech", MemberDelegate(this, &cGame::LuaSetTech));
+    // The workers that decode a level's pictures start with the game, not with the first level.
+    cTextureDecodeScope::GetWorkerCount();
     if (loadingWindow)
         loadingWindow->Start();
     g_game.store(this, std::memory_order_release);
@@ -377,6 +380,9 @@ cGameLevel* cGame::RunLevel(const std::string& levelName, bool showAtOnce) {
     if (map)
         description = map->GetLevelDesc(levelName);
 
+    // The level's pictures decode on the other processors while its objects, script and grid are made
+    // here; each texture is made from its picture when asked for, and all by the time this returns.
+    cTextureDecodeScope decodeAhead;
     cGameLevel* started = new cGameLevel(levelName, description);
     // The previous level may be attached yet or not, and its own script may be running this very call:
     // it leaves through the scene's deferred deletion, never at once.

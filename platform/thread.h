@@ -62,6 +62,9 @@ private:
 
 uint32_t GetCurrentThreadId();
 
+// The processors this process may run on as it started (before any pin), at least 1.
+uint32_t GetProcessorCount();
+
 // Pins the calling (main) thread to the first allowed CPU (not in the headless backend, whose time is
 // scripted); threads created afterwards get the original mask back so they do not all share one CPU.
 void PinCurrentThreadToFirstCpu();

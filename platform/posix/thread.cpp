@@ -1,5 +1,6 @@
 #include "platform/thread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <pthread.h>
 #include <sched.h>
@@ -132,6 +133,18 @@ uint32_t Thread::GetId() const {
 
 uint32_t GetCurrentThreadId() {
     return static_cast<uint32_t>(syscall(SYS_gettid));
+}
+
+uint32_t GetProcessorCount() {
+    cpu_set_t mask;
+    {
+        std::lock_guard<std::mutex> lock(g_affinityMutex);
+        if (g_haveOriginalMask)
+            return static_cast<uint32_t>(std::max(1, CPU_COUNT(&g_originalMask)));
+    }
+    if (sched_getaffinity(0, sizeof mask, &mask) != 0)
+        return 1;
+    return static_cast<uint32_t>(std::max(1, CPU_COUNT(&mask)));
 }
 
 void PinCurrentThreadToFirstCpu() {

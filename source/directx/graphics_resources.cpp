@@ -8,6 +8,7 @@
 #include "source/directx/model.h"
 #include "source/directx/shader/shader_effect.h"
 #include "source/directx/texture.h"
+#include "source/directx/texture_decode.h"
 #include "source/log.h"
 #include "source/xml.h"
 #include "sources/win32/memory_stream.h"
@@ -28,14 +29,57 @@ void RegisterShaderResourceType() {
 // ---- Textures ----
 
 cTextureResource::~cTextureResource() {
+    DropDecoding();
     delete m_texture;
     m_texture = nullptr;
 }
 
 bool cTextureResource::Unload() {
+    DropDecoding();
     delete m_texture;
     m_texture = nullptr;
     return true;
+}
+
+void cTextureResource::FinishDecoding() {
+    std::lock_guard<std::mutex> lock(m_decodeLock);
+    if (!m_job)
+        return;
+    std::shared_ptr<sTextureDecodeJob> job = std::move(m_job);
+    cTextureDecodeScope::Wait(*job);
+    delete m_texture;
+    m_texture = new cTexture(*job->bytes, job->decoded, true);
+    if (m_texture->IsEmpty())
+        ZT_LOG(2, "Texture ['%s'] loading failed.\n", GetName());
+    m_decoding.store(false, std::memory_order_release);
+}
+
+bool cTextureResource::DecodeAhead(std::unique_ptr<cMemoryStream>& bytes) {
+    cTextureDecodeScope* scope = cTextureDecodeScope::Current();
+    if (!scope)
+        return false;
+    // The format is chosen here, where textures are made (it reads the default one); a file no image reader
+    // knows goes the plain way, to the PVR reader and the log line.
+    const uint32_t position = bytes->GetPosition();
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes->GetBuffer());
+    std::string error;
+    const ePixelFormat format =
+        data ? cTexture::ChooseFormat(data + position, bytes->GetSize() - position, PF_NONE, error) : PF_NONE;
+    if (format == PF_NONE)
+        return false;
+    std::shared_ptr<sTextureDecodeJob> job = scope->Start(this, bytes, format);
+    if (!job)
+        return false;
+    std::lock_guard<std::mutex> lock(m_decodeLock);
+    m_job = std::move(job);
+    m_decoding.store(true, std::memory_order_release);
+    return true;
+}
+
+void cTextureResource::DropDecoding() {
+    std::lock_guard<std::mutex> lock(m_decodeLock);
+    m_job.reset();
+    m_decoding.store(false, std::memory_order_release);
 }
 
 void cTextureResource::ReloadAll() {
@@ -56,11 +100,15 @@ void cTextureResource::ReloadAll() {
 }
 
 bool cResourceTexture::Load() {
-    cMemoryStream bytes;
-    if (!GetFile().ReadAll(bytes))
+    auto bytes = std::make_unique<cMemoryStream>();
+    if (!GetFile().ReadAll(*bytes))
         return false;
+    DropDecoding();
     delete m_texture;
-    m_texture = new cTexture(bytes, PF_NONE, true);
+    m_texture = nullptr;
+    if (DecodeAhead(bytes))
+        return true;
+    m_texture = new cTexture(*bytes, PF_NONE, true);
     if (m_texture->IsEmpty())
         ZT_LOG(2, "Texture ['%s'] loading failed.\n", GetName());
     return true;

@@ -2,15 +2,20 @@
 // The resource types of the graphics assets: textures, alpha-combined textures, bitmap fonts, shader
 // effects and models, each owning its loaded object, and their registration with the resource manager.
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "source/resource/resource_manager.h"
 
+class cMemoryStream;
 class cModel;
 class cShaderEffect;
 class cTexture;
+struct sTextureDecodeJob;
 
 // The types in the order the graphics registers them: "texture", "alpha_texture", "font", "fx" as the
 // placeholder (shaders come later, RegisterShaderResourceType), "glsl", "model".
@@ -26,14 +31,32 @@ public:
 
     bool Unload() override;
     const char* GetTypeName() override { return "itexture"; }
-    cTexture* GetTexture() const { return m_texture; }
+    // The texture; one whose picture is being decoded ahead (cTextureDecodeScope) is made first.
+    cTexture* GetTexture() {
+        if (m_decoding.load(std::memory_order_acquire))
+            FinishDecoding();
+        return m_texture;
+    }
+    // Makes the texture whose picture is being decoded ahead, once the decode is done; nothing otherwise.
+    void FinishDecoding();
 
     // Every referenced texture unloads and loads again, keeping its reference count (after a change of
     // the default texture format).
     static void ReloadAll();
 
 protected:
+    // Starts the decode of the bytes on the workers when the loading thread has a decode scope; false (the
+    // bytes kept) when it has none or no workers are there.
+    bool DecodeAhead(std::unique_ptr<cMemoryStream>& bytes);
+    // Forgets a decode under way (its worker finishes it for nobody).
+    void DropDecoding();
+
     cTexture* m_texture = nullptr;
+
+private:
+    std::mutex m_decodeLock; // two threads may ask for the texture first at once
+    std::shared_ptr<sTextureDecodeJob> m_job;
+    std::atomic<bool> m_decoding{false};
 };
 
 // "texture": an image file (BMP, JPEG, PNG, DDS, TGA or PVR) in the default texture format (JPEG in DXT1).

@@ -159,34 +159,61 @@ cTexture::cTexture() {
 }
 
 cTexture::cTexture(cMemoryStream& image, ePixelFormat format, bool managed) {
-    platform::eGpuPool pool = managed ? platform::eGpuPool::Managed : platform::eGpuPool::SystemMemory;
-    m_pool = pool;
     uint32_t size = 0;
     const uint8_t* bytes = Remaining(image, size);
-    std::string error; // the image layer's reason, logged when no reader takes the bytes
-    if (format == PF_NONE) {
-        platform::sImageInfo info;
-        if (bytes && platform::ProbeImage(bytes, size, info, &error))
-            format = info.file == platform::eImageFile::Jpeg ? PF_DXT1
-                                                             : static_cast<ePixelFormat>(cGraphics::s_defaultTextureFormat);
-    }
-    platform::sImage picture;
+    sDecodedImage decoded;
+    if (bytes)
+        decoded.format = ChooseFormat(bytes, size, format, decoded.error);
+    Decode(bytes, size, decoded.format, decoded);
+    MakeFromDecoded(image, decoded, managed);
+}
+
+cTexture::cTexture(cMemoryStream& image, sDecodedImage& decoded, bool managed) {
+    MakeFromDecoded(image, decoded, managed);
+}
+
+ePixelFormat cTexture::ChooseFormat(const uint8_t* bytes, uint32_t size, ePixelFormat format,
+                                    std::string& error) {
+    if (format != PF_NONE)
+        return format;
     platform::sImageInfo info;
-    if (bytes && format != PF_NONE && platform::LoadImage(bytes, size, ToGpuFormat(format), picture, &info, &error)) {
-        if (!MakeFromImage(picture, pool))
+    if (!bytes || !platform::ProbeImage(bytes, size, info, &error))
+        return PF_NONE;
+    return info.file == platform::eImageFile::Jpeg
+               ? PF_DXT1
+               : static_cast<ePixelFormat>(cGraphics::s_defaultTextureFormat);
+}
+
+void cTexture::Decode(const uint8_t* bytes, uint32_t size, ePixelFormat format, sDecodedImage& decoded) {
+    decoded.format = format;
+    decoded.decoded = false;
+    if (!bytes || format == PF_NONE)
+        return;
+    platform::sImageInfo info;
+    decoded.decoded =
+        platform::LoadImage(bytes, size, ToGpuFormat(format), decoded.picture, &info, &decoded.error);
+    decoded.width = info.width;
+    decoded.height = info.height;
+}
+
+void cTexture::MakeFromDecoded(cMemoryStream& image, sDecodedImage& decoded, bool managed) {
+    platform::eGpuPool pool = managed ? platform::eGpuPool::Managed : platform::eGpuPool::SystemMemory;
+    m_pool = pool;
+    if (decoded.decoded) {
+        if (!MakeFromImage(decoded.picture, pool))
             return;
-        m_imageRect[2] = static_cast<int32_t>(info.width);
-        m_imageRect[3] = static_cast<int32_t>(info.height);
+        m_imageRect[2] = static_cast<int32_t>(decoded.width);
+        m_imageRect[3] = static_cast<int32_t>(decoded.height);
         SetImageTransform();
         return;
     }
     if (LoadPvr(image, pool))
         return;
     // One line, with the image layer's reason where it gave one.
-    if (error.empty())
+    if (decoded.error.empty())
         ZT_LOG(2, "Loading image failed: %x\n", kInvalidImage);
     else
-        ZT_LOG(2, "Loading image failed: %x (%s)\n", kInvalidImage, error.c_str());
+        ZT_LOG(2, "Loading image failed: %x (%s)\n", kInvalidImage, decoded.error.c_str());
 }
 
 cTexture::cTexture(uint32_t width, uint32_t height, ePixelFormat format, platform::eGpuPool pool,

@@ -5,15 +5,14 @@
 // size (render targets, which live in the device-object list).
 
 #include <cstdint>
+#include <string>
 
 #include "platform/gpu.h"
+#include "platform/image.h"
 #include "source/directx/graphics_object.h"
 #include "source/matrix.h"
 
 class cMemoryStream;
-namespace platform {
-struct sImage;
-}
 
 // The engine's pixel formats.
 enum ePixelFormat : uint32_t {
@@ -46,6 +45,16 @@ bool CombineAlpha(uint8_t* colour, uint32_t colourPitch, ePixelFormat colourForm
 
 struct cEffectParameter;
 
+// An image file decoded for a texture: the processor's part of making one, which any thread may do. The
+// texture is then made of it on the thread that loads it (cTexture's constructor taking it).
+struct sDecodedImage {
+    ePixelFormat format = PF_NONE; // what it was decoded to; PF_NONE when no image reader took the file
+    bool decoded = false;
+    platform::sImage picture; // padded to powers of two
+    uint32_t width = 0, height = 0; // the file's own size
+    std::string error; // the image layer's reason when it was not decoded
+};
+
 class cTexture : public cDirectXGraphicsObject {
 public:
     // No image.
@@ -54,6 +63,17 @@ public:
     // others the default texture format), padded to powers of two. managed false makes a texture the
     // processor reads (system memory). A failure logs and leaves the texture empty.
     cTexture(cMemoryStream& image, ePixelFormat format, bool managed);
+    // The same texture from its image decoded beforehand (ChooseFormat and Decode, below), the picture's
+    // pixels taken over; where no image reader took the file, the PVR reader and the log line as above.
+    cTexture(cMemoryStream& image, sDecodedImage& decoded, bool managed);
+
+    // The format the file becomes (PF_NONE asked: JPEG files DXT1, others the default texture format);
+    // PF_NONE, with the reason, when no image reader knows the file. Reads the default format: call it where
+    // textures are made.
+    static ePixelFormat ChooseFormat(const uint8_t* bytes, uint32_t size, ePixelFormat format,
+                                     std::string& error);
+    // Decodes and pads the file in the chosen format into decoded; touches nothing else, so any thread may.
+    static void Decode(const uint8_t* bytes, uint32_t size, ePixelFormat format, sDecodedImage& decoded);
     // An empty texture of that size; a render target enters the device-object list.
     cTexture(uint32_t width, uint32_t height, ePixelFormat format, platform::eGpuPool pool,
              bool renderTarget);
@@ -102,6 +122,7 @@ private:
     // false with a log line.
     bool MakeFromImage(platform::sImage& image, platform::eGpuPool pool);
     bool LoadPvr(cMemoryStream& image, platform::eGpuPool pool);
+    void MakeFromDecoded(cMemoryStream& image, sDecodedImage& decoded, bool managed);
     void SetImageTransform();
 
     platform::cGpuTexture* m_texture = nullptr;

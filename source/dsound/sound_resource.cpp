@@ -11,7 +11,21 @@ cSoundResource::~cSoundResource() {
 }
 
 bool cSoundResource::Load() {
+    std::lock_guard<std::mutex> lock(m_decoderLock);
     m_loaded = true;
+    m_probed = false;
+    if (GetFile().GetSize() > 0)
+        return true;
+    m_probed = true;
+    ZT_LOG(1, "sound %s: no decoder accepts its bytes", GetName());
+    return false;
+}
+
+cSoundDecoder* cSoundResource::GetDecoder() {
+    std::lock_guard<std::mutex> lock(m_decoderLock);
+    if (!m_loaded || m_probed)
+        return m_decoder;
+    m_probed = true;
     cResourceFile& file = GetFile();
     cStream* source = nullptr;
     if (!file.GetMethod().empty()) {
@@ -34,12 +48,15 @@ bool cSoundResource::Load() {
     if (m_decoder != decoder)
         delete m_decoder;
     m_decoder = decoder;
-    return m_decoder != nullptr;
+    return m_decoder;
 }
 
 bool cSoundResource::Unload() {
+    std::lock_guard<std::mutex> lock(m_decoderLock);
     delete m_decoder;
     m_decoder = nullptr;
+    m_loaded = false;
+    m_probed = false;
     return true;
 }
 

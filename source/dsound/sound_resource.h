@@ -1,6 +1,9 @@
 #pragma once
-// Sound resources ("sound", files "wav" and "ogg"): loading picks a decoder by the content, not by the
-// extension. Packed sounds are decoded from memory, plain files are streamed in place.
+// Sound resources ("sound", files "wav" and "ogg"): the decoder is picked by the content, not by the
+// extension, when the sound is first asked for it. Packed sounds are decoded from memory, plain files are
+// streamed in place.
+
+#include <mutex>
 
 #include "source/dsound/sound_decoder.h"
 #include "source/resource/resource_manager.h"
@@ -14,6 +17,8 @@ public:
     using cRegisteredResource::cRegisteredResource;
     ~cSoundResource() override;
 
+    // Reads nothing yet: a level holds sounds it may never play, so the bytes are read and probed at the
+    // first GetDecoder. False (logged) when there are no bytes at all.
     bool Load() override;
     // Deletes the decoder.
     bool Unload() override;
@@ -23,12 +28,16 @@ public:
     // The first decoder a probe offers for the stream, or null (the stream is then deleted).
     static cSoundDecoder* ProbeDecoder(cStream* stream);
 
-    // The decoder, which is also the sound's key; null while not loaded or when no probe accepted it.
-    cSoundDecoder* GetDecoder() const { return m_decoder; }
+    // The decoder, which is also the sound's key; null while not loaded or when no probe accepted it. The
+    // first call of a load reads and probes the bytes (logging when no decoder accepts them), on whichever
+    // thread asks first.
+    cSoundDecoder* GetDecoder();
     bool IsLoaded() const { return m_loaded; }
 
 private:
+    std::mutex m_decoderLock; // the first GetDecoder may race another thread's
     bool m_loaded = false;
+    bool m_probed = false;
     cSoundDecoder* m_decoder = nullptr;
 };
 

@@ -396,11 +396,12 @@ TEST_F(SoundManagerTest, MusicOnAReusedBufferHearsSilenceNotTheOldSoundPastItsLe
 
 TEST_F(SoundManagerTest, UnplayableSoundsLeaveHandlesWithoutChannels) {
     MakeManager();
+    // Its bytes are probed at its first use.
     testing::internal::CaptureStderr();
     cSoundResource* junk = sounds->Make("junk", "not a sound at all");
+    EXPECT_EQ(junk->GetDecoder(), nullptr);
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("no decoder"), std::string::npos) << log;
-    EXPECT_EQ(junk->GetDecoder(), nullptr);
     EXPECT_EQ(manager->Play(junk, false), nullptr);
     player->Play(junk);
     EXPECT_EQ(player->GetHandleCount(), 1u);

@@ -1,8 +1,14 @@
+// labels: threads
 // Sound resources through resource groups: a folder of plain files is read in place, an archive entry
 // packed with a method is unpacked into memory; either way the bytes, not the extension, choose the
 // decoder.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "platform/platform.h"
 #include "source/Archiver/archiver.h"
@@ -58,12 +64,18 @@ TEST_F(SoundResourceTest, FolderSoundsAreProbedByContent) {
     EXPECT_TRUE(dynamic_cast<cOggDecoder*>(theme->GetDecoder()));
     EXPECT_EQ(theme->GetDecoder()->GetFormat()->samplesPerSec, 22050u);
 
+    // The bytes are probed when the sound is first asked for its decoder: that is when a damaged one says so.
     testing::internal::CaptureStderr();
     cSoundResource* broken = manager->Find<cSoundResource>("broken");
     std::string log = testing::internal::GetCapturedStderr();
     ASSERT_NE(broken, nullptr); // found, but nothing to play
+    EXPECT_EQ(log.find("no decoder accepts"), std::string::npos) << log;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(broken->GetDecoder(), nullptr);
+    EXPECT_EQ(broken->GetDecoder(), nullptr);
+    log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("Warning: sound broken: no decoder accepts its bytes"), std::string::npos) << log;
+    EXPECT_EQ(log.find("no decoder accepts"), log.rfind("no decoder accepts")) << "probed once\n" << log;
     EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
 
     // The last release unloads the decoder; the next reference probes again.
@@ -80,6 +92,53 @@ TEST_F(SoundResourceTest, FolderSoundsAreProbedByContent) {
     ASSERT_NE(longer, nullptr);
     EXPECT_FALSE(longer->IsCompressible());
     ReleaseResource(longer);
+}
+
+// A sound that is loaded reads its file only when it is first used: what lies in the file then is what
+// plays, the bytes it held when it was loaded were never read.
+TEST_F(SoundResourceTest, ASoundReadsItsBytesAtItsFirstUse) {
+    std::string group = folder + "/later";
+    ASSERT_EQ(mkdir(group.c_str(), 0700), 0);
+    ASSERT_TRUE(test::WriteFile(group + "/effect.ogg", "not a sound yet"));
+    cResourceManager* manager = cResourceManager::Instance();
+    manager->GetGroup(group);
+    cSoundResource* effect = manager->Find<cSoundResource>("effect");
+    ASSERT_NE(effect, nullptr);
+    ASSERT_TRUE(test::WriteFile(group + "/effect.ogg", ogg));
+    cSoundDecoder* decoder = effect->GetDecoder();
+    ASSERT_TRUE(dynamic_cast<cOggDecoder*>(decoder));
+    EXPECT_EQ(effect->GetDecoder(), decoder) << "one decoder for the sound's life";
+    std::vector<int16_t> pcm(11025);
+    sDecodeState state;
+    decoder->Rewind(state);
+    EXPECT_EQ(decoder->Read(state, pcm.data(), 11025 * 2), 11025u * 2);
+    int peak = 0;
+    for (int16_t sample : pcm)
+        peak = std::max(peak, std::abs(int(sample)));
+    EXPECT_GT(peak, 8000) << "the tone at half the full scale, not silence";
+    ReleaseResource(effect);
+}
+
+// The first use may come from two threads at once (a level's script and the sound of a window): one probe,
+// one decoder, the same for both.
+TEST_F(SoundResourceTest, TwoThreadsAskingFirstGetOneDecoder) {
+    std::string group = folder + "/shared";
+    ASSERT_EQ(mkdir(group.c_str(), 0700), 0);
+    ASSERT_TRUE(test::WriteFile(group + "/theme.ogg", ogg));
+    cResourceManager* manager = cResourceManager::Instance();
+    manager->GetGroup(group);
+    for (int round = 0; round < 8; ++round) {
+        cSoundResource* theme = manager->Find<cSoundResource>("theme");
+        ASSERT_NE(theme, nullptr);
+        cSoundDecoder* other = nullptr;
+        std::thread second([&] { other = theme->GetDecoder(); });
+        cSoundDecoder* mine = theme->GetDecoder();
+        second.join();
+        ASSERT_TRUE(dynamic_cast<cOggDecoder*>(mine));
+        EXPECT_EQ(mine, other);
+        EXPECT_EQ(mine->GetSize(), 11025u * 2);
+        EXPECT_EQ(ReleaseResource(theme), 0) << "the last release unloads it; the next round loads it again";
+    }
 }
 
 TEST_F(SoundResourceTest, PackedArchiveEntriesDecodeFromMemory) {
