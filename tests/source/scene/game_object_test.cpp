@@ -887,7 +887,6 @@ void CollectWhole(cGameObject* object, Strings& out) {
             CollectWhole(child, out);
 }
 
-} // namespace
 
 // A probe that keeps a list of the live ones: the walk deletes objects, and their children go with them.
 class cTracked : public cProbe {
@@ -968,3 +967,5 @@ TEST_F(DrawCollectionTest, UpdatedAndDrawnAreWhatEachChildsOwnFlagsSayWhateverCh
     for (cGameObject* object : detached)
         delete object;
 }
+
+} // namespace
