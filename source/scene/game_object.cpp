@@ -18,6 +18,16 @@ namespace {
 // Set while an input walk runs.
 bool g_inputWalking = false;
 
+// The object is the modal one or holds it: the modal object's own input step runs in its subtree. Asked each
+// time a finding of a blocked walk would be used, so that one made while the modal object was elsewhere is
+// never used for a subtree that holds it now.
+bool HoldsModal(const cGameObject* object, const cGameObject* modal) {
+    for (const cGameObject* at = modal; at; at = at->GetParent())
+        if (at == object)
+            return true;
+    return false;
+}
+
 // Puts the child into its parent's input list at its place in child order, unless it is there already. The
 // list holds some of the children in their order, so one pass over both finds the place.
 void ListInputChild(cGameObjectNode* parent, cGameObject* child) {
@@ -516,9 +526,10 @@ bool cGameObject::WalkInput(bool blocked) {
         return true;
     cGameObjectManager* manager = cGameObjectManager::Exists() ? cGameObjectManager::Instance() : nullptr;
     const cGameObject* modal = manager ? manager->GetInputModal() : nullptr;
-    // Blocked, with no modal object anywhere, a subtree runs only PreInput steps: one without any of its own
-    // is as quiet as long as it stays blocked.
-    const bool blockedHere = blocked && !modal;
+    // Blocked, a subtree that does not hold the modal object runs only PreInput steps (a dialog over a level
+    // blocks the whole level): one without any of its own is as quiet as long as it stays blocked and the
+    // modal object stays outside it.
+    const bool blockedHere = blocked && !HoldsModal(this, modal);
     if (blockedHere && inputQuietBlocked)
         return true;
     PreInput();

@@ -268,7 +268,7 @@ public:
     static constexpr uint8_t kOwnHandleInput = 2;
     uint8_t inputHooks = kOwnPreInput | kOwnHandleInput;
     bool inputQuiet = false;
-    // The same for a subtree walked blocked while no modal object is up (only PreInput steps run there).
+    // The same for a subtree walked blocked with no modal object in it (only PreInput steps run there).
     bool inputQuietBlocked = false;
 
 private:

@@ -471,3 +471,132 @@ TEST_F(SceneManagerTest, DestructionDeletesWaitingAttachmentsAndTheTree) {
 }
 
 } // namespace
+
+namespace {
+
+Strings* g_modalLog = nullptr;
+
+// Logs its input steps; plain objects have none and log nothing.
+class cModalProbe : public cGameObject {
+public:
+    using cGameObject::cGameObject;
+    void PreInput() override { g_modalLog->push_back("pre:" + name); }
+    bool HandleInput() override {
+        g_modalLog->push_back("input:" + name);
+        return blocks;
+    }
+    bool blocks = false;
+};
+
+// A button: an input step of its own, and no PreInput.
+class cClickOnly : public cGameObject {
+public:
+    using cGameObject::cGameObject;
+    bool HandleInput() override {
+        g_modalLog->push_back("input:" + name);
+        return blocks;
+    }
+    bool blocks = false;
+};
+
+// The input walk over the whole tree as the manager starts it: blocked from the root while a modal object is
+// up, whose own step runs and whose subtree is walked as its step says.
+void WalkInputOver(cGameObject* object, bool blocked, const cGameObject* modal, Strings& out) {
+    if (object->properties.justShown)
+        return;
+    auto* probe = dynamic_cast<cModalProbe*>(object);
+    auto* button = dynamic_cast<cClickOnly*>(object);
+    if (probe)
+        out.push_back("pre:" + probe->name);
+    if (!blocked || object == modal) {
+        if (probe || button)
+            out.push_back("input:" + object->name);
+        blocked = probe ? probe->blocks : button && button->blocks;
+    }
+    for (cGameObject* child : object->GetChildren())
+        if (child->properties.visible && child->properties.enabled)
+            WalkInputOver(child, blocked, modal, out);
+}
+
+} // namespace
+
+// A dialog over a level blocks the level, whose quiet subtrees the walk then passes by. Whatever changes
+// between the walks (another object made modal or no longer modal, a modal object hidden or shown with its
+// window, objects shown, hidden, made or re-parented), each walk steps what a walk over the whole tree steps:
+// an object that becomes the modal one inside a subtree passed by before is reached.
+TEST_F(SceneManagerTest, TheInputWalkUnderAModalObjectStepsWhatAWalkOverTheWholeTreeSteps) {
+    Strings log;
+    g_modalLog = &log;
+    cGameObject* root = manager->GetRoot();
+    std::vector<cGameObject*> all;
+    uint32_t seed = 5;
+    auto roll = [&seed](size_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<size_t>((seed >> 8) % n);
+    };
+    auto add = [&](cGameObject* parent) {
+        const std::string name = "o" + std::to_string(all.size());
+        const size_t kind = roll(6);
+        all.push_back(kind == 0   ? static_cast<cGameObject*>(new cModalProbe(name, parent))
+                      : kind == 1 ? static_cast<cGameObject*>(new cClickOnly(name, parent))
+                                  : new cGameObject(name, parent));
+    };
+    for (int i = 0; i < 60; ++i)
+        add(all.empty() || i % 6 == 0 ? root : all[roll(all.size())]);
+    auto below = [](cGameObject* object, cGameObject* top) {
+        for (cGameObject* at = object; at; at = at->GetParent())
+            if (at == top)
+                return true;
+        return false;
+    };
+    for (int round = 0; round < 400; ++round) {
+        for (int change = 0; change < 2; ++change) {
+            cGameObject* o = all[roll(all.size())];
+            switch (roll(8)) {
+            case 0:
+            case 1:
+                o->SetModal(roll(3) != 0);
+                break;
+            case 2:
+                o->SetVisible(roll(2) == 0);
+                break;
+            case 3:
+                o->properties.SetEnabled(roll(3) != 0);
+                break;
+            case 4:
+                add(o);
+                break;
+            case 5: {
+                cGameObject* to = all[roll(all.size())];
+                if (!below(to, o))
+                    o->node->SetParent(to, false);
+                break;
+            }
+            case 6:
+                if (auto* probe = dynamic_cast<cModalProbe*>(o))
+                    probe->blocks = !probe->blocks;
+                if (auto* button = dynamic_cast<cClickOnly*>(o))
+                    button->blocks = !button->blocks;
+                break;
+            default:
+                manager->Update(0.0f);
+                break;
+            }
+        }
+        manager->Update(0.0f);
+        // Looked for again, as each input pass does: a window shown or hidden since does not ask for it.
+        manager->inputModalKnown = false;
+        const cGameObject* modal = manager->GetInputModal();
+        Strings expected;
+        WalkInputOver(root, modal != nullptr, modal, expected);
+        for (int walk = 0; walk < 2; ++walk) {
+            log.clear();
+            manager->ProcessInput();
+            ASSERT_EQ(log, expected) << "round " << round << ", walk " << walk << ", modal "
+                                     << (modal ? modal->name : "none");
+        }
+    }
+    for (cGameObject* object : all)
+        object->SetModal(false);
+    g_modalLog = nullptr;
+}
