@@ -115,6 +115,7 @@ void cGameObjectNode::SetParent(cGameObject* newParent, bool keepWorld) {
         if (target->inputChildrenValid)
             target->inputChildren.push_back(owner);
         target->children.push_back(owner);
+        newParent->hasParts = 1;
         transform.parent = &newParent->transform;
     }
     if (keepWorld)
@@ -691,4 +692,6 @@ void cGameObject::SetVisual(cObjectVisual* newVisual) {
         return;
     delete visual;
     visual = newVisual;
+    if (newVisual)
+        hasParts = 1;
 }
