@@ -1,8 +1,8 @@
 // One frame of walking: 500 walkers, each on a path of 100 points, advanced by `cHumanController::Update`
 // through their parent's update, against the same arithmetic in a plain loop over plain records (the step
 // along the path, the point found stretch by stretch from the one each walker found last frame, its
-// translation written as the world matrix). Both start at the same spread of distances and are wound back together, so neither reaches its
-// end. Prints the ratio (goal <= 1.5).
+// translation written as the world matrix, the test for the path's end). Both start at the same spread of
+// distances and are wound back together, so neither reaches its end. Prints the ratio (goal <= 1.5).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -36,6 +36,9 @@ struct sPlainWalker {
     // The point found last frame: the search starts there unless the walker went back before it.
     size_t segment = 0;
     std::vector<sPlainPoint> points;
+    // The last point's end, and whether the walker got there.
+    float length = 0.0f;
+    bool arrived = false;
     cMatrix world;
 };
 
@@ -66,6 +69,7 @@ struct sSetup {
                 const sPathPoint& added = walker->path.GetPoints().back();
                 twin.points.push_back({added.x, added.y, added.z, added.start, added.end});
             }
+            twin.length = twin.points.back().end;
             walker->distance = twin.distance = StartDistance(i);
             walker->speed = kSpeed;
             walkers.push_back(walker);
@@ -78,7 +82,8 @@ sSetup& Setup() {
     return setup;
 }
 
-// The plain loop: the same step, lookup and interpolation as the walker's, and the same matrix written.
+// The plain loop: the same step, lookup and interpolation as the walker's, the same matrix written and the
+// same test for the end.
 void PlainFrame(std::vector<sPlainWalker>& walkers, float dt) {
     for (sPlainWalker& w : walkers) {
         w.distance += w.speed * dt;
@@ -101,6 +106,8 @@ void PlainFrame(std::vector<sPlainWalker>& walkers, float dt) {
             break;
         }
         w.world.Translation(cVector3d(x, y, cHumanController::kDepth));
+        if (w.distance >= w.length && !points.empty())
+            w.arrived = true;
         benchmark::DoNotOptimize(w.world);
     }
 }

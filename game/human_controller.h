@@ -42,12 +42,14 @@ public:
     static const std::vector<cHumanController*>& GetAll();
     static void ClearAll();
 
-    float distance = 0.0f;
-    cPath path{false};
+    // What a frame's step reads, together: the cursor on a cache line of its own, then the walk's numbers
+    // beside the path's.
     // The stretch found last frame: the next frame's point comes from it while the walker stays on it.
-    sPathCursor cursor;
+    alignas(64) sPathCursor cursor;
+    float distance = 0.0f;
     float speed = 100.0f;
     bool moving = true;
     // Walkers vanish on arrival unless a kind keeps them.
     bool visibleAfterArrival = false;
+    cPath path{false};
 };

@@ -25,9 +25,6 @@ struct sPathPoint {
 // so that a step that stays on the stretch reads none of the path's points. Any value is safe: numbers taken
 // from other points than the path's current ones are not used.
 struct sPathCursor {
-    size_t segment = 0;
-    // The point after the stretch, or the stretch's own point at the path's end: asked for ahead of time.
-    size_t ahead = 0;
     // The path's revision the numbers were taken at (0: none taken).
     uint64_t revision = 0;
     float start = 0.0f;
@@ -39,6 +36,9 @@ struct sPathCursor {
     cVector3d delta;
     // The stretch is one point (the path's first, or too short to divide by): from is that point.
     bool fixed = false;
+    size_t segment = 0;
+    // The point after the stretch, or the stretch's own point at the path's end: asked for ahead of time.
+    size_t ahead = 0;
 };
 
 class cPath {

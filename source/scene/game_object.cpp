@@ -131,6 +131,7 @@ void cGameObjectNode::SetParent(cGameObject* newParent, bool keepWorld) {
         target->children.push_back(owner);
         target->childFlags.push_back(static_cast<uint8_t>((owner->properties.visible ? kChildShown : 0) |
                                                           (owner->deletePending ? kChildDeleting : 0)));
+        newParent->hasParts = 1;
         transform.parent = &newParent->transform;
     }
     if (keepWorld)
@@ -736,4 +737,6 @@ void cGameObject::SetVisual(cObjectVisual* newVisual) {
         return;
     delete visual;
     visual = newVisual;
+    if (newVisual)
+        hasParts = 1;
 }

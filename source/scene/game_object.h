@@ -185,11 +185,11 @@ public:
     // camera is carried by reference through the whole walk: a camera object replaces it for everything
     // collected after it.
     virtual void CollectDrawItems(tDrawList& list, cCamera*& camera);
-    // Inline, so that a type's update that starts with this one spares the call for an object with no visual,
-    // motion player or children, as walkers are.
+    // Inline, so that a type's update that starts with this one spares the call for an object that never had
+    // a visual, a motion player or children, as walkers in the open are.
     virtual void Update(float dt) {
         properties.justShown = false;
-        if (visual || motions->player || !node->children.empty())
+        if (hasParts)
             UpdateParts(dt);
     }
     // Draws the subtree in tree order, without sorting or lights.
@@ -250,6 +250,9 @@ public:
     uint8_t drawWithoutVisual = 0;
     // Lighting is on while this object is drawn (when the frame started with lighting on).
     bool lightReceiver = false;
+    // Set once the object is given a visual, a motion player or a child, and never cleared: until then its
+    // update has nothing of theirs to step, and reads none of them to learn so.
+    uint8_t hasParts = 0;
     cObjectVisual* visual = nullptr;
     cObjectAnimations* animations;
     cObjectMotions* motions;

@@ -43,6 +43,7 @@ void cObjectMotions::SetMotion(const std::string& motionName) {
     cMotionPlayer* created = new cMotionPlayer(&owner->transform, cResourceRef<cMotionResource>(motionName));
     delete player;
     player = created;
+    owner->hasParts = 1;
 }
 
 void cObjectMotions::PlayMotion(const std::string& clipName) {
