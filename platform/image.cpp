@@ -423,9 +423,7 @@ bool ConvertImage(const sImage& source, eGpuFormat format, sImage& converted, st
     return true;
 }
 
-bool LoadImage(const void* data, size_t size, eGpuFormat format, sImage& image, sImageInfo* info,
-               std::string* error) {
-    sImage decoded;
+void ReserveForLoad(const void* data, size_t size, eGpuFormat format, sImage& image) {
     // A picture decoded as A8R8G8B8 and kept so is decoded into a buffer with room for its padded size,
     // which it is then padded in: one buffer from the decoder to the texture.
     sImageInfo probed;
@@ -437,8 +435,16 @@ bool LoadImage(const void* data, size_t size, eGpuFormat format, sImage& image, 
         header.format = probed.format;
         uint32_t width = 0, height = 0;
         if (PaddedSize(header, width, height, nullptr))
-            decoded.pixels.reserve(size_t(GetFormatPitch(probed.format, width)) * GetFormatRows(probed.format, height));
+            image.pixels.reserve(size_t(GetFormatPitch(probed.format, width)) * GetFormatRows(probed.format, height));
     }
+}
+
+bool LoadImage(const void* data, size_t size, eGpuFormat format, sImage& image, sImageInfo* info,
+               std::string* error) {
+    // The room a caller made in the image is where the picture goes.
+    sImage decoded;
+    decoded.pixels.swap(image.pixels);
+    ReserveForLoad(data, size, format, decoded);
     if (!DecodeImage(data, size, decoded, info, error))
         return false;
     eGpuFormat target = format == eGpuFormat::Unknown ? decoded.format : format;

@@ -69,6 +69,9 @@ bool ConvertImage(const sImage& source, eGpuFormat format, sImage& converted, st
 // keeps the decoded one). info receives the file's own kind and size.
 bool LoadImage(const void* data, size_t size, eGpuFormat format, sImage& image, sImageInfo* info = nullptr,
                std::string* error = nullptr);
+// Makes room in the image's pixels for what LoadImage decodes there, where that is one buffer (pictures that
+// stay A8R8G8B8, padded): the memory then comes from the calling thread, whichever thread decodes.
+void ReserveForLoad(const void* data, size_t size, eGpuFormat format, sImage& image);
 
 // Pixels of any format as 32-bit ARGB values, rows top first.
 bool ImageToArgb(const sImage& image, std::vector<uint32_t>& argb, std::string* error = nullptr);

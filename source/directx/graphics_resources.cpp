@@ -67,7 +67,11 @@ bool cTextureResource::DecodeAhead(std::unique_ptr<cMemoryStream>& bytes) {
         data ? cTexture::ChooseFormat(data + position, bytes->GetSize() - position, PF_NONE, error) : PF_NONE;
     if (format == PF_NONE)
         return false;
-    std::shared_ptr<sTextureDecodeJob> job = scope->Start(this, bytes, format);
+    // The picture's memory is taken here: a worker's own allocator would keep what it once held, and the
+    // process would grow with every level.
+    sDecodedImage ready;
+    platform::ReserveForLoad(data + position, bytes->GetSize() - position, ToGpuFormat(format), ready.picture);
+    std::shared_ptr<sTextureDecodeJob> job = scope->Start(this, bytes, format, std::move(ready));
     if (!job)
         return false;
     std::lock_guard<std::mutex> lock(m_decodeLock);

@@ -113,12 +113,13 @@ cTextureDecodeScope* cTextureDecodeScope::Current() {
 
 std::shared_ptr<sTextureDecodeJob> cTextureDecodeScope::Start(cTextureResource* resource,
                                                               std::unique_ptr<cMemoryStream>& bytes,
-                                                              ePixelFormat format) {
+                                                              ePixelFormat format, sDecodedImage ready) {
     sWorkers& pool = Workers();
     if (!bytes || EnsureWorkers(pool) == 0)
         return nullptr;
     auto job = std::make_shared<sTextureDecodeJob>();
     job->bytes = std::move(bytes);
+    job->decoded = std::move(ready);
     job->decoded.format = format;
     {
         std::lock_guard<std::mutex> hold(pool.lock);

@@ -32,9 +32,10 @@ public:
     // The innermost scope of the calling thread, or null.
     static cTextureDecodeScope* Current();
     // Hands the bytes (their format chosen) to the workers for the resource, which the scope will finish;
-    // null, the bytes left where they were, when there are no workers to take them.
-    std::shared_ptr<sTextureDecodeJob> Start(cTextureResource* resource,
-                                             std::unique_ptr<cMemoryStream>& bytes, ePixelFormat format);
+    // null, the bytes left where they were, when there are no workers to take them. The picture is decoded
+    // into ready's memory where it has the room.
+    std::shared_ptr<sTextureDecodeJob> Start(cTextureResource* resource, std::unique_ptr<cMemoryStream>& bytes,
+                                             ePixelFormat format, sDecodedImage ready = sDecodedImage());
     // The decode done: waits for the worker that has it, or decodes it here when none has started it.
     static void Wait(sTextureDecodeJob& job);
 

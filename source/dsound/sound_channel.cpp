@@ -84,7 +84,8 @@ void cSoundChannel::Refill() {
         played += consumed;
     }
     uint32_t queued = consumed > m_queuedBytes ? 0 : m_queuedBytes - consumed;
-    // Written up to the fill target ahead of the play cursor: the whole buffer, but for a start's lead.
+    // Written up to the fill target ahead of the play cursor: the whole buffer, but for a looping sound (its
+    // start's lead, then a little more than the sound thread's steps take).
     uint32_t position = m_queuedBytes == 0 ? m_lastPlayCursor : (play + queued) % m_bufferSize;
     uint32_t target = std::max(queued, std::min(m_fillTarget, m_bufferSize));
     uint32_t left = target - queued;
@@ -199,6 +200,10 @@ void cSoundChannel::Start(bool fadeIn) {
         }
     }
     m_fillTarget = std::numeric_limits<uint32_t>::max();
+    if (m_decodeState.loop && format && m_buffer) {
+        const uint32_t ahead = static_cast<uint32_t>(format->avgBytesPerSec * kFillAheadSeconds);
+        m_fillTarget = std::max<uint32_t>(format->blockAlign, ahead - ahead % format->blockAlign);
+    }
     if (m_decodeState.loop && fadeIn) {
         ApplyVolume(0.0f);
         m_fadeTimer = kFadeInSeconds;

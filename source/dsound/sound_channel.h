@@ -25,6 +25,9 @@ public:
     // What a looping sound's start decodes before it plays; the sound thread (a step every 200 ms) decodes
     // the rest of the ring.
     static constexpr float kStartLeadSeconds = 0.6f;
+    // What a looping sound keeps decoded ahead of its play cursor afterwards: each step decodes about what
+    // played since the last (0.2 s), rather than the rest of the ring at once in one step.
+    static constexpr float kFillAheadSeconds = 1.2f;
 
     // Takes the resource's decoder and one reference of the resource, and a buffer in the decoder's
     // format. A channel that got no buffer is deleted by its creator.

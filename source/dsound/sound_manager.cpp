@@ -115,8 +115,9 @@ cSoundChannel* cSoundManager::Play(cSoundResource* sound, bool isMusic) {
 void cSoundManager::PlayMusic(cSoundResource* music) {
     if (!music)
         return;
-    cCriticalSectionLock lock(m_device.GetLock());
+    // A sound's first use reads and probes its bytes, which may log: not under the device's lock.
     cSoundDecoder* key = music->GetDecoder();
+    cCriticalSectionLock lock(m_device.GetLock());
     for (cSoundChannel* channel : m_musicChannels) {
         if (channel->GetSoundKey() != key)
             continue;

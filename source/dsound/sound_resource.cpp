@@ -11,21 +11,32 @@ cSoundResource::~cSoundResource() {
 }
 
 bool cSoundResource::Load() {
-    std::lock_guard<std::mutex> lock(m_decoderLock);
-    m_loaded = true;
-    m_probed = false;
-    if (GetFile().GetSize() > 0)
-        return true;
-    m_probed = true;
+    {
+        std::lock_guard<std::mutex> lock(m_decoderLock);
+        m_loaded = true;
+        m_probed = false;
+        if (GetFile().GetSize() > 0)
+            return true;
+        m_probed = true;
+    }
     ZT_LOG(1, "sound %s: no decoder accepts its bytes", GetName());
     return false;
 }
 
 cSoundDecoder* cSoundResource::GetDecoder() {
-    std::lock_guard<std::mutex> lock(m_decoderLock);
-    if (!m_loaded || m_probed)
-        return m_decoder;
-    m_probed = true;
+    {
+        std::lock_guard<std::mutex> lock(m_decoderLock);
+        if (!m_loaded || m_probed)
+            return m_decoder;
+    }
+    // One probe at a time (the file opens its stream once), under a lock of its own: the probes log, and the
+    // log's lock must never be taken under the decoder's, which a channel takes under the device's.
+    std::lock_guard<std::mutex> probing(m_probeLock);
+    {
+        std::lock_guard<std::mutex> lock(m_decoderLock);
+        if (!m_loaded || m_probed)
+            return m_decoder;
+    }
     cResourceFile& file = GetFile();
     cStream* source = nullptr;
     if (!file.GetMethod().empty()) {
@@ -43,12 +54,18 @@ cSoundDecoder* cSoundResource::GetDecoder() {
             source = new cSubStream(stream.Get(), 0, stream->GetSize());
     }
     cSoundDecoder* decoder = source ? ProbeDecoder(source) : nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_decoderLock);
+        if (!m_loaded) {
+            delete decoder; // unloaded meanwhile
+            return nullptr;
+        }
+        m_probed = true;
+        m_decoder = decoder;
+    }
     if (!decoder)
         ZT_LOG(1, "sound %s: no decoder accepts its bytes", GetName());
-    if (m_decoder != decoder)
-        delete m_decoder;
-    m_decoder = decoder;
-    return m_decoder;
+    return decoder;
 }
 
 bool cSoundResource::Unload() {

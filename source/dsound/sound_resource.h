@@ -30,12 +30,13 @@ public:
 
     // The decoder, which is also the sound's key; null while not loaded or when no probe accepted it. The
     // first call of a load reads and probes the bytes (logging when no decoder accepts them), on whichever
-    // thread asks first.
+    // thread asks first: call it first where no lock that the log may wait for is held.
     cSoundDecoder* GetDecoder();
     bool IsLoaded() const { return m_loaded; }
 
 private:
-    std::mutex m_decoderLock; // the first GetDecoder may race another thread's
+    std::mutex m_probeLock; // the first GetDecoder may race another thread's
+    std::mutex m_decoderLock; // the flags and the decoder
     bool m_loaded = false;
     bool m_probed = false;
     cSoundDecoder* m_decoder = nullptr;

@@ -337,8 +337,8 @@ TEST_F(SoundManagerTest, AnOggEffectSetsUpItsDecoderAtItsFirstPlayAndSoundsAsIts
 }
 
 TEST_F(SoundManagerTest, MusicStartsOnALeadAndTheSoundThreadDecodesTheRestInTime) {
-    // A looping sound's start decodes only its lead; the sound thread's steps decode the rest of the ring
-    // before the play cursor gets there. What comes out is the music, sample for sample, without a gap,
+    // A looping sound's start decodes only its lead; the sound thread's steps decode the rest, a little
+    // ahead of the play cursor. What comes out is the music, sample for sample, without a gap,
     // over more than the ring's length and across the loop.
     MakeManager();
     const int frames = 44100 * 2 + 777;
@@ -354,9 +354,13 @@ TEST_F(SoundManagerTest, MusicStartsOnALeadAndTheSoundThreadDecodesTheRestInTime
     // The start decoded the lead; the rest of the ring is silence until the thread's first step.
     const uint32_t lead = static_cast<uint32_t>(176400 * cSoundChannel::kStartLeadSeconds);
     EXPECT_EQ(channel->GetQueuedBytes(), lead - lead % 4);
+    // Each step then keeps a little more than a step's worth decoded ahead, never the whole ring at once:
+    // the first decodes 0.6 s more, the next ones what played since.
+    const uint32_t ahead = static_cast<uint32_t>(176400 * cSoundChannel::kFillAheadSeconds);
     for (int step = 0; step < 25; ++step) {
         headless::AdvanceAudioMs(200);
         Step(200);
+        EXPECT_EQ(channel->GetQueuedBytes(), ahead - ahead % 4) << step;
     }
     std::vector<int16_t> out = headless::GetAudioOutput();
     ASSERT_EQ(out.size(), 44100u * 5 * 2);
