@@ -518,7 +518,6 @@ void WalkInputOver(cGameObject* object, bool blocked, const cGameObject* modal, 
             WalkInputOver(child, blocked, modal, out);
 }
 
-} // namespace
 
 // A dialog over a level blocks the level, whose quiet subtrees the walk then passes by. Whatever changes
 // between the walks (another object made modal or no longer modal, a modal object hidden or shown with its
@@ -600,3 +599,5 @@ TEST_F(SceneManagerTest, TheInputWalkUnderAModalObjectStepsWhatAWalkOverTheWhole
         object->SetModal(false);
     g_modalLog = nullptr;
 }
+
+} // namespace
