@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "game/game.h"
 #include "game/run_game.h"
@@ -21,6 +22,8 @@
 #include "platform/platform.h"
 #include "source/dsound/sound_manager.h"
 #include "source/profile_manager.h"
+#include "source/windows/dialog_manager.h"
+#include "source/windows/global_panel.h"
 #include "source/windows/level_map.h"
 #include "source/windows/main_menu.h"
 
@@ -53,6 +56,53 @@ inline void Frame() {
 inline void Frames(int count) {
     for (int i = 0; i < count; ++i)
         Frame();
+}
+
+// A new player's way from the main menu to where a level is entered: the welcome the story shows a new profile
+// read and closed (its dialog, then its document), the menu's start taken to the map, and the map gone as it goes
+// when an island is chosen. Else the welcome document stays up over the level as a modal window, and the menu
+// stays shown beside it: a level no player sees. False when a step does not come within a minute of frames.
+inline bool LeaveTheMenu() {
+    cGame* game = Game();
+    bool welcomed = false;
+    for (int i = 0; i < 1800 && !welcomed; ++i) {
+        Frame();
+        cDialogManager* dialogs = cDialogManager::Peek();
+        if (!dialogs)
+            continue;
+        // Hiding a window calls the script that may open the next one: a copy of the list is walked.
+        const std::vector<cGameWindow*> open = dialogs->GetOpenWindows();
+        for (cGameWindow* window : open) {
+            if (!window->IsUp() || window->GetState() != cGameWindow::kWorking)
+                continue;
+            welcomed = welcomed || window->name == "document_welcome";
+            window->Hide();
+        }
+    }
+    cLevelMap* map = game->levelMap.load();
+    cMainMenuScreen* menu = game->mainMenu.load();
+    if (!welcomed || !map || !menu) {
+        std::fprintf(stderr, "the welcome never came\n");
+        return false;
+    }
+    game->OnGame(nullptr);
+    for (int i = 0; i < 1800 && map->GetState() != cGameWindow::kWorking; ++i)
+        Frame();
+    // As a click on an island: the global panel goes at once, the map when its zoom has played.
+    cGlobalPanel* global = game->globalPanel.load();
+    if (global && global->properties.visible)
+        global->Hide();
+    map->Hide();
+    const auto shown = [map, menu, global] {
+        return map->properties.visible || menu->properties.visible || (global && global->properties.visible);
+    };
+    for (int i = 0; i < 1800 && shown(); ++i)
+        Frame();
+    if (shown()) {
+        std::fprintf(stderr, "the menu or the map never went\n");
+        return false;
+    }
+    return true;
 }
 
 inline std::function<bool()>& ReadyHook() {

@@ -268,6 +268,9 @@ void PrintTiles(const char* what, size_t tiles) {
 }
 
 bool Prepare(bool tiled) {
+    // The level as a player has it: the welcome read, the menu and the map gone.
+    if (!bundled_game::LeaveTheMenu())
+        return false;
     cGameLevel* level = Game()->RunLevel(kLevel);
     if (!level || !StartLevel(level))
         return false;
@@ -277,6 +280,12 @@ bool Prepare(bool tiled) {
     BuildEverything(g_tiles[0]);
     // A minute of play: the walkers spread out over their ways.
     PlayWalking(60 * 30, 1);
+    // What the frame has up beside the level: no menu, no map, no story window.
+    std::printf("shown below the camera:");
+    for (cGameObject* child : cGameObjectManager::Instance()->GetCamera()->GetChildren())
+        if (child->properties.visible && !child->deletePending)
+            std::printf(" %s", child->name.c_str());
+    std::printf("\n");
     std::printf("Palm Cove full: %d buildings (%zu hotels), %d passers-by, %d tourists walking\n",
                 g_tiles[0].buildings, g_tiles[0].hotels.size(), CountChildren(g_tiles[0], "walker"),
                 CountTourists(g_tiles[0]));

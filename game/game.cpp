@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <initializer_list>
+#include <vector>
 
 #include "game/building_manager.h"
 #include "game/game_level.h"
@@ -255,7 +255,7 @@ namespace {
 // coming or going, a zoom, a card turning, a text fading) or particles. Looping clips are the screens'
 // slow decoration (a pulsing title, a glowing island) and look the same at the still rate. The frozen
 // subtrees are left out.
-bool PlaysOnce(const cGameObject* object, std::initializer_list<const cGameObject*> frozen) {
+bool PlaysOnce(const cGameObject* object, const std::vector<const cGameObject*>& frozen) {
     if (std::find(frozen.begin(), frozen.end(), object) != frozen.end())
         return false;
     const cMotionPlayer* player = object->motions->player;
@@ -285,9 +285,15 @@ cWin32Application::ePictureMotion cGame::GetPictureMotion() {
         // its buildings rise and fall and the panel's income clock runs round and round, all at a steady
         // pace. Windows over it (a story's dialog, the transition) are lively. The pause window holds the
         // level and the panel under it: then they stand still.
+        // Every level keeps that pace, not only the current one: a restart keeps the old level shown beside
+        // the new one until the transition has come, and walking it would only find its walkers.
+        std::vector<const cGameObject*> steady{level, panel};
+        for (const cGameObject* child : cGameObjectManager::Instance()->GetCamera()->GetChildren())
+            if (dynamic_cast<const cGameLevel*>(child))
+                steady.push_back(child);
         if (!panel || !panel->inGameOptions || !panel->inGameOptions->properties.visible)
-            return PlaysOnce(root, {level, panel}) ? eMotion::Lively : eMotion::Steady;
-        const bool once = PlaysOnce(root, {level, panel}) || PlaysOnce(panel->inGameOptions, {});
+            return PlaysOnce(root, steady) ? eMotion::Lively : eMotion::Steady;
+        const bool once = PlaysOnce(root, steady) || PlaysOnce(panel->inGameOptions, {});
         return once ? eMotion::Lively : eMotion::Still;
     }
     return PlaysOnce(root, {}) ? eMotion::Lively : eMotion::Still;

@@ -661,7 +661,7 @@ void cGameLevel::Update(float rawDt) {
     passerTimer -= rawDt;
     if (passerTimer < 0.0f) {
         passerTimer = 2.0f;
-        if (cMoveController::GetCount() < kMaxPassersBy)
+        if (cMoveController::GetCount(this) < kMaxPassersBy)
             new cMoveController("walker", this);
     }
     UpdateStartSequence(rawDt);

@@ -40,7 +40,7 @@ template <class F> void ForEachRepairable(cGameLevel* level, F visit) {
     if (!level)
         return;
     // Breaking one plays its sound and may reach a script: walk a copy.
-    for (cRepairableBuilding* building : cRepairableBuilding::GetInstancesOn(level->grid))
+    for (cRepairableBuilding* building : cRepairableBuilding::GetInstancesOn(level, level->grid))
         visit(building);
 }
 

@@ -1,6 +1,7 @@
 #include "game/move_controller.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "game/cell_grid.h"
 #include "game/game_level.h"
@@ -12,15 +13,21 @@
 
 namespace {
 
-int32_t g_passersBy = 0;
+// The passers-by of each level (their parent when made): a restart keeps the old level going beside the new one
+// until the transition, and each level keeps to its own limit. A level's entry goes with its last passer-by.
+std::unordered_map<const cGameObject*, int32_t>& Counts() {
+    static std::unordered_map<const cGameObject*, int32_t> counts;
+    return counts;
+}
 
 const char* const kDirectionPaths[5] = {"parent/up", "parent/left", "parent/right", "parent/down",
                                         "parent/stand"};
 
 } // namespace
 
-cMoveController::cMoveController(const std::string& name, cGameObject* parent) : cHumanController(name, parent) {
-    ++g_passersBy;
+cMoveController::cMoveController(const std::string& name, cGameObject* parent)
+    : cHumanController(name, parent), m_countedIn(parent) {
+    ++Counts()[m_countedIn];
     const std::string sceneName = FigureScene(Random() % kFigureCount);
     cResourceRef<cSceneResource> scene(sceneName);
     if (scene && scene->GetRoot())
@@ -43,11 +50,14 @@ cMoveController::cMoveController(const std::string& name, cGameObject* parent) :
 }
 
 cMoveController::~cMoveController() {
-    --g_passersBy;
+    auto found = Counts().find(m_countedIn);
+    if (found != Counts().end() && --found->second <= 0)
+        Counts().erase(found);
 }
 
-int32_t cMoveController::GetCount() {
-    return g_passersBy;
+int32_t cMoveController::GetCount(const cGameObject* level) {
+    auto found = Counts().find(level);
+    return found == Counts().end() ? 0 : found->second;
 }
 
 std::string cMoveController::FigureScene(int32_t index) {

@@ -22,8 +22,8 @@ public:
     cMoveController(const std::string& name, cGameObject* parent);
     ~cMoveController() override;
 
-    // Passers-by alive now.
-    static int32_t GetCount();
+    // Passers-by of that level alive now.
+    static int32_t GetCount(const cGameObject* level);
     // The figures a passer-by wears: the scenes "human_1" to "human_<kFigureCount>".
     static constexpr int32_t kFigureCount = 5;
     static std::string FigureScene(int32_t index);
@@ -49,4 +49,7 @@ public:
 
 private:
     void PlanRoute();
+
+    // The level it counts in: its parent when made.
+    const cGameObject* m_countedIn;
 };

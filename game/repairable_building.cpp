@@ -1,6 +1,7 @@
 #include "game/repairable_building.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "game/building_manager.h"
@@ -18,9 +19,12 @@
 
 namespace {
 
-std::vector<cRepairableBuilding*>& Instances() {
-    static std::vector<cRepairableBuilding*> instances;
-    return instances;
+// The repairable buildings of each level: a restart keeps the old level going beside the new one until the
+// transition, and each level's warning and breakdowns take only its own. A level's entry goes with its last
+// building.
+std::unordered_map<const cGameObject*, std::vector<cRepairableBuilding*>>& Registry() {
+    static std::unordered_map<const cGameObject*, std::vector<cRepairableBuilding*>> registry;
+    return registry;
 }
 
 } // namespace
@@ -51,25 +55,33 @@ cRepairableBuilding::cRepairableBuilding(const std::string& name, cGameObject* l
     } else if (scene && scene->GetRoot()) {
         ZT_LOG(1, "The repair sign has no child \"repair\": building \"%s\" shows no repair popup", name.c_str());
     }
-    Instances().push_back(this);
+    Registry()[cBuilding::level].push_back(this);
 }
 
 cRepairableBuilding::~cRepairableBuilding() {
-    std::vector<cRepairableBuilding*>& instances = Instances();
+    auto found = Registry().find(cBuilding::level);
+    if (found == Registry().end())
+        return;
+    std::vector<cRepairableBuilding*>& instances = found->second;
     instances.erase(std::remove(instances.begin(), instances.end(), this), instances.end());
+    if (instances.empty())
+        Registry().erase(found);
 }
 
-const std::vector<cRepairableBuilding*>& cRepairableBuilding::GetInstances() {
-    return Instances();
+const std::vector<cRepairableBuilding*>& cRepairableBuilding::GetInstances(const cGameObject* level) {
+    static const std::vector<cRepairableBuilding*> kNone;
+    auto found = Registry().find(level);
+    return found == Registry().end() ? kNone : found->second;
 }
 
-std::vector<cRepairableBuilding*> cRepairableBuilding::GetInstancesOn(const cCellGrid& grid) {
+std::vector<cRepairableBuilding*> cRepairableBuilding::GetInstancesOn(const cGameObject* level,
+                                                                      const cCellGrid& grid) {
     std::vector<cRepairableBuilding*> standing;
     // A set of the grid's objects: looking each building up in the list grows with the square of their
     // number.
     const std::vector<cMapObject*>& objects = grid.GetObjects();
     const std::unordered_set<const cMapObject*> onGrid(objects.begin(), objects.end());
-    for (cRepairableBuilding* building : Instances())
+    for (cRepairableBuilding* building : GetInstances(level))
         if (!building->deletePending && !building->demolished && onGrid.count(building))
             standing.push_back(building);
     return standing;

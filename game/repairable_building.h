@@ -23,11 +23,11 @@ public:
     cRepairableBuilding(const std::string& name, cGameObject* level);
     ~cRepairableBuilding() override;
 
-    // The live repairable buildings in creation order. Main thread only.
-    static const std::vector<cRepairableBuilding*>& GetInstances();
-    // Those of the list that stand on the grid now, in creation order: one taken off the grid (sold off,
-    // demolished) or waiting to be deleted is left out.
-    static std::vector<cRepairableBuilding*> GetInstancesOn(const cCellGrid& grid);
+    // The live repairable buildings of that level in creation order. Main thread only.
+    static const std::vector<cRepairableBuilding*>& GetInstances(const cGameObject* level);
+    // Those of the level's list that stand on the grid now, in creation order: one taken off the grid (sold
+    // off, demolished) or waiting to be deleted is left out.
+    static std::vector<cRepairableBuilding*> GetInstancesOn(const cGameObject* level, const cCellGrid& grid);
 
     void BindChildren() override;
     // Protection timer, sign, the repair popup's figure, the base and the frame's income.

@@ -326,7 +326,7 @@ private:
         if (walking != m_walking)
             std::printf("level: walking %zu\n", walking);
         m_walking = walking;
-        const int32_t passers = cGameLevel::GetCurrent() ? cMoveController::GetCount() : 0;
+        const int32_t passers = cMoveController::GetCount(cGameLevel::GetCurrent());
         if (passers != m_passersBy)
             std::printf("level: passers-by %d\n", passers);
         m_passersBy = passers;

@@ -283,7 +283,7 @@ void cGameHud::UpdateWarning() {
         if (hotel->owned)
             freePlaces += hotel->FreePlaces();
     bool on = freePlaces > int64_t{rating} - tourists;
-    for (const cRepairableBuilding* building : cRepairableBuilding::GetInstances())
+    for (const cRepairableBuilding* building : cRepairableBuilding::GetInstances(cGameLevel::GetCurrent()))
         on = on || building->IsBroken();
     if (on == warningShown)
         return;

@@ -412,7 +412,7 @@ TEST_F(BundledLevelReads, APassersByFigureIsReadOnceWhileItsLevelRuns) {
     int fewest = cGameLevel::kMaxPassersBy, passersBy = 0, wasAlive = 0;
     for (int i = 0; i < 4 * 1200; ++i) {
         Step(0.25f);
-        const int alive = cMoveController::GetCount();
+        const int alive = cMoveController::GetCount(level);
         passersBy += std::max(0, alive - wasAlive);
         wasAlive = alive;
         fewest = std::min(fewest, alive);

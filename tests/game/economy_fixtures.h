@@ -110,7 +110,7 @@ protected:
             ledger->moneyAtEnd = state->money;
             ledger->perCycle = panel->hud.incomePerCycle;
             int broken = 0, places = 0;
-            for (cRepairableBuilding* building : cRepairableBuilding::GetInstances())
+            for (cRepairableBuilding* building : cRepairableBuilding::GetInstances(level))
                 broken += building->owned && building->IsBroken();
             for (cHotel* hotel : cHotel::GetInstances(level))
                 places += hotel->owned && hotel->TakesGuests() ? hotel->capacity : 0;
@@ -162,7 +162,7 @@ protected:
             // Then a broken building: repaired when the materials do, else a batch bought.
             cGameState* state = cGameState::GetCurrent();
             if (!target) {
-                for (cRepairableBuilding* building : cRepairableBuilding::GetInstances()) {
+                for (cRepairableBuilding* building : cRepairableBuilding::GetInstances(level)) {
                     if (!building->owned || !building->IsBroken() || building->progress)
                         continue;
                     if (state->materials >= building->repairMaterials) {

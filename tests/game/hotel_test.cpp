@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/level_script.h"
+#include "game/move_controller.h"
 #include "game/tourist.h"
 #include "source/scene/object_handles.h"
 #include "source/windows/building_info_window.h"
@@ -367,6 +368,51 @@ TEST_F(HotelTest, ARestartedLevelFillsCountsAndOffersOnlyItsOwnHotelsWhileTheOld
     EXPECT_EQ(WaitingText(), "2");
     EXPECT_EQ(shop->touristsInRange, 4) << "the shop counts its own level's guests only";
     EXPECT_EQ(Eval(Lua(), "get_param('max_tourist')"), "4") << "the script counts its own level's hotel places";
+}
+
+// While a restart's old level goes, the new one has its own passers-by and its own warning: the old level's
+// passers-by, as many as a level lets walk, keep none from coming to the new one, and the old level's broken
+// hotel lights no warning over the new one.
+TEST_F(HotelTest, ARestartedLevelHasItsOwnPassersByAndWarningWhileTheOldOneGoes) {
+    cGameLevel* old = Island();
+    ASSERT_NE(old, nullptr);
+    StopArrivals(old);
+    old->passerTimer = 1000.0f;
+    cHotel* broken = PlaceHotel(old, 2 * kWidth + 2);
+    ASSERT_NE(broken, nullptr);
+    const auto passersBy = [](cGameLevel* of) {
+        int count = 0;
+        for (cGameObject* child : of->GetChildren())
+            count += dynamic_cast<cMoveController*>(child) != nullptr && !child->deletePending;
+        return count;
+    };
+    while (passersBy(old) < cGameLevel::kMaxPassersBy)
+        new cMoveController("walker", old);
+
+    auto* level = new cGameLevel("isle", map->GetLevelDesc("isle"));
+    level->Show();
+    manager->PostAttach(level, manager->GetCamera(), tObjectHandler());
+    Play(level);
+    ASSERT_EQ(level->GetState(), cGameWindow::kWorking);
+    ASSERT_EQ(old->GetParent(), manager->GetCamera()) << "the old level is still there";
+    StopArrivals(level);
+    for (int i = 0; i < 3; ++i)
+        level->grid.PlaceRoad(6 * kWidth + i);
+    level->workPlaces = {sCellRect{0, 6, 1, 7}};
+    panel->hud.rating = 0;
+    panel->hud.tourists = 0;
+
+    // The old level's hotel breaks down now: the panel weighs its warning again.
+    broken->Break();
+    ASSERT_TRUE(broken->IsBroken());
+    const int before = passersBy(level);
+    level->passerTimer = 0.0f;
+    Step(1.0f / 60.0f);
+    EXPECT_EQ(passersBy(level), before + 1) << "the new level's first passer-by comes";
+    EXPECT_EQ(cMoveController::GetCount(level), before + 1);
+    EXPECT_EQ(cMoveController::GetCount(old), cGameLevel::kMaxPassersBy);
+    EXPECT_FALSE(panel->hud.warningShown) << "the old level's broken hotel is not the new level's";
+    EXPECT_EQ(old->GetParent(), manager->GetCamera()) << "the old level was there all the while";
 }
 
 TEST_F(HotelTest, TheWarningCountsThePlacesNeitherTakenNorPromisedOfOwnedHotels) {

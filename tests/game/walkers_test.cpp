@@ -181,21 +181,21 @@ TEST_F(WalkersTest, TheLevelAddsAPasserByEveryTwoSecondsUpToFifteenEachWalkingOn
     cGameLevel* level = Begin();
     ASSERT_NE(level, nullptr);
     LayRoads(level);
-    const int32_t before = cMoveController::GetCount();
+    const int32_t before = cMoveController::GetCount(level);
     level->passerTimer = 0.0f;
     level->Update(0.01f);
-    EXPECT_EQ(cMoveController::GetCount(), before + 1);
+    EXPECT_EQ(cMoveController::GetCount(level), before + 1);
     level->Update(1.98f);
-    EXPECT_EQ(cMoveController::GetCount(), before + 1) << "the next comes 2 s later";
+    EXPECT_EQ(cMoveController::GetCount(level), before + 1) << "the next comes 2 s later";
     level->Update(0.02f);
-    EXPECT_EQ(cMoveController::GetCount(), before + 2);
+    EXPECT_EQ(cMoveController::GetCount(level), before + 2);
 
     // Up to 15, with the timer still beating: the 16th is never made.
     for (int i = 0; i < 40; ++i) {
         level->passerTimer = -1.0f;
         level->Update(0.0f);
     }
-    EXPECT_EQ(cMoveController::GetCount(), cGameLevel::kMaxPassersBy);
+    EXPECT_EQ(cMoveController::GetCount(level), cGameLevel::kMaxPassersBy);
     EXPECT_FLOAT_EQ(level->passerTimer, 2.0f);
 
     int routed = 0;
@@ -221,11 +221,11 @@ TEST_F(WalkersTest, OnAnIslandWithNoCellTenAwayAPasserByGivesUpWithoutARoute) {
     for (int i = 0; i < 25; ++i)
         level->grid.PlaceRoad(i);
     level->workPlaces = {sCellRect{0, 0, 1, 1}};
-    const int32_t before = cMoveController::GetCount();
+    const int32_t before = cMoveController::GetCount(level);
     auto* walker = new cMoveController("walker", level);
     EXPECT_TRUE(walker->path.GetPoints().empty());
     EXPECT_FALSE(walker->properties.visible);
-    EXPECT_EQ(cMoveController::GetCount(), before + 1) << "it counts as alive";
+    EXPECT_EQ(cMoveController::GetCount(level), before + 1) << "it counts as alive";
     // Nor does a level without work places route anyone.
     level->workPlaces.clear();
     auto* homeless = new cMoveController("walker", level);
@@ -284,15 +284,15 @@ TEST_F(WalkersTest, APasserByAtTheEndFadesOutAndGoes) {
     ASSERT_FALSE(walker->path.GetPoints().empty());
     walker->distance = walker->path.GetLength();
     walker->savedDirection = walker->direction = cMoveController::kUp;
-    const int32_t before = cMoveController::GetCount();
+    const int32_t before = cMoveController::GetCount(level);
     level->Update(0.01f);
     EXPECT_TRUE(walker->arrived);
     EXPECT_TRUE(walker->properties.visible) << "passers-by stay to fade";
     level->passerTimer = 100.0f;
     // Whole frames: the fade starts from the colour the scene worked out.
-    for (int i = 0; i < 6 && cMoveController::GetCount() == before; ++i)
+    for (int i = 0; i < 6 && cMoveController::GetCount(level) == before; ++i)
         Step(0.25f);
-    EXPECT_EQ(cMoveController::GetCount(), before - 1);
+    EXPECT_EQ(cMoveController::GetCount(level), before - 1);
 }
 
 TEST_F(WalkersTest, TheSecondWorkerOfAJobStartsLaterAndTheBarWaitsForItsArrival) {
