@@ -228,9 +228,9 @@ void cObjectPropertySet::SetEnabled(bool on) {
 }
 
 bool cObjectPropertySet::SetVisible(bool on) {
-    justShown = !visible && on && !visibleInTree;
+    owner->justShown = !visible && on && !visibleInTree;
     visible = on;
-    return justShown;
+    return owner->justShown;
 }
 
 // ---- cObjectAnimations ----
@@ -456,7 +456,7 @@ void cGameObject::CollectDrawItems(tDrawList& list, cCamera*& camera) {
     const std::vector<cGameObject*>& children = node->children;
     const std::vector<uint8_t>& flags = node->childFlags;
     for (size_t i = 0; i < children.size(); ++i)
-        if ((flags[i] & cGameObjectNode::kChildShown) && !children[i]->properties.justShown)
+        if ((flags[i] & cGameObjectNode::kChildShown) && !children[i]->justShown)
             children[i]->CollectDrawItems(list, camera);
 }
 
@@ -496,7 +496,7 @@ void cGameObject::DrawTree() {
     if (visual)
         visual->Draw();
     for (cGameObject* child : node->children)
-        if (child->properties.visible && !child->properties.justShown)
+        if (child->properties.visible && !child->justShown)
             child->DrawTree();
 }
 
@@ -519,7 +519,7 @@ void cGameObject::ProcessInput(bool blocked) {
 }
 
 bool cGameObject::WalkInput(bool blocked) {
-    if (properties.justShown)
+    if (justShown)
         return false;
     // Nothing in a quiet subtree has an input step: the base steps it would run do nothing, and what
     // blocked would become there matters to no one.
