@@ -18,6 +18,10 @@ namespace {
 // Set while an input walk runs.
 bool g_inputWalking = false;
 
+// How many children ahead the update walk asks for a child's first cache line: far enough for the line to
+// arrive while the children before it update (four measured best with 500 walkers).
+constexpr size_t kUpdateLookAhead = 4;
+
 // The object is the modal one or holds it: the modal object's own input step runs in its subtree. Asked each
 // time a finding of a blocked walk would be used, so that one made while the modal object was elsewhere is
 // never used for a subtree that holds it now.
@@ -482,6 +486,10 @@ void cGameObject::UpdateParts(float dt) {
             continue;
         }
         if (flag & cGameObjectNode::kChildShown) {
+            // Children lie scattered over the heap: the first line of one a few places on (its type's table, its
+            // update's flags, its transform's parent and flags) is asked for now, to be at hand at its turn.
+            if (i + kUpdateLookAhead < children.size())
+                __builtin_prefetch(children[i + kUpdateLookAhead]);
             children[i]->Update(dt);
             if (!node->listUnchanged)
                 return;
