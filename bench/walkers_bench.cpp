@@ -1,7 +1,8 @@
 // One frame of walking: 500 walkers, each on a path of 100 points, advanced by `cHumanController::Update`
 // through their parent's update, against the same arithmetic in a plain loop over plain records (the step
 // along the path, the point found stretch by stretch from the one each walker found last frame, its
-// translation written as the world matrix, the test for the path's end). Both start at the same spread of
+// translation written as the world matrix and, against the parent's inverse, as the local matrix the scene
+// builds the drawn world from, the test for the path's end). Both start at the same spread of
 // distances and are wound back together, so neither reaches its end. Prints the ratio (goal <= 1.5).
 #include <benchmark/benchmark.h>
 
@@ -40,6 +41,7 @@ struct sPlainWalker {
     float length = 0.0f;
     bool arrived = false;
     cMatrix world;
+    cMatrix local;
 };
 
 cVector3d PathPoint(int walker, int point) {
@@ -55,6 +57,8 @@ struct sSetup {
     cGameObject* parent = nullptr;
     std::vector<cHumanController*> walkers;
     std::vector<sPlainWalker> plain;
+    // The parent's inverse world, which a walker's local matrix is taken against.
+    cMatrix parentInverse;
 
     sSetup() {
         if (!StartFieldScene(400.0f, 300.0f))
@@ -74,6 +78,7 @@ struct sSetup {
             walker->speed = kSpeed;
             walkers.push_back(walker);
         }
+        parentInverse = parent->transform.GetInverseWorld();
     }
 };
 
@@ -82,9 +87,9 @@ sSetup& Setup() {
     return setup;
 }
 
-// The plain loop: the same step, lookup and interpolation as the walker's, the same matrix written and the
+// The plain loop: the same step, lookup and interpolation as the walker's, the same matrices written and the
 // same test for the end.
-void PlainFrame(std::vector<sPlainWalker>& walkers, float dt) {
+void PlainFrame(std::vector<sPlainWalker>& walkers, const cMatrix& inverse, float dt) {
     for (sPlainWalker& w : walkers) {
         w.distance += w.speed * dt;
         float x = 0.0f, y = 0.0f;
@@ -105,10 +110,19 @@ void PlainFrame(std::vector<sPlainWalker>& walkers, float dt) {
             }
             break;
         }
-        w.world.Translation(cVector3d(x, y, cHumanController::kDepth));
+        const cVector3d t(x, y, cHumanController::kDepth);
+        w.world.Translation(t);
+        // The translation times the parent's inverse: the inverse's first three rows, then the moved origin.
+        for (int column = 0; column < 4; ++column) {
+            for (int row = 0; row < 3; ++row)
+                w.local.m[row][column] = inverse.m[row][column];
+            w.local.m[3][column] = t.x * inverse.m[0][column] + t.y * inverse.m[1][column] +
+                                   t.z * inverse.m[2][column] + inverse.m[3][column];
+        }
         if (w.distance >= w.length && !points.empty())
             w.arrived = true;
         benchmark::DoNotOptimize(w.world);
+        benchmark::DoNotOptimize(w.local);
     }
 }
 
@@ -142,7 +156,7 @@ void BM_PlainWalkingLoop(benchmark::State& state) {
         state.SkipWithError("no scene");
         return;
     }
-    RunLaps(state, [&s] { PlainFrame(s.plain, kStep); },
+    RunLaps(state, [&s] { PlainFrame(s.plain, s.parentInverse, kStep); },
             [&s](int i) { s.plain[static_cast<size_t>(i)].distance = StartDistance(i); });
 }
 

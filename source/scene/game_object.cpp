@@ -18,6 +18,10 @@ namespace {
 // Set while an input walk runs.
 bool g_inputWalking = false;
 
+// How many children ahead the update walk asks for a child's first cache line: far enough for the line to
+// arrive while the children before it update (four measured best with 500 walkers).
+constexpr size_t kUpdateLookAhead = 4;
+
 // The object is the modal one or holds it: the modal object's own input step runs in its subtree. Asked each
 // time a finding of a blocked walk would be used, so that one made while the modal object was elsewhere is
 // never used for a subtree that holds it now.
@@ -228,9 +232,9 @@ void cObjectPropertySet::SetEnabled(bool on) {
 }
 
 bool cObjectPropertySet::SetVisible(bool on) {
-    justShown = !visible && on && !visibleInTree;
+    owner->justShown = !visible && on && !visibleInTree;
     visible = on;
-    return justShown;
+    return owner->justShown;
 }
 
 // ---- cObjectAnimations ----
@@ -456,7 +460,7 @@ void cGameObject::CollectDrawItems(tDrawList& list, cCamera*& camera) {
     const std::vector<cGameObject*>& children = node->children;
     const std::vector<uint8_t>& flags = node->childFlags;
     for (size_t i = 0; i < children.size(); ++i)
-        if ((flags[i] & cGameObjectNode::kChildShown) && !children[i]->properties.justShown)
+        if ((flags[i] & cGameObjectNode::kChildShown) && !children[i]->justShown)
             children[i]->CollectDrawItems(list, camera);
 }
 
@@ -482,6 +486,10 @@ void cGameObject::UpdateParts(float dt) {
             continue;
         }
         if (flag & cGameObjectNode::kChildShown) {
+            // Children lie scattered over the heap: the first line of one a few places on (its type's table, its
+            // update's flags, its transform's parent and flags) is asked for now, to be at hand at its turn.
+            if (i + kUpdateLookAhead < children.size())
+                __builtin_prefetch(children[i + kUpdateLookAhead]);
             children[i]->Update(dt);
             if (!node->listUnchanged)
                 return;
@@ -496,7 +504,7 @@ void cGameObject::DrawTree() {
     if (visual)
         visual->Draw();
     for (cGameObject* child : node->children)
-        if (child->properties.visible && !child->properties.justShown)
+        if (child->properties.visible && !child->justShown)
             child->DrawTree();
 }
 
@@ -519,7 +527,7 @@ void cGameObject::ProcessInput(bool blocked) {
 }
 
 bool cGameObject::WalkInput(bool blocked) {
-    if (properties.justShown)
+    if (justShown)
         return false;
     // Nothing in a quiet subtree has an input step: the base steps it would run do nothing, and what
     // blocked would become there matters to no one.

@@ -117,7 +117,7 @@ public:
     std::string GetProperty(const std::string& name) const;
     // Stores the flag, then tells the owner (also when nothing changed).
     void SetEnabled(bool on);
-    // True exactly when the object was just shown inside a hidden tree (justShown set).
+    // True exactly when the object was just shown inside a hidden tree (the owner's justShown set).
     bool SetVisible(bool on);
 
     cGameObject* owner;
@@ -126,8 +126,6 @@ public:
     // Own flag and the parent's effective flag, refreshed by the tree-state pass.
     bool visibleInTree = false;
     bool enabledInTree = false;
-    // Shown while its tree was hidden: until its next update it takes no input and is not drawn.
-    bool justShown = false;
 };
 
 // Animation requests over the visuals of an object's subtree.
@@ -188,7 +186,7 @@ public:
     // Inline, so that a type's update that starts with this one spares the call for an object that never had
     // a visual, a motion player or children, as walkers in the open are.
     virtual void Update(float dt) {
-        properties.justShown = false;
+        justShown = false;
         if (hasParts)
             UpdateParts(dt);
     }
@@ -238,24 +236,29 @@ public:
     cGameObject* GetParent() const { return node->parent; }
     const std::vector<cGameObject*>& GetChildren() const { return node->children; }
 
+    // The members up to the transform's world and local matrices come first and in this order: on an object
+    // placed at a cache line's start (a walker is), its update's flags, its transform's parent and flags lie on
+    // the first line and the two matrices it writes each fill one line of their own.
     cGameObjectNode* node;
-    std::string name;
-    std::map<std::string, tObjectHandler> events;
-    cObjectPropertySet properties;
-    cTransform transform;
-    tObjectHandler* onDeleteEntry;
-    int sortKey = 0;
+    // Set once the object is given a visual, a motion player or a child, and never cleared: until then its
+    // update has nothing of theirs to step, and reads none of them to learn so.
+    uint8_t hasParts = 0;
+    // Shown while its tree was hidden: until its next update it takes no input and is not drawn.
+    bool justShown = false;
     uint8_t deletePending = 0;
     // Set by types that draw themselves, so they are collected without a visual.
     uint8_t drawWithoutVisual = 0;
     // Lighting is on while this object is drawn (when the frame started with lighting on).
     bool lightReceiver = false;
-    // Set once the object is given a visual, a motion player or a child, and never cleared: until then its
-    // update has nothing of theirs to step, and reads none of them to learn so.
-    uint8_t hasParts = 0;
     cObjectVisual* visual = nullptr;
     cObjectAnimations* animations;
     cObjectMotions* motions;
+    cTransform transform;
+    std::string name;
+    std::map<std::string, tObjectHandler> events;
+    cObjectPropertySet properties;
+    tObjectHandler* onDeleteEntry;
+    int sortKey = 0;
     // The number scripts know this object by (object_handles.h); 0 until one is asked for.
     int32_t scriptHandle = 0;
     // Stamped by a window each time it is shown, from one rising count (0: not a window, or never shown).

@@ -74,7 +74,7 @@ void cRenderTargetObject::CollectDrawItems(tDrawList& list, cCamera*& camera) {
         return;
     }
     for (cGameObject* child : node->children)
-        if (child->properties.visible && !child->properties.justShown)
+        if (child->properties.visible && !child->justShown)
             child->CollectDrawItems(list, camera);
 }
 

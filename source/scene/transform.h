@@ -13,7 +13,6 @@
 class cTransform {
 public:
     cTransform();
-    virtual ~cTransform() = default;
 
     // force is in and out: a recomputation sets it, so the caller recomputes the whole subtree below.
     void UpdateWorld(bool& force);
@@ -76,19 +75,21 @@ public:
     // Component-wise minimum; on a tie the second value is taken.
     static sColor ColorMin(const sColor& a, const sColor& b);
 
+    // What a translation's write touches comes first: the parent and the flags in 16 bytes, then the two
+    // matrices (the game object places them on cache lines of their own).
     // Maintained by the scene node when the object is re-parented.
     cTransform* parent = nullptr;
-    cBoundingBox worldBounds;
     uint8_t boundsDirty = 1;
-    cMatrix world;
-    cMatrix local;
-    cBoundingBox localBounds;
-    cMatrix inverseWorld;
     uint8_t inverseValid = 0;
     uint8_t worldDirty = 1;
     uint8_t colourDirty = 1;
     // Flagged by MarkPending, cleared by the tree-state pass when it passes here.
     uint8_t pending = 0;
+    cMatrix world;
+    cMatrix local;
+    cBoundingBox worldBounds;
+    cBoundingBox localBounds;
+    cMatrix inverseWorld;
     sColor colour;
     sColor worldColour;
 };

@@ -30,8 +30,8 @@ cMessageBubble::~cMessageBubble() {
 }
 
 void cMessageBubble::PreInput() {
-    m_clickArmed = !justShown;
-    justShown = false;
+    m_clickArmed = !freshlyShown;
+    freshlyShown = false;
 }
 
 bool cMessageBubble::HandleInput() {
@@ -46,7 +46,7 @@ void cMessageBubble::Show() {
     cGameWindow::Show();
     if (showSound)
         cSoundPlayer::Instance()->Play(showSound.Get(), false, false);
-    justShown = true;
+    freshlyShown = true;
 }
 
 void cMessageBubble::SetTextId(const std::string& textId, lua_State* state) {

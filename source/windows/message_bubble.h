@@ -49,7 +49,7 @@ public:
     std::string textId;
     cGameObject* message = nullptr;
     // Set by Show, cleared by the next input step.
-    bool justShown = false;
+    bool freshlyShown = false;
 
 private:
     // Hides the bubble unless the quest system keeps its forms, then calls the callback of that index.

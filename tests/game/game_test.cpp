@@ -666,10 +666,10 @@ TEST_F(GameTest, TheProfileListHidesThePictureOfAnEmptyEntry) {
     MakeGame();
     cGameObject entry("entry", nullptr);
     cGameObject* logo = new cGameObject("logo", &entry);
-    logo->properties.justShown = true;
+    logo->justShown = true;
     cProfileManager::Instance()->ShowProfileInfo(u"nobody", &entry);
     EXPECT_FALSE(logo->properties.visible);
-    EXPECT_FALSE(logo->properties.justShown);
+    EXPECT_FALSE(logo->justShown);
     cGameObject bare("bare", nullptr);
     cProfileManager::Instance()->ShowProfileInfo(u"nobody", &bare);
 }

@@ -502,7 +502,7 @@ public:
 // The input walk over the whole tree as the manager starts it: blocked from the root while a modal object is
 // up, whose own step runs and whose subtree is walked as its step says.
 void WalkInputOver(cGameObject* object, bool blocked, const cGameObject* modal, Strings& out) {
-    if (object->properties.justShown)
+    if (object->justShown)
         return;
     auto* probe = dynamic_cast<cModalProbe*>(object);
     auto* button = dynamic_cast<cClickOnly*>(object);

@@ -383,7 +383,7 @@ TEST_F(GameObjectTest, InputWalk) {
     window->properties.visible = false;
     root.UpdateTreeState(false, false);
     window->SetVisible(true);
-    EXPECT_TRUE(window->properties.justShown);
+    EXPECT_TRUE(window->justShown);
     log.clear();
     root.ProcessInput(false);
     EXPECT_EQ(log, (Strings{"pre:root", "input:root", "pre:last", "input:last"}));
@@ -409,16 +409,16 @@ TEST_F(GameObjectTest, VisibilityFlagsAndJustShown) {
     // Showing inside a hidden tree raises justShown; showing an already effective object does not.
     child->properties.visible = false;
     EXPECT_TRUE(child->properties.SetVisible(true));
-    EXPECT_TRUE(child->properties.justShown);
+    EXPECT_TRUE(child->justShown);
     EXPECT_FALSE(child->properties.SetVisible(true)) << "already visible";
-    EXPECT_FALSE(child->properties.justShown);
+    EXPECT_FALSE(child->justShown);
 
     // The "visible" property sets the flag only.
     child->properties.SetProperty("visible", "false");
     EXPECT_FALSE(child->properties.visible);
     child->properties.SetProperty("visible", "true");
     EXPECT_TRUE(child->properties.visible);
-    EXPECT_FALSE(child->properties.justShown);
+    EXPECT_FALSE(child->justShown);
     EXPECT_EQ(child->properties.GetProperty("visible"), "true");
 
     parent->properties.visible = true;
@@ -426,7 +426,7 @@ TEST_F(GameObjectTest, VisibilityFlagsAndJustShown) {
     root.UpdateTreeState(false, false);
     child->SetVisible(false);
     child->SetVisible(true);
-    EXPECT_FALSE(child->properties.justShown) << "the tree was visible";
+    EXPECT_FALSE(child->justShown) << "the tree was visible";
 }
 
 TEST_F(GameObjectTest, SetEnabledAlwaysTellsTheObject) {
@@ -689,7 +689,7 @@ TEST_F(GameObjectTest, TheTreeStatePassLeavesNothingForAWalkOverTheWholeTree) {
 // The input walk as it would go over every object, remembering nothing: what the walk that passes quiet
 // subtrees by must do exactly.
 void WalkInputWhole(cGameObject* object, bool blocked, Strings& out) {
-    if (object->properties.justShown)
+    if (object->justShown)
         return;
     if (auto* probe = dynamic_cast<cProbe*>(object)) {
         out.push_back("pre:" + probe->name);
@@ -883,7 +883,7 @@ void CollectWhole(cGameObject* object, Strings& out) {
     if (object->visual)
         out.push_back(object->name);
     for (cGameObject* child : object->GetChildren())
-        if (child->properties.visible && !child->properties.justShown)
+        if (child->properties.visible && !child->justShown)
             CollectWhole(child, out);
 }
 

@@ -141,7 +141,7 @@ TEST_F(GameWindowTest, ChildrenTakeInputOnlyWhileTheWindowWorks) {
     Frame();
     window->Show();
     // Shown inside a hidden state: no input before its next update.
-    EXPECT_TRUE(window->properties.justShown);
+    EXPECT_TRUE(window->justShown);
     manager->ProcessInput();
     EXPECT_EQ(probe->inputs, 0);
     const int expected[] = {0, 1, 2}; // appearing (0.25 s), working (appear over at 0.5 s), working
@@ -271,7 +271,7 @@ TEST_F(GameWindowTest, ANewWindowHangsBelowTheSceneCameraOnlyWhenAsked) {
     for (cGameWindow* window : {rooted, detached, child}) {
         EXPECT_EQ(window->GetState(), cGameWindow::kHidden);
         EXPECT_FALSE(window->properties.visible);
-        EXPECT_FALSE(window->properties.justShown);
+        EXPECT_FALSE(window->justShown);
     }
     // A detached window handed over joins the camera in the next update.
     detached->PostAttachToCamera();

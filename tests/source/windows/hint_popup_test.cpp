@@ -165,7 +165,7 @@ TEST_F(HintPopupTest, TheContentIsMeasuredByItsBboxChildOrItself) {
     EXPECT_VEC3_NEAR(withBbox->popupBox.min, 25, 35, 0, 0);
     EXPECT_VEC3_NEAR(withBbox->popupBox.max, 35, 45, 0, 0);
     EXPECT_FALSE(bbox->properties.visible);
-    EXPECT_FALSE(bbox->properties.justShown);
+    EXPECT_FALSE(bbox->justShown);
 
     cHintPopup* plain = Popup("plain");
     new cGameObject("content", plain);
