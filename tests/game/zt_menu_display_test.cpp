@@ -134,8 +134,10 @@ TEST(ZtMenu, APlayersFirstStartNamesTheProfileSetsTheMusicAndQuits) {
             player.SetWindowSize(previous.width, previous.height);
         }
         // A logo leaves through disappearing to closed; on slow frames both can pass within one frame, and then
-        // only the closed state shows.
-        bool left = false;
+        // only the closed state shows. One that left by itself while it was photographed (slowly, on a loaded
+        // machine) is not clicked: the click would take the next logo away in its first moments.
+        bool left = trace.Came(std::string("screen: ") + logo + " disappearing", 0s) ||
+                    trace.Came(std::string("screen: ") + logo + " closed", 0s);
         for (int attempt = 0; attempt < 20 && !left; ++attempt) {
             ASSERT_TRUE(player.Click(kQuietCorner)) << zt.Describe();
             left = trace.Came(std::string("screen: ") + logo + " disappearing", 5s) ||
