@@ -972,34 +972,106 @@ TEST_F(DrawCollectionTest, UpdatedAndDrawnAreWhatEachChildsOwnFlagsSayWhateverCh
 
 namespace {
 
+// The own collectors walked by the last collection, in order.
+Strings* g_ownWalks = nullptr;
+
 // Collects its own way, as a camera or a scene light does: an item of its own before the base collection's,
-// every time it is walked. Its subtree's items must never be taken from what was kept.
+// and a note of its walk (as a scene light marks itself used), every time it is walked. Its subtree's items
+// must never be taken from what was kept.
 class cOwnCollector : public cTracked {
 public:
     using cTracked::cTracked;
     void CollectDrawItems(tDrawList& list, cCamera*& camera) override {
+        if (g_ownWalks)
+            g_ownWalks->push_back(name);
         list.push_back(sDrawItem{this, camera});
         CollectSubtree(list, camera);
     }
 };
 
 // The draw collection as a walk over the whole tree, reading every object: what the kept items must equal.
-void CollectEveryObject(cGameObject* object, Strings& out) {
-    if (dynamic_cast<cOwnCollector*>(object))
+void CollectEveryObject(cGameObject* object, Strings& out, Strings* ownWalks = nullptr) {
+    if (dynamic_cast<cOwnCollector*>(object)) {
         out.push_back(object->name);
+        if (ownWalks)
+            ownWalks->push_back(object->name);
+    }
     if (object->transform.worldColour.a <= 0.0001f)
         return;
     if (object->visual || object->drawWithoutVisual)
         out.push_back(object->name);
     for (cGameObject* child : object->GetChildren())
         if (child->properties.visible && !child->properties.justShown)
-            CollectEveryObject(child, out);
+            CollectEveryObject(child, out, ownWalks);
 }
 
 class KeptDrawItemsTest : public GameObjectTest {
 protected:
     sVisualLog visuals;
 };
+
+TEST_F(KeptDrawItemsTest, EachChangeTheCollectionReadsIsSeenBelowKeptItems) {
+    // root > level > building > {part, roof}, level > walker: the building's and the level's items are kept
+    // after the first collection; each change is made in the building, and the next collection must see it.
+    struct sCase {
+        const char* what;
+        std::function<void(cGameObject* building, cGameObject* part, cGameObject* level)> change;
+    };
+    const sCase cases[] = {
+        {"visual taken", [](cGameObject*, cGameObject* part, cGameObject*) { part->SetVisual(nullptr); }},
+        {"hidden", [](cGameObject*, cGameObject* part, cGameObject*) { part->SetVisible(false); }},
+        {"faded", [](cGameObject*, cGameObject* part, cGameObject*) {
+             part->transform.SetColour(sColor(1, 1, 1, 0));
+         }},
+        {"moved in its siblings", [](cGameObject*, cGameObject* part, cGameObject*) { part->MoveInSiblings(false); }},
+        {"detached", [](cGameObject*, cGameObject* part, cGameObject*) { part->node->SetParent(nullptr, false); }},
+        {"deleted", [](cGameObject* building, cGameObject* part, cGameObject*) {
+             part->DeleteLater();
+             building->Update(0.0f);
+         }},
+        {"a child made", [this](cGameObject*, cGameObject* part, cGameObject*) {
+             MakeDrawn("new", part, &visuals);
+         }},
+        {"the building faded out", [](cGameObject* building, cGameObject*, cGameObject*) {
+             building->transform.SetColour(sColor(1, 1, 1, 0));
+         }},
+        {"moved to another level", [](cGameObject* building, cGameObject*, cGameObject* level) {
+             building->node->SetParent(level->GetParent(), false);
+         }},
+    };
+    for (const sCase& c : cases) {
+        cGameObject root("root", nullptr);
+        cGameObject* level = new cGameObject("level", &root);
+        cGameObject* building = MakeDrawn("building", level, &visuals);
+        cGameObject* part = MakeDrawn("part", building, &visuals);
+        MakeDrawn("roof", building, &visuals);
+        MakeDrawn("walker", level, &visuals);
+        cCamera camera;
+        auto collect = [&] {
+            root.UpdateTreeState(false, false);
+            tDrawList list;
+            cCamera* carried = &camera;
+            root.CollectDrawItems(list, carried);
+            Strings names;
+            for (const sDrawItem& item : list)
+                names.push_back(item.object->name);
+            return names;
+        };
+        collect();
+        ASSERT_TRUE(building->node->drawItemsValid) << c.what;
+        // Moved, which the collection does not read: what was kept stays.
+        building->transform.SetLocal(cMatrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 0, 0, 1));
+        collect();
+        EXPECT_TRUE(building->node->drawItemsValid) << c.what;
+        c.change(building, part, level);
+        root.UpdateTreeState(false, false);
+        Strings expected;
+        CollectEveryObject(&root, expected);
+        EXPECT_EQ(collect(), expected) << c.what;
+        if (c.what == std::string("detached"))
+            delete part;
+    }
+}
 
 TEST_F(KeptDrawItemsTest, CollectedAreWhatAWalkOverTheWholeTreeCollectsWhateverChanged) {
     // Before the root: the root's children leave it as they go.
@@ -1065,9 +1137,14 @@ TEST_F(KeptDrawItemsTest, CollectedAreWhatAWalkOverTheWholeTreeCollectsWhateverC
                 object->properties.justShown = false;
                 break;
             case 11:
-                // Shown inside a hidden tree: marked just shown until its next update.
-                if (object->GetParent() && !object->GetParent()->properties.visible)
+                // Shown inside a hidden tree that is then shown: marked just shown until its next update.
+                if (cGameObject* parent = object->GetParent()) {
+                    parent->properties.visible = false;
+                    object->properties.visible = false;
+                    root.UpdateTreeState(false, false);
                     object->SetVisible(true);
+                    parent->properties.visible = true;
+                }
                 break;
             default:
                 // Moved, which the collection does not read: what was kept stays.
@@ -1080,14 +1157,18 @@ TEST_F(KeptDrawItemsTest, CollectedAreWhatAWalkOverTheWholeTreeCollectsWhateverC
         if (next(3) == 0)
             root.Update(0.0f);
         root.UpdateTreeState(false, false);
-        Strings expected;
-        CollectEveryObject(&root, expected);
+        Strings expected, expectedOwnWalks;
+        CollectEveryObject(&root, expected, &expectedOwnWalks);
         // Three walks: the later ones from what the first kept, the last sometimes under another camera.
         for (int walk = 0; walk < 3; ++walk) {
             cCamera* const camera = walk == 2 && next(2) == 0 ? &cameras[1] : &cameras[0];
             tDrawList list;
             cCamera* carried = camera;
+            Strings ownWalks;
+            g_ownWalks = &ownWalks;
             root.CollectDrawItems(list, carried);
+            g_ownWalks = nullptr;
+            ASSERT_EQ(ownWalks, expectedOwnWalks) << "round " << round << " walk " << walk;
             Strings collected;
             for (const sDrawItem& item : list) {
                 collected.push_back(item.object->name);
