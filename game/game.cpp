@@ -494,7 +494,7 @@ void cGame::HideProfileLogo(cGameObject* entry) {
         return;
     if (cGameObject* logo = entry->node->FindChild("logo")) {
         logo->properties.visible = false;
-        logo->justShown = false;
+        logo->SetJustShown(false);
     }
 }
 

@@ -87,7 +87,7 @@ void cCameraObject::PreInput() {
 
 void cCameraObject::CollectDrawItems(tDrawList& list, cCamera*& current) {
     current = &camera;
-    cGameObject::CollectDrawItems(list, current);
+    CollectSubtree(list, current);
 }
 
 void cCameraObject::RebuildProjection() {

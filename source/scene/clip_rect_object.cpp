@@ -36,6 +36,6 @@ void cClipRectObject::CollectDrawItems(tDrawList& list, cCamera*& camera) {
     const float rect[6] = {box.min.x, box.min.y, 0.0f, box.max.x, box.max.y, 1.0f};
     clipCamera->camera.SetClipRect(true, rect);
     camera = &clipCamera->camera;
-    cGameObject::CollectDrawItems(list, camera);
+    CollectSubtree(list, camera);
     camera = outer;
 }

@@ -121,6 +121,7 @@ void cGameObjectNode::SetParent(cGameObject* newParent, bool keepWorld) {
             flags.erase(flags.begin() + (std::next(it).base() - siblings.begin()));
             siblings.erase(std::next(it).base());
             parent->node->listUnchanged = 0;
+            parent->OnDrawChanged();
             transform.parent = nullptr;
         }
     }
@@ -136,6 +137,7 @@ void cGameObjectNode::SetParent(cGameObject* newParent, bool keepWorld) {
         target->childFlags.push_back(static_cast<uint8_t>((owner->properties.visible ? kChildShown : 0) |
                                                           (owner->deletePending ? kChildDeleting : 0)));
         newParent->hasParts = 1;
+        newParent->OnDrawChanged();
         transform.parent = &newParent->transform;
     }
     if (keepWorld)
@@ -186,6 +188,7 @@ void cGameObjectNode::MoveChild(cGameObject* child, bool toFront) {
     }
     listUnchanged = 0;
     inputChildrenValid = false;
+    owner->OnDrawChanged();
 }
 
 // ---- cObjectPropertySet ----
@@ -232,7 +235,7 @@ void cObjectPropertySet::SetEnabled(bool on) {
 }
 
 bool cObjectPropertySet::SetVisible(bool on) {
-    owner->justShown = !visible && on && !visibleInTree;
+    owner->SetJustShown(!visible && on && !visibleInTree);
     visible = on;
     return owner->justShown;
 }
@@ -411,7 +414,7 @@ bool cGameObject::CreateChildren(const sObjectDesc* d) {
     bool force = true;
     transform.UpdateWorld(force);
     force = true;
-    transform.UpdateColor(force);
+    UpdateColour(force);
     if (!d->motion.empty())
         motions->SetMotion(d->motion);
     if (motions->player)
@@ -451,17 +454,63 @@ void cGameObject::Draw() {
         visual->Draw();
 }
 
-void cGameObject::CollectDrawItems(tDrawList& list, cCamera*& camera) {
-    // Not a number does not skip: only a real alpha at or below the threshold hides the subtree.
-    if (transform.worldColour.a <= 0.0001f)
+namespace {
+
+// Not a number does not hide: only a real alpha at or below the threshold hides the subtree.
+bool HidesSubtree(const sColor& worldColour) {
+    return worldColour.a <= 0.0001f;
+}
+
+} // namespace
+
+void cGameObject::CollectSubtree(tDrawList& list, cCamera*& camera) {
+    cGameObjectNode* own = node;
+    own->childrenCollectedPlain = true;
+    if (HidesSubtree(transform.worldColour))
         return;
     if (visual || drawWithoutVisual)
         list.push_back(sDrawItem{this, camera});
-    const std::vector<cGameObject*>& children = node->children;
-    const std::vector<uint8_t>& flags = node->childFlags;
-    for (size_t i = 0; i < children.size(); ++i)
-        if ((flags[i] & cGameObjectNode::kChildShown) && !children[i]->justShown)
-            children[i]->CollectDrawItems(list, camera);
+    const std::vector<cGameObject*>& children = own->children;
+    const std::vector<uint8_t>& flags = own->childFlags;
+    bool plain = true;
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (!(flags[i] & cGameObjectNode::kChildShown))
+            continue;
+        cGameObject* child = children[i];
+        if (child->justShown)
+            continue;
+        cGameObjectNode* below = child->node;
+        if (below->drawItemsValid && below->drawCamera == camera) {
+            list.insert(list.end(), below->drawItems.begin(), below->drawItems.end());
+            continue;
+        }
+        const size_t first = list.size();
+        cCamera* const entry = camera;
+        child->CollectDrawItems(list, camera);
+        if (child->ownCollect || !below->childrenCollectedPlain) {
+            plain = false;
+            continue;
+        }
+        // Kept only above a list of children: a leaf costs one visit either way.
+        if (!below->children.empty()) {
+            below->drawItems.assign(list.begin() + static_cast<std::ptrdiff_t>(first), list.end());
+            below->drawCamera = entry;
+            below->drawItemsValid = true;
+        }
+    }
+    own->childrenCollectedPlain = plain;
+}
+
+void cGameObject::OnDrawChanged() {
+    for (cGameObject* at = this; at; at = at->node->parent)
+        at->node->drawItemsValid = false;
+}
+
+void cGameObject::UpdateColour(bool& force) {
+    const bool hid = HidesSubtree(transform.worldColour);
+    transform.UpdateColor(force);
+    if (HidesSubtree(transform.worldColour) != hid)
+        OnDrawChanged();
 }
 
 void cGameObject::UpdateParts(float dt) {
@@ -482,6 +531,7 @@ void cGameObject::UpdateParts(float dt) {
             children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
             flags.erase(flags.begin() + static_cast<std::ptrdiff_t>(i));
             node->ForgetInputChild(child);
+            OnDrawChanged();
             delete child;
             continue;
         }
@@ -714,7 +764,7 @@ bool cGameObject::HitTestVisual(const sRay& ray) {
 void cGameObject::UpdateTreeState(bool forceWorld, bool forceColour) {
     transform.pending = 0;
     transform.UpdateWorld(forceWorld);
-    transform.UpdateColor(forceColour);
+    UpdateColour(forceColour);
     const cGameObject* parent = node->parent;
     const bool visibleInTree = (!parent || parent->properties.visibleInTree) && properties.visible;
     const bool enabledInTree = (!parent || parent->properties.enabledInTree) && properties.enabled;
@@ -745,6 +795,7 @@ void cGameObject::SetVisual(cObjectVisual* newVisual) {
         return;
     delete visual;
     visual = newVisual;
+    OnDrawChanged();
     if (newVisual)
         hasParts = 1;
 }

@@ -87,6 +87,18 @@ public:
     static constexpr uint8_t kChildDeleting = 2;
     std::vector<uint8_t> childFlags;
     void SetChildFlag(const cGameObject* child, uint8_t flag, bool on);
+
+    // What the owner's draw collection appended at its last walk, kept when that walk met only the base
+    // collection (no camera, light, clip or render target below): the parent's walk appends these instead of
+    // visiting the subtree, which for a big level is mostly buildings that stand still. The collection reads
+    // only the tree's lists, the shown flags and marks, the visuals and the world alpha's threshold (not the
+    // matrices: items are sorted after), and every change of those takes the items back up to the top
+    // (cGameObject::OnDrawChanged). Valid only for the camera it was collected under.
+    std::vector<sDrawItem> drawItems;
+    cCamera* drawCamera = nullptr;
+    bool drawItemsValid = false;
+    // The owner's last collection of its children met only the base collection.
+    bool childrenCollectedPlain = false;
 };
 
 // The visible and enabled flags. Writing one, by whatever path (the setters, the "visible" property, a plain
@@ -181,12 +193,30 @@ public:
     virtual ~cGameObject();
     virtual void Draw();
     // camera is carried by reference through the whole walk: a camera object replaces it for everything
-    // collected after it.
-    virtual void CollectDrawItems(tDrawList& list, cCamera*& camera);
+    // collected after it. The base notes that it ran, so that the items of a subtree where only it runs may be
+    // kept: an override calls CollectSubtree for the base's work, never this.
+    virtual void CollectDrawItems(tDrawList& list, cCamera*& camera) {
+        ownCollect = 0;
+        CollectSubtree(list, camera);
+    }
+    // The base collection: the object's own item (unless its world alpha hides the subtree) and its shown
+    // children's, a child's kept items in place of its walk where they are valid.
+    void CollectSubtree(tDrawList& list, cCamera*& camera);
+    // Something the draw collection reads changed at this object (its list of children, a child's shown flag
+    // or mark, its visual, its world alpha's side of the threshold): the items kept here and above go. The
+    // climb goes to the top, since a subtree not collected (hidden) may hold stale items below a valid parent.
+    void OnDrawChanged();
+    void SetJustShown(bool on) {
+        if (on != justShown) {
+            justShown = on;
+            OnDrawChanged();
+        }
+    }
     // Inline, so that a type's update that starts with this one spares the call for an object that never had
     // a visual, a motion player or children, as walkers in the open are.
     virtual void Update(float dt) {
-        justShown = false;
+        if (justShown)
+            SetJustShown(false);
         if (hasParts)
             UpdateParts(dt);
     }
@@ -227,8 +257,10 @@ public:
     void OnTreeNarrowed() { transform.MarkPending(); }
     // The own visible flag changed: the parent's copy of it follows.
     void OnShownChanged(bool on) {
-        if (cGameObject* parent = node->parent)
+        if (cGameObject* parent = node->parent) {
             parent->node->SetChildFlag(this, cGameObjectNode::kChildShown, on);
+            parent->OnDrawChanged();
+        }
     }
 
     // Installs a visual (owned), deleting the previous one.
@@ -243,11 +275,15 @@ public:
     // Set once the object is given a visual, a motion player or a child, and never cleared: until then its
     // update has nothing of theirs to step, and reads none of them to learn so.
     uint8_t hasParts = 0;
-    // Shown while its tree was hidden: until its next update it takes no input and is not drawn.
+    // Shown while its tree was hidden: until its next update it takes no input and is not drawn. Changed only
+    // through SetJustShown, which takes back the draw items kept above (their collection reads it).
     bool justShown = false;
     uint8_t deletePending = 0;
-    // Set by types that draw themselves, so they are collected without a visual.
+    // Set by types that draw themselves, so they are collected without a visual; in their constructor (the
+    // draw items kept above do not learn of a later change).
     uint8_t drawWithoutVisual = 0;
+    // Cleared when the base CollectDrawItems runs on the object: its type has no collection of its own.
+    uint8_t ownCollect = 1;
     // Lighting is on while this object is drawn (when the frame started with lighting on).
     bool lightReceiver = false;
     cObjectVisual* visual = nullptr;
@@ -281,6 +317,8 @@ private:
     friend class cGameObjectNode;
     // Update's steps for the visual, the motion player and the children.
     void UpdateParts(float dt);
+    // The transform's colour step, telling the draw collection when the world alpha crossed its threshold.
+    void UpdateColour(bool& force);
     // The climb of OnTreeChanged: flagged when this object's own flag was set, not when a child came (which
     // the list has already).
     void UnquietInput(bool flagged);
@@ -303,3 +341,4 @@ cTreeFlag& cTreeFlag::operator=(bool on) {
     }
     return *this;
 }
+

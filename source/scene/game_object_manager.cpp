@@ -241,10 +241,15 @@ void cGameObjectManager::DrawList(cGameObject* rootObject, tDrawList& list, cCam
     // Between the key and the depth comes the window stack: what no window holds first, then the windows
     // from the first shown to the last, so that a box opened over another is drawn over it whatever depth
     // each scene puts its window at.
+    //
+    // The key and the depth are read once, beside the item: the comparisons then touch no object, which with
+    // a big level's thousands of items scattered over the heap cost a miss each, several times an item.
     struct sKeyed {
         sDrawItem item;
         size_t order;
         uint32_t layer;
+        int sortKey;
+        float depth;
     };
     thread_local std::vector<sKeyed> keyed;
     thread_local std::vector<sWindowLayer> layers;
@@ -271,7 +276,8 @@ void cGameObjectManager::DrawList(cGameObject* rootObject, tDrawList& list, cCam
                 lastLayer = static_cast<uint32_t>(at + 1);
             }
         }
-        keyed.push_back(sKeyed{list[i], i, lastLayer});
+        const cGameObject* object = list[i].object;
+        keyed.push_back(sKeyed{list[i], i, lastLayer, object->sortKey, DepthKey(object)});
     }
     if (!layers.empty()) {
         for (size_t i = 0; i < layers.size(); ++i)
@@ -284,13 +290,12 @@ void cGameObjectManager::DrawList(cGameObject* rootObject, tDrawList& list, cCam
             k.layer = rankOf[k.layer];
     }
     std::sort(keyed.begin(), keyed.end(), [](const sKeyed& a, const sKeyed& b) {
-        if (a.item.object->sortKey != b.item.object->sortKey)
-            return a.item.object->sortKey < b.item.object->sortKey;
+        if (a.sortKey != b.sortKey)
+            return a.sortKey < b.sortKey;
         if (a.layer != b.layer)
             return a.layer < b.layer;
-        const float za = DepthKey(a.item.object), zb = DepthKey(b.item.object);
-        if (za != zb)
-            return za > zb;
+        if (a.depth != b.depth)
+            return a.depth > b.depth;
         return a.order < b.order;
     });
     for (size_t i = 0; i < keyed.size(); ++i)

@@ -13,7 +13,7 @@ void CollectWithSceneCamera(cGameObject* object, tDrawList& list, cCamera*& came
     cCamera* sceneCamera = camera;
     if (cGameObjectManager::Exists() && cGameObjectManager::Instance()->GetCamera())
         sceneCamera = &cGameObjectManager::Instance()->GetCamera()->camera;
-    object->cGameObject::CollectDrawItems(list, sceneCamera);
+    object->CollectSubtree(list, sceneCamera);
 }
 
 } // namespace

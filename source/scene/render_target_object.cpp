@@ -65,7 +65,7 @@ void cRenderTargetObject::Update(float dt) {
 
 void cRenderTargetObject::CollectDrawItems(tDrawList& list, cCamera*& camera) {
     if (!IsActive()) {
-        cGameObject::CollectDrawItems(list, camera);
+        CollectSubtree(list, camera);
         return;
     }
     if (!m_collecting) {

@@ -37,5 +37,5 @@ void cSceneLightObject::SetDiffuseText(std::string& text) {
 void cSceneLightObject::CollectDrawItems(tDrawList& list, cCamera*& camera) {
     light->SetTransform(transform.world);
     MarkSceneLightUsed(light);
-    cGameObject::CollectDrawItems(list, camera);
+    CollectSubtree(list, camera);
 }

@@ -116,7 +116,7 @@ void cBuildingButtons::SetButton(const std::string& name, bool visible, bool ena
     }
     button->properties.SetEnabled(enabled);
     button->SetVisible(visible);
-    button->justShown = false;
+    button->SetJustShown(false);
     for (int32_t i = 0; i < static_cast<int32_t>(groups.size()); ++i)
         if (groups[i])
             groups[i]->SetVisible(i == group);

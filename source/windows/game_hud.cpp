@@ -389,7 +389,7 @@ void SetTimeText(cGameObject* object, float seconds) {
         return;
     if (seconds >= 3600.0f) {
         object->SetVisible(false);
-        object->justShown = false;
+        object->SetJustShown(false);
         return;
     }
     // Checked before the conversion: a negative or undefined time would make a negative or unbounded int.

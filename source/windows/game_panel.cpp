@@ -323,7 +323,7 @@ void ShowPanelObject(cGameObject* object, bool on) {
         return;
     object->SetVisible(on);
     if (!on)
-        object->justShown = false;
+        object->SetJustShown(false);
 }
 
 // "a r g b" as floats; a text that does not hold four numbers leaves the colour as it was.
@@ -666,7 +666,7 @@ void cGamePanel::LuaPanelHide(cScriptCallback& call) {
         if (!object)
             continue;
         object->SetVisible(false);
-        object->justShown = false;
+        object->SetJustShown(false);
         panel->hiddenByScript.push_back(GetObjectHandle(object));
     }
 }

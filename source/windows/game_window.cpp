@@ -48,7 +48,7 @@ void PlayWindowSound(const cResourceRef<cSoundResource>& sound) {
 cGameWindow::cGameWindow(const std::string& name, cGameObject* parent, bool attachToRoot)
     : cGameObject(name, WindowParent(name, parent, attachToRoot)) {
     properties.visible = false;
-    justShown = false;
+    SetJustShown(false);
     // Hidden itself, so hidden in the tree too: the first Show counts as showing a hidden window.
     properties.visibleInTree = false;
 }
@@ -104,7 +104,7 @@ void cGameWindow::ChangeState(int32_t newState) {
     SetStateRaw(newState);
     switch (newState) {
     case kHidden:
-        justShown = false;
+        SetJustShown(false);
         properties.visible = false;
         break;
     case kAppearing:
@@ -120,7 +120,7 @@ void cGameWindow::ChangeState(int32_t newState) {
         break;
     }
     case kClosed:
-        justShown = false;
+        SetJustShown(false);
         properties.visible = false;
         OnClosed();
         break;

@@ -72,7 +72,7 @@ void cHintPopup::ReadBounds() {
     cGameObject* box = content->node->FindChild("bbox");
     if (box) {
         box->properties.visible = false;
-        box->justShown = false;
+        box->SetJustShown(false);
         popupBox = PointIfEmpty(box->transform.GetWorldBounds());
     } else {
         popupBox = PointIfEmpty(content->transform.GetWorldBounds());

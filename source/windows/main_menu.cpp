@@ -71,7 +71,7 @@ cGameMainMenu::cGameMainMenu(bool post)
 
     console = new cEditboxObject("console", this);
     console->properties.visible = false;
-    console->justShown = false;
+    console->SetJustShown(false);
     console->properties.SetProperty("max_length", "16");
     console->properties.SetProperty("font_id", "0");
     console->SetEventHandler("on_enter", MemberDelegate(this, &cGameMainMenu::OnConsoleEnter));
@@ -273,7 +273,7 @@ void cGameMainMenu::OnConsoleEnter(cGameObject*) {
 
 void cGameMainMenu::HideConsole() {
     console->properties.visible = false;
-    console->justShown = false;
+    console->SetJustShown(false);
 }
 
 // ---- cMainMenuScreen ----

@@ -666,7 +666,7 @@ TEST_F(GameTest, TheProfileListHidesThePictureOfAnEmptyEntry) {
     MakeGame();
     cGameObject entry("entry", nullptr);
     cGameObject* logo = new cGameObject("logo", &entry);
-    logo->justShown = true;
+    logo->SetJustShown(true);
     cProfileManager::Instance()->ShowProfileInfo(u"nobody", &entry);
     EXPECT_FALSE(logo->properties.visible);
     EXPECT_FALSE(logo->justShown);

@@ -51,7 +51,7 @@ public:
     ~cLightProbe() override { RemoveSceneLight(&light); }
     void CollectDrawItems(tDrawList& list, cCamera*& camera) override {
         MarkSceneLightUsed(&light);
-        cGameObject::CollectDrawItems(list, camera);
+        CollectSubtree(list, camera);
     }
     cLight light;
 };

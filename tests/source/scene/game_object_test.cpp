@@ -969,3 +969,216 @@ TEST_F(DrawCollectionTest, UpdatedAndDrawnAreWhatEachChildsOwnFlagsSayWhateverCh
 }
 
 } // namespace
+
+namespace {
+
+// The own collectors walked by the last collection, in order.
+Strings* g_ownWalks = nullptr;
+
+// Collects its own way, as a camera or a scene light does: an item of its own before the base collection's,
+// and a note of its walk (as a scene light marks itself used), every time it is walked. Its subtree's items
+// must never be taken from what was kept.
+class cOwnCollector : public cTracked {
+public:
+    using cTracked::cTracked;
+    void CollectDrawItems(tDrawList& list, cCamera*& camera) override {
+        if (g_ownWalks)
+            g_ownWalks->push_back(name);
+        list.push_back(sDrawItem{this, camera});
+        CollectSubtree(list, camera);
+    }
+};
+
+// The draw collection as a walk over the whole tree, reading every object: what the kept items must equal.
+void CollectEveryObject(cGameObject* object, Strings& out, Strings* ownWalks = nullptr) {
+    if (dynamic_cast<cOwnCollector*>(object)) {
+        out.push_back(object->name);
+        if (ownWalks)
+            ownWalks->push_back(object->name);
+    }
+    if (object->transform.worldColour.a <= 0.0001f)
+        return;
+    if (object->visual || object->drawWithoutVisual)
+        out.push_back(object->name);
+    for (cGameObject* child : object->GetChildren())
+        if (child->properties.visible && !child->justShown)
+            CollectEveryObject(child, out, ownWalks);
+}
+
+class KeptDrawItemsTest : public GameObjectTest {
+protected:
+    sVisualLog visuals;
+};
+
+TEST_F(KeptDrawItemsTest, EachChangeTheCollectionReadsIsSeenBelowKeptItems) {
+    // root > level > building > {part, roof}, level > walker: the building's and the level's items are kept
+    // after the first collection; each change is made in the building, and the next collection must see it.
+    struct sCase {
+        const char* what;
+        std::function<void(cGameObject* building, cGameObject* part, cGameObject* level)> change;
+    };
+    const sCase cases[] = {
+        {"visual taken", [](cGameObject*, cGameObject* part, cGameObject*) { part->SetVisual(nullptr); }},
+        {"hidden", [](cGameObject*, cGameObject* part, cGameObject*) { part->SetVisible(false); }},
+        {"faded", [](cGameObject*, cGameObject* part, cGameObject*) {
+             part->transform.SetColour(sColor(1, 1, 1, 0));
+         }},
+        {"moved in its siblings", [](cGameObject*, cGameObject* part, cGameObject*) { part->MoveInSiblings(false); }},
+        {"detached", [](cGameObject*, cGameObject* part, cGameObject*) { part->node->SetParent(nullptr, false); }},
+        {"deleted", [](cGameObject* building, cGameObject* part, cGameObject*) {
+             part->DeleteLater();
+             building->Update(0.0f);
+         }},
+        {"a child made", [this](cGameObject*, cGameObject* part, cGameObject*) {
+             MakeDrawn("new", part, &visuals);
+         }},
+        {"the building faded out", [](cGameObject* building, cGameObject*, cGameObject*) {
+             building->transform.SetColour(sColor(1, 1, 1, 0));
+         }},
+        {"moved to another level", [](cGameObject* building, cGameObject*, cGameObject* level) {
+             building->node->SetParent(level->GetParent(), false);
+         }},
+    };
+    for (const sCase& c : cases) {
+        cGameObject root("root", nullptr);
+        cGameObject* level = new cGameObject("level", &root);
+        cGameObject* building = MakeDrawn("building", level, &visuals);
+        cGameObject* part = MakeDrawn("part", building, &visuals);
+        MakeDrawn("roof", building, &visuals);
+        MakeDrawn("walker", level, &visuals);
+        cCamera camera;
+        auto collect = [&] {
+            root.UpdateTreeState(false, false);
+            tDrawList list;
+            cCamera* carried = &camera;
+            root.CollectDrawItems(list, carried);
+            Strings names;
+            for (const sDrawItem& item : list)
+                names.push_back(item.object->name);
+            return names;
+        };
+        collect();
+        ASSERT_TRUE(building->node->drawItemsValid) << c.what;
+        // Moved, which the collection does not read: what was kept stays.
+        building->transform.SetLocal(cMatrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 0, 0, 1));
+        collect();
+        EXPECT_TRUE(building->node->drawItemsValid) << c.what;
+        c.change(building, part, level);
+        root.UpdateTreeState(false, false);
+        Strings expected;
+        CollectEveryObject(&root, expected);
+        EXPECT_EQ(collect(), expected) << c.what;
+        if (c.what == std::string("detached"))
+            delete part;
+    }
+}
+
+TEST_F(KeptDrawItemsTest, CollectedAreWhatAWalkOverTheWholeTreeCollectsWhateverChanged) {
+    // Before the root: the root's children leave it as they go.
+    std::vector<cGameObject*> live;
+    cProbe root("root", nullptr);
+    uint32_t seed = 11;
+    auto next = [&seed](size_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<size_t>((seed >> 16) % n);
+    };
+    int made = 0;
+    auto make = [&](cGameObject* parent) {
+        cGameObject* object = next(12) == 0
+                                  ? new cOwnCollector("c" + std::to_string(made++), parent, &live)
+                                  : new cTracked("o" + std::to_string(made++), parent, &live);
+        if (next(4) != 0)
+            object->SetVisual(new cRecordingVisual(object, &visuals));
+    };
+    for (int i = 0; i < 60; ++i)
+        make(live.empty() || next(5) == 0 ? static_cast<cGameObject*>(&root) : live[next(live.size())]);
+    std::vector<cGameObject*> detached;
+    auto within = [](cGameObject* object, const cGameObject* top) {
+        for (cGameObject* at = object; at; at = at->GetParent())
+            if (at == top)
+                return true;
+        return false;
+    };
+    cCamera cameras[2];
+    for (int round = 0; round < 500; ++round) {
+        for (int change = 0; change < 3 && !live.empty(); ++change) {
+            cGameObject* object = live[next(live.size())];
+            switch (next(14)) {
+            case 0: object->SetVisible(!object->properties.visible); break;
+            case 1: object->properties.SetProperty("visible", object->properties.visible ? "0" : "1"); break;
+            case 2: object->properties.visible = !object->properties.visible; break;
+            case 3: object->MoveInSiblings(next(2) == 0); break;
+            case 4: object->DeleteLater(); break;
+            case 5: make(object); break;
+            case 6:
+                if (within(object, &root)) {
+                    object->node->SetParent(nullptr, false);
+                    detached.push_back(object);
+                }
+                break;
+            case 7:
+                if (!detached.empty() && !within(object, detached.back())) {
+                    detached.back()->node->SetParent(object, false);
+                    detached.pop_back();
+                }
+                break;
+            case 8: {
+                // Faded out to the threshold or below, or back; the tree-state pass works the world alpha out.
+                const float alphas[] = {0.0f, 0.0001f, 0.5f, 1.0f};
+                object->transform.SetColour(sColor(1, 1, 1, alphas[next(4)]));
+                break;
+            }
+            case 9:
+                // Its visual taken away or given.
+                object->SetVisual(object->visual ? nullptr : new cRecordingVisual(object, &visuals));
+                break;
+            case 10:
+                // The mark an update clears, cleared by a window's own code.
+                object->SetJustShown(false);
+                break;
+            case 11:
+                // Shown inside a hidden tree that is then shown: marked just shown until its next update.
+                if (cGameObject* parent = object->GetParent()) {
+                    parent->properties.visible = false;
+                    object->properties.visible = false;
+                    root.UpdateTreeState(false, false);
+                    object->SetVisible(true);
+                    parent->properties.visible = true;
+                }
+                break;
+            default:
+                // Moved, which the collection does not read: what was kept stays.
+                object->transform.SetLocal(
+                    cMatrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, static_cast<float>(next(9)), 0, 0, 1));
+                break;
+            }
+        }
+        // Updates (which clear the marks and carry out deletions) in some rounds only, so that marks stay.
+        if (next(3) == 0)
+            root.Update(0.0f);
+        root.UpdateTreeState(false, false);
+        Strings expected, expectedOwnWalks;
+        CollectEveryObject(&root, expected, &expectedOwnWalks);
+        // Three walks: the later ones from what the first kept, the last sometimes under another camera.
+        for (int walk = 0; walk < 3; ++walk) {
+            cCamera* const camera = walk == 2 && next(2) == 0 ? &cameras[1] : &cameras[0];
+            tDrawList list;
+            cCamera* carried = camera;
+            Strings ownWalks;
+            g_ownWalks = &ownWalks;
+            root.CollectDrawItems(list, carried);
+            g_ownWalks = nullptr;
+            ASSERT_EQ(ownWalks, expectedOwnWalks) << "round " << round << " walk " << walk;
+            Strings collected;
+            for (const sDrawItem& item : list) {
+                collected.push_back(item.object->name);
+                ASSERT_EQ(item.camera, camera) << "round " << round << " walk " << walk;
+            }
+            ASSERT_EQ(collected, expected) << "round " << round << " walk " << walk;
+        }
+    }
+    for (cGameObject* object : detached)
+        delete object;
+}
+
+} // namespace
