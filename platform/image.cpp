@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/image_internal.h"
+#include "platform/memory.h"
 
 namespace platform {
 
@@ -116,7 +117,13 @@ bool sImage::Allocate(uint32_t w, uint32_t h, eGpuFormat f) {
     width = w;
     height = h;
     format = f;
-    pixels.assign(static_cast<size_t>(GetPitch()) * GetRows(), 0);
+    // The decoders write every byte: the pages (with any room a caller reserved for padding) are made
+    // present at once, so the clearing and the decoding touch no fresh page one by one.
+    const size_t bytes = static_cast<size_t>(GetPitch()) * GetRows();
+    pixels.clear();
+    pixels.reserve(bytes);
+    PrepareForWriting(pixels.data(), pixels.capacity());
+    pixels.assign(bytes, 0);
     return true;
 }
 

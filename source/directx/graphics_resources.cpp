@@ -56,7 +56,8 @@ void cTextureResource::FinishDecoding() {
 
 bool cTextureResource::DecodeAhead(std::unique_ptr<cMemoryStream>& bytes) {
     cTextureDecodeScope* scope = cTextureDecodeScope::Current();
-    if (!scope)
+    // With no workers (one processor) the plain load follows: nothing is probed or reserved for nothing.
+    if (!scope || cTextureDecodeScope::GetWorkerCount() == 0)
         return false;
     // The format is chosen here, where textures are made (it reads the default one); a file no image reader
     // knows goes the plain way, to the PVR reader and the log line.

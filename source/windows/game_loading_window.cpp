@@ -3,6 +3,7 @@
 #include "game/game.h"
 #include "game/level_script.h"
 #include "game/quest_manager.h"
+#include "platform/memory.h"
 #include "source/config.h"
 #include "source/dsound/sound_manager.h"
 #include "source/scene/camera_object.h"
@@ -45,6 +46,10 @@ void PostAttach(cGameObject* window, void (*attached)(cGameObject*)) {
     cCriticalSectionLock lock(manager->sceneLock);
     manager->PostAttach(window, manager->GetCamera(), StaticDelegate(attached));
 }
+
+// What the first level entered takes of new memory on this thread (Palm Cove: about 2.5 MB, its pictures
+// with it), with room.
+constexpr size_t kWarmHeapBytes = 4u << 20;
 
 } // namespace
 
@@ -196,6 +201,10 @@ void cGameLoadingWindow::OnComplete(cGameObject*) {
     cMainMenuScreen* menu = mainMenu.load(std::memory_order_acquire);
     if (!menu)
         return;
+    // The levels are built on this thread, and nothing else it does before the first one takes much: its
+    // heap is warmed now, as the loading ends, so that the first level entered takes pages the process
+    // already has (a fresh page's first touch is a fault, and half of that entry's time was spent so).
+    platform::KeepHeapWarm(kWarmHeapBytes);
     menu->Show();
     menu->motions->PlayMotion("working");
     menu->animations->PlayAnimation("working");

@@ -62,7 +62,7 @@ void Frame(cGameObjectManager* manager) {
 }
 
 TEST(ButtonClickDisplay, AnXdotoolClickOnASceneButtonReachesItsOnClick) {
-    const char* display = std::getenv("ZT_TEST_DISPLAY");
+    const char* display = test::TestDisplay();
     if (!display || !*display)
         GTEST_SKIP() << "no test display";
     if (test::Shell("command -v xdotool").empty())

@@ -126,7 +126,7 @@ protected:
 };
 
 TEST_F(DeliveryPagesDisplay, APlayerBuysMaterialsAndHiresWorkersOnThePanel) {
-    const char* shown = std::getenv("ZT_TEST_DISPLAY");
+    const char* shown = test::TestDisplay();
     if (!shown || !*shown)
         GTEST_SKIP() << "no test display";
     if (test::Shell("command -v xdotool").empty())

@@ -104,7 +104,7 @@ private:
 };
 
 TEST(EarningDisplay, AnIncomeBuildingOnLocationOneBreaksAndIsRepairedByClicks) {
-    const char* display = std::getenv("ZT_TEST_DISPLAY");
+    const char* display = test::TestDisplay();
     if (!display || !*display)
         GTEST_SKIP() << "no test display";
     if (test::Shell("command -v xdotool").empty())

@@ -17,7 +17,7 @@ namespace {
 using test::Shell;
 
 TEST(InputDisplay, RealKeysAndClicksReachTheInputSlots) {
-    const char* display = std::getenv("ZT_TEST_DISPLAY");
+    const char* display = test::TestDisplay();
     if (!display || !*display)
         GTEST_SKIP() << "no test display";
     if (Shell("command -v xdotool").empty())

@@ -10,6 +10,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ bool Exists(const std::string& path) {
 }
 
 TEST(ZtProcess, SecondCopyLeavesTheFirstRunning) {
-    const char* display = std::getenv("ZT_TEST_DISPLAY");
+    const char* display = test::TestDisplay();
     const char* binaries = std::getenv("ZT_BINARY_DIR");
     if (!display || !*display || !binaries)
         GTEST_SKIP() << "no X display for this run";

@@ -18,7 +18,7 @@
 namespace {
 
 TEST(ZtWindow, ShowsABlack1024By768ClientArea) {
-    const char* display = std::getenv("ZT_TEST_DISPLAY");
+    const char* display = test::TestDisplay();
     const char* binaries = std::getenv("ZT_BINARY_DIR");
     if (!display || !*display || !binaries)
         GTEST_SKIP() << "no X display for this run";

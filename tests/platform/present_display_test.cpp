@@ -20,6 +20,7 @@
 #include "tests/support/message_pump.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_pictures.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ bool PresentUntil(cGpuDevice* device, const std::string& display, const std::str
 }
 
 TEST(PresentDisplay, AWiderWindowShowsThePictureWithBarsAndMapsThePointer) {
-    const char* display = std::getenv("ZT_TEST_DISPLAY");
+    const char* display = test::TestDisplay();
     if (!display || !*display)
         GTEST_SKIP() << "no X display for this run";
     setenv("DISPLAY", display, 1);
@@ -119,7 +120,7 @@ TEST(PresentDisplay, AWiderWindowShowsThePictureWithBarsAndMapsThePointer) {
 }
 
 TEST(PresentDisplay, AFullScreenDeviceCoversTheDisplayWithoutAWindowManager) {
-    const char* display = std::getenv("ZT_TEST_DISPLAY");
+    const char* display = test::TestDisplay();
     if (!display || !*display)
         GTEST_SKIP() << "no X display for this run";
     setenv("DISPLAY", display, 1);

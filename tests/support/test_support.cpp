@@ -93,8 +93,24 @@ bool PrepareWindowedGame(cChildProcess& program, const cTempFolder& root, const 
                                                         "\t</config>\n</config>\n");
 }
 
+const char* TestDisplay() {
+    static const std::string display = [] {
+        // "id:99,slots:1"
+        const char* given = std::getenv("CTEST_RESOURCE_GROUP_0_X_DISPLAY");
+        const std::string resource = given ? given : "";
+        if (resource.rfind("id:", 0) == 0) {
+            const std::string id = resource.substr(3, resource.find(',') - 3);
+            if (id != "given")
+                return ":" + id;
+        }
+        const char* named = std::getenv("ZT_TEST_DISPLAY");
+        return std::string(named ? named : "");
+    }();
+    return display.empty() ? nullptr : display.c_str();
+}
+
 std::string BundledGameDisplay(std::string& why) {
-    const char* display = std::getenv("ZT_TEST_DISPLAY");
+    const char* display = TestDisplay();
     if (!display || !*display || !std::getenv("ZT_BINARY_DIR") || !std::getenv("ZT_SOURCE_DIR")) {
         why = "no X display for this run";
         return std::string();

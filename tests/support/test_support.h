@@ -32,6 +32,11 @@ std::string StartTracedGame(cChildProcess& program, const cTempFolder& folder, c
 bool PrepareWindowedGame(cChildProcess& program, const cTempFolder& root, const std::string& work,
                          const std::string& display, const char* audioDriver);
 
+// The X display this test may use, or nullptr: the one ctest gave it from the displays ./test started (a
+// display test takes one "x_display" resource, whose id is the display's number), else ZT_TEST_DISPLAY (a
+// tree's own ctest gives its one resource the id "given": the tests take turns on that display).
+const char* TestDisplay();
+
 // The X display for a test of the real game on the bundled content, or "" with the reason to skip in `why`
 // (no display for this run, no build or source tree named, no xdotool).
 std::string BundledGameDisplay(std::string& why);
