@@ -67,7 +67,7 @@ struct sLevelFunction {
 };
 
 // The level's script functions in their order.
-const sLevelFunction kFunctions[] = {
+const sLevelFunction kLevelFunctions[] = {
     {"build_custom", &cGameLevel::LuaBuildCustom},
     {"custom_command", &cGameLevel::LuaCustomCommand},
     {"building_count", &cGameLevel::LuaBuildingCount},
@@ -356,7 +356,7 @@ void cGameLevel::RegisterFunctions() {
     // Bound by handle: the level script keeps them past this level, and a call after it has gone does
     // nothing (the script logs it) until a newer level registers the same names.
     cLevelScript* levelScript = cLevelScript::Instance();
-    for (const sLevelFunction& function : kFunctions)
+    for (const sLevelFunction& function : kLevelFunctions)
         if (function.method)
             levelScript->RegisterFunction(function.name, ObjectDelegate(this, function.method));
 }

@@ -28,7 +28,7 @@ struct sLuaFunction {
     void (cLevelScript::*method)(cScriptCallback&);
 };
 
-const sLuaFunction kFunctions[] = {
+const sLuaFunction kScriptFunctions[] = {
     {"add_param", &cLevelScript::AddParam},
     {"get_param", &cLevelScript::GetParam},
     {"set_task", &cLevelScript::SetTask},
@@ -60,7 +60,7 @@ cGoals* Goals() {
 
 cLevelScript::cLevelScript() {
     cScriptServer* server = cScriptServer::Instance();
-    for (const sLuaFunction& function : kFunctions)
+    for (const sLuaFunction& function : kScriptFunctions)
         server->RegisterFunction(function.name, MemberDelegate(this, function.method));
 }
 

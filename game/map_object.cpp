@@ -18,7 +18,7 @@ void cMapObject::OnCreate() {
 namespace {
 
 // w / cell rounded up to whole cells, held to the catalogue's largest footprint.
-int32_t WholeCells(float size, float cell) {
+int32_t FootprintCells(float size, float cell) {
     const float cells = std::ceil(size / cell);
     if (!(cells >= 1.0f))
         return 1;
@@ -46,8 +46,8 @@ void cMapObject::FitToCells() {
         return;
     }
     if (!type) {
-        nx = WholeCells(w, cell.x);
-        ny = WholeCells(h, cell.y);
+        nx = FootprintCells(w, cell.x);
+        ny = FootprintCells(h, cell.y);
     }
     const float fx = -box.min.x / w;
     const float fy = -box.min.y / h;

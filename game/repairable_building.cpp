@@ -22,7 +22,7 @@ namespace {
 // The repairable buildings of each level: a restart keeps the old level going beside the new one until the
 // transition, and each level's warning and breakdowns take only its own. A level's entry goes with its last
 // building.
-std::unordered_map<const cGameObject*, std::vector<cRepairableBuilding*>>& Registry() {
+std::unordered_map<const cGameObject*, std::vector<cRepairableBuilding*>>& RepairablesByLevel() {
     static std::unordered_map<const cGameObject*, std::vector<cRepairableBuilding*>> registry;
     return registry;
 }
@@ -55,23 +55,23 @@ cRepairableBuilding::cRepairableBuilding(const std::string& name, cGameObject* l
     } else if (scene && scene->GetRoot()) {
         ZT_LOG(1, "The repair sign has no child \"repair\": building \"%s\" shows no repair popup", name.c_str());
     }
-    Registry()[cBuilding::level].push_back(this);
+    RepairablesByLevel()[cBuilding::level].push_back(this);
 }
 
 cRepairableBuilding::~cRepairableBuilding() {
-    auto found = Registry().find(cBuilding::level);
-    if (found == Registry().end())
+    auto found = RepairablesByLevel().find(cBuilding::level);
+    if (found == RepairablesByLevel().end())
         return;
     std::vector<cRepairableBuilding*>& instances = found->second;
     instances.erase(std::remove(instances.begin(), instances.end(), this), instances.end());
     if (instances.empty())
-        Registry().erase(found);
+        RepairablesByLevel().erase(found);
 }
 
 const std::vector<cRepairableBuilding*>& cRepairableBuilding::GetInstances(const cGameObject* level) {
     static const std::vector<cRepairableBuilding*> kNone;
-    auto found = Registry().find(level);
-    return found == Registry().end() ? kNone : found->second;
+    auto found = RepairablesByLevel().find(level);
+    return found == RepairablesByLevel().end() ? kNone : found->second;
 }
 
 std::vector<cRepairableBuilding*> cRepairableBuilding::GetInstancesOn(const cGameObject* level,

@@ -42,10 +42,6 @@ sHub& Hub() {
     return *hub;
 }
 
-int KindIndex(eDeviceKind kind) {
-    return static_cast<int>(kind);
-}
-
 bool IsForeground(const sInputDevice& device) {
     return device.cooperation == eCooperation::Foreground;
 }
@@ -75,7 +71,7 @@ bool CursorInClient(const sHub& hub) {
 // Read preconditions shared by every kind; the caller holds the lock. A failed read loses the
 // acquisition, as a lost device does, so the caller has to acquire again.
 bool CanRead(sHub& hub, sInputDevice& device) {
-    ++hub.counts.reads[KindIndex(device.kind)];
+    ++hub.counts.reads[input::DeviceKindIndex(device.kind)];
     if (!device.acquired)
         return false;
     if ((IsForeground(device) && !hub.focused) || GetInputBackend().ShouldFailRead(device.kind)) {
@@ -184,7 +180,7 @@ bool AcquireDevice(InputDevice device) {
         return false;
     sHub& hub = Hub();
     std::lock_guard<std::mutex> lock(hub.mutex);
-    ++hub.counts.acquires[KindIndex(device->kind)];
+    ++hub.counts.acquires[input::DeviceKindIndex(device->kind)];
     if (GetInputBackend().ShouldRefuseAcquire(device->kind))
         return false;
     if (IsForeground(*device) && !hub.focused)

@@ -80,6 +80,11 @@ void NotePicture(int32_t drawableWidth, int32_t drawableHeight, int32_t left, in
 // foreground devices.
 void NoteFocus(bool focused);
 
+// Where a device kind's count sits in the tables of counts below and in the headless script.
+inline int DeviceKindIndex(eDeviceKind kind) {
+    return static_cast<int>(kind);
+}
+
 struct sCounts {
     int reads[3] = {};
     int acquires[3] = {};

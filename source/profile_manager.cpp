@@ -19,7 +19,7 @@ const uint32_t cProfileManager::kMaxFileBytes = 64u << 20;
 
 namespace {
 
-const char kMagic[4] = {'P', 'R', 'F', 'L'};
+const char kProfileMagic[4] = {'P', 'R', 'F', 'L'};
 
 cProfile* g_currentProfile = nullptr;
 
@@ -278,7 +278,7 @@ void cProfileManager::LoadIndex() {
     }
     cBinaryReader in(data);
     char magic[4];
-    if (!in.Bytes(magic, 4) || std::memcmp(magic, kMagic, 4) != 0) {
+    if (!in.Bytes(magic, 4) || std::memcmp(magic, kProfileMagic, 4) != 0) {
         ZT_LOG(2, "Profile index %s is damaged (no PRFL mark); the list starts empty", path.c_str());
         if (!MoveAside(path, "damaged"))
             m_indexLocked = true;
@@ -370,7 +370,7 @@ bool cProfileManager::SaveIndex() {
     }
     cMemoryStream data;
     cBinaryWriter out(data);
-    out.Bytes(kMagic, 4);
+    out.Bytes(kProfileMagic, 4);
     out.U32(m_version);
     if (m_listener)
         m_listener->WriteIndexBlock(data);

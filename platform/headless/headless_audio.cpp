@@ -20,7 +20,7 @@ struct sHeadlessAudio {
     int failLocks = 0;
 };
 
-sHeadlessAudio& State() {
+sHeadlessAudio& AudioState() {
     static sHeadlessAudio state;
     return state;
 }
@@ -28,7 +28,7 @@ sHeadlessAudio& State() {
 class cHeadlessAudioBackend : public cAudioBackend {
 public:
     bool Start(AudioDevice* device, uint32_t&) override {
-        sHeadlessAudio& state = State();
+        sHeadlessAudio& state = AudioState();
         {
             std::lock_guard<std::mutex> lock(state.recordMutex);
             if (state.failOpen) {
@@ -47,14 +47,14 @@ public:
     void Stop() override {
         if (!m_started)
             return;
-        sHeadlessAudio& state = State();
+        sHeadlessAudio& state = AudioState();
         std::lock_guard<std::mutex> lock(state.advanceMutex);
         state.device = nullptr;
         m_started = false;
     }
 
     void Note(const headless::sAudioEvent& event) override {
-        sHeadlessAudio& state = State();
+        sHeadlessAudio& state = AudioState();
         std::lock_guard<std::mutex> lock(state.recordMutex);
         state.events.push_back(event);
     }
@@ -64,7 +64,7 @@ public:
 
 private:
     static bool Take(int sHeadlessAudio::*counter) {
-        sHeadlessAudio& state = State();
+        sHeadlessAudio& state = AudioState();
         std::lock_guard<std::mutex> lock(state.recordMutex);
         if (state.*counter <= 0)
             return false;
@@ -84,7 +84,7 @@ cAudioBackend* CreateHeadlessAudioBackend() {
 namespace headless {
 
 bool AdvanceAudio(uint32_t frames) {
-    sHeadlessAudio& state = State();
+    sHeadlessAudio& state = AudioState();
     std::lock_guard<std::mutex> lock(state.advanceMutex);
     if (!state.device)
         return false;
@@ -100,55 +100,55 @@ bool AdvanceAudioMs(uint32_t milliseconds) {
 }
 
 bool IsAudioOpen() {
-    sHeadlessAudio& state = State();
+    sHeadlessAudio& state = AudioState();
     std::lock_guard<std::mutex> lock(state.advanceMutex);
     return state.device != nullptr;
 }
 
 std::vector<int16_t> GetAudioOutput() {
-    sHeadlessAudio& state = State();
+    sHeadlessAudio& state = AudioState();
     std::lock_guard<std::mutex> lock(state.recordMutex);
     return state.output;
 }
 
 void ClearAudioOutput() {
-    sHeadlessAudio& state = State();
+    sHeadlessAudio& state = AudioState();
     std::lock_guard<std::mutex> lock(state.recordMutex);
     state.output.clear();
 }
 
 std::vector<sAudioEvent> GetAudioEvents() {
-    sHeadlessAudio& state = State();
+    sHeadlessAudio& state = AudioState();
     std::lock_guard<std::mutex> lock(state.recordMutex);
     return state.events;
 }
 
 void ClearAudioEvents() {
-    sHeadlessAudio& state = State();
+    sHeadlessAudio& state = AudioState();
     std::lock_guard<std::mutex> lock(state.recordMutex);
     state.events.clear();
 }
 
 void FailNextAudioOpen() {
-    sHeadlessAudio& state = State();
+    sHeadlessAudio& state = AudioState();
     std::lock_guard<std::mutex> lock(state.recordMutex);
     state.failOpen = true;
 }
 
 void FailBufferCreates(int count) {
-    sHeadlessAudio& state = State();
+    sHeadlessAudio& state = AudioState();
     std::lock_guard<std::mutex> lock(state.recordMutex);
     state.failCreates = count;
 }
 
 void FailBufferLocks(int count) {
-    sHeadlessAudio& state = State();
+    sHeadlessAudio& state = AudioState();
     std::lock_guard<std::mutex> lock(state.recordMutex);
     state.failLocks = count;
 }
 
 void ResetAudio() {
-    sHeadlessAudio& state = State();
+    sHeadlessAudio& state = AudioState();
     std::lock_guard<std::mutex> lock(state.recordMutex);
     state.output.clear();
     state.events.clear();

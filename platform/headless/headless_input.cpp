@@ -32,10 +32,6 @@ sHeadlessInput& InputScript() {
     return *script;
 }
 
-int KindIndex(eDeviceKind kind) {
-    return static_cast<int>(kind);
-}
-
 bool TakeOne(int& counter) {
     if (counter <= 0)
         return false;
@@ -79,7 +75,7 @@ public:
     bool OpenDevice(sInputDevice& device) override {
         sHeadlessInput& script = InputScript();
         std::lock_guard<std::mutex> lock(script.mutex);
-        if (TakeOne(script.failOpens[KindIndex(device.kind)]))
+        if (TakeOne(script.failOpens[input::DeviceKindIndex(device.kind)]))
             return false;
         return device.kind != eDeviceKind::Joystick || device.index < script.joystickCount;
     }
@@ -142,13 +138,13 @@ public:
     bool ShouldFailRead(eDeviceKind kind) override {
         sHeadlessInput& script = InputScript();
         std::lock_guard<std::mutex> lock(script.mutex);
-        return TakeOne(script.failReads[KindIndex(kind)]);
+        return TakeOne(script.failReads[input::DeviceKindIndex(kind)]);
     }
 
     bool ShouldRefuseAcquire(eDeviceKind kind) override {
         sHeadlessInput& script = InputScript();
         std::lock_guard<std::mutex> lock(script.mutex);
-        return TakeOne(script.refuseAcquires[KindIndex(kind)]);
+        return TakeOne(script.refuseAcquires[input::DeviceKindIndex(kind)]);
     }
 
     void AfterMouseRead() override {
@@ -223,19 +219,19 @@ void MoveMouseAfterNextRead(int32_t dx, int32_t dy, int32_t dz) {
 void FailNextReads(eDeviceKind kind, int count) {
     sHeadlessInput& script = InputScript();
     std::lock_guard<std::mutex> lock(script.mutex);
-    script.failReads[KindIndex(kind)] = count;
+    script.failReads[input::DeviceKindIndex(kind)] = count;
 }
 
 void RefuseNextAcquires(eDeviceKind kind, int count) {
     sHeadlessInput& script = InputScript();
     std::lock_guard<std::mutex> lock(script.mutex);
-    script.refuseAcquires[KindIndex(kind)] = count;
+    script.refuseAcquires[input::DeviceKindIndex(kind)] = count;
 }
 
 void FailNextOpens(eDeviceKind kind, int count) {
     sHeadlessInput& script = InputScript();
     std::lock_guard<std::mutex> lock(script.mutex);
-    script.failOpens[KindIndex(kind)] = count;
+    script.failOpens[input::DeviceKindIndex(kind)] = count;
 }
 
 void SetJoystickCount(int count) {

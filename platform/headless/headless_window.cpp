@@ -44,7 +44,7 @@ struct sHeadlessState {
     bool frameSeen = true; // of the last idle item taken
 };
 
-sHeadlessState& State() {
+sHeadlessState& WindowState() {
     static sHeadlessState state;
     return state;
 }
@@ -52,7 +52,7 @@ sHeadlessState& State() {
 class cHeadlessWindowBackend : public cWindowBackend {
 public:
     bool RegisterWindowClass(const std::string& className, WindowProcedure procedure) override {
-        sHeadlessState& state = State();
+        sHeadlessState& state = WindowState();
         std::lock_guard<std::mutex> lock(state.mutex);
         if (state.failRegister) {
             SetLastErrorCode(state.failRegister);
@@ -65,7 +65,7 @@ public:
 
     WindowHandle CreateAppWindow(const std::string& className, const std::string& title,
                                  WindowHandle parent) override {
-        sHeadlessState& state = State();
+        sHeadlessState& state = WindowState();
         std::lock_guard<std::mutex> lock(state.mutex);
         if (state.failCreate) {
             SetLastErrorCode(state.failCreate);
@@ -94,77 +94,77 @@ public:
     }
 
     void DestroyWindow(WindowHandle window) override {
-        sHeadlessState& state = State();
+        sHeadlessState& state = WindowState();
         std::lock_guard<std::mutex> lock(state.mutex);
         window->destroyed = true;
         ++state.record.windowsDestroyed;
     }
 
     void ShowWindow(WindowHandle, bool show) override {
-        sHeadlessState& state = State();
+        sHeadlessState& state = WindowState();
         std::lock_guard<std::mutex> lock(state.mutex);
         ++(show ? state.record.shows : state.record.hides);
     }
 
     void SetWindowTitle(WindowHandle window, const std::string& title) override {
-        sHeadlessState& state = State();
+        sHeadlessState& state = WindowState();
         std::lock_guard<std::mutex> lock(state.mutex);
         state.titles[window] = title;
         state.record.titles.push_back(title);
     }
 
     std::string GetWindowTitle(WindowHandle window) override {
-        sHeadlessState& state = State();
+        sHeadlessState& state = WindowState();
         std::lock_guard<std::mutex> lock(state.mutex);
         return state.titles[window];
     }
 
     void SetWindowStyle(WindowHandle, eWindowStyle style) override {
-        sHeadlessState& state = State();
+        sHeadlessState& state = WindowState();
         std::lock_guard<std::mutex> lock(state.mutex);
         state.record.styles.push_back(style);
     }
 
     sRect GetFrameExtents(eWindowStyle style) override {
-        sHeadlessState& state = State();
+        sHeadlessState& state = WindowState();
         std::lock_guard<std::mutex> lock(state.mutex);
         return style == eWindowStyle::Captioned ? state.frame : sRect{};
     }
 
     void PlaceWindow(WindowHandle, eZBand band, int32_t x, int32_t y, int32_t width, int32_t height,
                      bool keepGeometry) override {
-        sHeadlessState& state = State();
+        sHeadlessState& state = WindowState();
         std::lock_guard<std::mutex> lock(state.mutex);
         state.record.placements.push_back(headless::sPlacement{band, x, y, width, height, keepGeometry});
     }
 
     void GetScreenSize(int32_t& width, int32_t& height) override {
-        sHeadlessState& state = State();
+        sHeadlessState& state = WindowState();
         std::lock_guard<std::mutex> lock(state.mutex);
         width = state.screenWidth;
         height = state.screenHeight;
     }
 
     bool HasFocus(WindowHandle) override {
-        sHeadlessState& state = State();
+        sHeadlessState& state = WindowState();
         std::lock_guard<std::mutex> lock(state.mutex);
         return state.focused;
     }
 
     void Raise(WindowHandle) override {
-        sHeadlessState& state = State();
+        sHeadlessState& state = WindowState();
         std::lock_guard<std::mutex> lock(state.mutex);
         ++state.record.raises;
     }
 
     void RestoreWindow(WindowHandle) override {
-        sHeadlessState& state = State();
+        sHeadlessState& state = WindowState();
         std::lock_guard<std::mutex> lock(state.mutex);
         ++state.record.restores;
     }
 
     void ApplyCursor(bool visible) override {
-        sHeadlessState& state = State();
+        sHeadlessState& state = WindowState();
         std::lock_guard<std::mutex> lock(state.mutex);
         state.record.cursorsVisible.push_back(visible);
     }
@@ -173,11 +173,11 @@ public:
     // message: idle items are time passing and are consumed. An exhausted script posts Quit.
     bool Pump(uint32_t waitMs) override {
         if (TakeRaiseRequest()) {
-            sHeadlessState& state = State();
+            sHeadlessState& state = WindowState();
             std::lock_guard<std::mutex> lock(state.mutex);
             ++state.record.raises;
         }
-        sHeadlessState& state = State();
+        sHeadlessState& state = WindowState();
         std::unique_lock<std::mutex> lock(state.mutex);
         if (waitMs > 0)
             ++state.record.waits;
@@ -209,7 +209,7 @@ public:
     }
 
     bool PeekIdle() override {
-        sHeadlessState& state = State();
+        sHeadlessState& state = WindowState();
         std::function<void()> hook;
         {
             std::lock_guard<std::mutex> lock(state.mutex);
@@ -227,7 +227,7 @@ public:
     }
 
     bool IsFrameSeen() override {
-        sHeadlessState& state = State();
+        sHeadlessState& state = WindowState();
         std::lock_guard<std::mutex> lock(state.mutex);
         return state.frameSeen;
     }
@@ -235,7 +235,7 @@ public:
     // Never sleeps. Where a test lets waits take scripted time the clock moves to the wait's end, or to the
     // input it scripted for a moment inside it.
     bool WaitForEvents(uint32_t waitMs, bool inputWakes) override {
-        sHeadlessState& state = State();
+        sHeadlessState& state = WindowState();
         std::lock_guard<std::mutex> lock(state.mutex);
         state.record.eventWaits.push_back(headless::sEventWait{waitMs, inputWakes});
         if (!state.waitsMoveClock)
@@ -268,48 +268,48 @@ cWindowBackend* CreateHeadlessWindowBackend() {
 namespace headless {
 
 void SetCounter(int64_t ticks) {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().counter = ticks;
+    std::lock_guard<std::mutex> lock(WindowState().mutex);
+    WindowState().counter = ticks;
 }
 
 int64_t GetCounter() {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    return State().counter;
+    std::lock_guard<std::mutex> lock(WindowState().mutex);
+    return WindowState().counter;
 }
 
 void PushMessage(eMsg message, int64_t wparam, int64_t lparam) {
-    std::lock_guard<std::mutex> lock(State().mutex);
+    std::lock_guard<std::mutex> lock(WindowState().mutex);
     sScriptItem item;
     item.message = sMessage{nullptr, message, wparam, lparam};
-    State().script.push_back(item);
+    WindowState().script.push_back(item);
 }
 
 void PushIdle(int64_t advanceTicks, bool seen) {
-    std::lock_guard<std::mutex> lock(State().mutex);
+    std::lock_guard<std::mutex> lock(WindowState().mutex);
     sScriptItem item;
     item.idle = true;
     item.seen = seen;
     item.ticks = advanceTicks;
-    State().script.push_back(item);
+    WindowState().script.push_back(item);
 }
 
 void PushIdleAt(int64_t counter) {
-    std::lock_guard<std::mutex> lock(State().mutex);
+    std::lock_guard<std::mutex> lock(WindowState().mutex);
     sScriptItem item;
     item.idle = true;
     item.absolute = true;
     item.ticks = counter;
-    State().script.push_back(item);
+    WindowState().script.push_back(item);
 }
 
 void SetIdleHook(std::function<void()> hook) {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().idleHook = std::move(hook);
+    std::lock_guard<std::mutex> lock(WindowState().mutex);
+    WindowState().idleHook = std::move(hook);
 }
 
 size_t PendingScriptItems() {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    return State().script.size();
+    std::lock_guard<std::mutex> lock(WindowState().mutex);
+    return WindowState().script.size();
 }
 
 bool MessageQueueEmpty() {
@@ -317,53 +317,53 @@ bool MessageQueueEmpty() {
 }
 
 void SetWaitsMoveClock(bool on) {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().waitsMoveClock = on;
+    std::lock_guard<std::mutex> lock(WindowState().mutex);
+    WindowState().waitsMoveClock = on;
 }
 
 void InputDuringWaitAt(int64_t counter) {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().wakeAt = counter;
+    std::lock_guard<std::mutex> lock(WindowState().mutex);
+    WindowState().wakeAt = counter;
 }
 
 void SetFocused(bool focused) {
     {
-        std::lock_guard<std::mutex> lock(State().mutex);
-        State().focused = focused;
+        std::lock_guard<std::mutex> lock(WindowState().mutex);
+        WindowState().focused = focused;
     }
     input::NoteFocus(focused);
 }
 
 void SetScreenSize(int32_t width, int32_t height) {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().screenWidth = width;
-    State().screenHeight = height;
+    std::lock_guard<std::mutex> lock(WindowState().mutex);
+    WindowState().screenWidth = width;
+    WindowState().screenHeight = height;
 }
 
 void SetFrameExtents(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().frame = sRect{left, top, right, bottom};
+    std::lock_guard<std::mutex> lock(WindowState().mutex);
+    WindowState().frame = sRect{left, top, right, bottom};
 }
 
 void FailNextRegisterClass(uint32_t code) {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().failRegister = code;
+    std::lock_guard<std::mutex> lock(WindowState().mutex);
+    WindowState().failRegister = code;
 }
 
 void FailNextCreateWindow(uint32_t code) {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().failCreate = code;
+    std::lock_guard<std::mutex> lock(WindowState().mutex);
+    WindowState().failCreate = code;
 }
 
 const sRecord& GetRecord() {
-    return State().record;
+    return WindowState().record;
 }
 
 void Reset() {
     GetWindowBackend(); // make sure the headless backend exists
     {
-        std::lock_guard<std::mutex> lock(State().mutex);
-        sHeadlessState& state = State();
+        std::lock_guard<std::mutex> lock(WindowState().mutex);
+        sHeadlessState& state = WindowState();
         state.counter = 0;
         state.script.clear();
         state.focused = true;

@@ -16,7 +16,7 @@
 
 namespace {
 
-const char kMagic[4] = {'R', 'D', 'F', 'Z'};
+const char kGroupMagic[4] = {'R', 'D', 'F', 'Z'};
 const uint32_t kEntrySize = 20;
 
 uint32_t GetU32(const unsigned char* b) {
@@ -225,7 +225,7 @@ bool cResourceGroup::MountArchive(cStream* file, const std::string& path) {
     };
 
     char magic[4] = {};
-    if (!ReadExact(*file, magic, 4) || std::memcmp(magic, kMagic, 4) != 0) {
+    if (!ReadExact(*file, magic, 4) || std::memcmp(magic, kGroupMagic, 4) != 0) {
         // Not ours to read: a warning, the group simply stays empty.
         ZT_LOG(1, "Resource group %s: %s is not an RDFZ archive", m_name.c_str(), path.c_str());
         delete file;
@@ -375,7 +375,7 @@ bool cResourceGroup::SaveArchive(cStream& output, int mode) {
         entries[i].type = IndexOf(typeIndex, types, m_resources[i]->GetTypeName());
     }
 
-    if (output.Write(kMagic, 4) != 4)
+    if (output.Write(kGroupMagic, 4) != 4)
         return Failed("the header cannot be written");
     cMemoryStream plain, packed;
     for (const std::vector<std::string>* table : {&methods, &types, &names}) {

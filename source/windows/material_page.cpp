@@ -7,24 +7,19 @@
 #include "game/game_state.h"
 #include "source/dsound/sound_player.h"
 #include "source/log.h"
+#include "source/math_utils.h"
 #include "source/scene/object_motions.h"
 #include "source/script/script_server.h"
 #include "source/windows/game_panel.h"
 
 namespace {
 
-int32_t AddHeld(int32_t value, int32_t delta) {
-    const int64_t sum = int64_t{value} + delta;
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 void PlaySound(const cResourceRef<cSoundResource>& sound) {
     if (sound)
         cSoundPlayer::Instance()->Play(sound.Get(), false, false);
 }
 
-void SetText(cGameObject* button, const char* child, const std::string& text) {
+void SetLabelText(cGameObject* button, const char* child, const std::string& text) {
     if (cGameObject* label = button ? button->node->FindChild(child) : nullptr)
         label->properties.SetProperty("text", text);
 }
@@ -157,8 +152,8 @@ void cMaterialPage::Refresh() {
     const std::vector<sDeliveryOffer>& offers = ActiveOffers();
     for (size_t i = 0; i < buttons.size() && i < offers.size(); ++i) {
         buttons[i]->properties.SetEnabled(state && offers[i].price <= state->money);
-        SetText(buttons[i], "lot", "x" + std::to_string(offers[i].amount));
-        SetText(buttons[i], "price", std::to_string(offers[i].price));
+        SetLabelText(buttons[i], "lot", "x" + std::to_string(offers[i].amount));
+        SetLabelText(buttons[i], "price", std::to_string(offers[i].price));
     }
 }
 

@@ -17,7 +17,7 @@ cMatrix Translation(const cVector3d& position) {
     return m;
 }
 
-void ShowIndicator(cGameObject* button, const char* name, bool on) {
+void ShowButtonIndicator(cGameObject* button, const char* name, bool on) {
     if (!button)
         return;
     if (cGameObject* indicator = button->node->FindChild(name))
@@ -64,10 +64,10 @@ cGameObject* cPlacementControl::FindTemplate(const std::string& name) const {
 void cPlacementControl::SetPushedButton(cGameObject* button) {
     if (button == pushedButton)
         return;
-    ShowIndicator(pushedButton, "push", false);
+    ShowButtonIndicator(pushedButton, "push", false);
     EnablePage(pushedButton, true);
     if (button) {
-        ShowIndicator(button, "push", true);
+        ShowButtonIndicator(button, "push", true);
         EnablePage(button, false);
     }
     pushedButton = button;

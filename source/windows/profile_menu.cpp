@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::u16string& Text(const char* key) {
+const std::u16string& ProfileMenuText(const char* key) {
     return cTextManager::Instance()->GetText(key);
 }
 
@@ -106,7 +106,8 @@ std::u16string cProfileMenu::TypedName() {
 
 void cProfileMenu::OnCreate(cGameObject* sender) {
     if (sender) {
-        ShowEditBox(Text("enter_title"), Text("enter_your_name"), "", MemberDelegate(this, &cProfileMenu::OnCreate),
+        ShowEditBox(ProfileMenuText("enter_title"), ProfileMenuText("enter_your_name"), "",
+                    MemberDelegate(this, &cProfileMenu::OnCreate),
                     MemberDelegate(this, &cProfileMenu::OnNameCancel), tObjectHandler());
         return;
     }
@@ -120,14 +121,15 @@ void cProfileMenu::OnCreate(cGameObject* sender) {
         return;
     }
     ZT_LOG(1, "No profile was created: %s", ProfileErrorText(error));
-    ShowMessageBoxOk(Text("name_conflict_title"), Text("name_conflict_text"),
+    ShowMessageBoxOk(ProfileMenuText("name_conflict_title"), ProfileMenuText("name_conflict_text"),
                      MemberDelegate(this, &cProfileMenu::OnAskAgain));
 }
 
 void cProfileMenu::OnNameCancel(cGameObject*) {
     if (cProfileManager::Instance()->GetProfileCount() != 0)
         return;
-    ShowMessageBoxYesNo(Text("exit_title"), Text("quit_game"), MemberDelegate(this, &cProfileMenu::OnQuit),
+    ShowMessageBoxYesNo(ProfileMenuText("exit_title"), ProfileMenuText("quit_game"),
+                        MemberDelegate(this, &cProfileMenu::OnQuit),
                         MemberDelegate(this, &cProfileMenu::OnAskAgain));
 }
 
@@ -139,7 +141,8 @@ void cProfileMenu::OnAskAgain(cGameObject*) {
     std::string typed;
     if (cEditBoxDialog* box = GetEditBoxDialog())
         box->GetText(typed);
-    ShowEditBox(Text("enter_title"), Text("enter_your_name"), typed, MemberDelegate(this, &cProfileMenu::OnCreate),
+    ShowEditBox(ProfileMenuText("enter_title"), ProfileMenuText("enter_your_name"), typed,
+                MemberDelegate(this, &cProfileMenu::OnCreate),
                 MemberDelegate(this, &cProfileMenu::OnNameCancel), tObjectHandler());
 }
 
@@ -149,8 +152,9 @@ void cProfileMenu::OnRename(cGameObject* sender) {
         // Without a current player there is nobody to rename.
         if (!current)
             return;
-        ShowEditBox(Text("rename_title"), Text("enter_your_name"), WideToUtf8(current->GetName()),
-                    MemberDelegate(this, &cProfileMenu::OnRename), tObjectHandler(), tObjectHandler());
+        ShowEditBox(ProfileMenuText("rename_title"), ProfileMenuText("enter_your_name"),
+                    WideToUtf8(current->GetName()), MemberDelegate(this, &cProfileMenu::OnRename),
+                    tObjectHandler(), tObjectHandler());
         return;
     }
     if (!current)
@@ -167,7 +171,7 @@ void cProfileMenu::OnRename(cGameObject* sender) {
         return;
     }
     ZT_LOG(1, "The profile was not renamed: %s", ProfileErrorText(error));
-    ShowMessageBoxOk(Text("name_conflict_title"), Text("name_conflict_text"),
+    ShowMessageBoxOk(ProfileMenuText("name_conflict_title"), ProfileMenuText("name_conflict_text"),
                      MemberDelegate(this, &cProfileMenu::OnRenameAgain));
 }
 
@@ -175,8 +179,8 @@ void cProfileMenu::OnRenameAgain(cGameObject*) {
     std::string typed;
     if (cEditBoxDialog* box = GetEditBoxDialog())
         box->GetText(typed);
-    ShowEditBox(Text("rename_title"), Text("enter_your_name"), typed, MemberDelegate(this, &cProfileMenu::OnRename),
-                tObjectHandler(), tObjectHandler());
+    ShowEditBox(ProfileMenuText("rename_title"), ProfileMenuText("enter_your_name"), typed,
+                MemberDelegate(this, &cProfileMenu::OnRename), tObjectHandler(), tObjectHandler());
 }
 
 void cProfileMenu::OnDelete(cGameObject* sender) {
@@ -184,8 +188,9 @@ void cProfileMenu::OnDelete(cGameObject* sender) {
     if (sender) {
         if (!current)
             return;
-        ShowMessageBoxYesNo(Text("delete_profile_title"),
-                            Text("delete_profile_text_0") + current->GetName() + Text("delete_profile_text_1"),
+        ShowMessageBoxYesNo(ProfileMenuText("delete_profile_title"),
+                            ProfileMenuText("delete_profile_text_0") + current->GetName() +
+                                ProfileMenuText("delete_profile_text_1"),
                             MemberDelegate(this, &cProfileMenu::OnDelete), tObjectHandler());
         return;
     }

@@ -23,7 +23,7 @@
 
 namespace {
 
-cGameObject* Child(cGameObject* object, const char* name) {
+cGameObject* NamedChild(cGameObject* object, const char* name) {
     return object ? object->node->FindChild(name) : nullptr;
 }
 
@@ -89,11 +89,11 @@ cResearchLab::cResearchLab(const std::string& name, cGameObject* parent) : cModa
     BindEvent("back/back", "on_click", MemberDelegate(this, &cResearchLab::OnClose));
     if (cGameObject* all = node->FindChild("pictures"))
         pictures = all->GetChildren();
-    leftLabel = Child(back, "left");
-    timeLabel = Child(back, "time");
-    pointsText = Child(back, "rp");
-    nameLabel = Child(back, "name");
-    progress = Child(back, "research_progress");
+    leftLabel = NamedChild(back, "left");
+    timeLabel = NamedChild(back, "time");
+    pointsText = NamedChild(back, "rp");
+    nameLabel = NamedChild(back, "name");
+    progress = NamedChild(back, "research_progress");
 }
 
 cResearchLab::~cResearchLab() = default;
@@ -114,8 +114,8 @@ void cResearchLab::Refresh() {
         if (!button)
             continue;
         const sResearchEntry& research = entry.second;
-        cGameObject* noStars = Child(button, "no_stars");
-        cGameObject* avail = Child(button, "avail");
+        cGameObject* noStars = NamedChild(button, "no_stars");
+        cGameObject* avail = NamedChild(button, "avail");
         ShowObject(noStars, false);
         ShowObject(avail, false);
         const std::string* missing = nullptr;
@@ -123,9 +123,9 @@ void cResearchLab::Refresh() {
             if (!missing && !state->IsResearched(required))
                 missing = &required;
         button->SetVisible(true);
-        cGameObject* cost = Child(button, "cost");
-        cGameObject* done = Child(button, "done");
-        cGameObject* needs = Child(button, "needs");
+        cGameObject* cost = NamedChild(button, "cost");
+        cGameObject* done = NamedChild(button, "done");
+        cGameObject* needs = NamedChild(button, "needs");
         ShowObject(needs, missing != nullptr);
         if (missing) {
             // Locked: its slot says which research opens it, instead of standing empty.

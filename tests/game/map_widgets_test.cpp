@@ -12,7 +12,7 @@
 
 namespace {
 
-using Cell = std::vector<float>;
+using AtlasUv = std::vector<float>;
 using Strings = std::vector<std::string>;
 
 class GameObjectTypesTest : public widget_fixtures::cWidgetTest {
@@ -71,22 +71,22 @@ TEST_F(GameObjectTypesTest, ALevelButtonShowsItsStateAndPassedFromTheAtlas) {
     ASSERT_NE(a, nullptr);
     events.Watch(a, {"on_click", "on_mouse_down", "on_mouse_up"});
     a->properties.SetProperty("passed", "1");
-    EXPECT_EQ(widget_fixtures::AtlasCell(a), (Cell{0.75f, 0.0f}));
+    EXPECT_EQ(widget_fixtures::AtlasCell(a), (AtlasUv{0.75f, 0.0f}));
     MoveTo(200, 300);
-    EXPECT_EQ(widget_fixtures::AtlasCell(a), (Cell{0.25f, 0.5f})) << "passed and hovered";
+    EXPECT_EQ(widget_fixtures::AtlasCell(a), (AtlasUv{0.25f, 0.5f})) << "passed and hovered";
     Press();
-    EXPECT_EQ(widget_fixtures::AtlasCell(a), (Cell{0.5f, 0.5f}));
+    EXPECT_EQ(widget_fixtures::AtlasCell(a), (AtlasUv{0.5f, 0.5f}));
     a->properties.SetEnabled(false);
-    EXPECT_EQ(widget_fixtures::AtlasCell(a), (Cell{0.0f, 0.5f})) << "disabled whatever else holds";
+    EXPECT_EQ(widget_fixtures::AtlasCell(a), (AtlasUv{0.0f, 0.5f})) << "disabled whatever else holds";
     a->properties.SetEnabled(true);
     // Pressed on it, moved off, released: no click.
     MoveTo(700, 600);
     Release();
     EXPECT_EQ(events.Take(), (Strings{"a:down", "a:up"}));
     a->properties.SetProperty("passed", "0");
-    EXPECT_EQ(widget_fixtures::AtlasCell(a), (Cell{0.0f, 0.0f}));
+    EXPECT_EQ(widget_fixtures::AtlasCell(a), (AtlasUv{0.0f, 0.0f}));
     MoveTo(200, 300);
-    EXPECT_EQ(widget_fixtures::AtlasCell(a), (Cell{0.25f, 0.0f}));
+    EXPECT_EQ(widget_fixtures::AtlasCell(a), (AtlasUv{0.25f, 0.0f}));
     Press();
     Release();
     EXPECT_EQ(events.Take(), (Strings{"a:down", "a:click", "a:up"}));

@@ -237,7 +237,7 @@ TEST_F(CampaignInAnyOrder, TheRouteBoughtFirstWithTheWealthLeavesTheResearchesOp
     player.Then("pointing at Sunset Isle", [] {
         int32_t x = 0, y = 0;
         cGameObject* pin = MapPin("location3");
-        if (!pin || !cPlayer::PointOf(*pin, x, y))
+        if (!pin || !play::cPlayer::PointOf(*pin, x, y))
             return false;
         platform::headless::SetCursorPosition(x, y);
         return true;
@@ -340,7 +340,7 @@ TEST_P(GoalsOnScreen, BothClosedIslandsShowTheirWholeGoalsPopup) {
         player.Then("pointing at " + location, [location] {
             int32_t x = 0, y = 0;
             cGameObject* pin = MapPin(location);
-            if (!pin || !cPlayer::PointOf(*pin, x, y))
+            if (!pin || !play::cPlayer::PointOf(*pin, x, y))
                 return false;
             platform::headless::SetCursorPosition(x, y);
             return true;

@@ -171,7 +171,7 @@ TEST_F(PlayGoals, TheGoalsShowWhatPalmCoveAsksAndCountFiveShopsThroughUpgradesAn
         }
         cGameObject* pin = Working(Map()) ? Child(Map(), path) : nullptr;
         int32_t x = 0, y = 0;
-        if (pin && cPlayer::PointOf(*pin, x, y))
+        if (pin && play::cPlayer::PointOf(*pin, x, y))
             platform::headless::SetCursorPosition(x, y);
         platform::headless::SetMouseButton(0, pin && (*frame)++ % 6 >= 3);
         return false;
@@ -215,7 +215,7 @@ TEST_F(PlayGoals, TheGoalsShowWhatPalmCoveAsksAndCountFiveShopsThroughUpgradesAn
     });
     player.ClickPoint("the broken shop", [broken](int32_t& x, int32_t& y) {
         cBuilding* building = Playing() ? BuildingAt(broken->first, broken->second) : nullptr;
-        return building && cPlayer::PointOf(*building, x, y);
+        return building && play::cPlayer::PointOf(*building, x, y);
     });
     player.ThenWithin("waiting for the repair", 60.0f, [broken] {
         cBuilding* building = BuildingAt(broken->first, broken->second);

@@ -58,7 +58,7 @@ protected:
         player.Then("resting on " + what, [this, what, target] {
             cGameObject* object = target();
             int32_t x = 0, y = 0;
-            if (!object || !OnScreen(object) || !cPlayer::PointOf(*object, x, y))
+            if (!object || !OnScreen(object) || !play::cPlayer::PointOf(*object, x, y))
                 return false;
             platform::headless::SetCursorPosition(x, y);
             return true;

@@ -73,7 +73,7 @@ protected:
         player.Then("resting on " + what, [target, shown] {
             cGameObject* object = target();
             int32_t x = 0, y = 0;
-            if (!OnScreen(object) || !cPlayer::PointOf(*object, x, y))
+            if (!OnScreen(object) || !play::cPlayer::PointOf(*object, x, y))
                 return false;
             platform::headless::SetCursorPosition(x, y);
             return shown();
@@ -218,10 +218,10 @@ TEST_F(PlayScreens, TheStorySkippedClaimsNoWinAndTheMapsPopupsZoomAndPricesReadR
     player.Do("noting the flag's place on the chart", [start, onChart] { *start = onChart(); });
     player.Then("clicking Palm Cove", [] {
         int32_t x = 0, y = 0;
-        if (!cPlayer::PointOf(*MapPin("location1"), x, y))
+        if (!play::cPlayer::PointOf(*MapPin("location1"), x, y))
             return false;
         platform::headless::SetCursorPosition(x, y);
-        platform::headless::SetMouseButton(0, !cPlayer::MouseDown());
+        platform::headless::SetMouseButton(0, !play::cPlayer::MouseDown());
         return !Map()->zoomClip.empty();
     });
     player.ThenWithin("watching the zoom", 10.0f, [start, grown, drift, onChart] {
@@ -325,7 +325,8 @@ TEST_F(PlayScreens, ALevelsMoneyDeliveryAndBreakdownShowClearly) {
             EXPECT_LE(box.max.y, panel.max.y) << part;
         }
     });
-    player.ClickPoint("the broken shop", [broken](int32_t& x, int32_t& y) { return cPlayer::PointOf(**broken, x, y); });
+    player.ClickPoint("the broken shop",
+                      [broken](int32_t& x, int32_t& y) { return play::cPlayer::PointOf(**broken, x, y); });
     player.ThenWithin("waiting for the repair", 60.0f, [broken] { return !(*broken)->IsBroken(); });
     player.Do("seeing the window show the income again", [broken] {
         cIncomeInfoWindow* window = (*broken)->infoWindow;

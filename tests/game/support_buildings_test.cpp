@@ -50,12 +50,13 @@ const char kBuildings[] = "<geometry name=\"raiting_button_0\"/><geometry name=\
 
 // Pages 0 to 5 plain; page 6 with the action groups and its info objects; beside them the panel's own detail
 // blocks of the build buttons, named like page 6's info objects.
-const char kInterface[] =
+const char kInfoPanelInterface[] =
     "<object name=\"page_0\"/><object name=\"page_1\"/><object name=\"page_2\"/><object name=\"page_3\"/>"
     "<object name=\"page_4\"/><object name=\"page_5\"/>"
     "<object name=\"page_6\" visible=\"0\">"
     "<object name=\"buy\"><button name=\"buy\"/></object>"
-    "<object name=\"building\"><button name=\"upgrade\"/><button name=\"sell\"/><button name=\"remove\"/></object>"
+    "<object name=\"building\"><button name=\"upgrade\"/><button name=\"sell\"/><button "
+    "name=\"remove\"/></object>"
     "<object name=\"special\"/>"
     "<object name=\"rating_info\" visible=\"0\"><text name=\"name\"/><text name=\"bag\"/></object>"
     "<object name=\"support_info\" visible=\"0\"><text name=\"name\"/><text name=\"desc\"/></object>"
@@ -91,7 +92,7 @@ protected:
             "<building name=\"pump\" size=\"1, 1\" pad_type=\"land\"/>"
             "</building_config>");
         Write("isle.lua", "function Initialize() end\n");
-        content.DeclareScene("interface", kInterface);
+        content.DeclareScene("interface", kInfoPanelInterface);
     }
     void TearDown() override {
         cLevelTest::TearDown();

@@ -41,7 +41,7 @@ TEST(ZtHotel, TouristsWalkIntoABuiltHotelAndTheMoneyRises) {
     const unsigned long window = test::StartBundledGameAs(zt, root, display, "after_first_errands", {}, error);
     ASSERT_NE(window, 0u) << error;
     cTrace trace(zt);
-    cPlayer player(trace, display, window);
+    zt_player::cPlayer player(trace, display, window);
     cPhotographer photograph(player);
 
     ASSERT_TRUE(StartToTheMap(player, trace)) << zt.Describe();

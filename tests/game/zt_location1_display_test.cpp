@@ -111,7 +111,7 @@ TEST(ZtLocation1, ANewPlayerPlaysPalmCoveToAMedalInRealTime) {
     const unsigned long window = test::StartBundledGame(zt, root, display, false, error);
     ASSERT_NE(window, 0u) << error;
     cTrace trace(zt);
-    cPlayer player(trace, display, window);
+    zt_player::cPlayer player(trace, display, window);
     cPhotographer photograph(player);
     const auto started = std::chrono::steady_clock::now();
 

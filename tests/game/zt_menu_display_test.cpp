@@ -111,7 +111,7 @@ TEST(ZtMenu, APlayersFirstStartNamesTheProfileSetsTheMusicAndQuits) {
     const unsigned long window = test::StartBundledGame(zt, root, display, true, error);
     ASSERT_NE(window, 0u) << error;
     cTrace trace(zt);
-    cPlayer player(trace, display, window);
+    zt_player::cPlayer player(trace, display, window);
 
     // Each step is photographed once it is drawn and differs from the step before.
     cPhotographer photograph(player);
@@ -272,7 +272,7 @@ TEST(ZtMenu, ANameTypedFastOnSlowFramesArrivesWholeAndOnce) {
     const unsigned long window = test::StartBundledGame(zt, root, display, true, error);
     ASSERT_NE(window, 0u) << error;
     cTrace trace(zt);
-    cPlayer player(trace, display, window);
+    zt_player::cPlayer player(trace, display, window);
     const std::string xdotool = "DISPLAY=" + display + " xdotool ";
     std::istringstream size(test::Shell(xdotool + "getdisplaygeometry"));
     int width = 0, height = 0;
@@ -328,7 +328,7 @@ TEST(ZtMenu, EscapeAnswersTheQuitQuestionNoAndTheOptionsMainMenuButtonClosesThem
     const unsigned long window = test::StartBundledGameAs(zt, root, display, "after_first_errands", {}, error);
     ASSERT_NE(window, 0u) << error;
     cTrace trace(zt);
-    cPlayer player(trace, display, window);
+    zt_player::cPlayer player(trace, display, window);
     const std::string xdotool = "DISPLAY=" + display + " xdotool ";
     ASSERT_TRUE(StartToMainMenu(player, trace)) << zt.Describe();
 

@@ -67,7 +67,7 @@ TEST(ZtRoute, ThePlayerBuysTheSeaRouteWithTheWealthAndTheResearchPointsStay) {
     const unsigned long window = test::StartBundledGameAs(zt, root, display, "after_palm_cove", {}, error);
     ASSERT_NE(window, 0u) << error;
     cTrace trace(zt);
-    cPlayer player(trace, display, window);
+    zt_player::cPlayer player(trace, display, window);
     cPhotographer photograph(player);
     const auto last = [&zt](const char* prefix) {
         return LastTraced(zt.Output(), prefix);

@@ -57,7 +57,7 @@ TEST(ZtScriptedBuilding, TheLighthousesOwnButtonShowsOnTheActionPageAndLightsThe
         test::StartBundledGameAs(zt, root, display, "after_first_errands", {{"levels/location3.xml", kOpenSunsetIsle}}, error);
     ASSERT_NE(window, 0u) << error;
     cTrace trace(zt);
-    cPlayer player(trace, display, window);
+    zt_player::cPlayer player(trace, display, window);
     cPhotographer photograph(player);
 
     ASSERT_TRUE(StartToTheMap(player, trace)) << zt.Describe();

@@ -47,7 +47,7 @@ TEST(ZtShadow, AClickOnAClosedLocationsShadowGivesTheAssistantsLineAndTheArrowAt
                                  error);
     ASSERT_NE(window, 0u) << error;
     cTrace trace(zt);
-    cPlayer player(trace, display, window);
+    zt_player::cPlayer player(trace, display, window);
     cPhotographer photograph(player);
 
     // The story's first errands, which hold the map until they are done, are behind this player.

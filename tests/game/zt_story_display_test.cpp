@@ -84,7 +84,7 @@ TEST(ZtStory, TheStoryOpensBothMiniGamesAndThePlayerWinsThem) {
     const unsigned long window = test::StartBundledGame(zt, root, display, false, error);
     ASSERT_NE(window, 0u) << error;
     cTrace trace(zt);
-    cPlayer player(trace, display, window);
+    zt_player::cPlayer player(trace, display, window);
 
     cPhotographer photograph(player);
     // Clicks until the screen line comes (a click in a screen's first moments may not be taken).

@@ -100,7 +100,7 @@ protected:
         window = test::StartBundledGameAs(zt, root, display, "after_first_errands", {}, error);
         ASSERT_NE(window, 0u) << error;
         trace = std::make_unique<cTrace>(zt);
-        player = std::make_unique<cPlayer>(*trace, display, window);
+        player = std::make_unique<zt_player::cPlayer>(*trace, display, window);
         ASSERT_TRUE(StartToMainMenu(*player, *trace)) << zt.Describe();
     }
 
@@ -135,7 +135,7 @@ protected:
     test::cChildProcess zt;
     unsigned long window = 0;
     std::unique_ptr<cTrace> trace;
-    std::unique_ptr<cPlayer> player;
+    std::unique_ptr<zt_player::cPlayer> player;
     std::map<std::string, sPoint> at;
 
 private:

@@ -14,7 +14,7 @@
 
 namespace {
 
-void Fill(cMemoryStream& stream, const std::string& bytes) {
+void WriteDocument(cMemoryStream& stream, const std::string& bytes) {
     stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
     stream.Seek(0, kStreamBegin);
 }
@@ -22,7 +22,7 @@ void Fill(cMemoryStream& stream, const std::string& bytes) {
 // Parses text; errors reach standard error, which is captured into *log when asked.
 bool Parse(cXmlDocument& document, const std::string& text, std::string* log = nullptr) {
     cMemoryStream stream;
-    Fill(stream, text);
+    WriteDocument(stream, text);
     testing::internal::CaptureStderr();
     bool ok = document.LoadFromStream(stream);
     std::string err = testing::internal::GetCapturedStderr();
@@ -95,7 +95,7 @@ TEST(XmlWriter, WritesTheExactLayout) {
 
 TEST(XmlWriter, SaveTruncatesTheStream) {
     cMemoryStream stream;
-    Fill(stream, std::string(500, 'x'));
+    WriteDocument(stream, std::string(500, 'x'));
     stream.Seek(0, kStreamEnd);
     cXmlDocument document("r");
     EXPECT_TRUE(document.Save(stream));
@@ -178,7 +178,7 @@ TEST(XmlWriter, AnElementWithoutANameIsNotSaved) {
     cXmlDocument nameless("");
     nameless.GetRoot().AddChild("b");
     cMemoryStream stream;
-    Fill(stream, "old bytes");
+    WriteDocument(stream, "old bytes");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(nameless.Save(stream));
     std::string log = testing::internal::GetCapturedStderr();
@@ -496,7 +496,7 @@ TEST(XmlReader, TruncatedAtEveryByteNeverHangsOrCrashes) {
 
         // A window over a longer stream ends at the window.
         cMemoryStream parent;
-        Fill(parent, "xx" + full);
+        WriteDocument(parent, "xx" + full);
         cSubStream window(&parent, 2, static_cast<uint32_t>(cut));
         cXmlDocument fromWindow;
         testing::internal::CaptureStderr();

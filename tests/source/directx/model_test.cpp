@@ -109,7 +109,7 @@ TEST(ModelFile, DeclaredStrideReachesTheFurthestElement) {
     EXPECT_EQ(model.elements[4].stream, 0xFFu);
 }
 
-sTestModel TwoBoneModel() {
+sTestModel QuadWithTwoBones() {
     sTestModel spec = TestQuadModel();
     spec.boneNames = {"root", "arm"};
     spec.bones = {{"root", {{0, 1.0f}, {1, 0.5f}}, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}},
@@ -138,7 +138,7 @@ sTestModel TwoBoneModel() {
 TEST(ModelFile, TwoBoneSkeleton) {
     cModel model;
     std::string error;
-    ASSERT_TRUE(ReadModel(model, WriteTestModel(TwoBoneModel()), &error)) << error;
+    ASSERT_TRUE(ReadModel(model, WriteTestModel(QuadWithTwoBones()), &error)) << error;
     EXPECT_EQ(model.boneNames, (std::vector<std::string>{"root", "arm"}));
     ASSERT_EQ(model.bones.size(), 2u);
     EXPECT_EQ(model.bones[1].name, "arm");
@@ -214,7 +214,7 @@ TEST(ModelFile, MorphPairAndTextureFrames) {
 
 TEST(ModelFile, EveryTruncationIsRefused) {
     // A file with every section filled, cut at each length short of its end.
-    sTestModel spec = TwoBoneModel();
+    sTestModel spec = QuadWithTwoBones();
     sTestModel morph = MorphModel();
     spec.morphs = morph.morphs;
     spec.morphTimes = morph.morphTimes;
@@ -242,7 +242,7 @@ TEST(ModelFile, EveryTruncationIsRefused) {
 
 // The two-bone skeleton with the morph tracks and texture frames as well: every section to change.
 sTestModel SkeletonMorphAndFrames() {
-    sTestModel spec = TwoBoneModel();
+    sTestModel spec = QuadWithTwoBones();
     const sTestModel morph = MorphModel();
     spec.morphs = morph.morphs;
     spec.morphTimes = morph.morphTimes;

@@ -24,8 +24,7 @@ using namespace platform;
 using namespace model_fixtures;
 namespace hl = platform::headless;
 
-
-sAnimationRequest Request(const std::string& name, float fadeIn = 0.0f, float fadeOut = 0.0f) {
+sAnimationRequest BlendRequest(const std::string& name, float fadeIn = 0.0f, float fadeOut = 0.0f) {
     sAnimationRequest request;
     request.name = name;
     request.fadeIn = fadeIn;
@@ -98,7 +97,7 @@ TEST_F(SkeletalAnimatorTest, PoseOfTheTwoBonesAgainstHandWorkedMatrices) {
     EXPECT_EQ(Skeleton().GetBoneNodes(), (std::vector<int32_t>{0, 1}));
     ExpectMatrixNear(Skeleton().GetSkinMatrices()[1], cMatrix(), 0, "skin before any update");
 
-    Skeleton().Play(0, Request("wave"));
+    Skeleton().Play(0, BlendRequest("wave"));
     EXPECT_TRUE(Skeleton().GetPlaying());
     EXPECT_TRUE(Skeleton().IsPlaying(0));
     EXPECT_FALSE(Skeleton().IsPlaying(1));
@@ -126,16 +125,16 @@ TEST_F(SkeletalAnimatorTest, PoseOfTheTwoBonesAgainstHandWorkedMatrices) {
 }
 
 TEST_F(SkeletalAnimatorTest, TwoSetsCrossFadeOnAChannel) {
-    Skeleton().Play(0, Request("wave", 0.0f, 0.5f));
+    Skeleton().Play(0, BlendRequest("wave", 0.0f, 0.5f));
     Skeleton().Update(0.25f);
     ExpectPose(22.5f, 0);
-    Skeleton().Play(0, Request("lift", 0.5f, 0.3f));
+    Skeleton().Play(0, BlendRequest("lift", 0.5f, 0.3f));
     cSkeletalAnimationSet* wave = Skeleton().FindSet("wave");
     cSkeletalAnimationSet* lift = Skeleton().FindSet("lift");
     EXPECT_EQ(wave->GetState(), cSkeletalAnimationSet::kFadingOut);
     EXPECT_EQ(lift->GetState(), cSkeletalAnimationSet::kFadingIn);
     // Playing a set that is active changes nothing.
-    Skeleton().Play(0, Request("wave", 0.0f, 0.5f));
+    Skeleton().Play(0, BlendRequest("wave", 0.0f, 0.5f));
     EXPECT_EQ(wave->GetState(), cSkeletalAnimationSet::kFadingOut);
     ASSERT_EQ(Skeleton().GetActiveSets().size(), 2u);
 
@@ -169,14 +168,14 @@ TEST_F(SkeletalAnimatorTest, TwoSetsCrossFadeOnAChannel) {
     Skeleton().Update(0.5f);
     EXPECT_VEC3_NEAR(Position(2), before.x, before.y, before.z, 0);
     // A finished set may be played again.
-    Skeleton().Play(0, Request("wave"));
+    Skeleton().Play(0, BlendRequest("wave"));
     EXPECT_EQ(Skeleton().GetActiveSets().size(), 1u);
 }
 
 TEST_F(SkeletalAnimatorTest, DurationsAreSetUnderTheSecondName) {
     Skeleton().SetAnimationSpeed("wave", 4.0f); // not the name the set reads
     Skeleton().SetAnimationSpeed("wave_speed", 2.0f);
-    Skeleton().Play(0, Request("wave"));
+    Skeleton().Play(0, BlendRequest("wave"));
     EXPECT_EQ(Skeleton().GetLength(0), 2.0f);
     Skeleton().Update(1.0f);
     ExpectPose(45, 0);
@@ -185,14 +184,14 @@ TEST_F(SkeletalAnimatorTest, DurationsAreSetUnderTheSecondName) {
     cModelInstance still;
     still.SetModel(cResourceRef<cModelResource>("two_bones"));
     Skeleton(still).SetAnimationSpeed("lift", 0.0f);
-    Skeleton(still).Play(0, Request("lift"));
+    Skeleton(still).Play(0, BlendRequest("lift"));
     Skeleton(still).Update(0.7f);
     Skeleton(still).Update(0.7f);
     EXPECT_VEC3_NEAR(Position(still, 2), 2, 1, 0, 1e-4f); // 90 degrees, hip at 0: key 1
 }
 
 TEST_F(SkeletalAnimatorTest, SkinningThroughAnEffectWithBonesOnly) {
-    Skeleton().Play(0, Request("wave"));
+    Skeleton().Play(0, BlendRequest("wave"));
     Skeleton().Update(0.5f);
     cVertexBuffer* own = instance.GetOwnVertexBuffer();
     cVertexBuffer* model = instance.GetModel()->vertexBuffer;
@@ -233,7 +232,7 @@ TEST_F(SkeletalAnimatorTest, SkinningThroughAnEffectWithBonesOnly) {
 }
 
 TEST_F(SkeletalAnimatorTest, AResetRefillsTheVerticesBeforeSkinning) {
-    Skeleton().Play(0, Request("wave"));
+    Skeleton().Play(0, BlendRequest("wave"));
     Skeleton().Update(0.5f);
     ASSERT_TRUE(graphics->ResetDevice(graphics->GetCurrentMode()));
     ASSERT_TRUE(instance.GetOwnVertexBuffer()->IsContentsLost());
@@ -252,7 +251,7 @@ TEST_F(SkeletalAnimatorTest, AResetRefillsTheVerticesBeforeSkinning) {
 }
 
 TEST_F(SkeletalAnimatorTest, CopiesTakeThePoseAndAnimateOnTheirOwn) {
-    Skeleton().Play(0, Request("wave"));
+    Skeleton().Play(0, BlendRequest("wave"));
     Skeleton().Update(0.5f);
     cModelInstance copy(instance);
     ASSERT_NE(dynamic_cast<cSkeletalAnimator*>(copy.GetAnimator()), nullptr);
@@ -266,7 +265,7 @@ TEST_F(SkeletalAnimatorTest, CopiesTakeThePoseAndAnimateOnTheirOwn) {
     Skeleton().Update(0.25f);
     ExpectPose(67.5f, 0);
     EXPECT_VEC3_NEAR(Position(copy, 2), 2 + std::cos(kPi / 4), std::sin(kPi / 4), 0, 1e-4f);
-    Skeleton(copy).Play(0, Request("lift"));
+    Skeleton(copy).Play(0, BlendRequest("lift"));
     Skeleton(copy).Update(0.5f);
     EXPECT_VEC3_NEAR(Position(copy, 1), 0, 3, 0, 1e-4f);
     ExpectPose(67.5f, 0);
@@ -323,7 +322,7 @@ TEST_F(SkeletalAnimatorTest, DamagedSkeletonsKeepTheirRestPose) {
         if (c.log) {
             EXPECT_NE(log.find(c.log), std::string::npos) << log;
         }
-        Skeleton(damaged).Play(0, Request("lift"));
+        Skeleton(damaged).Play(0, BlendRequest("lift"));
         Skeleton(damaged).Update(0.5f);
         EXPECT_VEC3_NEAR(Position(damaged, 2), c.arm.x, c.arm.y, c.arm.z, 1e-4f);
         EXPECT_VEC3_NEAR(Position(damaged, 4), 9, 9, 9, 0);

@@ -15,7 +15,8 @@ namespace {
 
 using namespace platform;
 
-const std::vector<uint32_t> kPicture = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF, 0xFF102030, 0xFF000000};
+const std::vector<uint32_t> kPixels3x2 = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF,
+                                          0x80FFFFFF, 0xFF102030, 0xFF000000};
 
 void FillBytes(cMemoryStream& stream, const tBytes& bytes) {
     stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
@@ -78,7 +79,7 @@ TEST_F(TextureTest, EveryFormatTakesTheSamePicture) {
     const sCase cases[] = {{PF_A8R8G8B8, 0, true},  {PF_X8R8G8B8, 0, false}, {PF_R8G8B8, 0, false},
                            {PF_R5G6B5, 5, false},   {PF_A1R5G5B5, 5, false}, {PF_A4R4G4B4, 9, true},
                            {PF_DXT3, 200, true},    {PF_DXT1, 200, false}};
-    tBytes png = MakePng(3, 2, kPicture);
+    tBytes png = MakePng(3, 2, kPixels3x2);
     for (const sCase& c : cases) {
         std::unique_ptr<cTexture> texture(Load(png, c.format));
         ASSERT_NE(texture->GetGpuTexture(), nullptr) << c.format;
@@ -88,7 +89,7 @@ TEST_F(TextureTest, EveryFormatTakesTheSamePicture) {
         EXPECT_EQ(texture->GetHeight(), 2u);
         std::vector<uint32_t> pixels = Pixels(*texture);
         for (uint32_t i = 0; i < 6 && c.tolerance < 100; ++i) {
-            uint32_t want = kPicture[i];
+            uint32_t want = kPixels3x2[i];
             if (!c.alpha)
                 want |= 0xFF000000u;
             EXPECT_TRUE(Near(pixels[(i / 3) * 4 + i % 3], want, c.tolerance))
@@ -304,7 +305,7 @@ TEST(TexturePixels, ReadAndWritePixelConvertEachFormat) {
 }
 
 TEST_F(TextureTest, StagesBindTextureAndTransform) {
-    std::unique_ptr<cTexture> texture(Load(MakePng(3, 2, kPicture), PF_NONE));
+    std::unique_ptr<cTexture> texture(Load(MakePng(3, 2, kPixels3x2), PF_NONE));
     const sGpuState& state = cGraphics::s_device->GetState();
     graphics->BeginFrame();
     texture->Apply(0);

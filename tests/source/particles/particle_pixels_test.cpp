@@ -19,11 +19,11 @@ using namespace platform;
 
 namespace {
 
-constexpr uint32_t kSize = 64;
+constexpr uint32_t kTargetSize = 64;
 
 TEST(ParticlePixels, EmitterQuadsLightTheirPixels) {
     std::string error;
-    std::unique_ptr<cGpuDevice> device(CreateOffscreenGpuDevice(kSize, kSize, &error));
+    std::unique_ptr<cGpuDevice> device(CreateOffscreenGpuDevice(kTargetSize, kTargetSize, &error));
     ASSERT_TRUE(device) << error;
 
     // Three bursts of red particles at the centre, rising slowly; 8 units across each.
@@ -50,7 +50,8 @@ TEST(ParticlePixels, EmitterQuadsLightTheirPixels) {
 
     // World units are pixels: x right, y down (the billboards face the identity view).
     sGpuMatrix projection;
-    const float values[16] = {2.0f / kSize, 0, 0, 0, 0, -2.0f / kSize, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
+    const float values[16] = {
+        2.0f / kTargetSize, 0, 0, 0, 0, -2.0f / kTargetSize, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
     std::memcpy(projection.m, values, sizeof(values));
     device->SetRenderState(kRsLighting, 0);
     device->SetRenderState(kRsCullMode, kCullNone);
@@ -58,16 +59,17 @@ TEST(ParticlePixels, EmitterQuadsLightTheirPixels) {
     const std::vector<uint32_t> pixels =
         test::DrawTriangleList(*device, kParticleVertexFormat, triangles.data(), sizeof(sParticleVertex),
                                static_cast<uint32_t>(triangles.size()));
-    ASSERT_EQ(pixels.size(), kSize * kSize);
-    SaveTestPicture(CurrentTestName(), kSize, kSize, pixels);
+    ASSERT_EQ(pixels.size(), kTargetSize * kTargetSize);
+    SaveTestPicture(CurrentTestName(), kTargetSize, kTargetSize, pixels);
     // Each particle's centre pixel is red; the corners of the picture, outside the emission box, stay black.
     for (int q = 0; q < 3; ++q) {
         const float cx = (quads[4 * q].x + quads[4 * q + 2].x) * 0.5f;
         const float cy = (quads[4 * q].y + quads[4 * q + 2].y) * 0.5f;
-        const uint32_t pixel = pixels[static_cast<uint32_t>(cy) * kSize + static_cast<uint32_t>(cx)];
+        const uint32_t pixel = pixels[static_cast<uint32_t>(cy) * kTargetSize + static_cast<uint32_t>(cx)];
         EXPECT_EQ(pixel & 0x00FFFFFFu, 0x00FF0000u) << cx << ", " << cy;
     }
-    for (uint32_t corner : {0u, kSize - 1, kSize * (kSize - 1), kSize * kSize - 1})
+    for (uint32_t corner :
+         {0u, kTargetSize - 1, kTargetSize * (kTargetSize - 1), kTargetSize * kTargetSize - 1})
         EXPECT_EQ(pixels[corner] & 0x00FFFFFFu, 0u);
 }
 

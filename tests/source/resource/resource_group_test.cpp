@@ -21,7 +21,7 @@
 
 namespace {
 
-std::string U32(uint32_t value) {
+std::string Le32(uint32_t value) {
     std::string bytes(4, '\0');
     for (int i = 0; i < 4; ++i)
         bytes[i] = static_cast<char>(value >> (8 * i));
@@ -29,10 +29,10 @@ std::string U32(uint32_t value) {
 }
 
 std::string Str(const std::string& text) {
-    return U32(static_cast<uint32_t>(text.size())) + text;
+    return Le32(static_cast<uint32_t>(text.size())) + text;
 }
 
-std::string Noise(size_t size, unsigned seed) {
+std::string RandomBytes(size_t size, unsigned seed) {
     std::mt19937 random(seed);
     std::string bytes(size, '\0');
     for (char& c : bytes)
@@ -71,7 +71,7 @@ std::string Directory(const std::vector<std::string>& methods, const std::vector
                       const std::vector<std::string>& names) {
     std::string bytes;
     for (const auto* table : {&methods, &types, &names}) {
-        bytes += U32(static_cast<uint32_t>(table->size()));
+        bytes += Le32(static_cast<uint32_t>(table->size()));
         for (const std::string& text : *table)
             bytes += Str(text);
     }
@@ -93,9 +93,9 @@ std::string Archive(const std::string& directory, std::vector<sRawEntry> entries
     }
     for (const std::string& block : blocks)
         data += block;
-    std::string table = U32(static_cast<uint32_t>(entries.size()));
+    std::string table = Le32(static_cast<uint32_t>(entries.size()));
     for (const sRawEntry& e : entries)
-        table += U32(e.offset) + U32(e.size) + U32(e.type) + U32(e.name) + U32(e.method);
+        table += Le32(e.offset) + Le32(e.size) + Le32(e.type) + Le32(e.name) + Le32(e.method);
     return head + table + data;
 }
 
@@ -195,11 +195,11 @@ TEST_F(ResourceGroupTest, ArchiveLayoutOfARawPack) {
     EXPECT_EQ(std::string(directory.GetBuffer(), directory.GetSize()),
               Directory({"", "Zlib"}, {"xml", "data"}, {"a", "b", "c"}));
     size_t table = 16 + packedSize;
-    EXPECT_EQ(bytes.substr(table, 4), U32(3));
+    EXPECT_EQ(bytes.substr(table, 4), Le32(3));
     size_t data = table + 4 + 60;
-    std::string expectedTable = U32(3) + U32(data) + U32(4) + U32(0) + U32(0) + U32(0) + U32(data + 4) +
-                                U32(3) + U32(1) + U32(1) + U32(0) + U32(data + 7) + U32(4) + U32(0) + U32(2) +
-                                U32(0);
+    std::string expectedTable = Le32(3) + Le32(data) + Le32(4) + Le32(0) + Le32(0) + Le32(0) +
+                                Le32(data + 4) + Le32(3) + Le32(1) + Le32(1) + Le32(0) + Le32(data + 7) +
+                                Le32(4) + Le32(0) + Le32(2) + Le32(0);
     EXPECT_EQ(bytes.substr(table, 64), expectedTable);
     EXPECT_EQ(bytes.substr(data), "<a/>bee<c/>");
 }
@@ -219,7 +219,7 @@ TEST_F(ResourceGroupTest, IncompressibleTypesAndBlocksAreStoredRaw) {
     MakeFolder("g");
     Write("g/long.raw", std::string(100000, 'r'));
     Write("g/text.bin", std::string(100000, 't'));
-    Write("g/noise.bin", Noise(300, 9));
+    Write("g/noise.bin", RandomBytes(300, 9));
     cResourceGroup group(folder / "g");
     for (int mode : {kPackDefault, kPackSmallest}) {
         SCOPED_TRACE(mode);
@@ -243,7 +243,7 @@ TEST_F(ResourceGroupTest, RoundTripInEveryModeGivesTheSameResources) {
     Write("g/Nested/three.bin", "abc");
     Write("g/four.bin", "abcd");
     Write("g/Config.XML", "<config><item id=\"a\" value=\"1\"/></config>");
-    Write("g/Nested/Big.dat", Noise(8 << 20, 4));
+    Write("g/Nested/Big.dat", RandomBytes(8 << 20, 4));
     Write("g/list.resource", "<list><resource name=\"Declared\" type=\"xml\"/>"
                              "<resource name=\"declared_data\" type=\"whatever\"/></list>");
     cResourceGroup source(folder / "g");
@@ -387,20 +387,20 @@ TEST_F(ResourceGroupTest, DamagedArchivesAreLoggedAndMountOnlyWhatIsValid) {
         // Not an archive at all: nothing is damaged, the group is just empty.
         {"wrong magic", "RDFX" + good.substr(4), {}, "is not an RDFZ archive", "Warning: "},
         {"empty file", "", {}, "is not an RDFZ archive", "Warning: "},
-        {"method name past the end", "RDFZ" + U32(0xFFFFFFF0u) + "Zlib", {}, "directory method name"},
-        {"directory past the end", "RDFZ" + Str("") + U32(1000) + dir, {}, "runs past the end"},
+        {"method name past the end", "RDFZ" + Le32(0xFFFFFFF0u) + "Zlib", {}, "directory method name"},
+        {"directory past the end", "RDFZ" + Str("") + Le32(1000) + dir, {}, "runs past the end"},
         {"unknown directory method",
-         "RDFZ" + Str("Lzma") + Str(dir) + U32(0),
+         "RDFZ" + Str("Lzma") + Str(dir) + Le32(0),
          {},
          "archiver method not found"},
-        {"huge table count", Archive(U32(0xFFFFFFFFu), {}, {}), {}, "claims 4294967295 names"},
+        {"huge table count", Archive(Le32(0xFFFFFFFFu), {}, {}), {}, "claims 4294967295 names"},
         {"huge string length",
-         Archive(U32(1) + U32(0x7FFFFFFF) + "x", {}, {}),
+         Archive(Le32(1) + Le32(0x7FFFFFFF) + "x", {}, {}),
          {},
          "runs past the directory"},
         {"directory cut in the name table", Archive(dir.substr(0, dir.size() - 2), {}, {}), {}, "runs past"},
         {"huge entry count",
-         good.substr(0, tableAt) + U32(0x10000000) + good.substr(tableAt + 4),
+         good.substr(0, tableAt) + Le32(0x10000000) + good.substr(tableAt + 4),
          {},
          "entry table"},
         {"entry past the end costs only that entry",
@@ -417,7 +417,7 @@ TEST_F(ResourceGroupTest, DamagedArchivesAreLoggedAndMountOnlyWhatIsValid) {
          {"one", "two"},
          "3 entries"},
         {"zlib directory claiming 0xFFFFFFFF bytes",
-         "RDFZ" + Str("Zlib") + Str(U32(0xFFFFFFFFu) + "xxxx") + U32(0),
+         "RDFZ" + Str("Zlib") + Str(Le32(0xFFFFFFFFu) + "xxxx") + Le32(0),
          {},
          "zlib uncompression failed"},
     };
@@ -451,7 +451,7 @@ TEST_F(ResourceGroupTest, EntriesPastTheEndAreSkippedAndTheRestReadWhole) {
     // The last entry's block goes at the end, its offset set by hand.
     const uint32_t lastAt = static_cast<uint32_t>(bytes.size());
     const size_t lastEntry = 4 + 4 + 4 + Directory({""}, {"data"}, names).size() + 4 + 20 * 51;
-    bytes.replace(lastEntry, 8, U32(lastAt) + U32(10));
+    bytes.replace(lastEntry, 8, Le32(lastAt) + Le32(10));
     bytes += "last bytes";
     Write("mixed", bytes);
 
@@ -484,10 +484,11 @@ TEST_F(ResourceGroupTest, DamagedBlocksFailAtLoadNotAtMount) {
         std::string block;
         const char* logged;
     } blocks[] = {
-        {"huge", U32(0xFFFFFFFFu) + valid.substr(4), "zlib uncompression failed"},
-        {"small", U32(3) + valid.substr(4), "zlib uncompression failed: more bytes than the 3 claimed"},
-        // Within what the packed bytes could make, so the output is sized for it before the stream ends short.
-        {"larger", U32(60) + valid.substr(4), "zlib uncompression failed: 50 bytes where 60 were claimed"},
+        {"huge", Le32(0xFFFFFFFFu) + valid.substr(4), "zlib uncompression failed"},
+        {"small", Le32(3) + valid.substr(4), "zlib uncompression failed: more bytes than the 3 claimed"},
+        // Within what the packed bytes could make, so the output is sized for it before the stream ends
+        // short.
+        {"larger", Le32(60) + valid.substr(4), "zlib uncompression failed: 50 bytes where 60 were claimed"},
         {"truncated", valid.substr(0, valid.size() - 5), "zlib uncompression failed"},
         {"unknown", valid, "archiver method not found "}, // last: the one of an unknown method
     };

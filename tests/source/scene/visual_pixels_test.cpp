@@ -37,7 +37,7 @@ using namespace platform;
 using namespace model_fixtures;
 
 // Render targets and post effects lay their quads out for the 1024 x 768 screen.
-constexpr uint32_t kWidth = 1024, kHeight = 768;
+constexpr uint32_t kScreenWidth = 1024, kScreenHeight = 768;
 
 // A rectangle of the screen (y up, in pixels) showing the texture.
 sTestModel Rectangle(float left, float bottom, float right, float top, const std::string& texture) {
@@ -55,7 +55,7 @@ sTestModel Rectangle(float left, float bottom, float right, float top, const std
 class VisualPixelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(StartOffscreenGraphics(kWidth, kHeight, resources, graphics));
+        ASSERT_NO_FATAL_FAILURE(StartOffscreenGraphics(kScreenWidth, kScreenHeight, resources, graphics));
         resources.AddTexture("red", 0xFFFF0000);
         resources.AddTexture("blue", 0xFF0000FF);
         // Pixel centres lie on whole units: the edges between them, the others beyond the screen.
@@ -65,7 +65,8 @@ protected:
         // The scene camera shows the screen in pixels, y up, as the interface is laid out (once its first
         // update has made its own projection).
         manager->Update(0.0f);
-        manager->GetCamera()->camera.SetOrtho(0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight), -10, 10);
+        manager->GetCamera()->camera.SetOrtho(0, 0, static_cast<float>(kScreenWidth),
+                                              static_cast<float>(kScreenHeight), -10, 10);
     }
     void TearDown() override {
         if (manager)
@@ -96,7 +97,7 @@ protected:
         back->Release();
         graphics->EndFrame();
         EXPECT_EQ(graphics->GetRenderTargetIndex(), -1);
-        SaveTestPicture(CurrentTestName() + "_" + name, kWidth, kHeight, pixels);
+        SaveTestPicture(CurrentTestName() + "_" + name, kScreenWidth, kScreenHeight, pixels);
         return pixels;
     }
     static ::testing::AssertionResult Near(uint32_t got, uint32_t expected, int tolerance) {
@@ -109,11 +110,11 @@ protected:
     }
     // Every pixel: `inside` in the top left quarter, `outside` elsewhere.
     static void ExpectQuarter(const std::vector<uint32_t>& pixels, uint32_t inside, uint32_t outside) {
-        ASSERT_EQ(pixels.size(), kWidth * kHeight);
-        for (uint32_t y = 0; y < kHeight; ++y) {
-            for (uint32_t x = 0; x < kWidth; ++x) {
-                const bool in = x < kWidth / 2 && y < kHeight / 2;
-                ASSERT_TRUE(Near(pixels[y * kWidth + x], in ? inside : outside, 3)) << x << ", " << y;
+        ASSERT_EQ(pixels.size(), kScreenWidth * kScreenHeight);
+        for (uint32_t y = 0; y < kScreenHeight; ++y) {
+            for (uint32_t x = 0; x < kScreenWidth; ++x) {
+                const bool in = x < kScreenWidth / 2 && y < kScreenHeight / 2;
+                ASSERT_TRUE(Near(pixels[y * kScreenWidth + x], in ? inside : outside, 3)) << x << ", " << y;
             }
         }
     }
@@ -135,7 +136,7 @@ protected:
         uint32_t lit = 0;
         for (uint32_t y = y0; y < y1; ++y)
             for (uint32_t x = x0; x < x1; ++x)
-                lit += !Near(pixels[y * kWidth + x], 0xFF000000, 8);
+                lit += !Near(pixels[y * kScreenWidth + x], 0xFF000000, 8);
         return lit;
     }
 
@@ -207,14 +208,14 @@ TEST_F(VisualPixelsTest, TextVisualDrawsItsGlyphsInsideItsBoxInItsOwnersColour) 
     label->transform.SetLocal(cMatrix().Translation(cVector3d(-0.5f, 0.5f, 0.0f)));
 
     const std::vector<uint32_t> pixels = Frame("label");
-    ASSERT_EQ(pixels.size(), kWidth * kHeight);
+    ASSERT_EQ(pixels.size(), kScreenWidth * kScreenHeight);
     // About as many pixels lit as the glyphs' patterns have (each pattern cell two pixels square; the
     // glyphs' edges may be filtered), most of them yellow, all inside the box.
     const uint32_t expected = LitPixelsOf(line);
     uint32_t lit = 0, outside = 0, yellow = 0;
-    for (uint32_t y = 0; y < kHeight; ++y) {
-        for (uint32_t x = 0; x < kWidth; ++x) {
-            const uint32_t p = pixels[y * kWidth + x];
+    for (uint32_t y = 0; y < kScreenHeight; ++y) {
+        for (uint32_t x = 0; x < kScreenWidth; ++x) {
+            const uint32_t p = pixels[y * kScreenWidth + x];
             if (Near(p, 0xFF000000, 8))
                 continue;
             ++lit;
@@ -268,15 +269,16 @@ TEST_F(VisualPixelsTest, TextObjectEditBoxWithItsCaretAndTheModelCursorAtTheMous
     const std::vector<uint32_t> caret = Frame("caret");
     const std::vector<uint32_t> blink = Frame("blink", 0.51f);
     for (const std::vector<uint32_t>* pixels : {&caret, &blink}) {
-        ASSERT_EQ(pixels->size(), kWidth * kHeight);
+        ASSERT_EQ(pixels->size(), kScreenWidth * kScreenHeight);
         const uint32_t text = LitIn(*pixels, 100, 108, 300, 168);
         EXPECT_NEAR(static_cast<double>(text), static_cast<double>(LitPixelsOf(u"Hello")), 20.0);
         // The red square covers x 600 to 616 and rows 300 to 316, and nothing else is lit there.
         EXPECT_EQ(LitIn(*pixels, 590, 290, 630, 330), 256u);
         for (uint32_t y = 300; y < 316; ++y)
             for (uint32_t x = 600; x < 616; ++x)
-                ASSERT_TRUE(Near((*pixels)[y * kWidth + x], 0xFFFF0000, 3)) << x << ", " << y;
-        EXPECT_EQ(LitIn(*pixels, 0, 0, kWidth, kHeight), text + LitIn(*pixels, 100, 408, 300, 468) + 256u)
+                ASSERT_TRUE(Near((*pixels)[y * kScreenWidth + x], 0xFFFF0000, 3)) << x << ", " << y;
+        EXPECT_EQ(LitIn(*pixels, 0, 0, kScreenWidth, kScreenHeight),
+                  text + LitIn(*pixels, 100, 408, 300, 468) + 256u)
             << "nothing drawn outside the areas and the cursor";
     }
     const uint32_t withCaret = LitIn(caret, 100, 408, 300, 468);
@@ -326,12 +328,12 @@ TEST_F(VisualPixelsTest, ClipRectCutsAScrollingListToItsBox) {
         return false;
     };
     auto expectPicture = [&](const std::vector<uint32_t>& pixels, float scrolled) {
-        ASSERT_EQ(pixels.size(), kWidth * kHeight);
+        ASSERT_EQ(pixels.size(), kScreenWidth * kScreenHeight);
         size_t inside = 0;
-        for (uint32_t row = 0; row < kHeight; ++row) {
-            const float y = static_cast<float>(kHeight - row);
+        for (uint32_t row = 0; row < kScreenHeight; ++row) {
+            const float y = static_cast<float>(kScreenHeight - row);
             const float inRow = std::fmod(y - scrolled + 1000.0f, 100.0f);
-            for (uint32_t column = 0; column < kWidth; ++column) {
+            for (uint32_t column = 0; column < kScreenWidth; ++column) {
                 const float x = static_cast<float>(column);
                 if (nearEdge(x, {200, 600, 800, 900}) || nearEdge(y, {200, 500, 50, 150}) || inRow <= 1 || inRow >= 99)
                     continue;
@@ -342,7 +344,7 @@ TEST_F(VisualPixelsTest, ClipRectCutsAScrollingListToItsBox) {
                 } else if (x > 800 && x < 900 && y > 50 && y < 150) {
                     expected = 0xFFFFFFFF;
                 }
-                ASSERT_TRUE(Near(pixels[row * kWidth + column], expected, 3)) << column << ", " << row;
+                ASSERT_TRUE(Near(pixels[row * kScreenWidth + column], expected, 3)) << column << ", " << row;
             }
         }
         EXPECT_GT(inside, 100000u);

@@ -29,7 +29,7 @@ const char* const kBeach =
 const char* const kEffect =
     "<object name=\"glow\" motion=\"clips\"><add_motion name=\"ispy_sfx\" first=\"0\" last=\"10\" length=\"0.5\"/>"
     "</object>";
-const char* const kOpener = "function done() done_count = (done_count or 0) + 1 end\n";
+const char* const kCountDoneScript = "function done() done_count = (done_count or 0) + 1 end\n";
 
 class IspyGameTest : public quest_fixtures::cQuestTest {
 protected:
@@ -53,7 +53,7 @@ protected:
 
 TEST_F(IspyGameTest, TwoThingsFoundFlyHomeThenWinAndOneCallback) {
     cScriptInterface* lua = Lua();
-    Run(lua, kOpener);
+    Run(lua, kCountDoneScript);
     cIspyGame* game = nullptr;
     const std::string log = Logged([&] { game = Open(lua); });
     ASSERT_NE(game, nullptr);
@@ -109,7 +109,7 @@ TEST_F(IspyGameTest, TwoThingsFoundFlyHomeThenWinAndOneCallback) {
 
 TEST_F(IspyGameTest, NothingIsFoundBeforeTheGameWorks) {
     cScriptInterface* lua = Lua();
-    Run(lua, kOpener);
+    Run(lua, kCountDoneScript);
     content.DeclareScene("beach", kBeach);
     Run(lua, "show_ispy('beach', 'done')");
     auto* game = dynamic_cast<cIspyGame*>(dialogs->GetOpenWindows().back());
@@ -124,7 +124,7 @@ TEST_F(IspyGameTest, NothingIsFoundBeforeTheGameWorks) {
 
 TEST_F(IspyGameTest, SkipClosesWithoutWinAndStillCallsBack) {
     cScriptInterface* lua = Lua();
-    Run(lua, kOpener);
+    Run(lua, kCountDoneScript);
     cIspyGame* game = Open(lua);
     ASSERT_NE(game, nullptr);
     ClickAt(200, 500);
@@ -139,7 +139,7 @@ TEST_F(IspyGameTest, SkipClosesWithoutWinAndStillCallsBack) {
 
 TEST_F(IspyGameTest, AScriptGoneBeforeTheEndIsNotCalled) {
     cScriptInterface* lua = cScriptServer::Instance()->CreateInterface();
-    Run(lua, kOpener);
+    Run(lua, kCountDoneScript);
     cIspyGame* game = Open(lua);
     ASSERT_NE(game, nullptr);
     cScriptServer::ReleaseInterface(lua);

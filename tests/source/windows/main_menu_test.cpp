@@ -28,7 +28,7 @@ using menu_fixtures::g_events;
 const char* const kGame = "game";
 const char* const kOptions = "options";
 const char* const kHighScore = "high score";
-const char* const kHelp = "help";
+using menu_fixtures::kHelp;
 const char* const kProfile = "profile";
 const char* const kChangeProfile = "change profile";
 

@@ -22,6 +22,8 @@ namespace menu_fixtures {
 
 // The options and profile menus' "back" button.
 inline const char* const kBack = "back";
+// The main and options menus' "help" button.
+inline const char* const kHelp = "help";
 
 using Strings = std::vector<std::string>;
 

@@ -24,7 +24,7 @@ using menu_fixtures::Strings;
 using menu_fixtures::g_events;
 
 using menu_fixtures::kBack;
-const char* const kHelp = "help";
+using menu_fixtures::kHelp;
 const char* const kClose = "close";
 
 const char* const kSlider = "<slider name=\"%s\" min=\"0\" max=\"100\">"

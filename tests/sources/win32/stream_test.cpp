@@ -11,7 +11,7 @@
 
 namespace {
 
-void Fill(cMemoryStream& stream, const std::string& bytes) {
+void WriteAndRewind(cMemoryStream& stream, const std::string& bytes) {
     stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
     stream.Seek(0, kStreamBegin);
 }
@@ -65,7 +65,7 @@ TEST(MemoryStream, SeekClampsToTheBuffer) {
     };
     for (const Case& c : cases) {
         cMemoryStream stream;
-        Fill(stream, "0123456789");
+        WriteAndRewind(stream, "0123456789");
         stream.Seek(c.start, kStreamBegin);
         EXPECT_EQ(stream.Seek(c.offset, c.origin), c.expected)
             << c.start << " " << c.offset << " " << c.origin;
@@ -75,7 +75,7 @@ TEST(MemoryStream, SeekClampsToTheBuffer) {
 
 TEST(MemoryStream, ReadWriteAndGrowth) {
     cMemoryStream stream;
-    Fill(stream, "0123456789");
+    WriteAndRewind(stream, "0123456789");
     stream.Seek(8, kStreamBegin);
     EXPECT_EQ(stream.Write("abcd", 4), 4u);
     EXPECT_EQ(stream.GetSize(), 12u);
@@ -95,7 +95,7 @@ TEST(MemoryStream, ReadWriteAndGrowth) {
 
 TEST(MemoryStream, SizingForOverwriteKeepsTheBytesBeforeAndHandsOutTheBuffer) {
     cMemoryStream stream;
-    Fill(stream, "0123");
+    WriteAndRewind(stream, "0123");
     char* buffer = stream.SetSizeForOverwrite(10);
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(buffer, stream.GetBuffer());
@@ -126,7 +126,7 @@ TEST(MemoryStream, SmallWritesGrowGeometrically) {
 
 TEST(MemoryStream, ReadAllHandsOverTheBuffer) {
     cMemoryStream stream;
-    Fill(stream, "hello");
+    WriteAndRewind(stream, "hello");
     stream.Seek(3, kStreamBegin);
     std::unique_ptr<char[]> bytes(stream.ReadAll());
     ASSERT_NE(bytes, nullptr);
@@ -143,9 +143,9 @@ TEST(MemoryStream, ReadAllHandsOverTheBuffer) {
 TEST(MemoryStream, CopyFromGrowsOnlyByWhatArrived) {
     // Overwriting inside the stream does not grow it.
     cMemoryStream target;
-    Fill(target, "0123456789");
+    WriteAndRewind(target, "0123456789");
     cMemoryStream source;
-    Fill(source, "ABCDEF");
+    WriteAndRewind(source, "ABCDEF");
     source.Seek(1, kStreamBegin);
     target.Seek(2, kStreamBegin);
     EXPECT_EQ(target.CopyFrom(source, 3), 3u);
@@ -179,7 +179,7 @@ TEST(SubStream, WindowOfTheParent) {
     std::string bytes(110, '\0');
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>(i);
-    Fill(parent, bytes);
+    WriteAndRewind(parent, bytes);
 
     cSubStream window(&parent, 100, 20);
     char buffer[32];
@@ -253,7 +253,7 @@ TEST(FileStream, CopiesInChunks) {
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>(i * 7 + i / 251);
     cMemoryStream source;
-    Fill(source, bytes);
+    WriteAndRewind(source, bytes);
     {
         cFileStream file(tmp / "copy.bin", platform::kCreateAlways, platform::kAccessWrite, 0);
         EXPECT_EQ(file.CopyFrom(source, cStream::kWhole), bytes.size());
@@ -274,7 +274,7 @@ TEST(FileStream, CopyStopsWhenTheTargetTakesNothing) {
     ASSERT_TRUE(cTempFolder::WriteFile(tmp / "ro", "abc"));
     cFileStream readOnly(tmp / "ro", platform::kOpenExisting, platform::kAccessRead, 0);
     cMemoryStream source;
-    Fill(source, std::string(100, 'x'));
+    WriteAndRewind(source, std::string(100, 'x'));
     EXPECT_EQ(readOnly.CopyFrom(source, cStream::kWhole), 0u);
     EXPECT_EQ(cTempFolder::ReadFile(tmp / "ro"), "abc");
 }
@@ -301,10 +301,10 @@ TEST_P(ReadStringTable, MemoryFileAndWindow) {
     ASSERT_TRUE(cTempFolder::WriteFile(tmp / "s.bin", c.bytes));
     cFileStream file(tmp / "s.bin", platform::kOpenExisting, platform::kAccessRead, 0);
     cMemoryStream memory;
-    Fill(memory, "##" + c.bytes + "##");
+    WriteAndRewind(memory, "##" + c.bytes + "##");
     cSubStream window(&memory, 2, static_cast<uint32_t>(c.bytes.size()));
     cMemoryStream plain;
-    Fill(plain, c.bytes);
+    WriteAndRewind(plain, c.bytes);
     cStream* streams[] = {&plain, &file, &window};
     for (cStream* stream : streams) {
         std::string text = "keep";
