@@ -104,7 +104,7 @@ inline int KeyCodeOf(char letter) {
 }
 
 inline std::string Hex(int code) {
-    char text[8];
+    char text[16]; // room for any int, so no build warns of truncation
     std::snprintf(text, sizeof text, "0x%02x", code);
     return text;
 }
