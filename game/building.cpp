@@ -151,6 +151,10 @@ cBuilding::~cBuilding() {
         if (found != owner->jobList.end())
             owner->jobList.erase(found);
     }
+    // Workers keep the lookup of their job's handle, which lives on into the base's destructor: past here
+    // it names no building.
+    if (scriptHandle != 0)
+        NoteObjectHandleChange();
 }
 
 cGameLevel* cBuilding::Level() const {

@@ -1,12 +1,14 @@
 #include "game/move_controller.h"
 
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "game/cell_grid.h"
 #include "game/game_level.h"
 #include "source/log.h"
 #include "source/random.h"
+#include "source/scene/motion_player.h"
 #include "source/scene/object_motions.h"
 #include "source/scene/scene_resource.h"
 #include "source/string_utils.h"
@@ -19,6 +21,8 @@ std::unordered_map<const cGameObject*, int32_t>& Counts() {
     static std::unordered_map<const cGameObject*, int32_t> counts;
     return counts;
 }
+
+const std::string kMoveClip = "move";
 
 const char* const kDirectionPaths[5] = {"parent/up", "parent/left", "parent/right", "parent/down",
                                         "parent/stand"};
@@ -142,9 +146,23 @@ cVector3d cMoveController::SideOffset(int32_t d) {
     }
 }
 
+bool cMoveController::IsMovePlaying() const {
+    // The shown direction's player answers most frames: while it plays "move" and is reached through visible
+    // children, the walk of the whole figure would answer yes too. Else (the clip's end, a changed figure)
+    // the figure is walked as before.
+    const cGameObject* shown = direction >= 0 && direction < 5 ? directionChildren[direction] : nullptr;
+    if (shown && figure && shown->GetParent() == figure && figure->GetParent() == this &&
+        shown->properties.visible && figure->properties.visible) {
+        const cMotionPlayer* player = shown->motions->player;
+        if (player && player->IsPlaying() && player->currentName == kMoveClip)
+            return true;
+    }
+    return motions->IsNamedMotionPlaying(kMoveClip) || animations->IsAnimationPlaying(kMoveClip);
+}
+
 void cMoveController::Update(float dt) {
     // At the end of each "move" cycle the figure may stop for a cycle; walking along the y axis it never does.
-    if (!motions->IsNamedMotionPlaying("move") && !animations->IsAnimationPlaying("move")) {
+    if (!IsMovePlaying()) {
         if (direction == kLeft || direction == kRight || direction == kStand) {
             if (Random() % 100 > 90) {
                 if (direction != kStand) {
@@ -168,7 +186,15 @@ void cMoveController::Update(float dt) {
         cVector3d step(next.x - now.x, next.y - now.y, 0.0f);
         const float length = std::sqrt(step.x * step.x + step.y * step.y);
         if (length > 0.0f) {
-            const int32_t d = DirectionOf(cVector3d(step.x / length, step.y / length, 0.0f));
+            // Along a straight stretch the step's direction repeats bit for bit: its angle is taken again only
+            // when it changes.
+            const float ux = step.x / length, uy = step.y / length;
+            if (ux != m_facedX || uy != m_facedY) {
+                m_facedX = ux;
+                m_facedY = uy;
+                m_facedDirection = DirectionOf(cVector3d(ux, uy, 0.0f));
+            }
+            const int32_t d = m_facedDirection;
             if (d != direction)
                 SetDirection(d);
         }
@@ -183,7 +209,10 @@ void cMoveController::Update(float dt) {
         if (figure) {
             cMatrix offset;
             offset.Translation(sideOffset);
-            figure->transform.SetLocal(offset);
+            // Once the figure has reached its side the offset stays: the same matrix again would only mark
+            // the figure's tree for a rebuild that finds nothing new.
+            if (std::memcmp(&figure->transform.local, &offset, sizeof(cMatrix)) != 0)
+                figure->transform.SetLocal(offset);
         }
     }
     if (arrived && direction != kStand) {

@@ -4,6 +4,7 @@
 // them (at most 15 at a time); each chooses one of the figures "human_1".."human_5".
 
 #include <cstdint>
+#include <limits>
 
 #include "game/human_controller.h"
 
@@ -49,6 +50,13 @@ public:
 
 private:
     void PlanRoute();
+    // Whether "move" plays anywhere in the figure that shows: the frame's cue for the next step.
+    bool IsMovePlaying() const;
+
+    // The last step's unit direction and the direction it gave; NaN matches no step at first.
+    float m_facedX = std::numeric_limits<float>::quiet_NaN();
+    float m_facedY = std::numeric_limits<float>::quiet_NaN();
+    int32_t m_facedDirection = kLeft;
 
     // The level it counts in: its parent when made.
     const cGameObject* m_countedIn;

@@ -37,7 +37,15 @@ cWorkerController::cWorkerController(const std::string& name, cGameObject* paren
 }
 
 cBuilding* cWorkerController::GetJob() const {
-    return jobHandle ? dynamic_cast<cBuilding*>(FindObjectByHandle(jobHandle)) : nullptr;
+    if (!jobHandle)
+        return nullptr;
+    const uint64_t changes = GetObjectHandleChanges();
+    if (jobHandle != m_foundHandle || changes != m_foundAt) {
+        m_found = dynamic_cast<cBuilding*>(FindObjectByHandle(jobHandle));
+        m_foundHandle = jobHandle;
+        m_foundAt = changes;
+    }
+    return m_found;
 }
 
 bool cWorkerController::TakeCellOfPosition() {

@@ -42,4 +42,10 @@ public:
 private:
     // Its world position lies on a cell: fromRect becomes that cell.
     bool TakeCellOfPosition();
+
+    // The last lookup of the job, kept while no handle has changed hands since (a building that goes lets
+    // its handle go): each frame asks for the job, and the handle table's lock and search are its cost.
+    mutable int32_t m_foundHandle = 0;
+    mutable uint64_t m_foundAt = 0;
+    mutable cBuilding* m_found = nullptr;
 };

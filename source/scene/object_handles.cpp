@@ -1,5 +1,6 @@
 #include "source/scene/object_handles.h"
 
+#include <atomic>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
@@ -12,6 +13,8 @@ struct sHandleTable {
     std::mutex lock;
     std::unordered_map<int32_t, cGameObject*> objects;
     int32_t next = 1;
+    // Read without the lock: a frame's check of its kept lookups must not take it.
+    std::atomic<uint64_t> changes{0};
 };
 
 // Never destroyed: objects may still die after static destruction has begun.
@@ -36,6 +39,7 @@ int32_t GetObjectHandle(cGameObject* object) {
     table.next = handle == std::numeric_limits<int32_t>::max() ? 1 : handle + 1;
     table.objects[handle] = object;
     object->scriptHandle = handle;
+    table.changes.fetch_add(1, std::memory_order_release);
     return handle;
 }
 
@@ -57,4 +61,13 @@ void ReleaseObjectHandle(cGameObject* object) {
     if (found != table.objects.end() && found->second == object)
         table.objects.erase(found);
     object->scriptHandle = 0;
+    table.changes.fetch_add(1, std::memory_order_release);
+}
+
+uint64_t GetObjectHandleChanges() {
+    return Table().changes.load(std::memory_order_acquire);
+}
+
+void NoteObjectHandleChange() {
+    Table().changes.fetch_add(1, std::memory_order_release);
 }

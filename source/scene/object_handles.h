@@ -15,6 +15,12 @@ int32_t GetObjectHandle(cGameObject* object);
 cGameObject* FindObjectByHandle(int32_t handle);
 // Forgets the object's handle; its destructor calls it.
 void ReleaseObjectHandle(cGameObject* object);
+// Counts the changes of which object a handle names (a handle given, a handle let go, so an object deleted):
+// while it stays the same, a lookup made before finds the same object, which still lives.
+uint64_t GetObjectHandleChanges();
+// Counts a change without one: an object whose handle outlives its own type's destructor (the handle goes
+// with the base's) calls it as that destructor ends, so that lookups kept as that type look again.
+void NoteObjectHandleChange();
 
 // An object kept past the call that found it: held by handle, it yields the object while it lives and null
 // once it is deleted, even when a new object takes the old one's memory. T must be complete where the

@@ -25,6 +25,7 @@
 #include "source/windows/worker_page.h"
 #include "tests/game/level_fixtures.h"
 #include "tests/source/directx/model_fixtures.h"
+#include "tests/support/scene_content.h"
 
 namespace {
 
@@ -274,6 +275,82 @@ TEST_F(WalkersTest, DirectionsFollowTheWalkAndOnlyWalksAcrossTheYAxisPause) {
     // 9 of 100 draws pause, 91 of 100 resume.
     EXPECT_GT(paused, frames * 4 / 100);
     EXPECT_LT(paused, frames * 16 / 100);
+}
+
+TEST_F(WalkersTest, APasserByChoosesItsNextStepWhenItsShownFigurePlaysNoMoveClip) {
+    test::sMotionKeys keys;
+    keys.times = {0.0f, 10.0f};
+    keys.positions = {{0, 0, 0, 0}, {0, 2, 0, 0}};
+    content.AddMotion("bob", test::MotionBytes(keys));
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    LayRoads(level);
+    // Each direction's figure bobs through "move" in half a second.
+    const auto giveMotion = [](cGameObject* child) {
+        child->motions->SetMotion("bob");
+        sMotionClip clip;
+        clip.name = "move";
+        clip.last = 10.0f;
+        clip.length = 0.5f;
+        child->motions->player->AddClips({clip});
+    };
+    // A change made while the shown figure plays "move", and whether the walker then chooses its step (pause
+    // or walk on) in every frame: it does while nothing it shows plays "move".
+    struct sCase {
+        const char* change;
+        void (*apply)(cMoveController* walker, void (*give)(cGameObject*));
+        bool choosesEveryFrame;
+    } cases[] = {
+        {"nothing", [](cMoveController*, void (*)(cGameObject*)) {}, false},
+        {"the shown figure's motion replaced",
+         [](cMoveController* w, void (*give)(cGameObject*)) { give(w->directionChildren[w->direction]); }, false},
+        {"the shown figure's clip stopped",
+         [](cMoveController* w, void (*)(cGameObject*)) { w->directionChildren[w->direction]->motions->StopMotions(); },
+         false},
+        {"the figure hidden", [](cMoveController* w, void (*)(cGameObject*)) { w->figure->SetVisible(false); }, true},
+        {"the shown figure taken off the figure",
+         [](cMoveController* w, void (*)(cGameObject*)) {
+             w->directionChildren[w->direction]->node->SetParent(w->directionChildren[cMoveController::kStand], false);
+         },
+         true},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.change);
+        auto* walker = new cMoveController("walker", level);
+        ASSERT_NE(walker->figure, nullptr);
+        for (cGameObject* child : walker->directionChildren)
+            giveMotion(child);
+        walker->arrived = true; // no turning from the path
+        walker->savedDirection = cMoveController::kLeft;
+        walker->SetDirection(cMoveController::kLeft);
+        ASSERT_TRUE(walker->directionChildren[cMoveController::kLeft]->motions->IsNamedMotionPlaying("move"));
+        c.apply(walker, giveMotion);
+        walker->Update(0.0f);
+        const int32_t first = walker->direction;
+        int changes = 0;
+        for (int i = 0; i < 400; ++i) {
+            const int32_t before = walker->direction;
+            walker->Update(0.0f); // the clip never ends by itself
+            changes += walker->direction != before;
+        }
+        if (c.choosesEveryFrame) {
+            EXPECT_GT(changes, 0) << "9 of 100 choices pause, 91 of 100 walk on";
+        } else {
+            EXPECT_EQ(changes, 0);
+            cGameObject* shown = walker->directionChildren[first];
+            EXPECT_TRUE(shown->motions->player->IsPlaying() && shown->motions->player->currentName == "move")
+                << "the figure shown in the first frame plays its step";
+        }
+        // A clip's end is a step's end: the next frame plays it again.
+        if (!c.choosesEveryFrame) {
+            walker->Update(0.6f);
+            walker->Update(0.0f);
+            cGameObject* shown = walker->directionChildren[walker->direction];
+            EXPECT_TRUE(shown->motions->IsNamedMotionPlaying("move"));
+        }
+        walker->DeleteLater();
+        Step(0.0f);
+    }
 }
 
 TEST_F(WalkersTest, APasserByAtTheEndFadesOutAndGoes) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -39,6 +40,33 @@ TEST(ObjectHandles, NameLiveObjectsOnly) {
         const int32_t handle = GetObjectHandle(&later);
         EXPECT_TRUE(seen.insert(handle).second) << handle;
         EXPECT_EQ(FindObjectByHandle(handle), &later);
+    }
+}
+
+// A lookup kept by a caller stays right while the count of changes stands: every change of what a handle
+// names moves it (a handle given, a handle let go by a delete or by hand, a change noted), and a second
+// request of a live object's handle, or a lookup, does not.
+TEST(ObjectHandles, ChangesCountEveryChangeOfWhatAHandleNames) {
+    std::unique_ptr<cGameObject> kept(new cGameObject("kept", nullptr));
+    cGameObject* dropped = new cGameObject("dropped", nullptr);
+    struct sCase {
+        const char* step;
+        std::function<void()> run;
+        bool counts;
+    } cases[] = {
+        {"a handle given", [&] { GetObjectHandle(kept.get()); }, true},
+        {"the same handle asked again", [&] { GetObjectHandle(kept.get()); }, false},
+        {"a lookup", [&] { FindObjectByHandle(kept->scriptHandle); }, false},
+        {"another handle given", [&] { GetObjectHandle(dropped); }, true},
+        {"an object with a handle deleted", [&] { delete dropped; }, true},
+        {"an object without one deleted", [&] { delete new cGameObject("plain", nullptr); }, false},
+        {"a change noted", [&] { NoteObjectHandleChange(); }, true},
+        {"a handle let go", [&] { ReleaseObjectHandle(kept.get()); }, true},
+    };
+    for (const sCase& c : cases) {
+        const uint64_t before = GetObjectHandleChanges();
+        c.run();
+        EXPECT_EQ(GetObjectHandleChanges() != before, c.counts) << c.step;
     }
 }
 
