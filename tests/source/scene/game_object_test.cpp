@@ -12,6 +12,7 @@
 
 #include "source/scene/game_object.h"
 #include "source/scene/game_object_manager.h"
+#include "source/scene/object_visual.h"
 #include "tests/support/math_expect.h"
 #include "tests/support/recording_visual.h"
 
@@ -1177,6 +1178,139 @@ TEST_F(KeptDrawItemsTest, CollectedAreWhatAWalkOverTheWholeTreeCollectsWhateverC
             ASSERT_EQ(collected, expected) << "round " << round << " walk " << walk;
         }
     }
+    for (cGameObject* object : detached)
+        delete object;
+}
+
+// A visual whose update is logged, or, while still, does nothing (as a model without an animation).
+class cStepVisual : public cDefaultVisual {
+public:
+    cStepVisual(cGameObject* owner, bool still) : cDefaultVisual(owner), still(still) {}
+    bool IsStill() override { return still; }
+    void Update(float) override {
+        if (!still && g_log)
+            g_log->push_back("visual:" + owner->name);
+    }
+    const bool still;
+};
+
+// The update as a walk over the whole tree, reading every object: its own step, its visual, then each child
+// in order, a child waiting for deletion deleted at its place (its subtree's "on_delete" first to last).
+void NoteDeletion(const cGameObject* object, Strings& out) {
+    out.push_back("gone:" + object->name);
+    const std::vector<cGameObject*>& children = object->GetChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        NoteDeletion(*it, out);
+}
+void UpdateEveryObject(const cGameObject* object, Strings& out, std::vector<const cGameObject*>& reached) {
+    reached.push_back(object);
+    if (dynamic_cast<const cProbe*>(object))
+        out.push_back("update:" + object->name);
+    if (auto* visual = dynamic_cast<const cStepVisual*>(object->visual))
+        if (!visual->still)
+            out.push_back("visual:" + object->name);
+    for (const cGameObject* child : object->GetChildren()) {
+        if (child->deletePending)
+            NoteDeletion(child, out);
+        else if (child->properties.visible)
+            UpdateEveryObject(child, out, reached);
+    }
+}
+
+TEST_F(GameObjectTest, TheUpdateStepsWhatAWalkOverTheWholeTreeStepsWhateverChanged) {
+    // Mostly plain objects, which may be passed by as quiet, with objects of an update of their own among them;
+    // every change the walk reads is made at random, and each update must step, delete and unmark what a walk
+    // reading every object would.
+    struct sLive {
+        std::vector<cGameObject*> objects;
+        void Gone(cGameObject* object) {
+            objects.erase(std::remove(objects.begin(), objects.end(), object), objects.end());
+            if (g_log)
+                g_log->push_back("gone:" + object->name);
+        }
+    } live;
+    cGameObject root("root", nullptr);
+    uint32_t seed = 29;
+    auto next = [&seed](size_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<size_t>((seed >> 16) % n);
+    };
+    int made = 0;
+    auto make = [&](cGameObject* parent) {
+        const std::string name = std::to_string(made++);
+        cGameObject* object = next(6) == 0 ? new cProbe("p" + name, parent) : new cGameObject("o" + name, parent);
+        object->SetEventHandler("on_delete", MemberDelegate(&live, &sLive::Gone));
+        live.objects.push_back(object);
+        if (next(3) == 0)
+            object->SetVisual(new cStepVisual(object, next(4) != 0));
+    };
+    for (int i = 0; i < 60; ++i)
+        make(live.objects.empty() || next(5) == 0 ? &root : live.objects[next(live.objects.size())]);
+    std::vector<cGameObject*> detached;
+    auto within = [](cGameObject* object, const cGameObject* top) {
+        for (cGameObject* at = object; at; at = at->GetParent())
+            if (at == top)
+                return true;
+        return false;
+    };
+    int quietSeen = 0;
+    for (int round = 0; round < 500; ++round) {
+        for (int change = 0; change < 2 && !live.objects.empty(); ++change) {
+            cGameObject* object = live.objects[next(live.objects.size())];
+            switch (next(12)) {
+            case 0: object->SetVisible(!object->properties.visible); break;
+            case 1: object->properties.SetProperty("visible", object->properties.visible ? "0" : "1"); break;
+            case 2: object->properties.visible = !object->properties.visible; break;
+            case 3: object->MoveInSiblings(next(2) == 0); break;
+            case 4: object->DeleteLater(); break;
+            case 5: make(object); break;
+            case 6:
+                if (within(object, &root)) {
+                    object->node->SetParent(nullptr, false);
+                    detached.push_back(object);
+                }
+                break;
+            case 7:
+                if (!detached.empty() && !within(object, detached.back())) {
+                    detached.back()->node->SetParent(object, false);
+                    detached.pop_back();
+                }
+                break;
+            case 8: {
+                // No visual, one that moves, one that is still.
+                const size_t kind = next(3);
+                object->SetVisual(kind == 0 ? nullptr : new cStepVisual(object, kind == 2));
+                break;
+            }
+            case 9:
+                // Shown inside a hidden tree that is then shown: marked just shown until its next update.
+                if (cGameObject* parent = object->GetParent()) {
+                    parent->properties.visible = false;
+                    object->properties.visible = false;
+                    root.UpdateTreeState(false, false);
+                    object->SetVisible(true);
+                    parent->properties.visible = true;
+                }
+                break;
+            case 10: object->SetJustShown(true); break;
+            default: object->SetJustShown(false); break;
+            }
+        }
+        // Several updates a round, so that subtrees become quiet and are passed by.
+        for (int update = 0; update < 2; ++update) {
+            Strings expected;
+            std::vector<const cGameObject*> reached;
+            UpdateEveryObject(&root, expected, reached);
+            for (cGameObject* object : live.objects)
+                quietSeen += object->updateQuiet;
+            log.clear();
+            root.Update(0.1f);
+            ASSERT_EQ(log, expected) << "round " << round << " update " << update;
+            for (const cGameObject* object : reached)
+                ASSERT_FALSE(object->justShown) << object->name << " round " << round;
+        }
+    }
+    EXPECT_GT(quietSeen, 1000) << "subtrees were passed by as quiet";
     for (cGameObject* object : detached)
         delete object;
 }
