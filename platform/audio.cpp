@@ -117,6 +117,8 @@ bool AudioBuffer::Lock(uint32_t offset, uint32_t bytes, sAudioLock& out) {
     if (m_device->m_backend->RefuseLock())
         return false;
     m_written = true;
+    m_heldOffset = offset;
+    m_heldBytes = bytes;
     out.part1 = m_data.get() + offset;
     out.size1 = std::min(bytes, size - offset);
     if (out.size1 < bytes) {
@@ -129,6 +131,7 @@ bool AudioBuffer::Lock(uint32_t offset, uint32_t bytes, sAudioLock& out) {
 bool AudioBuffer::Unlock(const sAudioLock& range) {
     // Taking the lock orders the written bytes before the mixer's next reads.
     std::lock_guard<std::mutex> lock(m_device->m_mutex);
+    m_heldBytes = 0;
     const uint8_t* begin = m_data.get();
     const uint8_t* end = begin + m_size;
     if (range.part1 && (range.part1 < begin || range.part1 + range.size1 > end))
@@ -161,7 +164,19 @@ uint32_t AudioBuffer::GetStatus() {
     return status;
 }
 
+bool AudioBuffer::IsHeld(uint32_t frame) const {
+    if (m_heldBytes == 0)
+        return false;
+    const uint32_t at = frame * m_format.blockAlign;
+    // Distances around the ring: the frame's start from the range's, and the range's start from the frame's.
+    const uint32_t intoRange = at >= m_heldOffset ? at - m_heldOffset : at + m_size - m_heldOffset;
+    const uint32_t intoFrame = m_heldOffset >= at ? m_heldOffset - at : m_heldOffset + m_size - at;
+    return intoRange < m_heldBytes || intoFrame < m_format.blockAlign;
+}
+
 int16_t AudioBuffer::SampleAt(uint32_t frame, uint32_t channel) const {
+    if (IsHeld(frame))
+        return 0;
     const uint8_t* p = m_data.get() + static_cast<size_t>(frame) * m_format.blockAlign;
     if (m_format.bitsPerSample == 8)
         return static_cast<int16_t>((static_cast<int32_t>(p[channel]) - 128) * 256);

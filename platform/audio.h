@@ -76,7 +76,8 @@ public:
     // A range of 1 to GetSize() bytes from offset (below GetSize()), wrapping at the end. False, with the
     // output cleared, for a bad range or when the system refuses.
     bool Lock(uint32_t offset, uint32_t bytes, sAudioLock& out);
-    // Ends a write; the sizes say how much was written.
+    // Ends a write; the sizes say how much was written. Until then the mixer plays silence where the range
+    // lies (a writer that fell behind the play cursor): it never reads bytes while they are written.
     bool Unlock(const sAudioLock& lock);
     // No Lock has handed out its bytes yet: the buffer is still the silence it was made with.
     bool IsUnwritten();
@@ -92,6 +93,8 @@ private:
     // Adds this buffer's next frames into the accumulator; device lock held.
     void MixInto(int32_t* accumulator, uint32_t frames);
     int16_t SampleAt(uint32_t frame, uint32_t channel) const;
+    // Whether the frame's bytes meet the range a Lock handed out and no Unlock has ended yet.
+    bool IsHeld(uint32_t frame) const;
 
     AudioDevice* m_device;
     int m_id;
@@ -105,6 +108,9 @@ private:
     std::unique_ptr<uint8_t, sFree> m_data;
     uint32_t m_size;
     bool m_written = false;
+    // The range being written (device lock held to read or change it); none while m_heldBytes is 0.
+    uint32_t m_heldOffset = 0;
+    uint32_t m_heldBytes = 0;
     uint32_t m_frames;
     // Play cursor in frames, and the fraction of the next frame (1/2^32 units) for resampling.
     uint32_t m_frame = 0;

@@ -147,6 +147,24 @@ TEST_F(AudioTest, LockRangesWrapAndBadRangesAreRefused) {
     EXPECT_TRUE(buffer->Lock(0, 4, lock));
 }
 
+TEST_F(AudioTest, TheMixerPlaysSilenceWhereAWriteIsUnderWayAndTheSamplesOnceItEnds) {
+    // A writer that fell behind: the play cursor runs into the range it holds. The mixer never reads those
+    // bytes while they are written (on the sound thread, beside the output's own thread).
+    AudioBuffer* buffer = device->CreateBuffer(Format(1, 44100, 16), 16); // 8 frames
+    Write16(buffer, 0, {1, 2, 3, 4, 5, 6, 7, 8});
+    ASSERT_TRUE(buffer->Play(true));
+    sAudioLock held;
+    ASSERT_TRUE(buffer->Lock(12, 8, held)); // frames 6, 7, 0 and 1, wrapping
+    ASSERT_TRUE(headless::AdvanceAudio(8));
+    std::vector<int16_t> expected = {0, 0, 0, 0, 3, 3, 4, 4, 5, 5, 6, 6, 0, 0, 0, 0};
+    EXPECT_EQ(headless::GetAudioOutput(), expected);
+    ASSERT_TRUE(buffer->Unlock(held));
+    headless::ClearAudioOutput();
+    ASSERT_TRUE(headless::AdvanceAudio(8));
+    expected = {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8};
+    EXPECT_EQ(headless::GetAudioOutput(), expected);
+}
+
 TEST_F(AudioTest, VolumeAttenuatesInHundredthsOfDecibel) {
     AudioBuffer* buffer = device->CreateBuffer(Format(1, 44100, 16), 2);
     Write16(buffer, 0, {20000});
