@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <iterator>
-#include <typeinfo>
 
 #include "source/directx/graphics.h"
 #include "source/log.h"
 #include "source/scene/game_object_manager.h"
-#include "source/scene/geometry_object.h"
 #include "source/scene/motion_player.h"
 #include "source/scene/object_handles.h"
 #include "source/scene/object_desc.h"
@@ -140,7 +138,6 @@ void cGameObjectNode::SetParent(cGameObject* newParent, bool keepWorld) {
                                                           (owner->deletePending ? kChildDeleting : 0)));
         newParent->hasParts = 1;
         newParent->OnDrawChanged();
-        newParent->UnquietUpdate();
         transform.parent = &newParent->transform;
     }
     if (keepWorld)
@@ -525,8 +522,6 @@ void cGameObject::UpdateParts(float dt) {
     std::vector<cGameObject*>& children = node->children;
     std::vector<uint8_t>& flags = node->childFlags;
     node->listUnchanged = 1;
-    updateQuiet = 0;
-    bool quiet = true;
     size_t i = 0;
     while (i < children.size()) {
         const uint8_t flag = flags[i];
@@ -545,33 +540,12 @@ void cGameObject::UpdateParts(float dt) {
             // update's flags, its transform's parent and flags) is asked for now, to be at hand at its turn.
             if (i + kUpdateLookAhead < children.size())
                 __builtin_prefetch(children[i + kUpdateLookAhead]);
-            cGameObject* child = children[i];
-            // A quiet child's update would do nothing in its whole shown subtree: no own update, no visual or
-            // motion that moves, nothing to delete or unmark. Its matrices are the tree-state pass's concern.
-            if (!child->updateQuiet) {
-                child->Update(dt);
-                if (!node->listUnchanged)
-                    return;
-                quiet = quiet && child->updateQuiet;
-            }
+            children[i]->Update(dt);
+            if (!node->listUnchanged)
+                return;
         }
         ++i;
     }
-    if (!quiet || !HasBaseUpdate() || justShown || (visual && !visual->IsStill()) ||
-        motions->IsPlayerPlaying())
-        return;
-    // A later child's update may have unquieted an earlier one, shown one or marked one for deletion: the
-    // marks are read again, now that the walk is over (a change in a subtree clears its top's mark).
-    for (size_t k = 0; k < children.size(); ++k)
-        if ((flags[k] & cGameObjectNode::kChildDeleting) ||
-            ((flags[k] & cGameObjectNode::kChildShown) && !children[k]->updateQuiet))
-            return;
-    updateQuiet = 1;
-}
-
-uint8_t cGameObject::LearnUpdateKind() const {
-    const std::type_info& type = typeid(*this);
-    return (type == typeid(cGameObject) || type == typeid(cGeometryObject)) ? 1 : 2;
 }
 
 void cGameObject::DrawTree() {
@@ -733,11 +707,8 @@ void cGameObject::FireEvent(const std::string& eventName) {
 void cGameObject::DeleteLater() {
     auto mark = [this] {
         deletePending = 1;
-        if (cGameObject* parent = node->parent) {
+        if (cGameObject* parent = node->parent)
             parent->node->SetChildFlag(this, cGameObjectNode::kChildDeleting, true);
-            // The parent's walk deletes it: that walk must come.
-            parent->UnquietUpdate();
-        }
     };
     if (cGameObjectManager::Exists()) {
         cCriticalSectionLock lock(cGameObjectManager::Instance()->sceneLock);
@@ -825,7 +796,6 @@ void cGameObject::SetVisual(cObjectVisual* newVisual) {
     delete visual;
     visual = newVisual;
     OnDrawChanged();
-    UnquietUpdate();
     if (newVisual)
         hasParts = 1;
 }

@@ -210,9 +210,6 @@ public:
         if (on != justShown) {
             justShown = on;
             OnDrawChanged();
-            // Its next update clears it: until then the object is not quiet.
-            if (on)
-                UnquietUpdate();
         }
     }
     // Inline, so that a type's update that starts with this one spares the call for an object that never had
@@ -222,16 +219,6 @@ public:
             SetJustShown(false);
         if (hasParts)
             UpdateParts(dt);
-        else
-            updateQuiet = HasBaseUpdate();
-    }
-    // Something the update walk reads changed at this object (a visual or model bound, a motion player
-    // started, a child attached or shown, a child waiting for deletion, the just-shown mark set): this object
-    // and every one above it are walked again, and the walk marks them quiet again where it finds nothing
-    // to do.
-    void UnquietUpdate() {
-        for (cGameObject* at = this; at; at = at->node->parent)
-            at->updateQuiet = 0;
     }
     // Draws the subtree in tree order, without sorting or lights.
     virtual void DrawTree();
@@ -273,9 +260,6 @@ public:
         if (cGameObject* parent = node->parent) {
             parent->node->SetChildFlag(this, cGameObjectNode::kChildShown, on);
             parent->OnDrawChanged();
-            // A hidden child is not walked, so hiding one leaves its parent as quiet as it was.
-            if (on)
-                parent->UnquietUpdate();
         }
     }
 
@@ -291,13 +275,6 @@ public:
     // Set once the object is given a visual, a motion player or a child, and never cleared: until then its
     // update has nothing of theirs to step, and reads none of them to learn so.
     uint8_t hasParts = 0;
-    // The parent's update walk passes this object without a visit: its last update found nothing it or its
-    // shown subtree would do (the exact type's update is the base one, no visual that moves, no motion
-    // playing, no child waiting for deletion, the just-shown mark clear, every shown child quiet), and
-    // nothing that would change that came since (each such change calls UnquietUpdate).
-    uint8_t updateQuiet = 0;
-    // Whether the exact type's update is the base one: 0 not yet known, 1 yes, 2 no (see HasBaseUpdate).
-    uint8_t updateKind = 0;
     // Shown while its tree was hidden: until its next update it takes no input and is not drawn. Changed only
     // through SetJustShown, which takes back the draw items kept above (their collection reads it).
     bool justShown = false;
@@ -338,16 +315,8 @@ public:
 
 private:
     friend class cGameObjectNode;
-    // Update's steps for the visual, the motion player and the children; sets updateQuiet.
+    // Update's steps for the visual, the motion player and the children.
     void UpdateParts(float dt);
-    // True when the object's exact type is one whose update is the base one (not a type whose override calls
-    // it: that override does more). Learnt once.
-    bool HasBaseUpdate() {
-        if (!updateKind)
-            updateKind = LearnUpdateKind();
-        return updateKind == 1;
-    }
-    uint8_t LearnUpdateKind() const;
     // The transform's colour step, telling the draw collection when the world alpha crossed its threshold.
     void UpdateColour(bool& force);
     // The climb of OnTreeChanged: flagged when this object's own flag was set, not when a child came (which

@@ -81,9 +81,6 @@ void cModelInstanceVisual::BindModel(const std::string& modelName) {
     // The instance takes its own reference; this one goes at the end of the call.
     cResourceRef<cModelResource> model(modelName);
     m_instance.SetModel(model);
-    // The new model may bring an animator, which the owner's update must step.
-    if (owner)
-        owner->UnquietUpdate();
 }
 
 void cModelInstanceVisual::Play(const std::string& clip, float fade) {

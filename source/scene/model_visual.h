@@ -31,8 +31,6 @@ public:
     cModelInstance* GetInstance() override { return &m_instance; }
     // Advances a playing animation; after a device reset a stopped one writes its pose again.
     void Update(float dt) override;
-    // Only a model with an animation has an animator, and only binding a model makes one.
-    bool IsStill() override { return !GetAnimator(); }
     // The owner's local box becomes the model's (empty without a model).
     void UpdateOwnerBounds() override;
     // The duration of one pass of the named animation.

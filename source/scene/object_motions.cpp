@@ -14,18 +14,6 @@ template <class F> void ForEachPlayer(cGameObject* object, const F& f) {
 }
 
 // The object's player, or one reached through children with the own visible flag set, answers yes.
-// As ForEachPlayer, for a call that may start a player: an object whose player plays after it is walked by
-// the update again (a stopped player let it be passed by).
-template <class F> void StartPlayers(cGameObject* object, const F& f) {
-    if (cMotionPlayer* player = object->motions->player) {
-        f(*player);
-        if (player->IsPlaying())
-            object->UnquietUpdate();
-    }
-    for (cGameObject* child : object->node->children)
-        StartPlayers(child, f);
-}
-
 template <class F> bool AnyVisiblePlayer(const cGameObject* object, const F& f) {
     if (object->motions->player && f(*object->motions->player))
         return true;
@@ -59,7 +47,7 @@ void cObjectMotions::SetMotion(const std::string& motionName) {
 }
 
 void cObjectMotions::PlayMotion(const std::string& clipName) {
-    StartPlayers(owner, [&](cMotionPlayer& p) { p.Play(clipName); });
+    ForEachPlayer(owner, [&](cMotionPlayer& p) { p.Play(clipName); });
 }
 
 void cObjectMotions::StopMotions() {
@@ -67,7 +55,7 @@ void cObjectMotions::StopMotions() {
 }
 
 void cObjectMotions::ResumeMotions() {
-    StartPlayers(owner, [](cMotionPlayer& p) { p.Resume(); });
+    ForEachPlayer(owner, [](cMotionPlayer& p) { p.Resume(); });
 }
 
 void cObjectMotions::StopMotion(const std::string& clipName) {
@@ -78,7 +66,7 @@ void cObjectMotions::StopMotion(const std::string& clipName) {
 }
 
 void cObjectMotions::ResumeMotion(const std::string& clipName) {
-    StartPlayers(owner, [&](cMotionPlayer& p) {
+    ForEachPlayer(owner, [&](cMotionPlayer& p) {
         if (p.currentName == clipName)
             p.Resume();
     });

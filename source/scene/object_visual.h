@@ -43,9 +43,6 @@ public:
     virtual ~cObjectVisual() = default;
     virtual void Draw() = 0;
     virtual void Update(float dt) = 0;
-    // True while Update does nothing and will go on doing nothing until the visual binds another model (which
-    // tells its owner): the owner's subtree may then be passed by the update walk.
-    virtual bool IsStill() { return false; }
     virtual void UpdateOwnerBounds() = 0;
     virtual void SetModel(const std::string& name) = 0;
     virtual void SetAnimationSpeed(const std::string& name, float value) = 0;
