@@ -155,6 +155,10 @@ cGameLevel::cGameLevel(const std::string& levelName, const sLevelDesc& descripti
     : cGameWindow(levelName, nullptr, false), levelDesc(description) {
     // The stop event's entry, made now so the game can bind it before the level first runs.
     stopEvent = &events["on_level_stop"];
+    // Only Hide or the level's end takes a level off the screen. Entering working plays "working" over the
+    // whole island: a finite clip there (a broken building's sign) would otherwise end the level once nothing
+    // else on the island happened to play, with no result and no way back but the panel.
+    keepWorking = true;
 
     // The island, and the extras every level shares.
     {

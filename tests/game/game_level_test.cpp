@@ -25,6 +25,7 @@
 #include "source/windows/research_lab.h"
 #include "source/windows/results_window.h"
 #include "tests/game/level_fixtures.h"
+#include "tests/support/recording_visual.h"
 
 namespace {
 
@@ -240,6 +241,29 @@ TEST_F(GameLevelTest, BackOnTheMapEveryPointerAndHandlerIsTakenBack) {
     EXPECT_TRUE(Run(lua, "level_complete() stop_level(true) set_loc_var('a', 'b')"));
     EXPECT_EQ(game_fixtures::Marks().size(), calls);
     EXPECT_FALSE(panel->stopped);
+}
+
+// A level leaves the screen only when it is hidden: a finite "working" clip on the island (a broken building's
+// sign plays one) that stops while nothing else there plays leaves the level running.
+TEST_F(GameLevelTest, AFiniteWorkingClipOnTheIslandLeavesTheLevelRunning) {
+    Start();
+    cGameLevel* isle = RunFromMap("isle");
+    ASSERT_NE(isle, nullptr);
+    sVisualLog log;
+    auto* sign = static_cast<cRecordingVisual*>(MakeDrawn("sign", isle, &log)->visual);
+    Play(isle);
+    ASSERT_EQ(isle->GetState(), cGameWindow::kWorking);
+    ASSERT_TRUE(sign->IsAnimationPlaying("working")) << "entering working played the clip on the island";
+    sign->playing = false;
+    for (int i = 0; i < 8; ++i)
+        Step();
+    EXPECT_EQ(isle->GetState(), cGameWindow::kWorking);
+    EXPECT_EQ(game->level, isle);
+    EXPECT_TRUE(isle->IsUp());
+
+    // Going to the map still takes it off.
+    isle->OnMap(nullptr);
+    EXPECT_EQ(isle->GetState(), cGameWindow::kDisappearing);
 }
 
 // The game keeps its running level by handle: a level deleted while it still counts as running (shown, not
