@@ -24,7 +24,26 @@ bool PauseShown() {
     return Panel() && Panel()->inGameOptions && Panel()->inGameOptions->properties.visible;
 }
 
-class PlayFrameRate : public cPlayThroughTest {};
+class PlayFrameRate : public cPlayThroughTest {
+protected:
+    // A new player on the still main menu, then Palm Cove running at the steady pace.
+    void IntoTheSteadyLevel() {
+        NewPlayer("ida");
+        player.ThenWithin("the main menu standing still", 10.0f,
+                          [] { return Working(Menu()) && Motion() == eMotion::Still; });
+        StartGame();
+        OpenLocation("location1", 150.0f);
+        player.ThenWithin("the running level steady", 10.0f,
+                          [] { return Playing() && Motion() == eMotion::Steady; });
+    }
+    // The queued steps run to the end with no error logged.
+    void RunToTheEnd() {
+        EXPECT_EQ(Run(), 0);
+        EXPECT_TRUE(player.Finished()) << "frames: " << player.Frames() << ", steps left: " << player.Left();
+        SingletoneBase::DestroyAll();
+        ExpectNoErrorsLogged();
+    }
+};
 
 // A clip or an animation that does not loop plays on the object or below it, shown.
 bool ClipPlaysOnce(const cGameObject* object) {
@@ -41,12 +60,7 @@ bool ClipPlaysOnce(const cGameObject* object) {
 }
 
 TEST_F(PlayFrameRate, TheMenuStandsStillALevelRunsSteadyAndThePauseHoldsItStill) {
-    NewPlayer("ida");
-    player.ThenWithin("the main menu standing still", 10.0f,
-                      [] { return Working(Menu()) && Motion() == eMotion::Still; });
-    StartGame();
-    OpenLocation("location1", 150.0f);
-    player.ThenWithin("the running level steady", 10.0f, [] { return Playing() && Motion() == eMotion::Steady; });
+    IntoTheSteadyLevel();
 
     player.Click("the panel's menu", [] { return Playing() ? Child(Panel(), "menu") : nullptr; });
     player.ThenWithin("the pause window coming up", 5.0f, [] { return PauseShown() && Motion() == eMotion::Lively; });
@@ -60,21 +74,13 @@ TEST_F(PlayFrameRate, TheMenuStandsStillALevelRunsSteadyAndThePauseHoldsItStill)
     });
     player.ThenWithin("the level steady again", 10.0f, [] { return !PauseShown() && Motion() == eMotion::Steady; });
 
-    EXPECT_EQ(Run(), 0);
-    EXPECT_TRUE(player.Finished()) << "frames: " << player.Frames() << ", steps left: " << player.Left();
-    SingletoneBase::DestroyAll();
-    ExpectNoErrorsLogged();
+    RunToTheEnd();
 }
 
 // A restart keeps the old level shown beside the new one until the transition has come: a level that is not
 // the game's current one keeps the steady pace too, its buildings falling into place and all.
 TEST_F(PlayFrameRate, ALevelBesideTheCurrentOneKeepsThePictureSteadyWhileItsBuildingsFall) {
-    NewPlayer("ida");
-    player.ThenWithin("the main menu standing still", 10.0f,
-                      [] { return Working(Menu()) && Motion() == eMotion::Still; });
-    StartGame();
-    OpenLocation("location1", 150.0f);
-    player.ThenWithin("the running level steady", 10.0f, [] { return Playing() && Motion() == eMotion::Steady; });
+    IntoTheSteadyLevel();
 
     auto other = std::make_shared<cGameLevel*>(nullptr);
     player.Do("another level made beside it", [other] {
@@ -92,10 +98,7 @@ TEST_F(PlayFrameRate, ALevelBesideTheCurrentOneKeepsThePictureSteadyWhileItsBuil
         return ClipPlaysOnce(*other) && Playing() && Motion() == eMotion::Steady;
     });
 
-    EXPECT_EQ(Run(), 0);
-    EXPECT_TRUE(player.Finished()) << "frames: " << player.Frames() << ", steps left: " << player.Left();
-    SingletoneBase::DestroyAll();
-    ExpectNoErrorsLogged();
+    RunToTheEnd();
 }
 
 } // namespace

@@ -900,59 +900,90 @@ public:
     std::vector<cGameObject*>* live;
 };
 
-TEST_F(DrawCollectionTest, UpdatedAndDrawnAreWhatEachChildsOwnFlagsSayWhateverChangedThem) {
+// A tree of tracked objects under a root, changed at random the ways its structure can change: shown and
+// hidden three ways, moved among its siblings, deleted later, given a child, taken out of the tree for a while
+// and put back at the end of another list. The test makes the objects (`make` gets the parent and a number).
+class cRandomTree {
+public:
+    using tMake = std::function<cGameObject*(cGameObject* parent, int number)>;
+    cRandomTree(uint32_t seed, tMake make) : m_seed(seed), m_make(std::move(make)) {}
+    ~cRandomTree() {
+        for (cGameObject* object : m_detached)
+            delete object;
+    }
+
+    size_t Next(size_t n) {
+        m_seed = m_seed * 1103515245u + 12345u;
+        return static_cast<size_t>((m_seed >> 16) % n);
+    }
+    void Make(cGameObject* parent) { m_make(parent, m_made++); }
+    // Objects made one by one, each under the root one time in `rootOdds`, else under one made before.
+    void Grow(int objects, size_t rootOdds) {
+        for (int i = 0; i < objects; ++i)
+            Make(live.empty() || Next(rootOdds) == 0 ? static_cast<cGameObject*>(&root) : Pick());
+    }
+    cGameObject* Pick() { return live[Next(live.size())]; }
+    // Changes the object the way `choice` names (0 to 7); false for another choice, which is the test's own.
+    bool Change(cGameObject* object, size_t choice) {
+        switch (choice) {
+        case 0: object->SetVisible(!object->properties.visible); return true;
+        case 1: object->properties.SetProperty("visible", object->properties.visible ? "0" : "1"); return true;
+        case 2: object->properties.visible = !object->properties.visible; return true;
+        case 3: object->MoveInSiblings(Next(2) == 0); return true;
+        case 4: object->DeleteLater(); return true;
+        case 5: Make(object); return true;
+        case 6:
+            // Out of the tree for a while, as it is, pending deletion or not.
+            if (Within(object, &root)) {
+                object->node->SetParent(nullptr, false);
+                m_detached.push_back(object);
+            }
+            return true;
+        case 7:
+            // Back at the end of another list.
+            if (!m_detached.empty() && !Within(object, m_detached.back())) {
+                m_detached.back()->node->SetParent(object, false);
+                m_detached.pop_back();
+            }
+            return true;
+        default: return false;
+        }
+    }
+
     // Before the root: the root's children leave it as they go.
     std::vector<cGameObject*> live;
-    cProbe root("root", nullptr);
-    uint32_t seed = 7;
-    auto next = [&seed](size_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<size_t>((seed >> 16) % n);
-    };
-    int made = 0;
-    auto make = [&](cGameObject* parent) {
-        auto* object = new cTracked("o" + std::to_string(made++), parent, &live);
-        object->SetVisual(new cRecordingVisual(object, &visuals));
-    };
-    for (int i = 0; i < 40; ++i)
-        make(live.empty() || next(4) == 0 ? static_cast<cGameObject*>(&root) : live[next(live.size())]);
-    std::vector<cGameObject*> detached;
-    auto within = [](cGameObject* object, const cGameObject* top) {
+    cProbe root{"root", nullptr};
+
+private:
+    static bool Within(cGameObject* object, const cGameObject* top) {
         for (cGameObject* at = object; at; at = at->GetParent())
             if (at == top)
                 return true;
         return false;
-    };
+    }
+
+    uint32_t m_seed;
+    tMake m_make;
+    int m_made = 0;
+    std::vector<cGameObject*> m_detached;
+};
+
+TEST_F(DrawCollectionTest, UpdatedAndDrawnAreWhatEachChildsOwnFlagsSayWhateverChangedThem) {
+    cRandomTree tree(7, [&](cGameObject* parent, int number) -> cGameObject* {
+        auto* object = new cTracked("o" + std::to_string(number), parent, &tree.live);
+        object->SetVisual(new cRecordingVisual(object, &visuals));
+        return object;
+    });
+    cProbe& root = tree.root;
+    tree.Grow(40, 4);
     for (int round = 0; round < 300; ++round) {
-        for (int change = 0; change < 4 && !live.empty(); ++change) {
-            cGameObject* object = live[next(live.size())];
-            switch (next(9)) {
-            case 0: object->SetVisible(!object->properties.visible); break;
-            case 1: object->properties.SetProperty("visible", object->properties.visible ? "0" : "1"); break;
-            case 2: object->properties.visible = !object->properties.visible; break;
-            case 3: object->MoveInSiblings(next(2) == 0); break;
-            case 4: object->DeleteLater(); break;
-            case 5: make(object); break;
-            case 6:
-                // Out of the tree for a while, as it is, pending deletion or not.
-                if (within(object, &root)) {
-                    object->node->SetParent(nullptr, false);
-                    detached.push_back(object);
-                }
-                break;
-            case 7:
-                // Back at the end of another list.
-                if (!detached.empty() && !within(object, detached.back())) {
-                    detached.back()->node->SetParent(object, false);
-                    detached.pop_back();
-                }
-                break;
-            default:
-                // Shown inside a hidden tree: neither updated nor drawn differently from the whole walk's view.
-                if (object->GetParent() && !object->GetParent()->properties.visible)
-                    object->SetVisible(true);
-                break;
-            }
+        for (int change = 0; change < 4 && !tree.live.empty(); ++change) {
+            cGameObject* object = tree.Pick();
+            // Otherwise shown inside a hidden tree: neither updated nor drawn differently from the whole
+            // walk's view.
+            if (!tree.Change(object, tree.Next(9)) && object->GetParent() &&
+                !object->GetParent()->properties.visible)
+                object->SetVisible(true);
         }
         root.UpdateTreeState(false, false);
         Strings drawn;
@@ -964,8 +995,6 @@ TEST_F(DrawCollectionTest, UpdatedAndDrawnAreWhatEachChildsOwnFlagsSayWhateverCh
         root.Update(0.0f);
         ASSERT_EQ(log, updated) << "round " << round;
     }
-    for (cGameObject* object : detached)
-        delete object;
 }
 
 } // namespace
@@ -1074,58 +1103,28 @@ TEST_F(KeptDrawItemsTest, EachChangeTheCollectionReadsIsSeenBelowKeptItems) {
 }
 
 TEST_F(KeptDrawItemsTest, CollectedAreWhatAWalkOverTheWholeTreeCollectsWhateverChanged) {
-    // Before the root: the root's children leave it as they go.
-    std::vector<cGameObject*> live;
-    cProbe root("root", nullptr);
-    uint32_t seed = 11;
-    auto next = [&seed](size_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<size_t>((seed >> 16) % n);
-    };
-    int made = 0;
-    auto make = [&](cGameObject* parent) {
-        cGameObject* object = next(12) == 0
-                                  ? new cOwnCollector("c" + std::to_string(made++), parent, &live)
-                                  : new cTracked("o" + std::to_string(made++), parent, &live);
-        if (next(4) != 0)
+    cRandomTree tree(11, [&](cGameObject* parent, int number) -> cGameObject* {
+        cGameObject* object = tree.Next(12) == 0
+                                  ? new cOwnCollector("c" + std::to_string(number), parent, &tree.live)
+                                  : new cTracked("o" + std::to_string(number), parent, &tree.live);
+        if (tree.Next(4) != 0)
             object->SetVisual(new cRecordingVisual(object, &visuals));
-    };
-    for (int i = 0; i < 60; ++i)
-        make(live.empty() || next(5) == 0 ? static_cast<cGameObject*>(&root) : live[next(live.size())]);
-    std::vector<cGameObject*> detached;
-    auto within = [](cGameObject* object, const cGameObject* top) {
-        for (cGameObject* at = object; at; at = at->GetParent())
-            if (at == top)
-                return true;
-        return false;
-    };
+        return object;
+    });
+    cProbe& root = tree.root;
+    tree.Grow(60, 5);
     cCamera cameras[2];
     for (int round = 0; round < 500; ++round) {
-        for (int change = 0; change < 3 && !live.empty(); ++change) {
-            cGameObject* object = live[next(live.size())];
-            switch (next(14)) {
-            case 0: object->SetVisible(!object->properties.visible); break;
-            case 1: object->properties.SetProperty("visible", object->properties.visible ? "0" : "1"); break;
-            case 2: object->properties.visible = !object->properties.visible; break;
-            case 3: object->MoveInSiblings(next(2) == 0); break;
-            case 4: object->DeleteLater(); break;
-            case 5: make(object); break;
-            case 6:
-                if (within(object, &root)) {
-                    object->node->SetParent(nullptr, false);
-                    detached.push_back(object);
-                }
-                break;
-            case 7:
-                if (!detached.empty() && !within(object, detached.back())) {
-                    detached.back()->node->SetParent(object, false);
-                    detached.pop_back();
-                }
-                break;
+        for (int change = 0; change < 3 && !tree.live.empty(); ++change) {
+            cGameObject* object = tree.Pick();
+            const size_t choice = tree.Next(14);
+            if (tree.Change(object, choice))
+                continue;
+            switch (choice) {
             case 8: {
                 // Faded out to the threshold or below, or back; the tree-state pass works the world alpha out.
                 const float alphas[] = {0.0f, 0.0001f, 0.5f, 1.0f};
-                object->transform.SetColour(sColor(1, 1, 1, alphas[next(4)]));
+                object->transform.SetColour(sColor(1, 1, 1, alphas[tree.Next(4)]));
                 break;
             }
             case 9:
@@ -1149,19 +1148,19 @@ TEST_F(KeptDrawItemsTest, CollectedAreWhatAWalkOverTheWholeTreeCollectsWhateverC
             default:
                 // Moved, which the collection does not read: what was kept stays.
                 object->transform.SetLocal(
-                    cMatrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, static_cast<float>(next(9)), 0, 0, 1));
+                    cMatrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, static_cast<float>(tree.Next(9)), 0, 0, 1));
                 break;
             }
         }
         // Updates (which clear the marks and carry out deletions) in some rounds only, so that marks stay.
-        if (next(3) == 0)
+        if (tree.Next(3) == 0)
             root.Update(0.0f);
         root.UpdateTreeState(false, false);
         Strings expected, expectedOwnWalks;
         CollectEveryObject(&root, expected, &expectedOwnWalks);
         // Three walks: the later ones from what the first kept, the last sometimes under another camera.
         for (int walk = 0; walk < 3; ++walk) {
-            cCamera* const camera = walk == 2 && next(2) == 0 ? &cameras[1] : &cameras[0];
+            cCamera* const camera = walk == 2 && tree.Next(2) == 0 ? &cameras[1] : &cameras[0];
             tDrawList list;
             cCamera* carried = camera;
             Strings ownWalks;
@@ -1177,8 +1176,6 @@ TEST_F(KeptDrawItemsTest, CollectedAreWhatAWalkOverTheWholeTreeCollectsWhateverC
             ASSERT_EQ(collected, expected) << "round " << round << " walk " << walk;
         }
     }
-    for (cGameObject* object : detached)
-        delete object;
 }
 
 } // namespace
