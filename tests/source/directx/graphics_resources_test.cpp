@@ -19,7 +19,6 @@
 #include "tests/support/image_fixtures.h"
 #include "tests/support/model_writer.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/headless_graphics.h"
 
 namespace {
 
@@ -29,39 +28,11 @@ namespace hl = platform::headless;
 const char* const kEffect = "zt-effect 1\n[vertex V]\nvoid main() {}\n[fragment F]\nvoid main() {}\n"
                             "[technique T]\npass P\nvertex V\nfragment F\n";
 
-class GraphicsResourcesTest : public cHeadlessGraphicsTest {
+class GraphicsResourcesTest : public cFileResourceTest {
 protected:
-    void SetUp() override {
-        cHeadlessGraphicsTest::SetUp();
-        manager = cResourceManager::Instance();
-    }
-    void TearDown() override {
-        owned.clear();
-        cHeadlessGraphicsTest::TearDown();
-    }
-
-    // A registered resource of the type reading the bytes from a file of the temporary folder.
     cResource* Make(const std::string& type, const std::string& name, const std::string& bytes) {
-        std::string path = folder / (name + ".bin");
-        EXPECT_TRUE(cTempFolder::WriteFile(path, bytes));
-        cResource* resource = manager->CreateResource(type, name, cResourceFile(path));
-        resource->Register();
-        owned.emplace_back(resource);
-        return resource;
+        return MakeFromFile(type, name, bytes);
     }
-
-    struct sUnregister {
-        void operator()(cResource* r) const {
-            while (r->GetRefCount() > 0)
-                r->Release();
-            r->Unregister();
-            delete r;
-        }
-    };
-
-    cResourceManager* manager = nullptr;
-    cTempFolder folder;
-    std::vector<std::unique_ptr<cResource, sUnregister>> owned;
 };
 
 TEST_F(GraphicsResourcesTest, TypesAndExtensionsAndTheShaderSwitch) {

@@ -21,39 +21,12 @@
 
 namespace {
 
-class TextureDecodeTest : public cHeadlessGraphicsTest {
+class TextureDecodeTest : public cFileResourceTest {
 protected:
-    void SetUp() override {
-        cHeadlessGraphicsTest::SetUp();
-        manager = cResourceManager::Instance();
-    }
-    void TearDown() override {
-        owned.clear();
-        cHeadlessGraphicsTest::TearDown();
-    }
-
     // A registered texture resource reading the bytes from a file of the temporary folder.
     cTextureResource* Make(const std::string& type, const std::string& name, const tBytes& bytes) {
-        std::string path = folder / (name + ".bin");
-        EXPECT_TRUE(cTempFolder::WriteFile(path, std::string(bytes.begin(), bytes.end())));
-        cResource* resource = manager->CreateResource(type, name, cResourceFile(path));
-        resource->Register();
-        owned.emplace_back(resource);
-        return dynamic_cast<cTextureResource*>(resource);
+        return dynamic_cast<cTextureResource*>(MakeFromFile(type, name, std::string(bytes.begin(), bytes.end())));
     }
-
-    struct sUnregister {
-        void operator()(cResource* r) const {
-            while (r->GetRefCount() > 0)
-                r->Release();
-            r->Unregister();
-            delete r;
-        }
-    };
-
-    cResourceManager* manager = nullptr;
-    cTempFolder folder;
-    std::vector<std::unique_ptr<cResource, sUnregister>> owned;
 };
 
 // What a texture shows: its sizes, format, the picture's rectangle and every texel of level 0.
