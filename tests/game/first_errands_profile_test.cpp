@@ -60,10 +60,7 @@ TEST_F(FirstErrandsProfile, TheCheckedInPlayerIsTheOneTheGameWritesAfterTheFirst
         const auto cards = state->questProgress.find("cards");
         return cards != state->questProgress.end() && cards->second == "won" && state->runningQuests.empty();
     });
-    EXPECT_EQ(Run(), 0);
-    ASSERT_TRUE(player.Finished()) << "frames: " << player.Frames() << ", steps left: " << player.Left();
-    SingletoneBase::DestroyAll();
-    ExpectNoErrorsLogged();
+    ASSERT_TRUE(RunToTheEnd());
 
     // What the next start finds: kim, with the errands done and Palm Cove still to play.
     {
@@ -101,10 +98,7 @@ TEST_F(FirstErrandsProfile, TheCheckedInPlayerAfterPalmCoveIsTheOneTheGameWrites
     player.ThenWithinLongFrames("waiting for the wealth to come within one payment of the route", 200.0f, [] {
         return cGameState::GetCurrent()->wealth + kPalmCoveGoldIncome >= kRoutePrice;
     });
-    EXPECT_EQ(Run(), 0);
-    ASSERT_TRUE(player.Finished()) << "frames: " << player.Frames() << ", steps left: " << player.Left();
-    SingletoneBase::DestroyAll();
-    ExpectNoErrorsLogged();
+    ASSERT_TRUE(RunToTheEnd());
 
     // What the next start finds: kim with Palm Cove's gold, its income, and a wealth one payment short of the
     // route.

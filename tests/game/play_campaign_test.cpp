@@ -377,10 +377,7 @@ TEST_P(GoalsOnScreen, BothClosedIslandsShowTheirWholeGoalsPopup) {
     player.Then("seeing the route open", [] { return cGameState::GetCurrent()->technologies["route_1"]; });
     hover("location3");
 
-    EXPECT_EQ(Run(), 0);
-    EXPECT_TRUE(player.Finished()) << "frames: " << player.Frames() << ", steps left: " << player.Left();
-    SingletoneBase::DestroyAll();
-    ExpectNoErrorsLogged();
+    RunToTheEnd();
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, GoalsOnScreen,

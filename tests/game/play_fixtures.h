@@ -526,6 +526,17 @@ protected:
         });
     }
 
+    // The queued steps run: the program ends well with every step taken, the singletons go and the log holds
+    // no error line. True when every step was taken.
+    bool RunToTheEnd() {
+        EXPECT_EQ(Run(), 0);
+        const bool finished = player.Finished();
+        EXPECT_TRUE(finished) << "frames: " << player.Frames() << ", steps left: " << player.Left();
+        SingletoneBase::DestroyAll();
+        ExpectNoErrorsLogged();
+        return finished;
+    }
+
     // The run's log holds no error line.
     void ExpectNoErrorsLogged() {
         std::istringstream lines(cTempFolder::ReadFile(m_work + "/zt_0.txt"));

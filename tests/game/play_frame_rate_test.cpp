@@ -36,13 +36,6 @@ protected:
         player.ThenWithin("the running level steady", 10.0f,
                           [] { return Playing() && Motion() == eMotion::Steady; });
     }
-    // The queued steps run to the end with no error logged.
-    void RunToTheEnd() {
-        EXPECT_EQ(Run(), 0);
-        EXPECT_TRUE(player.Finished()) << "frames: " << player.Frames() << ", steps left: " << player.Left();
-        SingletoneBase::DestroyAll();
-        ExpectNoErrorsLogged();
-    }
 };
 
 // A clip or an animation that does not loop plays on the object or below it, shown.

@@ -283,10 +283,7 @@ TEST_F(PlayGoals, TheGoalsShowWhatPalmCoveAsksAndCountFiveShopsThroughUpgradesAn
     player.Click("the results' ok", [] { return Working(Results()) ? Child(Results(), "window_results/ok") : nullptr; });
     player.Then("waiting for the map", [] { return Working(Map()) && !Results()->IsUp(); });
 
-    EXPECT_EQ(Run(), 0);
-    EXPECT_TRUE(player.Finished()) << "frames: " << player.Frames() << ", steps left: " << player.Left();
-    SingletoneBase::DestroyAll();
-    ExpectNoErrorsLogged();
+    RunToTheEnd();
 }
 
 } // namespace

@@ -31,10 +31,7 @@ TEST_F(PlayIntoALevel, ANewPlayerOpensPalmCoveAndBuildsAShop) {
         EXPECT_GT(cGameState::GetCurrent()->levelTime, 0.0f) << "the first building starts the level's clock";
     });
 
-    EXPECT_EQ(Run(), 0);
-    EXPECT_TRUE(player.Finished()) << "frames: " << player.Frames() << ", steps left: " << player.Left();
-    SingletoneBase::DestroyAll();
-    ExpectNoErrorsLogged();
+    RunToTheEnd();
 }
 
 } // namespace

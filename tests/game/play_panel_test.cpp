@@ -312,10 +312,7 @@ TEST_F(PlayPanel, HintsActionPopupsActionPageAndIncomeCounterShowWhatThePlayerNe
     player.Click("the menu's close", In(inGame, "window_options/close"));
     player.Then("back in the level", [] { return Gone(Panel()->inGameOptions); });
 
-    EXPECT_EQ(Run(), 0);
-    EXPECT_TRUE(player.Finished()) << "frames: " << player.Frames() << ", steps left: " << player.Left();
-    SingletoneBase::DestroyAll();
-    ExpectNoErrorsLogged();
+    RunToTheEnd();
 }
 
 } // namespace

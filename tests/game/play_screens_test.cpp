@@ -241,10 +241,7 @@ TEST_F(PlayScreens, TheStorySkippedClaimsNoWinAndTheMapsPopupsZoomAndPricesReadR
         return Level() && Working(Level()) && Panel() && Working(Panel()->goals.window);
     });
 
-    EXPECT_EQ(Run(), 0);
-    EXPECT_TRUE(player.Finished()) << "frames: " << player.Frames() << ", steps left: " << player.Left();
-    SingletoneBase::DestroyAll();
-    ExpectNoErrorsLogged();
+    RunToTheEnd();
 }
 
 TEST_F(PlayScreens, ALevelsMoneyDeliveryAndBreakdownShowClearly) {
@@ -336,10 +333,7 @@ TEST_F(PlayScreens, ALevelsMoneyDeliveryAndBreakdownShowClearly) {
         EXPECT_TRUE(Child(window, "back/m")->properties.visible);
     });
 
-    EXPECT_EQ(Run(), 0);
-    EXPECT_TRUE(player.Finished()) << "frames: " << player.Frames() << ", steps left: " << player.Left();
-    SingletoneBase::DestroyAll();
-    ExpectNoErrorsLogged();
+    RunToTheEnd();
 }
 
 } // namespace
