@@ -126,6 +126,7 @@ public:
         TraceBuildings();
         TraceIncome();
         TraceGlobalPanel();
+        TraceDebugMode();
         if (!m_loaded && (!m_game->loadingWindow || m_game->loadingWindow->IsDone())) {
             m_loaded = true;
             std::printf("startup: loading done at %.3f s\n", SecondsSinceStart());
@@ -383,6 +384,16 @@ private:
             std::printf("level: complete with medal %d\n", cGameLevel::Panel()->goals.GetMedalRank());
         m_complete = complete;
     }
+    // --- "debug: on" and "debug: off" as the cheat word switches the debug keys. ---
+    void TraceDebugMode() {
+        const cProfileManager* profiles = cProfileManager::Peek();
+        const bool on = profiles && profiles->GetDebugMode();
+        if (on != m_debugMode)
+            std::printf("debug: %s\n", on ? "on" : "off");
+        m_debugMode = on;
+    }
+    bool m_debugMode = false;
+
     // --- Income: "level: income TEXT" as the text of the HUD's income counter changes during a level. ---
     void TraceIncome() {
         const cGamePanel* panel = cGameLevel::GetCurrent() ? cGameLevel::Panel() : nullptr;

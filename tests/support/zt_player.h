@@ -13,7 +13,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -625,13 +624,11 @@ inline bool EnterDebugMode(cPlayer& player, cTrace& trace) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (!trace.Settled())
             return false;
+        trace.Skip();
         if (!player.Key("F1", 0x3b) || !player.Type("pumbleko") || !player.Key("Return", 0x1c))
             return false;
-        for (int wait = 0; wait < 30; ++wait) {
-            if (player.Title() == "Cheat mode")
-                return true;
-            std::this_thread::sleep_for(100ms);
-        }
+        if (trace.Came("debug: on", 3s))
+            return player.Title() == "Cheat mode";
     }
     return false;
 }
