@@ -634,7 +634,9 @@ inline bool EnterDebugMode(cPlayer& player, cTrace& trace) {
 }
 
 // Photographs each step once it is drawn and differs from the step before (a frame or two may pass before
-// the change shows), keeps the picture in the test output folder and checks that it is drawn.
+// the change shows), keeps the picture in the test output folder and checks that it is drawn. Once a step
+// never changed, the program is off the test's path: later steps wait only briefly, so that the test fails
+// with its report instead of running out its time.
 class cPhotographer {
 public:
     explicit cPhotographer(const cPlayer& player) : m_player(player) {}
@@ -643,7 +645,8 @@ public:
         SCOPED_TRACE(step);
         sScreenshot shot;
         std::string why;
-        const auto deadline = std::chrono::steady_clock::now() + test::kChildDeadline;
+        const auto deadline =
+            std::chrono::steady_clock::now() + (m_lost ? std::chrono::milliseconds(5000) : test::kChildDeadline);
         bool changed = false;
         do {
             if (!m_player.Grab(shot, why))
@@ -653,6 +656,7 @@ public:
         SaveScreenshot(shot, CurrentTestName() + "_" + step);
         EXPECT_GT(DrawnShare(shot), leastDrawn) << "the step is drawn";
         EXPECT_TRUE(changed) << "the step shows no change: " << why;
+        m_lost = m_lost || !changed;
         previous = shot;
     }
 
@@ -660,6 +664,7 @@ public:
 
 private:
     const cPlayer& m_player;
+    bool m_lost = false;
 };
 
 // The player's close button asks whether to quit; Enter answers yes. True once the program has seen the
