@@ -136,9 +136,31 @@ cVector3d& cPath::EvaluateAndTake(cVector3d& out, float& distance, sPathCursor& 
     WrapDistance(distance);
     if (OnCursor(cursor, distance))
         return FromCursor(out, cursor, distance);
-    const size_t found = Locate(out, distance, cursor.segment);
-    if (found == m_points.size())
-        return out;
+    size_t found = m_points.size();
+    cVector3d previous;
+    const size_t next = cursor.segment + 1;
+    if (cursor.revision == m_revision && cursor.end < distance && next < m_points.size() &&
+        m_points[next].start <= distance && distance <= m_points[next].end) {
+        // Walked on into the next stretch. The search from the cursor's index would start at the cursor's
+        // stretch (its start lies below the distance), pass it (the distance lies beyond its end) and stop
+        // here: the same point, computed the same way, with the stretch's first point kept by the cursor.
+        found = next;
+        previous = cursor.to;
+        const sPathPoint& point = m_points[found];
+        if (point.end - point.start <= 0.0001f) {
+            out = point.Position();
+        } else {
+            const float t = (distance - point.start) / (point.end - point.start);
+            out = previous + (point.Position() - previous) * t;
+        }
+        cursor.segment = found;
+    } else {
+        found = Locate(out, distance, cursor.segment);
+        if (found == m_points.size())
+            return out;
+        if (found > 0)
+            previous = m_points[found - 1].Position();
+    }
     const sPathPoint& point = m_points[found];
     cursor.revision = m_revision;
     cursor.ahead = found + 1 < m_points.size() ? found + 1 : found;
@@ -146,7 +168,8 @@ cVector3d& cPath::EvaluateAndTake(cVector3d& out, float& distance, sPathCursor& 
     cursor.end = point.end;
     cursor.span = point.end - point.start;
     cursor.fixed = found == 0 || cursor.span <= 0.0001f;
-    cursor.from = cursor.fixed ? point.Position() : m_points[found - 1].Position();
-    cursor.delta = point.Position() - cursor.from;
+    cursor.to = point.Position();
+    cursor.from = cursor.fixed ? cursor.to : previous;
+    cursor.delta = cursor.to - cursor.from;
     return out;
 }

@@ -34,6 +34,9 @@ struct sPathCursor {
     // The stretch's first point, and its last point less the first.
     cVector3d from;
     cVector3d delta;
+    // The stretch's last point itself: the first of the next stretch, whose line has gone cold by the time the
+    // walker gets there.
+    cVector3d to;
     // The stretch is one point (the path's first, or too short to divide by): from is that point.
     bool fixed = false;
     size_t segment = 0;
