@@ -22,6 +22,17 @@ sPathPoint MakePoint(const cVector3d& p, float start, float end) {
     return point;
 }
 
+// The point at the distance on the stretch that ends at `point` and starts at `previous`; a stretch too short
+// to divide by gives its own point. Inline: walkers take it at every stretch they enter.
+inline void PointOnStretch(cVector3d& out, const sPathPoint& point, const cVector3d& previous, float distance) {
+    if (point.end - point.start <= 0.0001f) {
+        out = point.Position();
+        return;
+    }
+    const float t = (distance - point.start) / (point.end - point.start);
+    out = previous + (point.Position() - previous) * t;
+}
+
 } // namespace
 
 cPath::cPath(bool looped) : m_revision(NextRevision()), m_looped(looped) {}
@@ -112,13 +123,10 @@ size_t cPath::Locate(cVector3d& out, float distance, size_t& segment) const {
         if (!(point.start <= distance && distance <= point.end))
             continue;
         segment = i;
-        if (i == 0 || point.end - point.start <= 0.0001f) {
+        if (i == 0)
             out = point.Position();
-            return i;
-        }
-        const float t = (distance - point.start) / (point.end - point.start);
-        const cVector3d previous = m_points[i - 1].Position();
-        out = previous + (point.Position() - previous) * t;
+        else
+            PointOnStretch(out, point, m_points[i - 1].Position(), distance);
         return i;
     }
 
@@ -146,13 +154,7 @@ cVector3d& cPath::EvaluateAndTake(cVector3d& out, float& distance, sPathCursor& 
         // here: the same point, computed the same way, with the stretch's first point kept by the cursor.
         found = next;
         previous = cursor.to;
-        const sPathPoint& point = m_points[found];
-        if (point.end - point.start <= 0.0001f) {
-            out = point.Position();
-        } else {
-            const float t = (distance - point.start) / (point.end - point.start);
-            out = previous + (point.Position() - previous) * t;
-        }
+        PointOnStretch(out, m_points[found], previous, distance);
         cursor.segment = found;
     } else {
         found = Locate(out, distance, cursor.segment);
