@@ -21,6 +21,33 @@ bool g_inputWalking = false;
 // How many children ahead the update walk asks for a child's first cache line: far enough for the line to
 // arrive while the children before it update (four measured best with 500 walkers).
 constexpr size_t kUpdateLookAhead = 4;
+// The same for the input walk's lists.
+constexpr size_t kInputLookAhead = 4;
+
+// The update walk's last few steps, oldest first at `at`: each step leaves its object in the node of the
+// object it steps past, as that one's walk-ahead. Per thread and per walk (emptied when the outermost update
+// ends), and an object that goes leaves it, so that no hint is ever written to a deleted object.
+constexpr size_t kWalkAhead = 6;
+struct sWalkRing {
+    cGameObject* steps[kWalkAhead] = {};
+    size_t at = 0;
+    size_t depth = 0;
+};
+thread_local sWalkRing t_walkRing;
+
+struct sWalkDepth {
+    sWalkDepth() { ++t_walkRing.depth; }
+    ~sWalkDepth() {
+        if (--t_walkRing.depth == 0)
+            t_walkRing = sWalkRing();
+    }
+};
+
+void ForgetWalkStep(const cGameObject* object) {
+    for (cGameObject*& step : t_walkRing.steps)
+        if (step == object)
+            step = nullptr;
+}
 
 // The object is the modal one or holds it: the modal object's own input step runs in its subtree. Asked each
 // time a finding of a blocked walk would be used, so that one made while the modal object was elsewhere is
@@ -51,6 +78,10 @@ void ListInputChild(cGameObjectNode* parent, cGameObject* child) {
 } // namespace
 
 cGameObjectNode::~cGameObjectNode() {
+    DeleteChildren();
+}
+
+void cGameObjectNode::DeleteChildren() {
     // Each child's destructor unlinks it from this list.
     while (!children.empty()) {
         cGameObject* last = children.back();
@@ -117,8 +148,7 @@ void cGameObjectNode::SetParent(cGameObject* newParent, bool keepWorld) {
         std::vector<cGameObject*>& siblings = parent->node->children;
         auto it = std::find(siblings.rbegin(), siblings.rend(), owner);
         if (it != siblings.rend()) {
-            std::vector<uint8_t>& flags = parent->node->childFlags;
-            flags.erase(flags.begin() + (std::next(it).base() - siblings.begin()));
+            parent->node->childFlags.EraseAt(static_cast<size_t>(std::next(it).base() - siblings.begin()));
             siblings.erase(std::next(it).base());
             parent->node->listUnchanged = 0;
             parent->OnDrawChanged();
@@ -178,10 +208,10 @@ void cGameObjectNode::MoveChild(cGameObject* child, bool toFront) {
     const size_t at = static_cast<size_t>(it - children.begin());
     const uint8_t flags = childFlags[at];
     children.erase(it);
-    childFlags.erase(childFlags.begin() + static_cast<std::ptrdiff_t>(at));
+    childFlags.EraseAt(at);
     if (toFront) {
         children.insert(children.begin(), child);
-        childFlags.insert(childFlags.begin(), flags);
+        childFlags.PushFront(flags);
     } else {
         children.push_back(child);
         childFlags.push_back(flags);
@@ -368,10 +398,8 @@ std::string cObjectAnimations::GetAnimationName() const {
 // ---- cGameObject ----
 
 cGameObject::cGameObject(const std::string& name, cGameObject* parent)
-    : node(nullptr), name(name), properties(this), onDeleteEntry(&events["on_delete"]) {
-    node = new cGameObjectNode(this);
-    animations = new cObjectAnimations(this);
-    motions = new cObjectMotions(this);
+    : node(&m_node), animations(&m_animations), motions(&m_motions), m_node(this), m_animations(this),
+      m_motions(this), name(name), properties(this), onDeleteEntry(&events["on_delete"]) {
     node->SetParent(parent, false);
     UpdateTreeState(true, true);
     properties.BindInt("sort", &sortKey);
@@ -387,16 +415,17 @@ cGameObject::~cGameObject() {
     }
     if (scriptHandle != 0)
         ReleaseObjectHandle(this);
+    ForgetWalkStep(this);
     node->SetParent(nullptr, false);
     if (cGameObjectManager::Exists())
         cGameObjectManager::Instance()->SetModal(this, false);
-    delete motions;
-    motions = nullptr;
-    delete animations;
-    animations = nullptr;
+    // As the parts went when they had allocations of their own: the motion player, the visual, then the
+    // children, while every member of this object is still there for their handlers.
+    delete m_motions.player;
+    m_motions.player = nullptr;
     delete visual;
     visual = nullptr;
-    delete node;
+    m_node.DeleteChildren();
 }
 
 bool cGameObject::CreateChildren(const sObjectDesc* d) {
@@ -471,7 +500,7 @@ void cGameObject::CollectSubtree(tDrawList& list, cCamera*& camera) {
     if (visual || drawWithoutVisual)
         list.push_back(sDrawItem{this, camera});
     const std::vector<cGameObject*>& children = own->children;
-    const std::vector<uint8_t>& flags = own->childFlags;
+    const cChildFlags& flags = own->childFlags;
     bool plain = true;
     for (size_t i = 0; i < children.size(); ++i) {
         if (!(flags[i] & cGameObjectNode::kChildShown))
@@ -513,14 +542,42 @@ void cGameObject::UpdateColour(bool& force) {
         OnDrawChanged();
 }
 
+void cGameObject::StepWalk(cGameObject* child) {
+    // The objects of a big level lie scattered far beyond the caches, and a walk down a tree waits for each
+    // in turn. What this object's walk-ahead held at the last walk is asked for now, and the object a few
+    // steps back learns that this child came after it.
+    cGameObjectNode* at = child->node;
+    for (const void* line : at->walkAhead)
+        __builtin_prefetch(line);
+    // The object ahead may be gone: its node's lines are found by address only, never through the object.
+    if (const uintptr_t ahead = reinterpret_cast<uintptr_t>(at->walkAhead[0])) {
+        const uintptr_t base = reinterpret_cast<uintptr_t>(child);
+        const uintptr_t list = reinterpret_cast<uintptr_t>(&at->children) - base;
+        const uintptr_t hints = reinterpret_cast<uintptr_t>(&at->walkAhead) - base;
+        __builtin_prefetch(reinterpret_cast<const void*>(ahead + list));
+        __builtin_prefetch(reinterpret_cast<const void*>(ahead + hints));
+    }
+    cGameObject*& oldest = t_walkRing.steps[t_walkRing.at];
+    if (oldest) {
+        cGameObjectNode* back = oldest->node;
+        back->walkAhead[0] = child;
+        back->walkAhead[1] = child->visual;
+        back->walkAhead[2] = at->children.empty() ? nullptr : at->children.data();
+        back->walkAhead[3] = child->hasMotionPlayer ? child->motions->player : nullptr;
+    }
+    oldest = child;
+    t_walkRing.at = (t_walkRing.at + 1) % kWalkAhead;
+}
+
 void cGameObject::UpdateParts(float dt) {
+    const sWalkDepth walking;
     if (visual)
         visual->Update(dt);
-    // Most objects have no motion player: the test of the pointer spares them the call.
-    if (motions->player && motions->IsPlayerPlaying())
+    // Most objects have no motion player: the test of the flag spares them the call.
+    if (hasMotionPlayer && motions->IsPlayerPlaying())
         motions->Advance(dt);
     std::vector<cGameObject*>& children = node->children;
-    std::vector<uint8_t>& flags = node->childFlags;
+    cChildFlags& flags = node->childFlags;
     node->listUnchanged = 1;
     size_t i = 0;
     while (i < children.size()) {
@@ -529,7 +586,7 @@ void cGameObject::UpdateParts(float dt) {
             cGameObject* child = children[i];
             // Out of the list first, so its unlinking finds nothing and leaves the walk going.
             children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
-            flags.erase(flags.begin() + static_cast<std::ptrdiff_t>(i));
+            flags.EraseAt(i);
             node->ForgetInputChild(child);
             OnDrawChanged();
             delete child;
@@ -540,7 +597,9 @@ void cGameObject::UpdateParts(float dt) {
             // update's flags, its transform's parent and flags) is asked for now, to be at hand at its turn.
             if (i + kUpdateLookAhead < children.size())
                 __builtin_prefetch(children[i + kUpdateLookAhead]);
-            children[i]->Update(dt);
+            cGameObject* child = children[i];
+            StepWalk(child);
+            child->Update(dt);
             if (!node->listUnchanged)
                 return;
         }
@@ -602,6 +661,8 @@ bool cGameObject::WalkInput(bool blocked) {
         for (size_t i = 0; i < active.size(); ++i) {
             if (cGameObjectManager::inputConsumed)
                 return false;
+            if (i + kInputLookAhead < active.size())
+                active[i + kInputLookAhead]->PrefetchForInput();
             cGameObject* child = active[i];
             if (!child->properties.visible || !child->properties.enabled)
                 continue;
@@ -639,12 +700,14 @@ bool cGameObject::WalkInput(bool blocked) {
 
 bool cGameObject::WalkChildren(size_t first, bool blocked, bool& childrenQuiet, std::vector<cGameObject*>* active) {
     const std::vector<cGameObject*>& children = node->children;
-    const std::vector<uint8_t>& flags = node->childFlags;
+    const cChildFlags& flags = node->childFlags;
     for (size_t i = first; i < children.size(); ++i) {
         if (cGameObjectManager::inputConsumed)
             return false;
         if (!(flags[i] & cGameObjectNode::kChildShown))
             continue;
+        if (i + kInputLookAhead < children.size() && (flags[i + kInputLookAhead] & cGameObjectNode::kChildShown))
+            children[i + kInputLookAhead]->PrefetchForInput();
         cGameObject* child = children[i];
         if (!child->properties.enabled)
             continue;

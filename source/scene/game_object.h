@@ -8,6 +8,7 @@
 // built elsewhere stays detached (no parent) until the scene manager's posted attachment hands it over.
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,11 +42,63 @@ public:
     virtual void Visit(cGameObject* object) = 0;
 };
 
+// The children's flag bytes of a node. Most nodes have a few children, whose bytes sit in the node itself
+// (on the lines the walks read for the list of children) instead of in an allocation of their own.
+class cChildFlags {
+public:
+    cChildFlags() = default;
+    cChildFlags(const cChildFlags&) = delete;
+    cChildFlags& operator=(const cChildFlags&) = delete;
+    ~cChildFlags() { delete[] m_heap; }
+
+    size_t size() const { return m_size; }
+    uint8_t& operator[](size_t i) { return Data()[i]; }
+    uint8_t operator[](size_t i) const { return Data()[i]; }
+    void push_back(uint8_t flags) {
+        Reserve(m_size + 1);
+        Data()[m_size++] = flags;
+    }
+    void pop_back() { --m_size; }
+    void EraseAt(size_t at) {
+        uint8_t* data = Data();
+        std::memmove(data + at, data + at + 1, m_size - at - 1);
+        --m_size;
+    }
+    void PushFront(uint8_t flags) {
+        Reserve(m_size + 1);
+        uint8_t* data = Data();
+        std::memmove(data + 1, data, m_size);
+        data[0] = flags;
+        ++m_size;
+    }
+
+private:
+    static constexpr uint32_t kInline = 16;
+    uint8_t* Data() { return m_heap ? m_heap : m_inline; }
+    const uint8_t* Data() const { return m_heap ? m_heap : m_inline; }
+    void Reserve(size_t count) {
+        if (count <= m_capacity)
+            return;
+        const uint32_t capacity = m_capacity * 2;
+        uint8_t* grown = new uint8_t[capacity];
+        std::memcpy(grown, Data(), m_size);
+        delete[] m_heap;
+        m_heap = grown;
+        m_capacity = capacity;
+    }
+
+    uint32_t m_size = 0;
+    uint32_t m_capacity = kInline;
+    uint8_t* m_heap = nullptr;
+    uint8_t m_inline[kInline];
+};
+
 class cGameObjectNode {
 public:
     explicit cGameObjectNode(cGameObject* owner) : owner(owner) {}
     // Deletes the children, the last one first.
     virtual ~cGameObjectNode();
+    void DeleteChildren();
 
     // Lookups compare names byte for byte; the first match in list order wins; a miss gives null.
     cGameObject* FindChild(const std::string& name) const;
@@ -64,6 +117,13 @@ public:
     cGameObject* parent = nullptr;
     cGameObject* owner;
     std::vector<cGameObject*> children;
+    // One byte a child (kChildShown, kChildDeleting below), right after the list.
+    cChildFlags childFlags;
+    // Where the last update walk went a few objects after this one: that object, its visual, its list of
+    // children and its motion player, as they were then. The walks ask for their lines when they come here,
+    // so that they are at hand when they get there. Only ever prefetched, never read through: stale after a
+    // change, harmless.
+    const void* walkAhead[4] = {nullptr, nullptr, nullptr, nullptr};
     // Set by the input and update walks before they walk children; cleared by every insertion and removal,
     // so a walk notices that a handler changed the list under it and stops.
     uint8_t listUnchanged = 0;
@@ -85,7 +145,6 @@ public:
     // every change of the list, of a child's visible flag and by DeleteLater.
     static constexpr uint8_t kChildShown = 1;
     static constexpr uint8_t kChildDeleting = 2;
-    std::vector<uint8_t> childFlags;
     void SetChildFlag(const cGameObject* child, uint8_t flag, bool on);
 
     // What the owner's draw collection appended at its last walk, kept when that walk met only the base
@@ -248,6 +307,21 @@ public:
     bool HitTestVisual(const sRay& ray);
     void UpdateTreeState(bool forceWorld, bool forceColour);
     static void UpdateTransformsFrom(cGameObject* object);
+    // Asks for the lines the draw pass reads of an object before its visual: its first (type, visual, light
+    // flag), its world matrix, its parent link and its sort key and window stamp.
+    void PrefetchForDraw() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&transform.world.m[3][0]);
+        __builtin_prefetch(&m_node.parent);
+        __builtin_prefetch(&showOrder);
+    }
+    // Asks for the lines the input walk reads of an object before its steps: its first, its flags and its
+    // node's list of the children to walk.
+    void PrefetchForInput() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&properties.visible);
+        __builtin_prefetch(&m_node.inputChildren);
+    }
     // A visible or enabled flag of this object was set, or a child came: the tree-state pass and the input
     // walk must look here again.
     void OnTreeChanged();
@@ -275,6 +349,9 @@ public:
     // Set once the object is given a visual, a motion player or a child, and never cleared: until then its
     // update has nothing of theirs to step, and reads none of them to learn so.
     uint8_t hasParts = 0;
+    // Set once the object is given a motion player (never taken away but with the object): the update
+    // tests it here instead of reading the motion facade of every object it steps.
+    uint8_t hasMotionPlayer = 0;
     // Shown while its tree was hidden: until its next update it takes no input and is not drawn. Changed only
     // through SetJustShown, which takes back the draw items kept above (their collection reads it).
     bool justShown = false;
@@ -290,6 +367,17 @@ public:
     cObjectAnimations* animations;
     cObjectMotions* motions;
     cTransform transform;
+
+private:
+    // The node, the animation and the motion facades live in the object, right after the transform: the
+    // walks read the node's list of children and the motion player of every object they step, and in
+    // allocations of their own each was one more line fetched from far away. The destructor deletes the
+    // children itself, before any member goes.
+    cGameObjectNode m_node;
+    cObjectAnimations m_animations;
+    cObjectMotions m_motions;
+
+public:
     std::string name;
     std::map<std::string, tObjectHandler> events;
     cObjectPropertySet properties;
@@ -317,6 +405,9 @@ private:
     friend class cGameObjectNode;
     // Update's steps for the visual, the motion player and the children.
     void UpdateParts(float dt);
+    // The update walk's step onto a child: the prefetch of what comes a few steps on, and the hint for next
+    // time.
+    static void StepWalk(cGameObject* child);
     // The transform's colour step, telling the draw collection when the world alpha crossed its threshold.
     void UpdateColour(bool& force);
     // The climb of OnTreeChanged: flagged when this object's own flag was set, not when a child came (which

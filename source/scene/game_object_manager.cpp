@@ -260,7 +260,11 @@ void cGameObjectManager::DrawList(cGameObject* rootObject, tDrawList& list, cCam
     sWindowFinder finder;
     const cGameObject* lastWindow = nullptr;
     uint32_t lastLayer = 0;
+    // The items' objects lie scattered over the heap: each is asked for a few items before its turn.
+    constexpr size_t kDrawAhead = 8;
     for (size_t i = first; i < list.size(); ++i) {
+        if (i + kDrawAhead < list.size())
+            list[i + kDrawAhead].object->PrefetchForDraw();
         const cGameObject* window = finder.Find(list[i].object);
         if (window != lastWindow) {
             lastWindow = window;
@@ -309,6 +313,13 @@ void cGameObjectManager::DrawList(cGameObject* rootObject, tDrawList& list, cCam
     sWindowFinder drawFinder;
     const cGameObject* drawnWindow = nullptr;
     for (size_t i = first; i < list.size(); ++i) {
+        // The object far ahead, and the visual of one nearer, whose object's line has come by now.
+        if (i + kDrawAhead < list.size())
+            list[i + kDrawAhead].object->PrefetchForDraw();
+        if (i + kDrawAhead / 2 < list.size())
+            if (const cObjectVisual* visual = list[i + kDrawAhead / 2].object->visual)
+                for (size_t line = 0; line < 4; ++line)
+                    __builtin_prefetch(reinterpret_cast<const char*>(visual) + line * 64);
         const sDrawItem item = list[i];
         const cGameObject* window = drawFinder.Find(item.object);
         if (window != drawnWindow) {

@@ -44,6 +44,7 @@ void cObjectMotions::SetMotion(const std::string& motionName) {
     delete player;
     player = created;
     owner->hasParts = 1;
+    owner->hasMotionPlayer = 1;
 }
 
 void cObjectMotions::PlayMotion(const std::string& clipName) {

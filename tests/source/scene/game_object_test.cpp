@@ -282,6 +282,39 @@ TEST_F(GameObjectTest, WalksStopWhenAHandlerChangesTheList) {
     }
 }
 
+// The update walk leaves each object it steps a note of where it went a few steps on. An object stepped and
+// then deleted by a later handler of the same walk must not be written to by the steps after it, and notes
+// left in other objects that name one deleted between walks lead nowhere (the sanitizer build catches either);
+// the walks go on over what is left.
+TEST_F(GameObjectTest, ObjectsGoneAfterTheUpdateWalkSteppedThemAreNotTouchedByLaterSteps) {
+    for (bool duringTheWalk : {true, false}) {
+        cProbe root("root", nullptr);
+        std::vector<cProbe*> children;
+        for (int i = 0; i < 12; ++i)
+            children.push_back(Probe("c" + std::to_string(i), &root));
+        cProbe* grandchild = Probe("grandchild", children[5]);
+        // In another list than the one walked, so that the walk goes on after the deletion.
+        if (duringTheWalk) {
+            children[7]->onUpdate = [&](cProbe*) {
+                delete grandchild;
+                grandchild = nullptr;
+            };
+            root.Update(0.0f);
+            children[7]->onUpdate = nullptr;
+        } else {
+            root.Update(0.0f);
+            delete grandchild;
+            grandchild = nullptr;
+        }
+        log.clear();
+        root.Update(0.0f);
+        Strings walk{"update:root"};
+        for (int i = 0; i < 12; ++i)
+            walk.push_back("update:c" + std::to_string(i));
+        EXPECT_EQ(log, walk) << (duringTheWalk ? "deleted during the walk" : "deleted between walks");
+    }
+}
+
 TEST_F(GameObjectTest, DeleteLaterIsCarriedOutByTheParentsNextUpdate) {
     cProbe root("root", nullptr);
     cProbe* parent = Probe("parent", &root);
