@@ -28,19 +28,38 @@ constexpr size_t kInputLookAhead = 4;
 // object it steps past, as that one's walk-ahead. Per thread and per walk (emptied when the outermost update
 // ends), and an object that goes leaves it, so that no hint is ever written to a deleted object.
 constexpr size_t kWalkAhead = 6;
+// Hints pay only where a walk's objects no longer fit in the caches (a few thousand objects: 500 walkers
+// walk a fifth slower with them, a big level's frame a third faster): a walk uses them when the last walk
+// from the same object stepped more objects than this.
+constexpr uint32_t kHintedWalkSteps = 4096;
 struct sWalkRing {
     cGameObject* steps[kWalkAhead] = {};
     size_t at = 0;
     size_t depth = 0;
+    uint32_t stepped = 0;
+    bool hinted = false;
 };
 thread_local sWalkRing t_walkRing;
 
-struct sWalkDepth {
-    sWalkDepth() { ++t_walkRing.depth; }
-    ~sWalkDepth() {
-        if (--t_walkRing.depth == 0)
-            t_walkRing = sWalkRing();
+// Counts the update walk's depth; the outermost update decides whether its walk uses hints and leaves its
+// step count for the next.
+class cWalkDepth {
+public:
+    explicit cWalkDepth(cGameObjectNode* node) : m_node(node) {
+        if (t_walkRing.depth++ == 0)
+            t_walkRing.hinted = node->walkSteps > kHintedWalkSteps;
     }
+    ~cWalkDepth() {
+        if (--t_walkRing.depth == 0) {
+            m_node->walkSteps = t_walkRing.stepped;
+            t_walkRing = sWalkRing();
+        }
+    }
+    cWalkDepth(const cWalkDepth&) = delete;
+    cWalkDepth& operator=(const cWalkDepth&) = delete;
+
+private:
+    cGameObjectNode* m_node;
 };
 
 void ForgetWalkStep(const cGameObject* object) {
@@ -570,7 +589,7 @@ void cGameObject::StepWalk(cGameObject* child) {
 }
 
 void cGameObject::UpdateParts(float dt) {
-    const sWalkDepth walking;
+    const cWalkDepth walking(node);
     if (visual)
         visual->Update(dt);
     // Most objects have no motion player: the test of the flag spares them the call.
@@ -598,7 +617,9 @@ void cGameObject::UpdateParts(float dt) {
             if (i + kUpdateLookAhead < children.size())
                 __builtin_prefetch(children[i + kUpdateLookAhead]);
             cGameObject* child = children[i];
-            StepWalk(child);
+            if (t_walkRing.hinted)
+                StepWalk(child);
+            ++t_walkRing.stepped;
             child->Update(dt);
             if (!node->listUnchanged)
                 return;

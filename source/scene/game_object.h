@@ -124,6 +124,8 @@ public:
     // so that they are at hand when they get there. Only ever prefetched, never read through: stale after a
     // change, harmless.
     const void* walkAhead[4] = {nullptr, nullptr, nullptr, nullptr};
+    // How many objects the last update walk started here stepped: a big walk uses the hints above.
+    uint32_t walkSteps = 0;
     // Set by the input and update walks before they walk children; cleared by every insertion and removal,
     // so a walk notices that a handler changed the list under it and stops.
     uint8_t listUnchanged = 0;

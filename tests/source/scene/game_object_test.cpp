@@ -282,7 +282,7 @@ TEST_F(GameObjectTest, WalksStopWhenAHandlerChangesTheList) {
     }
 }
 
-// The update walk leaves each object it steps a note of where it went a few steps on. An object stepped and
+// A big update walk leaves each object it steps a note of where it went a few steps on. An object stepped and
 // then deleted by a later handler of the same walk must not be written to by the steps after it, and notes
 // left in other objects that name one deleted between walks lead nowhere (the sanitizer build catches either);
 // the walks go on over what is left.
@@ -293,6 +293,11 @@ TEST_F(GameObjectTest, ObjectsGoneAfterTheUpdateWalkSteppedThemAreNotTouchedByLa
         for (int i = 0; i < 12; ++i)
             children.push_back(Probe("c" + std::to_string(i), &root));
         cProbe* grandchild = Probe("grandchild", children[5]);
+        // Notes are left only by walks too big for the caches: plain objects make this one big.
+        for (int i = 0; i < 5000; ++i)
+            new cGameObject("filler", &root);
+        root.Update(0.0f);
+        root.Update(0.0f);
         // In another list than the one walked, so that the walk goes on after the deletion.
         if (duringTheWalk) {
             children[7]->onUpdate = [&](cProbe*) {
@@ -302,7 +307,6 @@ TEST_F(GameObjectTest, ObjectsGoneAfterTheUpdateWalkSteppedThemAreNotTouchedByLa
             root.Update(0.0f);
             children[7]->onUpdate = nullptr;
         } else {
-            root.Update(0.0f);
             delete grandchild;
             grandchild = nullptr;
         }
