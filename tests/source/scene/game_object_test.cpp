@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "source/directx/camera.h"
 #include "source/scene/game_object.h"
 #include "source/scene/game_object_manager.h"
 #include "tests/support/math_expect.h"
