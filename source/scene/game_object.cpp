@@ -41,15 +41,17 @@ struct sWalkRing {
 };
 thread_local sWalkRing t_walkRing;
 
-// Counts the update walk's depth; the outermost update decides whether its walk uses hints and leaves its
-// step count for the next.
+// Counts the update walk's depth and steps; the outermost update decides whether its walk uses hints and
+// leaves its step count for the next. Each list counts its own steps and adds them once, at its end.
 class cWalkDepth {
 public:
     explicit cWalkDepth(cGameObjectNode* node) : m_node(node) {
         if (t_walkRing.depth++ == 0)
             t_walkRing.hinted = node->walkSteps > kHintedWalkSteps;
+        hinted = t_walkRing.hinted;
     }
     ~cWalkDepth() {
+        t_walkRing.stepped += steps;
         if (--t_walkRing.depth == 0) {
             m_node->walkSteps = t_walkRing.stepped;
             t_walkRing = sWalkRing();
@@ -57,6 +59,9 @@ public:
     }
     cWalkDepth(const cWalkDepth&) = delete;
     cWalkDepth& operator=(const cWalkDepth&) = delete;
+
+    bool hinted;
+    uint32_t steps = 0;
 
 private:
     cGameObjectNode* m_node;
@@ -589,7 +594,6 @@ void cGameObject::StepWalk(cGameObject* child) {
 }
 
 void cGameObject::UpdateParts(float dt) {
-    const cWalkDepth walking(node);
     if (visual)
         visual->Update(dt);
     // Most objects have no motion player: the test of the flag spares them the call.
@@ -598,6 +602,10 @@ void cGameObject::UpdateParts(float dt) {
     std::vector<cGameObject*>& children = node->children;
     cChildFlags& flags = node->childFlags;
     node->listUnchanged = 1;
+    // A leaf (a walker in the open) walks nothing: it spares the walk's bookkeeping.
+    if (children.empty())
+        return;
+    cWalkDepth walking(node);
     size_t i = 0;
     while (i < children.size()) {
         const uint8_t flag = flags[i];
@@ -617,9 +625,9 @@ void cGameObject::UpdateParts(float dt) {
             if (i + kUpdateLookAhead < children.size())
                 __builtin_prefetch(children[i + kUpdateLookAhead]);
             cGameObject* child = children[i];
-            if (t_walkRing.hinted)
+            if (walking.hinted)
                 StepWalk(child);
-            ++t_walkRing.stepped;
+            ++walking.steps;
             child->Update(dt);
             if (!node->listUnchanged)
                 return;
