@@ -320,6 +320,39 @@ TEST_F(GameObjectTest, ObjectsGoneAfterTheUpdateWalkSteppedThemAreNotTouchedByLa
     }
 }
 
+// A list's flag bytes sit in its node up to a point and move to an allocation of their own past it: a long list
+// that grows, shrinks, reorders and hides must still be walked as its children's own flags say.
+TEST_F(GameObjectTest, ALongListIsWalkedAsItsChildrensOwnFlagsSay) {
+    cProbe root("root", nullptr);
+    cGameObject elsewhere("elsewhere", nullptr);
+    std::vector<cProbe*> made;
+    for (int i = 0; i < 40; ++i) {
+        made.push_back(Probe("c" + std::to_string(i), &root));
+        if (i % 3 == 0)
+            made.back()->properties.visible = false;
+    }
+    made[39]->MoveInSiblings(true);
+    made[5]->MoveInSiblings(true);
+    made[1]->MoveInSiblings(false);
+    made[20]->node->SetParent(&elsewhere, false);
+    made[7]->node->SetParent(&elsewhere, false);
+    made[7]->node->SetParent(&root, false);
+    delete made[2];
+    made[10]->DeleteLater();
+    made[12]->properties.visible = false;
+    made[9]->properties.visible = true;
+    root.Update(0.0f);
+    log.clear();
+    root.Update(0.0f);
+    Strings expected{"update:root"};
+    for (cGameObject* child : root.GetChildren())
+        if (child->properties.visible)
+            expected.push_back("update:" + child->name);
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(root.GetChildren().size(), 37u);
+    EXPECT_EQ(root.GetChildren().front()->name, "c5");
+}
+
 TEST_F(GameObjectTest, DeleteLaterIsCarriedOutByTheParentsNextUpdate) {
     cProbe root("root", nullptr);
     cProbe* parent = Probe("parent", &root);
