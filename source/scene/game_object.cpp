@@ -21,8 +21,6 @@ bool g_inputWalking = false;
 // How many children ahead the update walk asks for a child's first cache line: far enough for the line to
 // arrive while the children before it update (four measured best with 500 walkers).
 constexpr size_t kUpdateLookAhead = 4;
-// The same for the input walk's lists.
-constexpr size_t kInputLookAhead = 4;
 
 // The update walk's last few steps, oldest first at `at`: each step leaves its object in the node of the
 // object it steps past, as that one's walk-ahead. Per thread and per walk (emptied when the outermost update
@@ -690,8 +688,6 @@ bool cGameObject::WalkInput(bool blocked) {
         for (size_t i = 0; i < active.size(); ++i) {
             if (cGameObjectManager::inputConsumed)
                 return false;
-            if (i + kInputLookAhead < active.size())
-                active[i + kInputLookAhead]->PrefetchForInput();
             cGameObject* child = active[i];
             if (!child->properties.visible || !child->properties.enabled)
                 continue;
@@ -735,8 +731,6 @@ bool cGameObject::WalkChildren(size_t first, bool blocked, bool& childrenQuiet, 
             return false;
         if (!(flags[i] & cGameObjectNode::kChildShown))
             continue;
-        if (i + kInputLookAhead < children.size() && (flags[i + kInputLookAhead] & cGameObjectNode::kChildShown))
-            children[i + kInputLookAhead]->PrefetchForInput();
         cGameObject* child = children[i];
         if (!child->properties.enabled)
             continue;

@@ -317,13 +317,6 @@ public:
         __builtin_prefetch(&m_node.parent);
         __builtin_prefetch(&showOrder);
     }
-    // Asks for the lines the input walk reads of an object before its steps: its first, its flags and its
-    // node's list of the children to walk.
-    void PrefetchForInput() const {
-        __builtin_prefetch(this);
-        __builtin_prefetch(&properties.visible);
-        __builtin_prefetch(&m_node.inputChildren);
-    }
     // A visible or enabled flag of this object was set, or a child came: the tree-state pass and the input
     // walk must look here again.
     void OnTreeChanged();
