@@ -44,12 +44,27 @@ void cHumanController::Update(float dt) {
         return;
     distance += speed * dt;
     cVector3d at;
+    // Most frames a walker stays on last frame's stretch: that step makes no call, and so needs no stack frame.
+    if (!path.EvaluateOnCursor(at, distance, cursor)) {
+        StepOffCursor();
+        return;
+    }
+    transform.SetWorldTranslation(cVector3d(at.x, at.y, kDepth));
+    if (distance >= path.GetLength() && !path.GetPoints().empty())
+        Arrive();
+}
+
+void cHumanController::StepOffCursor() {
+    cVector3d at;
     path.Evaluate(at, distance, cursor);
     transform.SetWorldTranslation(cVector3d(at.x, at.y, kDepth));
-    if (distance >= path.GetLength() && !path.GetPoints().empty()) {
-        OnArrive();
-        SetVisible(visibleAfterArrival);
-    }
+    if (distance >= path.GetLength() && !path.GetPoints().empty())
+        Arrive();
+}
+
+void cHumanController::Arrive() {
+    OnArrive();
+    SetVisible(visibleAfterArrival);
 }
 
 void cHumanController::SetTarget(const cVector3d& point) {

@@ -52,4 +52,10 @@ public:
     // Walkers vanish on arrival unless a kind keeps them.
     bool visibleAfterArrival = false;
     cPath path{false};
+
+private:
+    // The frame's step off the cursor's stretch (a new stretch, the path's end, a path changed), kept out of
+    // Update's usual path.
+    [[gnu::noinline]] void StepOffCursor();
+    [[gnu::noinline]] void Arrive();
 };

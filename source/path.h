@@ -75,9 +75,18 @@ public:
     // comes from the cursor alone, computed as the search would compute it. Inline for an open path, whose
     // distance needs no wrapping: walkers take this step every frame.
     cVector3d& Evaluate(cVector3d& out, float& distance, sPathCursor& cursor) const {
-        if (!m_looped && OnCursor(cursor, distance))
-            return FromCursor(out, cursor, distance);
+        if (EvaluateOnCursor(out, distance, cursor))
+            return out;
         return EvaluateAndTake(out, distance, cursor);
+    }
+    // Only the cursor's part of that: the point when the distance lies on the cursor's stretch of an open
+    // path, and true; false, and out untouched, when the step needs the full Evaluate. A caller's usual frame
+    // then makes no call.
+    bool EvaluateOnCursor(cVector3d& out, float distance, const sPathCursor& cursor) const {
+        if (m_looped || !OnCursor(cursor, distance))
+            return false;
+        FromCursor(out, cursor, distance);
+        return true;
     }
 
     float GetLength() const { return m_length; }

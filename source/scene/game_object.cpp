@@ -597,37 +597,47 @@ void cGameObject::UpdateParts(float dt) {
     // Most objects have no motion player: the test of the flag spares them the call.
     if (hasMotionPlayer && motions->IsPlayerPlaying())
         motions->Advance(dt);
-    std::vector<cGameObject*>& children = node->children;
-    cChildFlags& flags = node->childFlags;
-    node->listUnchanged = 1;
+    cGameObjectNode* own = node;
+    std::vector<cGameObject*>& children = own->children;
+    cChildFlags& flags = own->childFlags;
+    own->listUnchanged = 1;
     // A leaf (a walker in the open) walks nothing: it spares the walk's bookkeeping.
     if (children.empty())
         return;
-    cWalkDepth walking(node);
+    cWalkDepth walking(own);
+    // Taken again after an erase here; any change to the list during a child's update ends the walk
+    // (listUnchanged), so they stay valid across the children's updates. A flag byte may change in place and
+    // is read at each step.
+    cGameObject* const* list = children.data();
+    size_t count = children.size();
+    const uint8_t* flagBytes = flags.data();
     size_t i = 0;
-    while (i < children.size()) {
-        const uint8_t flag = flags[i];
+    while (i < count) {
+        const uint8_t flag = flagBytes[i];
         if (flag & cGameObjectNode::kChildDeleting) {
-            cGameObject* child = children[i];
+            cGameObject* child = list[i];
             // Out of the list first, so its unlinking finds nothing and leaves the walk going.
             children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
             flags.EraseAt(i);
-            node->ForgetInputChild(child);
+            own->ForgetInputChild(child);
             OnDrawChanged();
             delete child;
+            list = children.data();
+            count = children.size();
+            flagBytes = flags.data();
             continue;
         }
         if (flag & cGameObjectNode::kChildShown) {
             // Children lie scattered over the heap: the first line of one a few places on (its type's table, its
             // update's flags, its transform's parent and flags) is asked for now, to be at hand at its turn.
-            if (i + kUpdateLookAhead < children.size())
-                __builtin_prefetch(children[i + kUpdateLookAhead]);
-            cGameObject* child = children[i];
+            if (i + kUpdateLookAhead < count)
+                __builtin_prefetch(list[i + kUpdateLookAhead]);
+            cGameObject* child = list[i];
             if (walking.hinted)
                 StepWalk(child);
             ++walking.steps;
             child->Update(dt);
-            if (!node->listUnchanged)
+            if (!own->listUnchanged)
                 return;
         }
         ++i;

@@ -52,6 +52,8 @@ public:
     ~cChildFlags() { delete[] m_heap; }
 
     size_t size() const { return m_size; }
+    // Moves only when the list grows.
+    const uint8_t* data() const { return Data(); }
     uint8_t& operator[](size_t i) { return Data()[i]; }
     uint8_t operator[](size_t i) const { return Data()[i]; }
     void push_back(uint8_t flags) {
