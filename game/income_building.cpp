@@ -41,10 +41,33 @@ int32_t cIncomeBuilding::CountTouristsInRange() {
         return 0;
     // Every hotel is tested against the same range: its boxes are gathered once for the whole count.
     const cAreaBoxes::cScope gathered(range);
-    return cHotel::CountGuestsInArea(cBuilding::level, range, GetSelected() == this);
+    const int32_t count = cHotel::CountGuestsInArea(cBuilding::level, range, GetSelected() == this);
+    NoteRangeLines(range);
+    return count;
+}
+
+void cIncomeBuilding::NoteRangeLines(const cGameObject* range) {
+    size_t n = 0;
+    m_rangeLines[n++] = reinterpret_cast<uintptr_t>(range);
+    m_rangeLines[n++] = reinterpret_cast<uintptr_t>(&range->node->children);
+    const std::vector<cGameObject*>& children = range->GetChildren();
+    m_rangeLines[n++] = reinterpret_cast<uintptr_t>(children.data());
+    for (size_t i = 0; i < children.size() && n + 3 <= kRangeLines; ++i) {
+        if (!children[i])
+            continue;
+        const cTransform& box = children[i]->transform;
+        m_rangeLines[n++] = reinterpret_cast<uintptr_t>(&box.worldDirty);
+        m_rangeLines[n++] = reinterpret_cast<uintptr_t>(&box.world.m[3][0]);
+        m_rangeLines[n++] = reinterpret_cast<uintptr_t>(&box.localBounds);
+    }
+    while (n < kRangeLines)
+        m_rangeLines[n++] = 0;
 }
 
 void cIncomeBuilding::Update(float dt) {
+    for (const uintptr_t line : m_rangeLines)
+        if (line)
+            __builtin_prefetch(reinterpret_cast<const void*>(line));
     cUpgradableBuilding::Update(dt);
     if (!cGameLevel::GetStoppingLevel())
         touristsInRange = CountTouristsInRange();

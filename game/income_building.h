@@ -38,4 +38,14 @@ public:
     cGameObject* ranges[kMaxLevel + 1] = {nullptr, nullptr, nullptr, nullptr};
     int32_t touristsInRange = 0;
     bool incomeSignShown = true;
+
+private:
+    // Where the last count read, one address a cache line: the range, its list of children, the list's
+    // storage and, for its first children, the lines a box reads. A big level's ranges lie far beyond the
+    // caches, and each of those reads waited for the one before; asked for at the start of the next update,
+    // they arrive while the building updates itself. Only ever prefetched: a stale address (the range
+    // changed or went) costs a useless prefetch.
+    static constexpr size_t kRangeLines = 3 + 3 * 4;
+    void NoteRangeLines(const cGameObject* range);
+    uintptr_t m_rangeLines[kRangeLines] = {};
 };
