@@ -59,6 +59,10 @@ public:
         return stage < m_textures.size() ? m_textures[stage].Get() : nullptr;
     }
 
+    // The storage of its lists that a draw reads, for a note of where to prefetch.
+    const void* GetTexturesData() const { return m_textures.data(); }
+    const void* GetStageTexturesData() const { return m_stageTextures.data(); }
+
 private:
     // The offset in picture units, on the texture's own transform just before it is bound, so two
     // controllers sharing a texture each bind it with their own offset.

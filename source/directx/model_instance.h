@@ -78,6 +78,14 @@ public:
     uint32_t GetOwnTriangleCount() const { return m_ownTriangles; }
     std::vector<cMaterialController>& GetMaterials() { return m_materials; }
     const std::vector<cMaterialController>& GetMaterials() const { return m_materials; }
+    // Where a draw reads beyond the instance: the materials (two lines) and the first one's lists.
+    void NoteDrawLines(const void* (&lines)[4]) const {
+        const char* materials = reinterpret_cast<const char*>(m_materials.data());
+        lines[0] = materials;
+        lines[1] = materials && m_materials.size() * sizeof(cMaterialController) > 64 ? materials + 64 : nullptr;
+        lines[2] = m_materials.empty() ? nullptr : m_materials.front().GetTexturesData();
+        lines[3] = m_materials.empty() ? nullptr : m_materials.front().GetStageTexturesData();
+    }
 
 protected:
     // Positions (first 12 bytes of each vertex) as drawn: the own vertices when they exist, else the model's.

@@ -320,6 +320,12 @@ void cGameObjectManager::DrawList(cGameObject* rootObject, tDrawList& list, cCam
             if (const cObjectVisual* visual = list[i + kDrawAhead / 2].object->visual)
                 for (size_t line = 0; line < 4; ++line)
                     __builtin_prefetch(reinterpret_cast<const char*>(visual) + line * 64);
+        // Two places on, that visual's line has come: what its last draw read beyond it is asked for.
+        if (i + kDrawAhead / 4 < list.size())
+            if (const cObjectVisual* visual = list[i + kDrawAhead / 4].object->visual)
+                for (const void* line : visual->drawLines)
+                    if (line)
+                        __builtin_prefetch(line);
         const sDrawItem item = list[i];
         const cGameObject* window = drawFinder.Find(item.object);
         if (window != drawnWindow) {

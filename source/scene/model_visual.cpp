@@ -162,6 +162,7 @@ void cModelVisual::Draw() {
         graphics->SetTextureFilter(m_filter);
     cGraphics::SetWorldTransform(owner->transform.world);
     m_instance.Render(owner->transform.worldColour);
+    m_instance.NoteDrawLines(drawLines);
 }
 
 void cModelVisual::SetModel(const std::string& modelName) {

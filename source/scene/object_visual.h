@@ -2,6 +2,7 @@
 // The drawable part a scene object may own. The object forwards its animation requests, hit tests,
 // per-frame update and drawing to it; the object type chooses which kind it creates.
 
+#include <cstddef>
 #include <string>
 
 #include "source/bounding_box.h"
@@ -49,6 +50,12 @@ public:
     virtual void SetTextureOffset(float u, float v) = 0;
     virtual void CompleteDeferredSetup() {}
 
+    // Lines the last draw read beyond the visual itself (a model's materials and their lists of textures),
+    // each in memory of its own: the draw pass asks for them a little before this visual's turn, as a big
+    // level's visuals lie far beyond the caches. Only ever prefetched: a stale address costs a useless
+    // prefetch. Kept first, beside the table pointer, so the visual's first line holds them.
+    static constexpr size_t kDrawLines = 4;
+    const void* drawLines[kDrawLines] = {};
     std::string name;
     cGameObject* owner;
 };
