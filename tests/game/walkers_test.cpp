@@ -136,6 +136,38 @@ TEST_F(WalkersTest, AWalkerFollowsItsPathAtTheWalkersDepthAndArrivesOnce) {
     EXPECT_FLOAT_EQ(lost->transform.world.GetTranslation().z, cHumanController::kDepth);
 }
 
+// A step that lands exactly on the path's end arrives in that frame, whether the walker was on the last stretch
+// already (the usual frame's path) or steps onto the end from an earlier one.
+TEST_F(WalkersTest, AStepLandingExactlyOnThePathsEndArrivesInThatFrame) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    struct sCase {
+        const char* what;
+        std::vector<float> xs;
+        float dt;
+        int frames;
+    };
+    const sCase cases[] = {
+        {"on the last stretch", {0.0f, 100.0f}, 1.0f, 2},
+        {"from the stretch before", {0.0f, 60.0f, 100.0f}, 1.0f, 2},
+        {"in one step from the start", {0.0f, 100.0f}, 2.0f, 1},
+    };
+    for (const sCase& c : cases) {
+        auto* walker = new cCountingWalker("w", level);
+        for (const float x : c.xs)
+            walker->SetTarget(cVector3d(x, 0.0f, 0.0f));
+        walker->speed = 50.0f;
+        walker->visibleAfterArrival = true;
+        for (int frame = 1; frame < c.frames; ++frame)
+            walker->Update(c.dt);
+        EXPECT_EQ(walker->arrivals, 0) << c.what;
+        walker->Update(c.dt);
+        EXPECT_EQ(walker->arrivals, 1) << c.what;
+        EXPECT_FLOAT_EQ(walker->transform.world.GetTranslation().x, 100.0f) << c.what;
+        delete walker;
+    }
+}
+
 // A walker keeps the stretch it walks on from frame to frame: over many frames of uneven steps, wound back,
 // on a path that grows under it and is planned anew, its world matrix is bit for bit the translation to the
 // point the search from the path's start finds, at the walkers' depth.
