@@ -54,6 +54,9 @@ public:
     // 0 when there are no keys to read (no resource, no data, no key times) or the cursor is outside them.
     float GetCurrentKeyTime() const;
 
+    // First, beside the table pointer: every frame's walk asks each object with a player whether it plays, and
+    // most do not; the answer is then on the line the walk asked for ahead of time.
+    uint8_t playing = 0;
     std::map<std::string, sClip> clips;
     cResourceRef<cMotionResource> resource;
     cTransform* target;
@@ -69,7 +72,6 @@ public:
     int32_t lastKey = -1;
     float firstKeyTime = 0.0f;
     float lastKeyTime = 0.0f;
-    uint8_t playing = 0;
     float time = 0.0f;
 
 private:
