@@ -54,8 +54,8 @@ public:
     cPath path{false};
 
 private:
-    // The frame's step off the cursor's stretch (a new stretch, the path's end, a path changed), kept out of
-    // Update's usual path.
+    // The frame's step off the cursor's stretch (a new stretch, the path's end, a path changed) and the
+    // arrival, kept out of Update's usual path.
     [[gnu::noinline]] void StepOffCursor();
     [[gnu::noinline]] void Arrive();
 };
