@@ -38,6 +38,13 @@ cCellGrid* cHumanController::Grid() {
     return level ? &level->grid : nullptr;
 }
 
+// The step's end, wherever the point came from: the walker placed there, and its arrival at the path's end.
+inline void cHumanController::Reach(const cVector3d& at) {
+    transform.SetWorldTranslation(cVector3d(at.x, at.y, kDepth));
+    if (distance >= path.GetLength() && !path.GetPoints().empty())
+        Arrive();
+}
+
 void cHumanController::Update(float dt) {
     cGameObject::Update(dt);
     if (!moving)
@@ -49,17 +56,13 @@ void cHumanController::Update(float dt) {
         StepOffCursor();
         return;
     }
-    transform.SetWorldTranslation(cVector3d(at.x, at.y, kDepth));
-    if (distance >= path.GetLength() && !path.GetPoints().empty())
-        Arrive();
+    Reach(at);
 }
 
 void cHumanController::StepOffCursor() {
     cVector3d at;
     path.Evaluate(at, distance, cursor);
-    transform.SetWorldTranslation(cVector3d(at.x, at.y, kDepth));
-    if (distance >= path.GetLength() && !path.GetPoints().empty())
-        Arrive();
+    Reach(at);
 }
 
 void cHumanController::Arrive() {

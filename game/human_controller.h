@@ -58,4 +58,5 @@ private:
     // arrival, kept out of Update's usual path.
     [[gnu::noinline]] void StepOffCursor();
     [[gnu::noinline]] void Arrive();
+    inline void Reach(const cVector3d& at);
 };
