@@ -51,7 +51,7 @@ void cHumanController::Update(float dt) {
         return;
     distance += speed * dt;
     cVector3d at;
-    // Most frames a walker stays on last frame's stretch: that step makes no call, and so needs no stack frame.
+    // Most frames a walker stays on last frame's stretch or steps onto the next: neither step makes a call.
     if (!path.EvaluateOnCursor(at, distance, cursor)) {
         StepOffCursor();
         return;

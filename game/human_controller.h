@@ -54,8 +54,8 @@ public:
     cPath path{false};
 
 private:
-    // The frame's step off the cursor's stretch (a new stretch, the path's end, a path changed) and the
-    // arrival, kept out of Update's usual path.
+    // The frame's step beyond the cursor's stretch and the next (past the path's end, a path changed, the
+    // walker set back) and the arrival, kept out of Update's usual path.
     [[gnu::noinline]] void StepOffCursor();
     [[gnu::noinline]] void Arrive();
     inline void Reach(const cVector3d& at);

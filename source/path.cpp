@@ -22,17 +22,6 @@ sPathPoint MakePoint(const cVector3d& p, float start, float end) {
     return point;
 }
 
-// The point at the distance on the stretch that ends at `point` and starts at `previous`; a stretch too short
-// to divide by gives its own point. Inline: walkers take it at every stretch they enter.
-inline void PointOnStretch(cVector3d& out, const sPathPoint& point, const cVector3d& previous, float distance) {
-    if (point.end - point.start <= 0.0001f) {
-        out = point.Position();
-        return;
-    }
-    const float t = (distance - point.start) / (point.end - point.start);
-    out = previous + (point.Position() - previous) * t;
-}
-
 } // namespace
 
 cPath::cPath(bool looped) : m_revision(NextRevision()), m_looped(looped) {}
@@ -144,34 +133,11 @@ cVector3d& cPath::EvaluateAndTake(cVector3d& out, float& distance, sPathCursor& 
     WrapDistance(distance);
     if (OnCursor(cursor, distance))
         return FromCursor(out, cursor, distance);
-    size_t found = m_points.size();
-    cVector3d previous;
-    const size_t next = cursor.segment + 1;
-    if (cursor.revision == m_revision && cursor.end < distance && next < m_points.size() &&
-        m_points[next].start <= distance && distance <= m_points[next].end) {
-        // Walked on into the next stretch. The search from the cursor's index would start at the cursor's
-        // stretch (its start lies below the distance), pass it (the distance lies beyond its end) and stop
-        // here: the same point, computed the same way, with the stretch's first point kept by the cursor.
-        found = next;
-        previous = cursor.to;
-        PointOnStretch(out, m_points[found], previous, distance);
-        cursor.segment = found;
-    } else {
-        found = Locate(out, distance, cursor.segment);
-        if (found == m_points.size())
-            return out;
-        if (found > 0)
-            previous = m_points[found - 1].Position();
-    }
-    const sPathPoint& point = m_points[found];
-    cursor.revision = m_revision;
-    cursor.ahead = found + 1 < m_points.size() ? found + 1 : found;
-    cursor.start = point.start;
-    cursor.end = point.end;
-    cursor.span = point.end - point.start;
-    cursor.fixed = found == 0 || cursor.span <= 0.0001f;
-    cursor.to = point.Position();
-    cursor.from = cursor.fixed ? cursor.to : previous;
-    cursor.delta = cursor.to - cursor.from;
+    if (cursor.revision == m_revision && StepOntoNext(out, distance, cursor))
+        return out;
+    const size_t found = Locate(out, distance, cursor.segment);
+    if (found == m_points.size())
+        return out;
+    Take(cursor, found, found > 0 ? m_points[found - 1].Position() : cVector3d());
     return out;
 }

@@ -34,8 +34,8 @@ struct sPathCursor {
     // The stretch's first point, and its last point less the first.
     cVector3d from;
     cVector3d delta;
-    // The stretch's last point itself: the first of the next stretch, whose line has gone cold by the time the
-    // walker gets there.
+    // The stretch's last point itself: the first of the next stretch, whose line has gone cold by the time
+    // the walker gets there.
     cVector3d to;
     // The stretch is one point (the path's first, or too short to divide by): from is that point.
     bool fixed = false;
@@ -80,13 +80,17 @@ public:
         return EvaluateAndTake(out, distance, cursor);
     }
     // Only the cursor's part of that: the point when the distance lies on the cursor's stretch of an open
-    // path, and true; false, and out untouched, when the step needs the full Evaluate. A caller's usual frame
-    // then makes no call.
-    bool EvaluateOnCursor(cVector3d& out, float distance, const sPathCursor& cursor) const {
-        if (m_looped || !OnCursor(cursor, distance))
+    // path, or on the stretch right after it (the cursor then moves on to that one), and true; false, and out
+    // and the cursor untouched, when the step needs the full Evaluate. A caller's usual frame then makes no
+    // call, nor does its step onto the next stretch.
+    bool EvaluateOnCursor(cVector3d& out, float distance, sPathCursor& cursor) const {
+        if (m_looped || cursor.revision != m_revision)
             return false;
-        FromCursor(out, cursor, distance);
-        return true;
+        if (OnCursorStretch(cursor, distance)) {
+            FromCursor(out, cursor, distance);
+            return true;
+        }
+        return StepOntoNext(out, distance, cursor);
     }
 
     float GetLength() const { return m_length; }
@@ -96,7 +100,53 @@ private:
     // Strictly above the stretch's start, the search from the cursor's index would stop at once on this
     // stretch (see Locate): the same numbers in the same operations give the same point.
     bool OnCursor(const sPathCursor& cursor, float distance) const {
-        return cursor.revision == m_revision && cursor.start < distance && distance <= cursor.end;
+        return cursor.revision == m_revision && OnCursorStretch(cursor, distance);
+    }
+    // The same, for a cursor already known to hold this revision.
+    static bool OnCursorStretch(const sPathCursor& cursor, float distance) {
+        return cursor.start < distance && distance <= cursor.end;
+    }
+    // The point at the distance on the stretch that ends at `point` and starts at `previous`; a stretch too
+    // short to divide by gives its own point.
+    static void PointOnStretch(cVector3d& out, const sPathPoint& point, const cVector3d& previous,
+                               float distance) {
+        if (point.end - point.start <= 0.0001f) {
+            out = point.Position();
+            return;
+        }
+        const float t = (distance - point.start) / (point.end - point.start);
+        out = previous + (point.Position() - previous) * t;
+    }
+    // Walked on into the stretch after the cursor's (a cursor of this revision). The search from the cursor's
+    // index would start at the cursor's stretch (its start lies below the distance), pass it (the distance
+    // lies beyond its end) and stop there: the same point, computed the same way, with the stretch's first
+    // point kept by the cursor. False, and nothing changed, when the distance lies elsewhere.
+    bool StepOntoNext(cVector3d& out, float distance, sPathCursor& cursor) const {
+        const size_t next = cursor.segment + 1;
+        if (!(cursor.end < distance) || next >= m_points.size())
+            return false;
+        const sPathPoint& point = m_points[next];
+        if (!(point.start <= distance && distance <= point.end))
+            return false;
+        const cVector3d previous = cursor.to;
+        PointOnStretch(out, point, previous, distance);
+        Take(cursor, next, previous);
+        return true;
+    }
+    // The cursor on the stretch that ends at point `found`, whose first point is `previous` (none for the
+    // path's first point).
+    void Take(sPathCursor& cursor, size_t found, const cVector3d& previous) const {
+        const sPathPoint& point = m_points[found];
+        cursor.revision = m_revision;
+        cursor.segment = found;
+        cursor.ahead = found + 1 < m_points.size() ? found + 1 : found;
+        cursor.start = point.start;
+        cursor.end = point.end;
+        cursor.span = point.end - point.start;
+        cursor.fixed = found == 0 || cursor.span <= 0.0001f;
+        cursor.to = point.Position();
+        cursor.from = cursor.fixed ? cursor.to : previous;
+        cursor.delta = cursor.to - cursor.from;
     }
     cVector3d& FromCursor(cVector3d& out, const sPathCursor& cursor, float distance) const {
         // The walk goes on to the next point: asked for now, it is at hand when the walker gets there.
