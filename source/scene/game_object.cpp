@@ -206,6 +206,7 @@ void cGameObjectNode::SetParent(cGameObject* newParent, bool keepWorld) {
 }
 
 void cGameObjectNode::ForgetInputChild(cGameObject* child) {
+    blockedInputValid = false;
     if (!inputChildrenValid)
         return;
     // From the end, as the children list: the newest leave soonest.
@@ -240,6 +241,7 @@ void cGameObjectNode::MoveChild(cGameObject* child, bool toFront) {
     }
     listUnchanged = 0;
     inputChildrenValid = false;
+    blockedInputValid = false;
     owner->OnDrawChanged();
 }
 
@@ -692,28 +694,25 @@ bool cGameObject::WalkInput(bool blocked) {
         blocked = HandleInput();
     bool childrenQuiet = true;
     node->listUnchanged = 1;
-    if (node->inputChildrenValid) {
-        // Only the children that were not quiet: the others would return at once, quiet.
-        const std::vector<cGameObject*>& active = node->inputChildren;
-        for (size_t i = 0; i < active.size(); ++i) {
-            if (cGameObjectManager::inputConsumed)
-                return false;
-            cGameObject* child = active[i];
-            if (!child->properties.visible || !child->properties.enabled)
-                continue;
-            childrenQuiet = child->WalkInput(blocked) && childrenQuiet;
-            if (!node->listUnchanged)
-                return false;
-            if (!node->inputChildrenValid) {
-                // Something below was shown, enabled or attached meanwhile: the children after this one are
-                // walked whole, as they would have been without the list.
-                const std::vector<cGameObject*>& children = node->children;
-                const size_t next =
-                    static_cast<size_t>(std::find(children.begin(), children.end(), child) - children.begin()) + 1;
-                if (!WalkChildren(next, blocked, childrenQuiet, nullptr))
-                    return false;
-                break;
-            }
+    if (blockedHere && node->blockedInputValid) {
+        if (!WalkListed(node->blockedInputChildren, node->blockedInputValid, blocked, childrenQuiet, nullptr))
+            return false;
+    } else if (node->inputChildrenValid) {
+        // Only the children that were not quiet: the others would return at once, quiet. Blocked here, the
+        // walk notes which of them the next walk blocked here must visit.
+        std::vector<cGameObject*>* blockedActive = nullptr;
+        if (blockedHere) {
+            blockedActive = &node->blockedInputChildren;
+            blockedActive->clear();
+            // Valid from here unless a change below takes it back meanwhile, as the list above.
+            node->blockedInputValid = true;
+        }
+        const bool walked =
+            WalkListed(node->inputChildren, node->inputChildrenValid, blocked, childrenQuiet, blockedActive);
+        if (!walked) {
+            if (blockedActive)
+                node->blockedInputValid = false;
+            return false;
         }
     } else {
         node->inputChildren.clear();
@@ -731,6 +730,33 @@ bool cGameObject::WalkInput(bool blocked) {
     // A step not run yet (HandleInput while a modal object blocked this one) is not known to be the base one.
     inputQuiet = childrenQuiet && inputHooks == 0 && !blocked;
     return inputQuiet;
+}
+
+bool cGameObject::WalkListed(const std::vector<cGameObject*>& listed, const bool& valid, bool blocked,
+                             bool& childrenQuiet, std::vector<cGameObject*>* blockedActive) {
+    for (size_t i = 0; i < listed.size(); ++i) {
+        if (cGameObjectManager::inputConsumed)
+            return false;
+        cGameObject* child = listed[i];
+        // One hidden or disabled now is left out of the blocked list: showing or enabling it climbs through
+        // here and takes that list back.
+        if (!child->properties.visible || !child->properties.enabled)
+            continue;
+        childrenQuiet = child->WalkInput(blocked) && childrenQuiet;
+        if (!node->listUnchanged)
+            return false;
+        if (!valid) {
+            // Something below was shown, enabled or attached meanwhile: the children after this one are
+            // walked whole, as they would have been without the list.
+            const std::vector<cGameObject*>& children = node->children;
+            const auto at = std::find(children.begin(), children.end(), child);
+            const size_t next = static_cast<size_t>(at - children.begin()) + 1;
+            return WalkChildren(next, blocked, childrenQuiet, nullptr);
+        }
+        if (blockedActive && !child->inputQuiet && !child->inputQuietBlocked)
+            blockedActive->push_back(child);
+    }
+    return true;
 }
 
 bool cGameObject::WalkChildren(size_t first, bool blocked, bool& childrenQuiet, std::vector<cGameObject*>* active) {
@@ -771,6 +797,7 @@ void cGameObject::UnquietInput(bool flagged) {
     for (cGameObject* at = this; at; at = at->node->parent) {
         const bool wasQuiet = at->inputQuiet;
         at->inputQuiet = at->inputQuietBlocked = false;
+        at->node->blockedInputValid = false;
         cGameObject* parent = at->node->parent;
         if (parent && (mayBeMissing || wasQuiet)) {
             cGameObjectNode* siblings = parent->node;

@@ -139,6 +139,13 @@ public:
     // the walk does. So while the list is valid, every child that is not quiet and shown and enabled is in it.
     std::vector<cGameObject*> inputChildren;
     bool inputChildrenValid = false;
+    // The children a walk blocked here (the modal object outside) must visit: those of the list above that
+    // were shown and enabled at the last such walk and not quiet, nor quiet while blocked, after it. A big
+    // level blocked (before its start, under a dialog) has thousands of objects that only answer input when
+    // it is not. Valid until anything changes below (every climb of UnquietInput passes here) or a child goes
+    // or moves.
+    std::vector<cGameObject*> blockedInputChildren;
+    bool blockedInputValid = false;
 
     // A child left this list: it leaves the input list too.
     void ForgetInputChild(cGameObject* child);
@@ -415,6 +422,12 @@ private:
     // The walk of the children from first on, each shown and enabled one in turn; those not quiet after it
     // are added to active when given. False when the walk must stop (input taken, or the list changed).
     bool WalkChildren(size_t first, bool blocked, bool& childrenQuiet, std::vector<cGameObject*>* active);
+    // The walk of one of the node's lists of children, each shown and enabled one in turn; when a change
+    // below takes the list back meanwhile (valid turns false), the children after the one walked last are
+    // walked whole. Those that are neither quiet nor quiet while blocked after it are added to blockedActive
+    // when given. False when the walk must stop.
+    bool WalkListed(const std::vector<cGameObject*>& listed, const bool& valid, bool blocked,
+                    bool& childrenQuiet, std::vector<cGameObject*>* blockedActive);
 };
 
 cTreeFlag& cTreeFlag::operator=(bool on) {

@@ -521,7 +521,8 @@ void WalkInputOver(cGameObject* object, bool blocked, const cGameObject* modal, 
 
 // A dialog over a level blocks the level, whose quiet subtrees the walk then passes by. Whatever changes
 // between the walks (another object made modal or no longer modal, a modal object hidden or shown with its
-// window, objects shown, hidden, made or re-parented), each walk steps what a walk over the whole tree steps:
+// window, objects shown, hidden, made, re-parented or moved among their siblings, a step that blocks or no
+// longer blocks what lies below it), each walk steps what a walk over the whole tree steps:
 // an object that becomes the modal one inside a subtree passed by before is reached.
 TEST_F(SceneManagerTest, TheInputWalkUnderAModalObjectStepsWhatAWalkOverTheWholeTreeSteps) {
     Strings log;
@@ -551,7 +552,7 @@ TEST_F(SceneManagerTest, TheInputWalkUnderAModalObjectStepsWhatAWalkOverTheWhole
     for (int round = 0; round < 400; ++round) {
         for (int change = 0; change < 2; ++change) {
             cGameObject* o = all[roll(all.size())];
-            switch (roll(8)) {
+            switch (roll(9)) {
             case 0:
             case 1:
                 o->SetModal(roll(3) != 0);
@@ -577,6 +578,9 @@ TEST_F(SceneManagerTest, TheInputWalkUnderAModalObjectStepsWhatAWalkOverTheWhole
                 if (auto* button = dynamic_cast<cClickOnly*>(o))
                     button->blocks = !button->blocks;
                 break;
+            case 7:
+                o->MoveInSiblings(roll(2) == 0);
+                break;
             default:
                 manager->Update(0.0f);
                 break;
@@ -597,6 +601,41 @@ TEST_F(SceneManagerTest, TheInputWalkUnderAModalObjectStepsWhatAWalkOverTheWhole
     }
     for (cGameObject* object : all)
         object->SetModal(false);
+    g_modalLog = nullptr;
+}
+
+// Under a dialog, the level's walk steps only what has a PreInput step, and in the children's order as it
+// is now: after a child moved, after one shown, and after one attached below a part passed by before.
+TEST_F(SceneManagerTest, AWalkBlockedByADialogStepsTheLevelsPreInputStepsInTheirOrderAfterChanges) {
+    Strings log;
+    g_modalLog = &log;
+    cGameObject* root = manager->GetRoot();
+    auto* level = new cGameObject("level", root);
+    new cModalProbe("a", level);
+    auto* quiet = new cGameObject("quiet", level);
+    new cClickOnly("button", quiet);
+    auto* b = new cModalProbe("b", level);
+    auto* dialog = new cClickOnly("dialog", root);
+    dialog->SetModal(true);
+    manager->Update(0.0f);
+    auto walk = [&] {
+        log.clear();
+        manager->inputModalKnown = false;
+        manager->ProcessInput();
+        return log;
+    };
+    for (int again = 0; again < 3; ++again)
+        EXPECT_EQ(walk(), (Strings{"pre:a", "pre:b", "input:dialog"})) << again;
+    b->MoveInSiblings(true);
+    EXPECT_EQ(walk(), (Strings{"pre:b", "pre:a", "input:dialog"}));
+    EXPECT_EQ(walk(), (Strings{"pre:b", "pre:a", "input:dialog"}));
+    // A part passed by while blocked (nothing in it has a PreInput step) gains one.
+    new cModalProbe("c", quiet);
+    manager->Update(0.0f);
+    EXPECT_EQ(walk(), (Strings{"pre:b", "pre:a", "pre:c", "input:dialog"}));
+    dialog->SetModal(false);
+    EXPECT_EQ(walk(), (Strings{"pre:b", "input:b", "pre:a", "input:a", "input:button", "pre:c", "input:c",
+                               "input:dialog"}));
     g_modalLog = nullptr;
 }
 
