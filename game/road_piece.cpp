@@ -12,6 +12,8 @@
 cRoadPiece::cRoadPiece(cGameObject* level, const cCellGrid* grid, int32_t cellIndex)
     : cGameObject("road", level), grid(grid), cellIndex(cellIndex) {
     drawWithoutVisual = 1;
+    // A piece has no update of its own: the island's many pieces cost the update walk no visit.
+    SetUpdateIdle(true);
     ChooseShape();
 }
 

@@ -187,8 +187,11 @@ void cGameObjectNode::SetParent(cGameObject* newParent, bool keepWorld) {
             target->inputChildren.push_back(owner);
         target->children.push_back(owner);
         target->childFlags.push_back(static_cast<uint8_t>((owner->properties.visible ? kChildShown : 0) |
-                                                          (owner->deletePending ? kChildDeleting : 0)));
+                                                          (owner->deletePending ? kChildDeleting : 0) |
+                                                          (owner->IsIdle() ? kChildIdle : 0)));
         newParent->hasParts = 1;
+        if (newParent->updateIdle)
+            newParent->NoteIdle();
         newParent->OnDrawChanged();
         transform.parent = &newParent->transform;
     }
@@ -629,7 +632,9 @@ void cGameObject::UpdateParts(float dt) {
             flagBytes = flags.data();
             continue;
         }
-        if (flag & cGameObjectNode::kChildShown) {
+        // Shown and not idle: an idle child's update would change nothing.
+        constexpr uint8_t kShownOrIdle = cGameObjectNode::kChildShown | cGameObjectNode::kChildIdle;
+        if ((flag & kShownOrIdle) == cGameObjectNode::kChildShown) {
             // Children lie scattered over the heap: the first line of one a few places on (its type's table, its
             // update's flags, its transform's parent and flags) is asked for now, to be at hand at its turn.
             if (i + kUpdateLookAhead < count)
@@ -919,6 +924,14 @@ void cGameObject::SetVisual(cObjectVisual* newVisual) {
     delete visual;
     visual = newVisual;
     OnDrawChanged();
-    if (newVisual)
+    if (newVisual) {
         hasParts = 1;
+        if (updateIdle)
+            NoteIdle();
+    }
+}
+
+void cGameObject::NoteIdle() {
+    if (cGameObject* parent = node->parent)
+        parent->node->SetChildFlag(this, cGameObjectNode::kChildIdle, IsIdle());
 }

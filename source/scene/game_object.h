@@ -150,12 +150,14 @@ public:
     // A child left this list: it leaves the input list too.
     void ForgetInputChild(cGameObject* child);
 
-    // One byte a child, in child order: its own visible flag, and whether it waits for deletion. The walks
-    // read these, not the child, so that a hidden child costs them no visit to its memory: most objects of a
-    // big level are hidden parts of its buildings (popups, ranges, marks), scattered over the heap. Kept by
-    // every change of the list, of a child's visible flag and by DeleteLater.
+    // One byte a child, in child order: its own visible flag, whether it waits for deletion and whether its
+    // update has nothing to do (see SetUpdateIdle). The walks read these, not the child, so that a hidden or
+    // idle child costs them no visit to its memory: most objects of a big level are hidden parts of its
+    // buildings (popups, ranges, marks), scattered over the heap. Kept by every change of the list, of a
+    // child's visible flag, by DeleteLater and by the child's idle state.
     static constexpr uint8_t kChildShown = 1;
     static constexpr uint8_t kChildDeleting = 2;
+    static constexpr uint8_t kChildIdle = 4;
     void SetChildFlag(const cGameObject* child, uint8_t flag, bool on);
 
     // What the owner's draw collection appended at its last walk, kept when that walk met only the base
@@ -280,8 +282,24 @@ public:
         if (on != justShown) {
             justShown = on;
             OnDrawChanged();
+            if (updateIdle)
+                NoteIdle();
         }
     }
+    // For a type whose own update does nothing while `on` holds (its base update aside): while the object
+    // also has no parts and is not just shown, its update would change nothing, and its parent's update walk
+    // passes it by without a visit. The type tells every change; the base keeps the rest.
+    void SetUpdateIdle(bool on) {
+        if (on != static_cast<bool>(updateIdle)) {
+            updateIdle = on;
+            NoteIdle();
+        }
+    }
+    // Whether the update has nothing to do here: the type says so, and there are no parts, nor a just shown
+    // flag, to step.
+    bool IsIdle() const { return updateIdle && !hasParts && !justShown; }
+    // The parent's copy of that follows (after any change of those three).
+    void NoteIdle();
     // Inline, so that a type's update that starts with this one spares the call for an object that never had
     // a visual, a motion player or children, as walkers in the open are.
     virtual void Update(float dt) {
@@ -367,6 +385,8 @@ public:
     uint8_t ownCollect = 1;
     // Lighting is on while this object is drawn (when the frame started with lighting on).
     bool lightReceiver = false;
+    // Set through SetUpdateIdle only.
+    uint8_t updateIdle = 0;
     cObjectVisual* visual = nullptr;
     cObjectAnimations* animations;
     cObjectMotions* motions;

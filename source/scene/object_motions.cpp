@@ -45,6 +45,8 @@ void cObjectMotions::SetMotion(const std::string& motionName) {
     player = created;
     owner->hasParts = 1;
     owner->hasMotionPlayer = 1;
+    if (owner->updateIdle)
+        owner->NoteIdle();
 }
 
 void cObjectMotions::PlayMotion(const std::string& clipName) {

@@ -186,7 +186,15 @@ void cHintPopup::Place(cGameObject* target) {
 
 // ---- cHoverHint ----
 
-cHoverHint::cHoverHint(const std::string& name, cGameObject* parent) : cGameObject(name, parent) {}
+cHoverHint::cHoverHint(const std::string& name, cGameObject* parent) : cGameObject(name, parent) {
+    NoteState();
+}
+
+void cHoverHint::NoteState() {
+    // With no target under the mouse, or pinned, the update counts nothing: a level's many hints at rest
+    // cost its update walk no visit.
+    SetUpdateIdle(current < 0 || pinned);
+}
 
 int cHoverHint::FindEntry(const cGameObject* target) const {
     for (size_t i = 0; i < entries.size(); ++i)
@@ -203,6 +211,7 @@ void cHoverHint::HideCurrentPopup() {
     if (current >= 0 && entries[static_cast<size_t>(current)].popup)
         entries[static_cast<size_t>(current)].popup->Hide();
     current = -1;
+    NoteState();
 }
 
 void cHoverHint::SetEntry(const sEntry& entry) {
@@ -243,6 +252,7 @@ void cHoverHint::SetAnchorRect(cGameObject* target, const float box[6]) {
 
 void cHoverHint::ShowFor(cGameObject* target, bool pin) {
     pinned = pin;
+    NoteState();
     const int found = FindEntry(target);
     if (!pin) {
         // Released: the target's popup goes too.
@@ -255,6 +265,7 @@ void cHoverHint::ShowFor(cGameObject* target, bool pin) {
     if (found < 0)
         return;
     current = found;
+    NoteState();
     cHintPopup* popup = entries[static_cast<size_t>(found)].popup;
     if (popup && !popup->properties.visible) {
         shownPopup = popup;
@@ -267,6 +278,7 @@ void cHoverHint::HidePopup() {
         shownPopup->Hide();
         current = -1;
         shownPopup = nullptr;
+        NoteState();
     }
 }
 
@@ -278,10 +290,17 @@ void cHoverHint::SetEnabled(bool on) {
         if (shownPopup)
             HideCurrentPopup();
         current = -1;
+        NoteState();
     }
 }
 
 bool cHoverHint::HandleInput() {
+    const bool blocks = FollowMouse();
+    NoteState();
+    return blocks;
+}
+
+bool cHoverHint::FollowMouse() {
     if (pinned)
         return false;
     if (shownPopup) {

@@ -108,6 +108,10 @@ public:
 
 private:
     int FindEntry(const cGameObject* target) const;
+    // HandleInput's work: the current target follows the mouse.
+    bool FollowMouse();
+    // The update's idle state follows current and pinned: told after every change of them.
+    void NoteState();
     // The target's visual takes the mouse pick ray.
     static bool IsUnderMouse(cGameObject* target);
     void HideCurrentPopup();

@@ -570,6 +570,63 @@ TEST_F(DrawCollectionTest, JustShownIsNotCollectedUntilItsNextUpdate) {
     EXPECT_EQ(visuals.draws, (Strings{"child"}));
 }
 
+// A type whose update says it has nothing to do is passed by; it is updated again while it has something to
+// do after all: work of its own, a part, a just shown flag to clear (and until then it is not drawn). One
+// that waits for deletion still goes.
+TEST_F(DrawCollectionTest, AnIdleObjectIsUpdatedOnlyWhileItHasSomethingToDo) {
+    struct sCounting : cGameObject {
+        using cGameObject::cGameObject;
+        void Update(float dt) override {
+            cGameObject::Update(dt);
+            ++updates;
+        }
+        int updates = 0;
+    };
+    cGameObject root("root", nullptr);
+    cGameObject* parent = new cGameObject("parent", &root);
+    auto* idle = new sCounting("idle", parent);
+    idle->drawWithoutVisual = 1;
+    idle->SetUpdateIdle(true);
+    auto* doomed = new sCounting("doomed", parent);
+    doomed->SetUpdateIdle(true);
+    root.Update(0.0f);
+    EXPECT_EQ(idle->updates, 0);
+
+    parent->properties.visible = false;
+    idle->properties.visible = false;
+    root.UpdateTreeState(false, false);
+    idle->SetVisible(true);
+    parent->properties.visible = true;
+    EXPECT_EQ(Collect(root), Strings{}) << "just shown";
+    root.Update(0.0f);
+    EXPECT_EQ(idle->updates, 1);
+    EXPECT_EQ(Collect(root), (Strings{"idle"}));
+    root.Update(0.0f);
+    EXPECT_EQ(idle->updates, 1);
+
+    idle->SetUpdateIdle(false);
+    root.Update(0.0f);
+    EXPECT_EQ(idle->updates, 2);
+    idle->SetUpdateIdle(true);
+    root.Update(0.0f);
+    EXPECT_EQ(idle->updates, 2);
+
+    new cGameObject("part", idle);
+    root.Update(0.0f);
+    EXPECT_EQ(idle->updates, 3) << "a part to step";
+
+    // Moved to another parent, it is passed by there too.
+    auto* moved = new sCounting("moved", &root);
+    moved->SetUpdateIdle(true);
+    moved->node->SetParent(parent, false);
+    root.Update(0.0f);
+    EXPECT_EQ(moved->updates, 0);
+
+    doomed->DeleteLater();
+    root.Update(0.0f);
+    EXPECT_EQ(Names(parent->GetChildren()), (Strings{"idle", "moved"}));
+}
+
 TEST_F(DrawCollectionTest, UpdateReachesVisualsOfVisibleObjects) {
     cGameObject root("root", nullptr);
     MakeDrawn("a", &root, &visuals);
