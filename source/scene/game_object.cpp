@@ -590,7 +590,8 @@ void cGameObject::StepWalk(cGameObject* child) {
         back->walkAhead[0] = child;
         back->walkAhead[1] = child->visual;
         back->walkAhead[2] = at->children.empty() ? nullptr : at->children.data();
-        back->walkAhead[3] = child->hasMotionPlayer ? child->motions->player : nullptr;
+        const bool plays = child->hasMotionPlayer & cMotionPlayer::kPlayingBit;
+        back->walkAhead[3] = plays ? child->motions->player : nullptr;
     }
     oldest = child;
     t_walkRing.at = (t_walkRing.at + 1) % kWalkAhead;
@@ -599,8 +600,8 @@ void cGameObject::StepWalk(cGameObject* child) {
 void cGameObject::UpdateParts(float dt) {
     if (visual)
         visual->Update(dt);
-    // Most objects have no motion player: the test of the flag spares them the call.
-    if (hasMotionPlayer && motions->IsPlayerPlaying())
+    // Most objects have no motion player, and most players do not play: the flag says which do.
+    if (hasMotionPlayer & cMotionPlayer::kPlayingBit)
         motions->Advance(dt);
     cGameObjectNode* own = node;
     std::vector<cGameObject*>& children = own->children;

@@ -119,12 +119,12 @@ public:
     cGameObject* parent = nullptr;
     cGameObject* owner;
     std::vector<cGameObject*> children;
-    // One byte a child (kChildShown, kChildDeleting below), right after the list.
+    // One byte a child (kChildShown, kChildDeleting, kChildIdle below), right after the list.
     cChildFlags childFlags;
     // Where the last update walk went a few objects after this one: that object, its visual, its list of
-    // children and its motion player, as they were then. The walks ask for their lines when they come here,
-    // so that they are at hand when they get there. Only ever prefetched, never read through: stale after a
-    // change, harmless.
+    // children and its motion player if it played, as they were then. The walks ask for their lines when they
+    // come here, so that they are at hand when they get there. Only ever prefetched, never read through:
+    // stale after a change, harmless.
     const void* walkAhead[4] = {nullptr, nullptr, nullptr, nullptr};
     // How many objects the last update walk started here stepped: a big walk uses the hints above.
     uint32_t walkSteps = 0;
@@ -371,8 +371,9 @@ public:
     // Set once the object is given a visual, a motion player or a child, and never cleared: until then its
     // update has nothing of theirs to step, and reads none of them to learn so.
     uint8_t hasParts = 0;
-    // Set once the object is given a motion player (never taken away but with the object): the update
-    // tests it here instead of reading the motion facade of every object it steps.
+    // Set once the object is given a motion player (never taken away but with the object), with the
+    // player's playing bit (cMotionPlayer::kPlayingBit) while it plays: the update tests it here instead of
+    // reading the motion facade and the player of every object it steps.
     uint8_t hasMotionPlayer = 0;
     // Shown while its tree was hidden: until its next update it takes no input and is not drawn. Changed only
     // through SetJustShown, which takes back the draw items kept above (their collection reads it).

@@ -49,14 +49,14 @@ void cMotionPlayer::Play(const std::string& clipName) {
     if (currentClip == clip && clip->loop && playing)
         return;
     currentClip = clip;
-    playing = 1;
+    SetPlaying(true);
     currentName = clipName;
     SetTime(0.0f);
 }
 
 void cMotionPlayer::Resume() {
     if (!currentName.empty())
-        playing = 1;
+        SetPlaying(true);
 }
 
 void cMotionPlayer::SetTime(float seconds) {
@@ -97,10 +97,10 @@ void cMotionPlayer::SetTime(float seconds) {
     }
 
     // The pose is applied at once; the seek itself neither starts nor stops the player.
-    const uint8_t wasPlaying = playing;
-    playing = 1;
+    const bool wasPlaying = playing;
+    SetPlaying(true);
     Update(0.0f);
-    playing = wasPlaying && playing;
+    SetPlaying(wasPlaying && playing);
 }
 
 void cMotionPlayer::Update(float dt) {
@@ -110,11 +110,11 @@ void cMotionPlayer::Update(float dt) {
     time += dt;
     if (!(clip.length > 0.0f)) {
         // Applies its end pose and stops.
-        playing = 0;
+        SetPlaying(false);
         time = 0.0f;
     } else if (time >= clip.length) {
         if (!clip.loop) {
-            playing = 0;
+            SetPlaying(false);
             time = clip.length;
         } else {
             time = std::fmod(time, clip.length);

@@ -34,7 +34,7 @@ public:
     // Starts the clip at time 0, unless it is the current clip, loops and plays already. A name without a
     // clip, or a player without a resource, changes nothing.
     void Play(const std::string& clipName);
-    void Stop() { playing = 0; }
+    void Stop() { SetPlaying(false); }
     void Resume();
     // Seeks the current clip and applies its pose at once, leaving the playing state as it was (a clip
     // that reaches its end stops).
@@ -54,9 +54,13 @@ public:
     // 0 when there are no keys to read (no resource, no data, no key times) or the cursor is outside them.
     float GetCurrentKeyTime() const;
 
-    // First, beside the table pointer: every frame's walk asks each object with a player whether it plays, and
-    // most do not; the answer is then on the line the walk asked for ahead of time.
+    // Changed only through SetPlaying. First, beside the table pointer, for the readers that come here.
     uint8_t playing = 0;
+    // A byte of the owner's that holds kPlayingBit exactly while this player plays (null for none): every
+    // frame's update walk asks each object with a player whether it plays, most do not, and the answer is
+    // then on the object's first line, which the walk has at hand, instead of on this player's.
+    static constexpr uint8_t kPlayingBit = 2;
+    uint8_t* playingFlag = nullptr;
     std::map<std::string, sClip> clips;
     cResourceRef<cMotionResource> resource;
     cTransform* target;
@@ -75,6 +79,12 @@ public:
     float time = 0.0f;
 
 private:
+    void SetPlaying(bool on) {
+        playing = on;
+        if (playingFlag)
+            *playingFlag =
+                static_cast<uint8_t>(on ? (*playingFlag | kPlayingBit) : (*playingFlag & ~kPlayingBit));
+    }
     // The keys of the resource; null when it has none to read (no resource, no data, or no key times).
     const sMotionData* Keys() const;
     void ApplyPose(float fraction);
