@@ -22,6 +22,35 @@ using namespace platform;
 
 class DeviceObjectThreads : public cHeadlessGraphicsTest {};
 
+// The main thread's side of a test: true when it may take its next step (at least three, the last after the
+// loader is done), which it may once the loader has finished a round since its last step. A main thread that
+// takes the device's lock again and again may keep the loader from ever getting it (the lock is not fair: the
+// thread that lets it go may take it straight back): under the thread sanitizer on a loaded machine its
+// resets once ran on for minutes, every call recorded, until the memory ran out.
+class cPace {
+public:
+    bool NextStep(const std::atomic<int>& rounds, const std::atomic<bool>& done) {
+        for (;;) {
+            // Read before done: a loader done after this read has finished every round counted here.
+            const int now = rounds.load();
+            const bool finished = done.load();
+            if (finished && m_steps >= 3)
+                return false;
+            if (finished || now != m_seen) {
+                m_seen = now;
+                ++m_steps;
+                return true;
+            }
+            std::this_thread::yield();
+        }
+    }
+    int Steps() const { return m_steps; }
+
+private:
+    int m_seen = -1;
+    int m_steps = 0;
+};
+
 struct sVertex {
     float x, y, z;
     uint32_t colour;
@@ -32,6 +61,7 @@ TEST_F(DeviceObjectThreads, ObjectsMadeOnTheLoadingThreadSurviveResetsOnTheMainT
     std::vector<std::unique_ptr<cVertexBuffer>> kept;
     std::vector<std::unique_ptr<cStencilBuffer>> keptDepth;
     std::atomic<bool> done{false};
+    std::atomic<int> rounds{0};
     std::thread loader([&] {
         const std::vector<sVertex> quad(6, sVertex{1, 2, 3, 0xFF00FF00u});
         for (int i = 0; i < kRounds; ++i) {
@@ -50,13 +80,16 @@ TEST_F(DeviceObjectThreads, ObjectsMadeOnTheLoadingThreadSurviveResetsOnTheMainT
                 keptDepth.push_back(std::move(depth));
             }
             // the others go on this thread, leaving the list
+            ++rounds;
         }
         done = true;
     });
-    int resets = 0;
-    while (!done || resets < 3) {
-        ASSERT_TRUE(graphics->ResetDevice(graphics->GetCurrentMode()));
-        ++resets;
+    cPace pace;
+    while (pace.NextStep(rounds, done)) {
+        if (!graphics->ResetDevice(graphics->GetCurrentMode())) {
+            loader.join();
+            FAIL() << "reset " << pace.Steps() << " failed";
+        }
     }
     loader.join();
     ASSERT_TRUE(graphics->ResetDevice(graphics->GetCurrentMode()));
@@ -79,21 +112,22 @@ TEST_F(DeviceObjectThreads, TexturesDeletedOnTheLoadingThreadLeaveTheMainThreads
     cTexture overlay(8, 8, PF_A8R8G8B8, eGpuPool::Managed, false);
     ASSERT_NE(picture.GetGpuTexture(), nullptr);
     std::atomic<bool> done{false};
+    std::atomic<int> rounds{0};
     std::thread loader([&] {
         for (int i = 0; i < 300; ++i) {
             std::unique_ptr<cTexture> made(new cTexture(4, 4, PF_A8R8G8B8, eGpuPool::Managed, false));
             made.reset();
+            ++rounds;
         }
         done = true;
     });
-    int frames = 0;
-    while (!done || frames < 3) {
+    cPace pace;
+    while (pace.NextStep(rounds, done)) {
         graphics->BeginFrame();
         picture.Apply(0);
         overlay.Apply(1);
         cTexture::ResetStage(1);
         graphics->EndFrame();
-        ++frames;
     }
     loader.join();
     picture.Apply(0);
