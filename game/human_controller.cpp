@@ -15,6 +15,8 @@ std::vector<cHumanController*>& Walkers() {
 } // namespace
 
 cHumanController::cHumanController(const std::string& name, cGameObject* parent) : cGameObject(name, parent) {
+    // The step reads the cursor and the walk's numbers first, two lines that start at the cursor.
+    SetUpdateLine(&cursor);
     Walkers().push_back(this);
 }
 

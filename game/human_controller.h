@@ -42,8 +42,9 @@ public:
     static const std::vector<cHumanController*>& GetAll();
     static void ClearAll();
 
-    // What a frame's step reads, together: the cursor on a cache line of its own, then the walk's numbers
-    // beside the path's.
+    // What a frame's step reads, together on the two cache lines that start at the cursor (the parent's
+    // update walk asks for them ahead, see SetUpdateLine): the cursor, then the walk's numbers beside the
+    // path's header.
     // The stretch found last frame: the next frame's point comes from it while the walker stays on it.
     alignas(64) sPathCursor cursor;
     float distance = 0.0f;

@@ -27,8 +27,8 @@ sPathPoint MakePoint(const cVector3d& p, float start, float end) {
 cPath::cPath(bool looped) : m_revision(NextRevision()), m_looped(looped) {}
 
 cPath::cPath(cPath&& other) noexcept
-    : m_points(std::move(other.m_points)), m_length(other.m_length), m_revision(other.m_revision),
-      m_looped(other.m_looped) {
+    : m_revision(other.m_revision), m_length(other.m_length), m_looped(other.m_looped),
+      m_points(std::move(other.m_points)) {
     other.Clear();
 }
 

@@ -169,12 +169,14 @@ private:
     // points when none holds the distance.
     size_t Locate(cVector3d& out, float distance, size_t& segment) const;
 
-    std::vector<sPathPoint> m_points;
-    // The last point's end, kept beside the points: a walker asks for it every frame, and the last point
-    // usually lies in another cache line than the one it walks on.
-    float m_length = 0.0f;
     // Taken afresh from one rising count at every change of the points, so that no two different sets of
     // points share one: a cursor taken at this revision holds this path's numbers.
     uint64_t m_revision;
+    // The last point's end, kept beside the points: a walker asks for it every frame, and the last point
+    // usually lies in another cache line than the one it walks on.
+    float m_length = 0.0f;
     bool m_looped;
+    // Last: a walker's frame reads the list's start and end but not its capacity, which may then lie on the
+    // next cache line.
+    std::vector<sPathPoint> m_points;
 };

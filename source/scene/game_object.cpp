@@ -21,6 +21,7 @@ bool g_inputWalking = false;
 // How many children ahead the update walk asks for a child's first cache line: far enough for the line to
 // arrive while the children before it update (four measured best with 500 walkers).
 constexpr size_t kUpdateLookAhead = 4;
+constexpr size_t kCacheLine = 64;
 
 // The update walk's last few steps, oldest first at `at`: each step leaves its object in the node of the
 // object it steps past, as that one's walk-ahead. Per thread and per walk (emptied when the outermost update
@@ -186,9 +187,9 @@ void cGameObjectNode::SetParent(cGameObject* newParent, bool keepWorld) {
         if (target->inputChildrenValid)
             target->inputChildren.push_back(owner);
         target->children.push_back(owner);
-        target->childFlags.push_back(static_cast<uint8_t>((owner->properties.visible ? kChildShown : 0) |
-                                                          (owner->deletePending ? kChildDeleting : 0) |
-                                                          (owner->IsIdle() ? kChildIdle : 0)));
+        target->childFlags.push_back(static_cast<uint8_t>(
+            (owner->properties.visible ? kChildShown : 0) | (owner->deletePending ? kChildDeleting : 0) |
+            (owner->IsIdle() ? kChildIdle : 0) | (owner->updateLine << kChildUpdateLineShift)));
         newParent->hasParts = 1;
         if (newParent->updateIdle)
             newParent->NoteIdle();
@@ -223,6 +224,15 @@ void cGameObjectNode::SetChildFlag(const cGameObject* child, uint8_t flag, bool 
     for (size_t i = children.size(); i-- > 0;)
         if (children[i] == child) {
             childFlags[i] = static_cast<uint8_t>(on ? childFlags[i] | flag : childFlags[i] & ~flag);
+            return;
+        }
+}
+
+void cGameObjectNode::SetChildUpdateLine(const cGameObject* child, uint8_t line) {
+    constexpr uint8_t kFlags = (1u << kChildUpdateLineShift) - 1;
+    for (size_t i = children.size(); i-- > 0;)
+        if (children[i] == child) {
+            childFlags[i] = static_cast<uint8_t>((childFlags[i] & kFlags) | line << kChildUpdateLineShift);
             return;
         }
 }
@@ -636,10 +646,18 @@ void cGameObject::UpdateParts(float dt) {
         // Shown and not idle: an idle child's update would change nothing.
         constexpr uint8_t kShownOrIdle = cGameObjectNode::kChildShown | cGameObjectNode::kChildIdle;
         if ((flag & kShownOrIdle) == cGameObjectNode::kChildShown) {
-            // Children lie scattered over the heap: the first line of one a few places on (its type's table, its
-            // update's flags, its transform's parent and flags) is asked for now, to be at hand at its turn.
-            if (i + kUpdateLookAhead < count)
-                __builtin_prefetch(list[i + kUpdateLookAhead]);
+            // Children lie scattered over the heap: the first line of one a few places on (its type's table,
+            // its update's flags, its transform's parent and flags) is asked for now, to be at hand at its
+            // turn. So are the two lines its type's update reads first (a walker's path), from its flag byte:
+            // for a type that names none, its first line again, chosen without a branch.
+            if (i + kUpdateLookAhead < count) {
+                const char* ahead = reinterpret_cast<const char*>(list[i + kUpdateLookAhead]);
+                __builtin_prefetch(ahead);
+                const size_t line = flagBytes[i + kUpdateLookAhead] >> cGameObjectNode::kChildUpdateLineShift;
+                const char* first = ahead + line * kCacheLine;
+                __builtin_prefetch(first);
+                __builtin_prefetch(line ? first + kCacheLine : first);
+            }
             cGameObject* child = list[i];
             if (walking.hinted)
                 StepWalk(child);
@@ -650,6 +668,16 @@ void cGameObject::UpdateParts(float dt) {
         }
         ++i;
     }
+}
+
+void cGameObject::SetUpdateLine(const void* member) {
+    const ptrdiff_t offset = static_cast<const char*>(member) - reinterpret_cast<const char*>(this);
+    const ptrdiff_t line = offset / static_cast<ptrdiff_t>(kCacheLine);
+    updateLine = line > 0 && line <= static_cast<ptrdiff_t>(cGameObjectNode::kMaxUpdateLine)
+                     ? static_cast<uint8_t>(line)
+                     : 0;
+    if (node->parent)
+        node->parent->node->SetChildUpdateLine(this, updateLine);
 }
 
 void cGameObject::DrawTree() {

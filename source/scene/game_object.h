@@ -119,7 +119,8 @@ public:
     cGameObject* parent = nullptr;
     cGameObject* owner;
     std::vector<cGameObject*> children;
-    // One byte a child (kChildShown, kChildDeleting, kChildIdle below), right after the list.
+    // One byte a child (kChildShown, kChildDeleting, kChildIdle and the update's line below), right after the
+    // list.
     cChildFlags childFlags;
     // Where the last update walk went a few objects after this one: that object, its visual, its list of
     // children and its motion player if it played, as they were then. The walks ask for their lines when they
@@ -158,7 +159,11 @@ public:
     static constexpr uint8_t kChildShown = 1;
     static constexpr uint8_t kChildDeleting = 2;
     static constexpr uint8_t kChildIdle = 4;
+    // The byte's other bits: the child's update line (cGameObject::SetUpdateLine), 0 for none.
+    static constexpr unsigned kChildUpdateLineShift = 3;
+    static constexpr unsigned kMaxUpdateLine = 0xff >> kChildUpdateLineShift;
     void SetChildFlag(const cGameObject* child, uint8_t flag, bool on);
+    void SetChildUpdateLine(const cGameObject* child, uint8_t line);
 
     // What the owner's draw collection appended at its last walk, kept when that walk met only the base
     // collection (no camera, light, clip or render target below): the parent's walk appends these instead of
@@ -426,8 +431,18 @@ public:
     // The same for a subtree walked blocked with no modal object in it (only PreInput steps run there).
     bool inputQuietBlocked = false;
 
+protected:
+    // For a type whose update reads members of its own first, which lie far from the object's first line:
+    // the parent's update walk then asks for the line holding `member` and the line after it a few children
+    // ahead, with the first line, instead of waiting for them at the child's turn. Set in the constructor;
+    // nothing beyond 31 lines from the object's start.
+    void SetUpdateLine(const void* member);
+
 private:
     friend class cGameObjectNode;
+    // The line SetUpdateLine named, in 64 bytes from the object's start; 0 for none. Copied into the parent's
+    // flag byte for the child.
+    uint8_t updateLine = 0;
     // Update's steps for the visual, the motion player and the children.
     void UpdateParts(float dt);
     // The update walk's step onto a child: the prefetch of what comes a few steps on, and the hint for next

@@ -627,6 +627,56 @@ TEST_F(DrawCollectionTest, AnIdleObjectIsUpdatedOnlyWhileItHasSomethingToDo) {
     EXPECT_EQ(Names(parent->GetChildren()), (Strings{"idle", "moved"}));
 }
 
+TEST_F(DrawCollectionTest, ChildrenWhoseUpdateReadsFarMembersFirstAreUpdatedAsAnyOtherThroughEveryChange) {
+    // The parent's walk keeps the line such a child's update reads first in the child's flag byte: each
+    // change of the list or of a flag must leave the walk's choices (shown, idle, waiting for deletion) as
+    // they were for children without one.
+    struct sLogged : cGameObject {
+        sLogged(const std::string& name, cGameObject* parent, Strings* log, size_t far)
+            : cGameObject(name, parent), log(log) {
+            if (far)
+                SetUpdateLine(padding + far);
+        }
+        void Update(float dt) override {
+            cGameObject::Update(dt);
+            log->push_back(name);
+        }
+        Strings* log;
+        char padding[2200] = {};
+    };
+    Strings log;
+    cGameObject root("root", nullptr);
+    cGameObject* parent = new cGameObject("parent", &root);
+    cGameObject* other = new cGameObject("other", &root);
+    // Near the start (no line), on a line of its own, on the last line the byte holds and beyond it.
+    const size_t offsets[] = {0, 400, 1900, 2150};
+    std::vector<sLogged*> children;
+    for (int i = 0; i < 10; ++i)
+        children.push_back(new sLogged("c" + std::to_string(i), parent, &log, offsets[i % 4]));
+    auto frame = [&] {
+        log.clear();
+        root.Update(0.0f);
+        return log;
+    };
+    EXPECT_EQ(frame(), (Strings{"c0", "c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8", "c9"}));
+
+    children[1]->properties.visible = false;
+    children[2]->SetUpdateIdle(true);
+    EXPECT_EQ(frame(), (Strings{"c0", "c3", "c4", "c5", "c6", "c7", "c8", "c9"}));
+
+    parent->node->MoveChild(children[6], true);
+    children[1]->SetVisible(true);
+    EXPECT_EQ(frame(), (Strings{"c6", "c0", "c1", "c3", "c4", "c5", "c7", "c8", "c9"}));
+
+    children[5]->node->SetParent(other, false);
+    children[9]->DeleteLater();
+    EXPECT_EQ(frame(), (Strings{"c6", "c0", "c1", "c3", "c4", "c7", "c8", "c5"}));
+    children[2]->SetUpdateIdle(false);
+    children[5]->properties.visible = false;
+    EXPECT_EQ(frame(), (Strings{"c6", "c0", "c1", "c2", "c3", "c4", "c7", "c8"}));
+    EXPECT_EQ(Names(parent->GetChildren()), (Strings{"c6", "c0", "c1", "c2", "c3", "c4", "c7", "c8"}));
+}
+
 TEST_F(DrawCollectionTest, UpdateReachesVisualsOfVisibleObjects) {
     cGameObject root("root", nullptr);
     MakeDrawn("a", &root, &visuals);
