@@ -219,22 +219,23 @@ void cGameObjectNode::ForgetInputChild(cGameObject* child) {
         inputChildren.erase(std::next(it).base());
 }
 
-void cGameObjectNode::SetChildFlag(const cGameObject* child, uint8_t flag, bool on) {
+uint8_t* cGameObjectNode::FlagByteOf(const cGameObject* child) {
     // From the end, as the other searches: the newest children change most.
     for (size_t i = children.size(); i-- > 0;)
-        if (children[i] == child) {
-            childFlags[i] = static_cast<uint8_t>(on ? childFlags[i] | flag : childFlags[i] & ~flag);
-            return;
-        }
+        if (children[i] == child)
+            return &childFlags[i];
+    return nullptr;
+}
+
+void cGameObjectNode::SetChildFlag(const cGameObject* child, uint8_t flag, bool on) {
+    if (uint8_t* byte = FlagByteOf(child))
+        *byte = static_cast<uint8_t>(on ? *byte | flag : *byte & ~flag);
 }
 
 void cGameObjectNode::SetChildUpdateLine(const cGameObject* child, uint8_t line) {
     constexpr uint8_t kFlags = (1u << kChildUpdateLineShift) - 1;
-    for (size_t i = children.size(); i-- > 0;)
-        if (children[i] == child) {
-            childFlags[i] = static_cast<uint8_t>((childFlags[i] & kFlags) | line << kChildUpdateLineShift);
-            return;
-        }
+    if (uint8_t* byte = FlagByteOf(child))
+        *byte = static_cast<uint8_t>((*byte & kFlags) | line << kChildUpdateLineShift);
 }
 
 void cGameObjectNode::MoveChild(cGameObject* child, bool toFront) {

@@ -164,6 +164,8 @@ public:
     static constexpr unsigned kMaxUpdateLine = 0xff >> kChildUpdateLineShift;
     void SetChildFlag(const cGameObject* child, uint8_t flag, bool on);
     void SetChildUpdateLine(const cGameObject* child, uint8_t line);
+    // The child's byte; null when it is not a child here.
+    uint8_t* FlagByteOf(const cGameObject* child);
 
     // What the owner's draw collection appended at its last walk, kept when that walk met only the base
     // collection (no camera, light, clip or render target below): the parent's walk appends these instead of
