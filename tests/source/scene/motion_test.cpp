@@ -250,7 +250,12 @@ TEST_F(MotionTest, SeekingKeepsThePlayingStateAndAppliesThePoseAtOnce) {
     object->motions->SetMotionTime("fill", 1.0f);
     EXPECT_FLOAT_EQ(X(object), 5);
     EXPECT_FALSE(object->motions->IsMotionPlaying());
+    // The frames' walk leaves a stopped player where the seek put it, and moves a resumed one on.
+    manager->Update(0.5f);
+    EXPECT_FLOAT_EQ(X(object), 5);
     object->motions->ResumeMotion("fill");
+    manager->Update(0.5f);
+    EXPECT_NEAR(X(object), 7.5f, 1e-4f);
     object->motions->SetMotionTime("fill", 0.5f);
     EXPECT_FLOAT_EQ(X(object), 2.5f);
     EXPECT_TRUE(object->motions->IsMotionPlaying());
