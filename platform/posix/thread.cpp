@@ -44,7 +44,12 @@ void Event::Reset() {
 
 bool Event::Wait(uint32_t milliseconds) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (milliseconds == kInfinite)
+    if (milliseconds == 0) {
+        // A poll: a timed wait that has already run out still sleeps for the kernel's timer slack (tens of
+        // microseconds), which every frame's input poll would pay.
+        if (!m_signalled)
+            return false;
+    } else if (milliseconds == kInfinite)
         m_condition.wait(lock, [this] { return m_signalled; });
     else if (!m_condition.wait_for(lock, std::chrono::milliseconds(milliseconds),
                                    [this] { return m_signalled; }))
