@@ -629,9 +629,33 @@ void cGameObject::UpdateParts(float dt) {
     size_t count = children.size();
     const uint8_t* flagBytes = flags.data();
     size_t i = 0;
+    // Shown and not idle (an idle child's update would change nothing), and not going: one test for the
+    // usual child.
+    constexpr uint8_t kShownOrIdle = cGameObjectNode::kChildShown | cGameObjectNode::kChildIdle;
+    constexpr uint8_t kStepMask = kShownOrIdle | cGameObjectNode::kChildDeleting;
     while (i < count) {
         const uint8_t flag = flagBytes[i];
-        if (flag & cGameObjectNode::kChildDeleting) {
+        if ((flag & kStepMask) == cGameObjectNode::kChildShown) {
+            // Children lie scattered over the heap: the first line of one a few places on (its type's table,
+            // its update's flags, its transform's parent and flags) is asked for now, to be at hand at its
+            // turn. So are the two lines its type's update reads first (a walker's path), from its flag byte:
+            // for a type that names none, its first two lines.
+            if (i + kUpdateLookAhead < count) {
+                const char* ahead = reinterpret_cast<const char*>(list[i + kUpdateLookAhead]);
+                __builtin_prefetch(ahead);
+                const size_t line = flagBytes[i + kUpdateLookAhead] >> cGameObjectNode::kChildUpdateLineShift;
+                const char* first = ahead + line * kCacheLine;
+                __builtin_prefetch(first);
+                __builtin_prefetch(first + kCacheLine);
+            }
+            cGameObject* child = list[i];
+            if (walking.hinted)
+                StepWalk(child);
+            ++walking.steps;
+            child->Update(dt);
+            if (!own->listUnchanged)
+                return;
+        } else if (flag & cGameObjectNode::kChildDeleting) {
             cGameObject* child = list[i];
             // Out of the list first, so its unlinking finds nothing and leaves the walk going.
             children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
@@ -643,29 +667,6 @@ void cGameObject::UpdateParts(float dt) {
             count = children.size();
             flagBytes = flags.data();
             continue;
-        }
-        // Shown and not idle: an idle child's update would change nothing.
-        constexpr uint8_t kShownOrIdle = cGameObjectNode::kChildShown | cGameObjectNode::kChildIdle;
-        if ((flag & kShownOrIdle) == cGameObjectNode::kChildShown) {
-            // Children lie scattered over the heap: the first line of one a few places on (its type's table,
-            // its update's flags, its transform's parent and flags) is asked for now, to be at hand at its
-            // turn. So are the two lines its type's update reads first (a walker's path), from its flag byte:
-            // for a type that names none, its first line again, chosen without a branch.
-            if (i + kUpdateLookAhead < count) {
-                const char* ahead = reinterpret_cast<const char*>(list[i + kUpdateLookAhead]);
-                __builtin_prefetch(ahead);
-                const size_t line = flagBytes[i + kUpdateLookAhead] >> cGameObjectNode::kChildUpdateLineShift;
-                const char* first = ahead + line * kCacheLine;
-                __builtin_prefetch(first);
-                __builtin_prefetch(line ? first + kCacheLine : first);
-            }
-            cGameObject* child = list[i];
-            if (walking.hinted)
-                StepWalk(child);
-            ++walking.steps;
-            child->Update(dt);
-            if (!own->listUnchanged)
-                return;
         }
         ++i;
     }
