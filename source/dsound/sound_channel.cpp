@@ -113,7 +113,7 @@ void cSoundChannel::Refill() {
         position = (position + got) % m_bufferSize;
         left -= got;
     }
-    if (left > 0) {
+    if (left > 0 && !m_silentAfter) {
         // The sound ended (or delivered less): silence in the rest.
         platform::sAudioLock range;
         if (m_buffer->Lock(position, left, range)) {
@@ -188,7 +188,9 @@ void cSoundChannel::Start(bool fadeIn) {
         m_fillTarget =
             std::min(m_bufferSize, std::max<uint32_t>(format->blockAlign, lead - lead % format->blockAlign));
     }
+    m_silentAfter = silent;
     Tick(0.0f);
+    m_silentAfter = false;
     if (m_fillTarget < m_bufferSize && !silent) {
         platform::sAudioLock rest;
         if (m_buffer->Lock(m_queuedBytes % m_bufferSize, m_bufferSize - m_queuedBytes, rest)) {

@@ -103,6 +103,9 @@ private:
     uint32_t m_queuedBytes = 0;
     // How far ahead of the play cursor a refill writes: the whole buffer but while a start fills its lead.
     uint32_t m_fillTarget = 0xFFFFFFFFu;
+    // Set during a start on a buffer that is silence already: its refill writes the sound and leaves the
+    // silence after it as it is, so that those pages stay untouched.
+    bool m_silentAfter = false;
     uint32_t m_lastPlayCursor = 0;
     uint32_t m_playedBytes = 0;
 };

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -396,6 +400,46 @@ TEST_F(SoundManagerTest, MusicOnAReusedBufferHearsSilenceNotTheOldSoundPastItsLe
     const size_t lead = static_cast<size_t>(44100 * cSoundChannel::kStartLeadSeconds) * 2;
     EXPECT_EQ(std::count(out.begin(), out.begin() + lead, int16_t(500)), static_cast<long>(lead));
     EXPECT_EQ(std::count(out.begin() + lead, out.end(), int16_t(0)), static_cast<long>(out.size() - lead));
+}
+
+TEST_F(SoundManagerTest, AnEffectOnANewBufferPlaysThenSilenceAndLeavesThePagesAfterItUntouched) {
+    // The game's effects are short sounds in buffers of three seconds. A new buffer is silence already: the
+    // effect's start writes the sound only, so the pages after it take no memory, and silence plays there.
+    MakeManager();
+    test::sWavSpec spec;
+    spec.channels = 1;
+    spec.rate = 22050;
+    std::vector<int16_t> samples(2205, 3000); // 0.1 s
+    cSoundResource* fx = sounds->Make("fx", test::MakeWav(spec, test::Pcm16(samples)));
+    headless::ClearAudioOutput();
+    player->Play(fx);
+    ASSERT_EQ(manager->GetSoundChannels().size(), 1u);
+    platform::AudioBuffer* buffer = manager->GetSoundChannels()[0]->GetBuffer();
+    ASSERT_NE(buffer, nullptr);
+    platform::sAudioLock whole;
+    ASSERT_TRUE(buffer->Lock(0, buffer->GetSize(), whole));
+    buffer->Unlock(platform::sAudioLock{});
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(whole.part1) % page, 0u);
+    std::vector<unsigned char> state((whole.size1 + page - 1) / page);
+    ASSERT_EQ(mincore(whole.part1, whole.size1, state.data()), 0);
+    std::vector<bool> present(state.size()), expected(state.size());
+    const size_t soundPages = (samples.size() * 2 + page - 1) / page;
+    for (size_t i = 0; i < state.size(); ++i) {
+        present[i] = state[i] & 1;
+        expected[i] = i < soundPages;
+    }
+    EXPECT_EQ(present, expected);
+
+    headless::AdvanceAudioMs(400);
+    std::vector<int16_t> out = headless::GetAudioOutput();
+    ASSERT_EQ(out.size(), 44100u * 2 * 4 / 10);
+    const size_t soundEnd = 44100 * 2 / 10;
+    EXPECT_EQ(std::count(out.begin(), out.begin() + soundEnd - 4, int16_t(0)), 0);
+    EXPECT_EQ(std::count(out.begin() + soundEnd + 4, out.end(), int16_t(0)),
+              static_cast<long>(out.size() - soundEnd - 4));
+    Step(400);
+    EXPECT_TRUE(manager->GetSoundChannels()[0]->IsFinished());
 }
 
 TEST_F(SoundManagerTest, UnplayableSoundsLeaveHandlesWithoutChannels) {
