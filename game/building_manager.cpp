@@ -293,7 +293,7 @@ cMapObject* cBuildingManager::CreateBuilding(cGameObject* level, const std::stri
         made->OnCreate();
 
     if (cGameObject* bar = made->node->FindChild("pb")) {
-        cGameObject* effects = new cGameObject("sfx", bar);
+        cGameObject* effects = cGameObject::CreateHolder("sfx", bar);
         for (const char* sceneName : {"sale_sfx", "buy_house_sfx"}) {
             cResourceRef<cSceneResource> scene(sceneName);
             if (scene && scene->GetRoot())

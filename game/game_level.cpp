@@ -169,7 +169,7 @@ cGameLevel::cGameLevel(const std::string& levelName, const sLevelDesc& descripti
             ZT_LOG(1, "Level %s has no scene: it has no island", levelName.c_str());
         cResourceRef<cSceneResource> stuff("stuff");
         if (stuff && stuff->GetRoot()) {
-            cGameObject* holder = new cGameObject("stuff", this);
+            cGameObject* holder = cGameObject::CreateHolder("stuff", this);
             holder->CreateChildren(stuff->GetRoot());
         }
     }
@@ -318,7 +318,7 @@ void cGameLevel::KeepFiguresLoaded() {
 }
 
 cGameObject* cGameLevel::MakeFromScene(const std::string& objectName, const std::string& sceneName) {
-    cGameObject* holder = new cGameObject(objectName, this);
+    cGameObject* holder = cGameObject::CreateHolder(objectName, this);
     cResourceRef<cSceneResource> scene(sceneName);
     if (scene && scene->GetRoot())
         holder->CreateChildren(scene->GetRoot());

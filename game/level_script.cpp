@@ -388,7 +388,7 @@ bool cGameLevel::LoadRoadSet(const std::string& sceneName) {
         return false;
     }
     // Built apart first, so a refused set never joins the level.
-    cGameObject* made = new cGameObject(sceneName, nullptr);
+    cGameObject* made = cGameObject::CreateHolder(sceneName, nullptr);
     made->CreateChildren(scene->GetRoot());
     std::vector<cGameObject*> shapes;
     made->node->FindNumberedChildren(shapes, "road_", 0);

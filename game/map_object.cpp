@@ -123,7 +123,7 @@ void cMapObject::Update(float dt) {
 
 void cMapObject::ShowBuildProgress(cSceneResource* bars, float time) {
     HideBuildProgress();
-    progress = new cGameObject("progress", this);
+    progress = cGameObject::CreateHolder("progress", this);
     if (bars && bars->GetRoot())
         progress->CreateChildren(bars->GetRoot());
     cVector3d at(0.0f, 0.0f, 0.0f);

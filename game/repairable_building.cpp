@@ -40,7 +40,7 @@ cRepairableBuilding::cRepairableBuilding(const std::string& name, cGameObject* l
     repairPopup->alignment = cHintPopup::kAlignMinY;
     repairPopup->flipEnabled = false;
 
-    sign = new cGameObject("repair", this);
+    sign = cGameObject::CreateHolder("repair", this);
     cResourceRef<cSceneResource> scene("repair");
     if (!scene || !scene->GetRoot() || !sign->CreateChildren(scene->GetRoot()))
         ZT_LOG(1, "No repair sign scene \"repair\": building \"%s\" breaks without a sign", name.c_str());

@@ -27,10 +27,10 @@ constexpr size_t kCacheLine = 64;
 // object it steps past, as that one's walk-ahead. Per thread and per walk (emptied when the outermost update
 // ends), and an object that goes leaves it, so that no hint is ever written to a deleted object.
 constexpr size_t kWalkAhead = 6;
-// Hints pay only where a walk's objects no longer fit in the caches (a few thousand objects: 500 walkers
-// walk a fifth slower with them, a big level's frame a third faster): a walk uses them when the last walk
-// from the same object stepped more objects than this.
-constexpr uint32_t kHintedWalkSteps = 4096;
+// Hints pay only where a walk's objects no longer fit in the caches (500 walkers walk a fifth slower with
+// them; Palm Cove tiled 4 x 4 steps some 2,300 objects a frame, still ones passed by, and its frame is about
+// a tenth faster): a walk uses them when the last walk from the same object stepped more objects than this.
+constexpr uint32_t kHintedWalkSteps = 1024;
 struct sWalkRing {
     cGameObject* steps[kWalkAhead] = {};
     size_t at = 0;
@@ -112,7 +112,7 @@ void cGameObjectNode::DeleteChildren() {
         // A child whose destructor could not unlink it (it must) would otherwise loop forever.
         if (!children.empty() && children.back() == last) {
             children.pop_back();
-            childFlags.pop_back();
+            EraseChildFlags(childFlags.size() - 1);
         }
     }
 }
@@ -171,7 +171,7 @@ void cGameObjectNode::SetParent(cGameObject* newParent, bool keepWorld) {
         std::vector<cGameObject*>& siblings = parent->node->children;
         auto it = std::find(siblings.rbegin(), siblings.rend(), owner);
         if (it != siblings.rend()) {
-            parent->node->childFlags.EraseAt(static_cast<size_t>(std::next(it).base() - siblings.begin()));
+            parent->node->EraseChildFlags(static_cast<size_t>(std::next(it).base() - siblings.begin()));
             siblings.erase(std::next(it).base());
             parent->node->listUnchanged = 0;
             parent->OnDrawChanged();
@@ -187,12 +187,10 @@ void cGameObjectNode::SetParent(cGameObject* newParent, bool keepWorld) {
         if (target->inputChildrenValid)
             target->inputChildren.push_back(owner);
         target->children.push_back(owner);
-        target->childFlags.push_back(static_cast<uint8_t>(
+        newParent->hasParts = 1;
+        target->AppendChildFlags(static_cast<uint8_t>(
             (owner->properties.visible ? kChildShown : 0) | (owner->deletePending ? kChildDeleting : 0) |
             (owner->IsIdle() ? kChildIdle : 0) | (owner->updateLine << kChildUpdateLineShift)));
-        newParent->hasParts = 1;
-        if (newParent->updateIdle)
-            newParent->NoteIdle();
         newParent->OnDrawChanged();
         transform.parent = &newParent->transform;
     }
@@ -229,13 +227,37 @@ uint8_t* cGameObjectNode::FlagByteOf(const cGameObject* child) {
 
 void cGameObjectNode::SetChildFlag(const cGameObject* child, uint8_t flag, bool on) {
     if (uint8_t* byte = FlagByteOf(child))
-        *byte = static_cast<uint8_t>(on ? *byte | flag : *byte & ~flag);
+        WriteChildFlags(*byte, static_cast<uint8_t>(on ? *byte | flag : *byte & ~flag));
 }
 
 void cGameObjectNode::SetChildUpdateLine(const cGameObject* child, uint8_t line) {
     constexpr uint8_t kFlags = (1u << kChildUpdateLineShift) - 1;
     if (uint8_t* byte = FlagByteOf(child))
         *byte = static_cast<uint8_t>((*byte & kFlags) | line << kChildUpdateLineShift);
+}
+
+void cGameObjectNode::AppendChildFlags(uint8_t flags) {
+    childFlags.push_back(flags);
+    if (StepsChild(flags) && steppedChildren++ == 0 && owner->updateIdle)
+        owner->NoteIdle();
+}
+
+void cGameObjectNode::EraseChildFlags(size_t at) {
+    const bool stepped = StepsChild(childFlags[at]);
+    childFlags.EraseAt(at);
+    if (stepped && --steppedChildren == 0 && owner->updateIdle)
+        owner->NoteIdle();
+}
+
+void cGameObjectNode::WriteChildFlags(uint8_t& byte, uint8_t flags) {
+    const bool was = StepsChild(byte), is = StepsChild(flags);
+    byte = flags;
+    if (was == is)
+        return;
+    // The owner's idleness may follow the first stepped child and the last, and its parent's with it. Only
+    // an idle type's can: the others' bytes say not idle all along.
+    if ((is ? steppedChildren++ == 0 : --steppedChildren == 0) && owner->updateIdle)
+        owner->NoteIdle();
 }
 
 void cGameObjectNode::MoveChild(cGameObject* child, bool toFront) {
@@ -659,7 +681,7 @@ void cGameObject::UpdateParts(float dt) {
             cGameObject* child = list[i];
             // Out of the list first, so its unlinking finds nothing and leaves the walk going.
             children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
-            flags.EraseAt(i);
+            own->EraseChildFlags(i);
             own->ForgetInputChild(child);
             OnDrawChanged();
             delete child;
@@ -955,14 +977,38 @@ void cGameObject::SetVisual(cObjectVisual* newVisual) {
     delete visual;
     visual = newVisual;
     OnDrawChanged();
-    if (newVisual) {
+    if (newVisual)
         hasParts = 1;
-        if (updateIdle)
-            NoteIdle();
-    }
+    visualAsleep = newVisual && newVisual->Sleeps();
+    if (updateIdle)
+        NoteIdle();
+}
+
+bool cGameObject::IsIdle() const {
+    return updateIdle && !justShown && !(hasMotionPlayer & cMotionPlayer::kPlayingBit) && (!visual || visualAsleep) &&
+           node->steppedChildren == 0;
 }
 
 void cGameObject::NoteIdle() {
     if (cGameObject* parent = node->parent)
         parent->node->SetChildFlag(this, cGameObjectNode::kChildIdle, IsIdle());
+}
+
+void cGameObject::OnVisualSleepChanged() {
+    const bool asleep = visual && visual->Sleeps();
+    if (asleep == visualAsleep)
+        return;
+    visualAsleep = asleep;
+    if (updateIdle)
+        NoteIdle();
+}
+
+void cGameObject::SetMotionPlaying(bool on) {
+    const uint8_t flags = on ? hasMotionPlayer | cMotionPlayer::kPlayingBit
+                             : hasMotionPlayer & static_cast<uint8_t>(~cMotionPlayer::kPlayingBit);
+    if (flags == hasMotionPlayer)
+        return;
+    hasMotionPlayer = flags;
+    if (updateIdle)
+        NoteIdle();
 }

@@ -166,6 +166,17 @@ public:
     void SetChildUpdateLine(const cGameObject* child, uint8_t line);
     // The child's byte; null when it is not a child here.
     uint8_t* FlagByteOf(const cGameObject* child);
+    // Every byte is written through these, so that the count of children the update walk must step stays
+    // true: a byte appended for a new last child, one taken out, one written in place.
+    void AppendChildFlags(uint8_t flags);
+    void EraseChildFlags(size_t at);
+    void WriteChildFlags(uint8_t& byte, uint8_t flags);
+    // A child the update walk steps (shown and not idle) or deletes.
+    static bool StepsChild(uint8_t flags) {
+        return (flags & (kChildShown | kChildIdle)) == kChildShown || (flags & kChildDeleting);
+    }
+    // How many children that is: while none, the owner's walk of its children would do nothing.
+    uint32_t steppedChildren = 0;
 
     // What the owner's draw collection appended at its last walk, kept when that walk met only the base
     // collection (no camera, light, clip or render target below): the parent's walk appends these instead of
@@ -293,20 +304,35 @@ public:
                 NoteIdle();
         }
     }
-    // For a type whose own update does nothing while `on` holds (its base update aside): while the object
-    // also has no parts and is not just shown, its update would change nothing, and its parent's update walk
-    // passes it by without a visit. The type tells every change; the base keeps the rest.
+    // For a type whose own update does nothing while `on` holds (its base update aside): while its parts also
+    // have nothing to step and it is not just shown (IsIdle), its update would change nothing, and its
+    // parent's update walk passes it by without a visit. The type tells every change; the base keeps the rest.
+    // The plain, geometry and text objects the factory makes are idle types from the start: most of a level
+    // is their still models and labels.
     void SetUpdateIdle(bool on) {
         if (on != static_cast<bool>(updateIdle)) {
             updateIdle = on;
             NoteIdle();
         }
     }
-    // Whether the update has nothing to do here: the type says so, and there are no parts, nor a just shown
-    // flag, to step.
-    bool IsIdle() const { return updateIdle && !hasParts && !justShown; }
-    // The parent's copy of that follows (after any change of those three).
+    // A plain object that holds others (the "object" type, and the holders the game fills from scenes): its
+    // update is the base one, so it is an idle type and its parent's walk passes it by while what it holds has
+    // nothing to step.
+    static cGameObject* CreateHolder(const std::string& name, cGameObject* parent) {
+        cGameObject* holder = new cGameObject(name, parent);
+        holder->SetUpdateIdle(true);
+        return holder;
+    }
+    // Whether the update has nothing to do here: the type says so, there is no just shown flag to clear, and
+    // no part has anything to step: the visual (if any) sleeps, the motion player (if any) does not play, and
+    // no child is stepped (each hidden or idle itself, and none waits for deletion).
+    bool IsIdle() const;
+    // The parent's copy of that follows (after any change of those).
     void NoteIdle();
+    // The visual tells of a change of what it sleeps (cObjectVisual::Sleeps).
+    void OnVisualSleepChanged();
+    // The motion player tells when it starts or stops playing.
+    void SetMotionPlaying(bool on);
     // Inline, so that a type's update that starts with this one spares the call for an object that never had
     // a visual, a motion player or children, as walkers in the open are.
     virtual void Update(float dt) {
@@ -445,6 +471,8 @@ private:
     // The line SetUpdateLine named, in 64 bytes from the object's start; 0 for none. Copied into the parent's
     // flag byte for the child.
     uint8_t updateLine = 0;
+    // What the visual said at its last word: its update would change nothing (see IsIdle).
+    bool visualAsleep = false;
     // Update's steps for the visual, the motion player and the children.
     void UpdateParts(float dt);
     // The update walk's step onto a child: the prefetch of what comes a few steps on, and the hint for next

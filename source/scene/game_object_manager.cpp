@@ -34,8 +34,11 @@ std::atomic<bool> cGameObjectManager::s_exists{false};
 
 namespace {
 
-cGameObject* CreatePlainObject(const std::string& name, cGameObject* parent) {
-    return new cGameObject(name, parent);
+// The geometry and text types' update is the base one: idle while their parts have nothing to step.
+template <class T> cGameObject* CreateIdleType(const std::string& name, cGameObject* parent) {
+    T* object = new T(name, parent);
+    object->SetUpdateIdle(true);
+    return object;
 }
 
 // Farther first; a z that is not a number counts as nearest, so the order stays a strict weak order.
@@ -137,11 +140,11 @@ void cGameObjectManager::RegisterBuiltInTypes() {
     cGraphics::Instance();
     // In the order of the built-in table; each type not listed here registers itself in its place
     // when it is built ("geometry" after "object", and so on).
-    factory.Register("object", &CreatePlainObject);
-    factory.Register("geometry", &cGeometryObject::Create);
+    factory.Register("object", &cGameObject::CreateHolder);
+    factory.Register("geometry", &CreateIdleType<cGeometryObject>);
     factory.Register("camera", &cCameraObject::Create);
     factory.Register("button", &cButtonObject::Create);
-    factory.Register("text", &cTextObject::Create);
+    factory.Register("text", &CreateIdleType<cTextObject>);
     factory.Register("flash", &cFlashObject::Create);
     factory.Register("slider", &cSliderObject::Create);
     factory.Register("checkbox", &cCheckboxObject::Create);

@@ -170,4 +170,5 @@ void cModelVisual::SetModel(const std::string& modelName) {
     if (cGraphics::s_shadersAvailable)
         m_instance.SetResource("default");
     UpdateOwnerBounds();
+    NoteSleep();
 }

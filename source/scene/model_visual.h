@@ -73,6 +73,8 @@ public:
     // Binds the named model (a name of no model leaves none: nothing drawn, nothing hit), draws it through
     // the "default" effect when the device has shaders, and gives the owner the model's box.
     void SetModel(const std::string& modelName) override;
+    // A model without animation never changes in its update; only a new model brings an animator.
+    bool Sleeps() const override { return !GetAnimator(); }
 
     // "true" or "linear" -> linear, "anisotropic" -> anisotropic, anything else the default.
     void SetFilter(std::string& text);

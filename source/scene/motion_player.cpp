@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "source/quaternion.h"
+#include "source/scene/game_object.h"
 #include "source/scene/transform.h"
 
 namespace {
@@ -38,6 +39,12 @@ void cMotionPlayer::AddClips(const std::vector<sMotionClip>& list) {
         entry.length = clip.length;
         entry.loop = clip.loop;
     }
+}
+
+void cMotionPlayer::SetPlaying(bool on) {
+    playing = on;
+    if (flagOwner)
+        flagOwner->SetMotionPlaying(on);
 }
 
 void cMotionPlayer::Play(const std::string& clipName) {

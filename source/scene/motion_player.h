@@ -11,6 +11,7 @@
 #include "source/scene/motion_resource.h"
 #include "source/scene/object_desc.h"
 
+class cGameObject;
 class cTransform;
 
 class cMotionPlayer {
@@ -56,11 +57,12 @@ public:
 
     // Changed only through SetPlaying. First, beside the table pointer, for the readers that come here.
     uint8_t playing = 0;
-    // A byte of the owner's that holds kPlayingBit exactly while this player plays (null for none): every
+    // The object whose flag byte holds kPlayingBit exactly while this player plays (null for none): every
     // frame's update walk asks each object with a player whether it plays, most do not, and the answer is
-    // then on the object's first line, which the walk has at hand, instead of on this player's.
+    // then on the object's first line, which the walk has at hand, instead of on this player's. The object
+    // learns each start and stop (cGameObject::SetMotionPlaying), as its idleness follows them.
     static constexpr uint8_t kPlayingBit = 2;
-    uint8_t* playingFlag = nullptr;
+    cGameObject* flagOwner = nullptr;
     std::map<std::string, sClip> clips;
     cResourceRef<cMotionResource> resource;
     cTransform* target;
@@ -79,12 +81,7 @@ public:
     float time = 0.0f;
 
 private:
-    void SetPlaying(bool on) {
-        playing = on;
-        if (playingFlag)
-            *playingFlag =
-                static_cast<uint8_t>(on ? (*playingFlag | kPlayingBit) : (*playingFlag & ~kPlayingBit));
-    }
+    void SetPlaying(bool on);
     // The keys of the resource; null when it has none to read (no resource, no data, or no key times).
     const sMotionData* Keys() const;
     void ApplyPose(float fraction);

@@ -45,7 +45,7 @@ void cObjectMotions::SetMotion(const std::string& motionName) {
     player = created;
     owner->hasParts = 1;
     owner->hasMotionPlayer = 1;
-    created->playingFlag = &owner->hasMotionPlayer;
+    created->flagOwner = owner;
     if (owner->updateIdle)
         owner->NoteIdle();
 }

@@ -49,6 +49,9 @@ public:
     virtual void SetAnimationSpeed(const std::string& name, float value) = 0;
     virtual void SetTextureOffset(float u, float v) = 0;
     virtual void CompleteDeferredSetup() {}
+    // Whether Update would change nothing, now and until the visual says otherwise (NoteSleep): the owner's
+    // update may then pass it by. A visual that answers true tells each change of its answer.
+    virtual bool Sleeps() const { return false; }
 
     // Lines the last draw read beyond the visual itself (a model's materials and their lists of textures),
     // each in memory of its own: the draw pass asks for them a little before this visual's turn, as a big
@@ -58,6 +61,10 @@ public:
     const void* drawLines[kDrawLines] = {};
     std::string name;
     cGameObject* owner;
+
+protected:
+    // What Sleeps answers may have changed: the owner learns it when this is its visual.
+    void NoteSleep();
 };
 
 // A visual whose every slot answers the default: no animation (times 0, questions false, its own name as

@@ -14,7 +14,9 @@
 cTextVisual::cTextVisual(cGameObject* owner) : cDefaultVisual(owner) {
     if (cGraphics* graphics = cGraphics::Peek())
         SetBox(graphics->GetViewportBox());
-    owner->properties.BindBool("appear_text", &m_appearText);
+    // Through the visual, which sleeps while its text does not appear glyph by glyph.
+    owner->properties.BindBoolAccessor("appear_text", MemberDelegate(this, &cTextVisual::GetAppearTextValue),
+                                       MemberDelegate(this, &cTextVisual::SetAppearTextValue));
     owner->properties.BindBool("anim_text", &m_animText);
     const cDelegateHolder<bool&> none = MemberDelegate(this, &cTextVisual::GetNothing);
     owner->properties.BindBoolAccessor("anim_restart", none, MemberDelegate(this, &cTextVisual::RestartAppearValue));
@@ -141,8 +143,10 @@ void cTextVisual::Update(float dt) {
     if (m_appearTimer < 0.0f) {
         m_appearTimer = kAppearStep;
         m_shownCount += 2;
-        if (m_shownCount >= static_cast<int32_t>(m_layout.vertexCount))
+        if (m_shownCount >= static_cast<int32_t>(m_layout.vertexCount)) {
             m_appearText = false;
+            NoteSleep();
+        }
     }
 }
 

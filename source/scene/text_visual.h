@@ -43,6 +43,8 @@ public:
     // Only with animText, or for a step of no time; advances the typewriter two vertices a step.
     void Update(float dt) override;
     bool IsAnimationPlaying() override;
+    // Only appearing text changes in an update.
+    bool Sleeps() const override { return !m_appearText; }
     // Nothing without laid-out glyphs.
     void Draw() override;
     // The box becomes the named model's (a name of no model keeps the box, with a log line).
@@ -70,6 +72,11 @@ private:
     void RestartAppearValue(bool& value);
     void SetShortTextValue(bool& value) { SetShortText(value); }
     void GetNothing(bool&) {}
+    void GetAppearTextValue(bool& on) { on = m_appearText; }
+    void SetAppearTextValue(bool& on) {
+        m_appearText = on;
+        NoteSleep();
+    }
     void SetAlignmentText(std::string& code);
     void GetAlignmentText(std::string& code) { code = m_alignmentCode; }
     void SetTextIdText(std::string& key);

@@ -30,7 +30,7 @@ cCardsGame::cCardsGame(const std::string& sceneName, cScriptInterface* script, c
                    card->name.c_str());
             continue;
         }
-        cGameObject* effect = new cGameObject("sfx", card);
+        cGameObject* effect = cGameObject::CreateHolder("sfx", card);
         if (effectScene)
             effect->CreateChildren(effectScene->GetRoot());
         cards.push_back(card);

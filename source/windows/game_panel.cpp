@@ -82,7 +82,7 @@ void cGoals::Init(cGamePanel* owner) {
 
 void cGoals::AddPanelRow(cGameObject* rowObject) {
     panelRowObjects.push_back(rowObject);
-    cGameObject* goals = new cGameObject("goals", rowObject);
+    cGameObject* goals = cGameObject::CreateHolder("goals", rowObject);
     cResourceRef<cSceneResource> scene("goals");
     if (scene)
         goals->CreateChildren(scene->GetRoot());

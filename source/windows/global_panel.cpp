@@ -52,7 +52,7 @@ cGlobalPanel::cGlobalPanel(const std::string& name, cGameObject* parent) : cGame
             slots->node->FindNumberedChildren(characterSlots, "character_", 1);
     }
     if (line) {
-        cGameObject* chars = new cGameObject("chars", line);
+        cGameObject* chars = cGameObject::CreateHolder("chars", line);
         cResourceRef<cSceneResource> characters("characters");
         if (characters)
             chars->CreateChildren(characters->GetRoot());

@@ -77,7 +77,7 @@ cIspyGame::cIspyGame(const std::string& sceneName, cScriptInterface* script, con
             continue;
         }
         slot.savedItemMatrix = slot.item->transform.local;
-        slot.effect = new cGameObject("effect", this);
+        slot.effect = cGameObject::CreateHolder("effect", this);
         if (effectScene)
             slot.effect->CreateChildren(effectScene->GetRoot());
         slots.push_back(slot);

@@ -52,7 +52,7 @@ cLevelMap::cLevelMap(const std::string& name, cGameObject* parent) : cGameWindow
     for (cGameObject* location : locations) {
         location->SetEventHandler("on_click", MemberDelegate(this, &cLevelMap::OnLocationClick));
         for (const char* part : {"cup", "level_sfx"}) {
-            cGameObject* child = new cGameObject(part == std::string("cup") ? "cups" : "sfx", location);
+            cGameObject* child = cGameObject::CreateHolder(part == std::string("cup") ? "cups" : "sfx", location);
             cResourceRef<cSceneResource> partScene(part);
             if (partScene)
                 child->CreateChildren(partScene->GetRoot());

@@ -35,7 +35,7 @@ void cPlacementControl::Setup(cGameObject* owner) {
     m_owner = owner;
     if (holder)
         return;
-    holder = new cGameObject("buildings", owner);
+    holder = cGameObject::CreateHolder("buildings", owner);
     cResourceRef<cSceneResource> scene("buildings");
     if (scene)
         holder->CreateChildren(scene->GetRoot());

@@ -35,7 +35,7 @@ bool Unbought(const cGameState& state, const std::string& name) {
 
 // A plain child holding the children of the scene of that name.
 cGameObject* AddFromScene(cGameObject* parent, const std::string& childName, const std::string& sceneName) {
-    cGameObject* child = new cGameObject(childName, parent);
+    cGameObject* child = cGameObject::CreateHolder(childName, parent);
     cResourceRef<cSceneResource> scene(sceneName);
     if (scene)
         child->CreateChildren(scene->GetRoot());

@@ -627,6 +627,75 @@ TEST_F(DrawCollectionTest, AnIdleObjectIsUpdatedOnlyWhileItHasSomethingToDo) {
     EXPECT_EQ(Names(parent->GetChildren()), (Strings{"idle", "moved"}));
 }
 
+// Holders whose parts have nothing to step are passed by, level upon level; whatever gives a part something
+// to do again (its visual waking, a child shown, a child waiting for deletion) reaches it at the next frame,
+// through every holder above it, and a part that sleeps again is passed by again.
+TEST_F(DrawCollectionTest, StillHoldersArePassedByUntilAPartBelowHasSomethingToDo) {
+    struct sSleepyVisual : cRecordingVisual {
+        using cRecordingVisual::cRecordingVisual;
+        bool Sleeps() const override { return asleep; }
+        void Wake(bool on) {
+            asleep = !on;
+            NoteSleep();
+        }
+        bool asleep = true;
+    };
+    cGameObject root("root", nullptr);
+    cGameObject* outer = cGameObject::CreateHolder("outer", &root);
+    cGameObject* inner = cGameObject::CreateHolder("inner", outer);
+    cGameObject* lamp = cGameObject::CreateHolder("lamp", inner);
+    auto* light = new sSleepyVisual(lamp, &visuals);
+    lamp->SetVisual(light);
+    cProbe* probe = Probe("probe", inner);
+    probe->properties.visible = false;
+    auto frame = [&] {
+        visuals.updates.clear();
+        log.clear();
+        root.Update(0.1f);
+        Strings stepped = visuals.updates;
+        stepped.insert(stepped.end(), log.begin(), log.end());
+        return stepped;
+    };
+    EXPECT_EQ(frame(), Strings{});
+
+    light->Wake(true);
+    EXPECT_EQ(frame(), Strings{"lamp"});
+    EXPECT_EQ(frame(), Strings{"lamp"});
+    light->Wake(false);
+    EXPECT_EQ(frame(), Strings{});
+
+    probe->SetVisible(true);
+    EXPECT_EQ(frame(), Strings{"update:probe"});
+    light->Wake(true);
+    EXPECT_EQ(frame(), (Strings{"lamp", "update:probe"}));
+    probe->SetVisible(false);
+    light->Wake(false);
+    EXPECT_EQ(frame(), Strings{});
+
+    // A visual that sleeps from the start, and one that does not, as they are installed.
+    auto* awake = new sSleepyVisual(lamp, &visuals);
+    awake->asleep = false;
+    lamp->SetVisual(awake);
+    EXPECT_EQ(frame(), Strings{"lamp"});
+    lamp->SetVisual(new sSleepyVisual(lamp, &visuals));
+    EXPECT_EQ(frame(), Strings{});
+
+    // Hidden, and still deleted at the next frame.
+    probe->DeleteLater();
+    frame();
+    EXPECT_EQ(Names(inner->GetChildren()), Strings{"lamp"});
+
+    // A holder moved under a still one brings its busy part along; the one it left is still again.
+    cGameObject* busy = cGameObject::CreateHolder("busy", &root);
+    Probe("worker", busy);
+    EXPECT_EQ(frame(), Strings{"update:worker"});
+    busy->node->SetParent(inner, false);
+    EXPECT_EQ(frame(), Strings{"update:worker"});
+    busy->node->SetParent(&root, false);
+    delete busy;
+    EXPECT_EQ(frame(), Strings{});
+}
+
 TEST_F(DrawCollectionTest, ChildrenWhoseUpdateReadsFarMembersFirstAreUpdatedAsAnyOtherThroughEveryChange) {
     // The parent's walk keeps the line such a child's update reads first in the child's flag byte: each
     // change of the list or of a flag must leave the walk's choices (shown, idle, waiting for deletion) as

@@ -259,6 +259,24 @@ TEST_F(ModelVisualsTest, AStoppedMorphShowsItsPoseAgainAfterADeviceReset) {
     EXPECT_FLOAT_EQ(object->modelVisual->GetAnimationTime(), time) << "without advancing";
 }
 
+// The factory's geometry is a still object while its model has no animation: given an animated model in a
+// still holder, its animation plays in the frames.
+TEST_F(ModelVisualsTest, AStillGeometryGivenAnAnimatedModelAnimatesInTheFrames) {
+    ASSERT_NO_FATAL_FAILURE(StartScene(false));
+    cGameObject* holder = cGameObject::CreateHolder("holder", manager->GetRoot());
+    cGameObject* object =
+        manager->factory.Create(manager->factory.GetIndex("geometry"), "thing", holder);
+    ASSERT_NE(object, nullptr);
+    object->SetModel("flat");
+    manager->Update(0.25f);
+    object->SetModel("morph");
+    object->visual->PlayAnimation("grow");
+    manager->Update(0.25f);
+    EXPECT_FLOAT_EQ(object->visual->GetAnimationTime(), 0.25f);
+    manager->Update(0.25f);
+    EXPECT_FLOAT_EQ(object->visual->GetAnimationTime(), 0.5f);
+}
+
 TEST_F(ModelVisualsTest, RenderTargetQuadSpansExactlyTheScreen) {
     ASSERT_NO_FATAL_FAILURE(StartScene(false));
     cRenderTargetObject* object =

@@ -226,6 +226,28 @@ TEST_F(MotionTest, ALoopWrapsItsTimeAndRestartsItsKeyCursor) {
     EXPECT_TRUE(object->motions->IsMotionPlaying());
 }
 
+// A still object in still holders is passed by in the frames: a clip started on it plays in them all the same,
+// to its end, and again when started again.
+TEST_F(MotionTest, AClipStartedOnAStillObjectInStillHoldersPlaysInTheFrames) {
+    AddMotion("ruler", MotionBytes(FrameRuler({0, 10})));
+    cGameObject* holder = cGameObject::CreateHolder("holder", manager->GetRoot());
+    cGameObject* object = Moving("ruler", {Clip("go", 0, 10, 1, false)}, cGameObject::CreateHolder("inner", holder));
+    object->SetUpdateIdle(true);
+    manager->Update(0.5f);
+    EXPECT_NEAR(X(object), 0, 1e-3f);
+
+    object->motions->PlayMotion("go");
+    manager->Update(0.5f);
+    EXPECT_NEAR(X(object), 5, 1e-3f);
+    manager->Update(0.75f);
+    EXPECT_NEAR(X(object), 10, 1e-3f);
+    EXPECT_FALSE(object->motions->IsMotionPlaying());
+
+    object->motions->PlayMotion("go");
+    manager->Update(0.25f);
+    EXPECT_NEAR(X(object), 2.5f, 1e-3f);
+}
+
 TEST_F(MotionTest, PlayLeavesARunningLoopAloneAndRestartsAClipThatDoesNotLoop) {
     AddMotion("ruler", MotionBytes(FrameRuler({0, 10})));
     cGameObject* looped = Moving("ruler", {Clip("working", 0, 10, 1, true)});

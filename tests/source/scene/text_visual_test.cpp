@@ -172,6 +172,29 @@ TEST_F(TextVisualTest, TypewriterStepsTwoVerticesAboutEveryTwentiethOfASecond) {
     EXPECT_EQ(visual->GetShownCount(), 2);
 }
 
+// A label that does not type sleeps, and the frames pass it and its holder by: told to appear, it types in
+// them to its end, and again when told again.
+TEST_F(TextVisualTest, AStillLabelInAStillHolderTypesInTheFramesWhenItsTextAppears) {
+    cGameObject* holder = cGameObject::CreateHolder("holder", manager->GetRoot());
+    cGameObject* label = cGameObject::CreateHolder("typed", holder);
+    auto* typed = new cTextVisual(label);
+    label->SetVisual(typed);
+    label->properties.SetProperty("anim_text", "true");
+    typed->SetFontId(3);
+    typed->SetText(u"abcdefg");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        manager->Update(0.051f);
+        label->properties.SetProperty("appear_text", "true");
+        label->properties.SetProperty("anim_restart", "true");
+        EXPECT_EQ(typed->GetShownCount(), 0);
+        for (int frame = 0; frame < 40 && label->properties.GetProperty("appear_text") == "true"; ++frame)
+            manager->Update(0.051f);
+        EXPECT_EQ(typed->GetShownCount(), 28);
+        EXPECT_EQ(label->properties.GetProperty("appear_text"), "false");
+    }
+}
+
 TEST_F(TextVisualTest, DrawsAtTheBoxCornerInTheOwnersColour) {
     visual->SetFontId(3);
     visual->SetAlignment("rt");
