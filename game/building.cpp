@@ -59,7 +59,7 @@ void ShowBuyAction(cBuilding* building, const tObjectHandler& buy) {
     if (!page->IsCurrent(building))
         return;
     const cGameState* game = cGameState::GetCurrent();
-    const bool onSale = building->offerSign && building->offerSign->properties.visible;
+    const bool onSale = building->offerSignShown;
     if (onSale)
         page->SetButton("buy", true, game && building->offerPrice <= game->money);
     page->UpdatePage();
@@ -228,7 +228,7 @@ void cBuilding::BindChildren() {
     costLabel = node->FindChild("cost");
     offerSign = node->FindChildByPath("parent/sales");
     if (offerSign) {
-        offerSign->SetVisible(false);
+        ShowOfferSign(false);
         buyButton = offerSign->node->FindChild("buy");
         // Without a "buy" child the offer can still be taken from the action page.
         if (buyButton) {
@@ -351,7 +351,7 @@ int32_t cBuilding::GetCost() const {
 }
 
 bool cBuilding::IsAvailable() const {
-    return !owned && (!offerSign || !offerSign->properties.visible);
+    return !owned && !offerSignShown;
 }
 
 void cBuilding::CallScript(const char* function) {
@@ -371,8 +371,7 @@ void cBuilding::PutForSale(float duration) {
     if (low != high && offerPrice > 100)
         offerPrice -= offerPrice % 100;
     offerExpired = false;
-    if (offerSign)
-        offerSign->SetVisible(true);
+    ShowOfferSign(true);
     if (costLabel) {
         costLabel->SetVisible(true);
         costLabel->properties.SetProperty("text", std::to_string(offerPrice));
@@ -388,6 +387,12 @@ void cBuilding::UpdateBuyButton() {
     buyButton->properties.SetEnabled(game && offerPrice <= game->money);
 }
 
+void cBuilding::ShowOfferSign(bool on) {
+    if (offerSign)
+        offerSign->SetVisible(on);
+    offerSignShown = offerSign && on;
+}
+
 void cBuilding::OnBuyClicked(cGameObject* /*sender*/) {
     Buy();
 }
@@ -395,7 +400,7 @@ void cBuilding::OnBuyClicked(cGameObject* /*sender*/) {
 bool cBuilding::Buy() {
     cGameState* game = cGameState::GetCurrent();
     // Only a live offer, and only what the player can pay.
-    if (owned || !offerSign || !offerSign->properties.visible || !game || offerPrice > game->money)
+    if (owned || !offerSignShown || !game || offerPrice > game->money)
         return false;
     BindOwnedActions(this);
     if (cGameLevel* owner = Level())
@@ -404,7 +409,7 @@ bool cBuilding::Buy() {
     PlayClip(this, "buy");
     if (costLabel)
         costLabel->SetVisible(false);
-    offerSign->SetVisible(false);
+    ShowOfferSign(false);
     ChangeMoney(-offerPrice);
     if (g_selected == this)
         ClearSelection();
@@ -438,7 +443,11 @@ void cBuilding::Update(float dt) {
         return;
     // Nothing hints while the player places, demolishes or paints.
     const cGamePanel* panel = cGameLevel::Panel();
-    hints->SetEnabled(!panel || panel->placement.mode == cPlacementControl::kNone);
+    const bool hinting = !panel || panel->placement.mode == cPlacementControl::kNone;
+    if (hinting != hintsOn) {
+        hintsOn = hinting;
+        hints->SetEnabled(hinting);
+    }
     if (g_selected == this && progress && pendingCommand.empty())
         ClearSelection();
     else if (g_selected == this && progress)
@@ -449,14 +458,14 @@ void cBuilding::Update(float dt) {
     } else if (g_selected == this) {
         ShowBuyAction(this, m_buyHandler);
     }
-    if (offerSign && offerSign->properties.visible) {
+    if (offerSignShown) {
         UpdateBuyButton();
         offerTime -= dt;
         offerPopup->SetCost(offerPrice);
         if (offerTime < 0.0f) {
             supportHints->SetEnabled(false);
             offerExpired = true;
-            offerSign->SetVisible(false);
+            ShowOfferSign(false);
             if (costLabel)
                 costLabel->SetVisible(false);
             // The price goes with the sign it stood over.

@@ -26,8 +26,7 @@ bool cGroundPlot::Buy() {
     if (GetSelected() == this)
         ClearSelection();
     cGamePanel::OnPlayerAction();
-    if (offerSign)
-        offerSign->SetVisible(false);
+    ShowOfferSign(false);
     if (costLabel)
         costLabel->SetVisible(false);
     return true;

@@ -197,6 +197,12 @@ public:
     cGameObject* costLabel = nullptr;
     cResourceRef<cSoundResource> clickSound;
     float offerTime = 0.0f;
+    // The sign is shown (an offer runs), as ShowOfferSign last left it: each frame's update asks here, not the
+    // sign, which lies far off in memory in a big level.
+    bool offerSignShown = false;
+    // What the update last told the hints (on while nothing is placed; 2 before the first): they are told
+    // again only when that changes, as nothing else switches them and asking them is one more far read.
+    uint8_t hintsOn = 2;
     int32_t minCost = 1000;
     int32_t maxCost = 10000;
     int32_t offerPrice = 0;
@@ -209,6 +215,10 @@ public:
     bool offerExpired = false;
     int32_t state = kWorking;
     std::vector<std::string> cellTypes;
+
+protected:
+    // Shows or hides the offer's sign (when there is one).
+    void ShowOfferSign(bool on);
 
 private:
     tObjectHandler m_buyHandler;

@@ -514,7 +514,8 @@ TEST_F(LevelInputTest, ABuildingOnSaleShowsOnlyBuyAndDeselectingReturnsToThePage
     ASSERT_NE(hut, nullptr);
     hut->offerSign = new cGameObject("sales", hut);
     hut->SetPlayerOwn(false);
-    hut->offerPrice = 400;
+    hut->minCost = hut->maxCost = 400;
+    hut->PutForSale(60.0f);
     panel->SelectPage(1);
     cBuildingButtons& page = panel->buildingButtons;
     struct sCase {
