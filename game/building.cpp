@@ -246,6 +246,7 @@ void cBuilding::BindChildren() {
     glow = node->FindChildByPath("parent/glow");
     if (glow)
         glow->SetVisible(false);
+    glowShown = false;
     // A building without a model has no ground box: its window would be placed at infinity.
     if (!groundBox.IsEmpty()) {
         const float ground[6] = {groundBox.min.x, groundBox.min.y, groundBox.min.z,
@@ -259,22 +260,23 @@ void cBuilding::PreInput() {
     hovered = false;
     if (!IsAnyMessageBoxUp())
         hovered = !demolished && HitTestVisual(GetLocalPickRay());
-    if (glow)
-        glow->SetVisible(false);
+    // The glow goes out here and HandleInput lights it again under the mouse; a step blocked by a dialog
+    // leaves it out.
+    ShowGlow(false);
 }
 
 bool cBuilding::HandleInput() {
-    if (glow)
-        glow->SetVisible(hovered);
+    ShowGlow(hovered);
     if (IsAnyMessageBoxUp())
         return false;
     const bool clicked = hovered && cClickableObject::GetLeftButton().pressed;
+    // Every branch below acts on a click only.
+    if (!clicked)
+        return false;
     if (state == kWorking && !progress && !(offerExpired && owned)) {
         // In demolish mode the level takes the click.
         const cGamePanel* panel = cGameLevel::Panel();
         if (panel && panel->placement.mode == cPlacementControl::kDemolish)
-            return false;
-        if (!clicked)
             return false;
         if (owned && clickSound && !IsBroken())
             cSoundPlayer::Instance()->Play(clickSound.Get(), false, false);
@@ -294,7 +296,7 @@ bool cBuilding::HandleInput() {
             ShowBuyAction(this, m_buyHandler);
             UpdateBuyButton();
         }
-    } else if (!pendingCommand.empty() && !demolished && clicked) {
+    } else if (!pendingCommand.empty() && !demolished) {
         Select();
     }
     return false;
@@ -385,6 +387,13 @@ void cBuilding::UpdateBuyButton() {
         return;
     const cGameState* game = cGameState::GetCurrent();
     buyButton->properties.SetEnabled(game && offerPrice <= game->money);
+}
+
+void cBuilding::ShowGlow(bool on) {
+    if (!glow || on == glowShown)
+        return;
+    glow->SetVisible(on);
+    glowShown = on;
 }
 
 void cBuilding::ShowOfferSign(bool on) {

@@ -58,11 +58,14 @@ public:
     // The job's progress run has ended.
     virtual void OnJobComplete() {}
 
+    // What every frame reads comes first, beside the first fields of the kinds of building, so that a frame
+    // of a big level finds them on one or two lines of each building: the type (its income), the job's bar,
+    // the ground box (the hotels' tests against a range).
     const cBuildingType* type = nullptr;
-    sCellRect footprint;
+    cGameObject* progress = nullptr;
     // The local box fitted to whole cells.
     cBoundingBox groundBox;
-    cGameObject* progress = nullptr;
+    sCellRect footprint;
     bool paused = false;
     bool progressRunning = false;
     // Game seconds the running job still lasts; the bar's clips end together with it.
@@ -179,6 +182,29 @@ public:
     // the page's current one: no "upgrade", "sell" and "remove" as offered, and the page shown.
     void ShowSellAndRemove();
 
+    // The flags every frame reads (its update, the input walk's hover test) first: they share a line with
+    // the map object's last fields.
+    // Owned by the player (else by an outside owner, who may offer it for sale).
+    bool owned = true;
+    bool demolished = false;
+    bool hovered = false;
+    // The glow is shown, as the input steps last left it: a frame without a hover leaves the glow, which lies
+    // far off in memory in a big level, alone.
+    bool glowShown = false;
+    // The sign is shown (an offer runs), as ShowOfferSign last left it: each frame's update asks here, not the
+    // sign.
+    bool offerSignShown = false;
+    // What the update last told the hints (on while nothing is placed; 2 before the first): they are told
+    // again only when that changes, as nothing else switches them and asking them is one more far read.
+    uint8_t hintsOn = 2;
+    bool offerExpired = false;
+    int32_t state = kWorking;
+    float offerTime = 0.0f;
+    int32_t offerPrice = 0;
+    int32_t minCost = 1000;
+    int32_t maxCost = 10000;
+    int32_t workersNeeded = -1;
+    int32_t workersArrived = -1;
     std::string jobSound;
     std::string pendingCommand;
     // The building's hover hints ("hints", 1.0 s): its information window and the offer price over the
@@ -196,29 +222,13 @@ public:
     cGameObject* buyButton = nullptr;
     cGameObject* costLabel = nullptr;
     cResourceRef<cSoundResource> clickSound;
-    float offerTime = 0.0f;
-    // The sign is shown (an offer runs), as ShowOfferSign last left it: each frame's update asks here, not the
-    // sign, which lies far off in memory in a big level.
-    bool offerSignShown = false;
-    // What the update last told the hints (on while nothing is placed; 2 before the first): they are told
-    // again only when that changes, as nothing else switches them and asking them is one more far read.
-    uint8_t hintsOn = 2;
-    int32_t minCost = 1000;
-    int32_t maxCost = 10000;
-    int32_t offerPrice = 0;
-    // Owned by the player (else by an outside owner, who may offer it for sale).
-    bool owned = true;
-    bool demolished = false;
-    bool hovered = false;
-    int32_t workersNeeded = -1;
-    int32_t workersArrived = -1;
-    bool offerExpired = false;
-    int32_t state = kWorking;
     std::vector<std::string> cellTypes;
 
 protected:
     // Shows or hides the offer's sign (when there is one).
     void ShowOfferSign(bool on);
+    // Shows or hides the hover glow (when there is one).
+    void ShowGlow(bool on);
 
 private:
     tObjectHandler m_buyHandler;

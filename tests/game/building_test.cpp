@@ -15,11 +15,13 @@
 #include "game/game_level.h"
 #include "game/level_event.h"
 #include "source/random.h"
+#include "source/scene/game_object_manager.h"
 #include "source/scene/object_handles.h"
 #include "source/string_utils.h"
 #include "source/windows/game_panel.h"
 #include "source/windows/hint_popup.h"
 #include "source/windows/in_game_options.h"
+#include "source/windows/message_box.h"
 #include "source/windows/popup_window.h"
 #include "tests/game/level_fixtures.h"
 #include "tests/source/directx/model_fixtures.h"
@@ -250,6 +252,67 @@ TEST_F(BuildingTest, AClickSelectsAWorkingBuildingOrOneWhoseJobCanBeCancelled) {
     delete hut;
     EXPECT_EQ(cBuilding::GetSelected(), nullptr);
     input.Button(0, false);
+}
+
+// The glow under the mouse, through the level's input walk: lit while the pointer's ray meets the building,
+// out once it leaves, while a dialog is up, and while a window elsewhere holds the input.
+TEST_F(BuildingTest, ABuildingGlowsOnlyWhileThePointerRestsOnItAndNothingHoldsTheInput) {
+    resources.AddModel("pad", model_fixtures::FieldModel(40.0f, 40.0f));
+    content.DeclareScene("buildings", "<geometry name=\"hut\" model=\"pad\"><object name=\"parent\">"
+                                      "<object name=\"glow\"/></object></geometry>");
+    content.DeclareScene("mb_ok", "<object name=\"window_profile_small\"><object name=\"text_title\"/>"
+                                  "<object name=\"text_window\"/><object name=\"ok\"/></object>");
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    CreateMessageBoxes();
+    cBuilding* hut = Make(level, "hut");
+    ASSERT_NE(hut, nullptr);
+    cGameObject* glow = hut->node->FindChildByPath("parent/glow");
+    ASSERT_NE(glow, nullptr);
+    EXPECT_FALSE(glow->properties.visible) << "out until the pointer comes";
+    Step();
+    const cMatrix& world = hut->transform.world;
+    const float x = world.m[3][0], y = world.m[3][1], z = world.m[3][2];
+    struct sCase {
+        const char* what;
+        float offset;
+        bool dialog;
+        bool blocked;
+        bool lit;
+    } cases[] = {
+        {"on it", 0.0f, false, false, true},
+        {"still on it", 10.0f, false, false, true},
+        {"off it", 100.0f, false, false, false},
+        {"back on it", 0.0f, false, false, true},
+        {"on it under a dialog", 0.0f, true, false, false},
+        {"on it again", 0.0f, false, false, true},
+        {"on it, the input held elsewhere", 0.0f, false, true, false},
+        {"on it once more", -10.0f, false, false, true},
+        {"off it again", -100.0f, false, false, false},
+    };
+    cGameObjectManager* scene = cGameObjectManager::Instance();
+    for (const sCase& c : cases) {
+        if (c.dialog)
+            ShowMessageBoxOk(u"Title", u"Message", tObjectHandler());
+        // Straight down through the building's ground, from the near plane to the far one.
+        scene->pickRayOrigin[0] = x + c.offset;
+        scene->pickRayOrigin[1] = y + c.offset;
+        scene->pickRayOrigin[2] = z - 1000.0f;
+        scene->pickRayDirection[0] = 0.0f;
+        scene->pickRayDirection[1] = 0.0f;
+        scene->pickRayDirection[2] = 2000.0f;
+        for (int frame = 0; frame < 2; ++frame)
+            level->ProcessInput(c.blocked);
+        EXPECT_EQ(glow->properties.visible, c.lit) << c.what;
+        if (!c.dialog)
+            continue;
+        // The box closes over a few frames.
+        CloseMessageBoxes();
+        for (int frame = 0; frame < 40 && IsAnyMessageBoxUp(); ++frame)
+            Step();
+        ASSERT_FALSE(IsAnyMessageBoxUp());
+    }
+    EXPECT_EQ(cBuilding::GetSelected(), nullptr) << "resting is not clicking";
 }
 
 // A building with a construction button, whose "fall" lasts as long as the test says.
