@@ -345,6 +345,50 @@ TEST_F(SceneManagerTest, ClearZClearsDepthWhereItsKeyPlacesIt) {
     EXPECT_EQ(seen, (Strings{"early:0", "late:1"}));
 }
 
+// Windows are drawn in the order they were shown, whatever their place in the tree, each on a depth buffer
+// cleared for it; what no window holds comes first, on the frame's own. A second frame, drawn from what the
+// first collected and kept, is the same.
+TEST_F(SceneManagerTest, EachWindowIsDrawnInTheOrderItWasShownOnAClearedDepthBuffer) {
+    // Each draw notes how many depth clears the device had recorded by then in the frame.
+    static Strings seen;
+    struct sClearCounter : cStateVisual {
+        using cStateVisual::cStateVisual;
+        void Draw() override {
+            int clears = 0;
+            for (const hl::sGpuRecord& record : hl::GetGpuRecords())
+                clears += record.call == hl::eGpuCall::Clear && record.args[0] == platform::kClearDepth &&
+                          record.z == 1.0f;
+            seen.push_back(owner->name + ":" + std::to_string(clears));
+        }
+    };
+    cGameObject* root = manager->GetRoot();
+    const auto drawn = [this](const char* name, cGameObject* parent, float z) {
+        cGameObject* object = new cGameObject(name, parent);
+        object->SetVisual(new sClearCounter(object, &draws));
+        object->transform.SetLocal(cMatrix().Translation(cVector3d(0, 0, z)));
+        return object;
+    };
+    // The stamps a window takes when it is shown: "later" was shown after "earlier" and stands before it.
+    cGameObject* later = new cGameObject("later", root);
+    later->showOrder = 2;
+    cGameObject* holder = new cGameObject("holder", later);
+    drawn("later_near", holder, 1.0f);
+    drawn("later_far", later, 5.0f);
+    cGameObject* earlier = new cGameObject("earlier", root);
+    earlier->showOrder = 1;
+    drawn("earlier_item", earlier, 0.0f);
+    drawn("ground", root, 9.0f);
+    for (int frame = 0; frame < 2; ++frame) {
+        seen.clear();
+        manager->Update(0.0f);
+        cGraphics::Instance()->BeginFrame();
+        hl::ClearGpuRecords();
+        manager->Render();
+        cGraphics::Instance()->EndFrame();
+        EXPECT_EQ(seen, (Strings{"ground:0", "earlier_item:1", "later_far:2", "later_near:2"})) << "frame " << frame;
+    }
+}
+
 TEST_F(SceneManagerTest, LightingFollowsReceiversOnlyWhenTheFrameStartsLit) {
     cGameObject* root = manager->GetRoot();
     cLightProbe* lamp = new cLightProbe("lamp", root);
