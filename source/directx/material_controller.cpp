@@ -27,29 +27,27 @@ void cMaterialController::Init(const sModelSubset& subset) {
                static_cast<unsigned>(stages), static_cast<unsigned>(kMaxStages));
         stages = kMaxStages;
     }
-    m_stageCount = static_cast<uint32_t>(stages);
-    for (size_t i = 0; i < kMaxStages; ++i) {
-        sStage& stage = m_stages[i];
-        stage.override = nullptr;
-        stage.resource.Reset();
-        const std::string name = i < stages ? ToLower(sFileRecord(subset.textures[i]).baseName) : std::string();
+    m_stageTextures.assign(stages, nullptr);
+    m_textures.clear();
+    m_textures.resize(stages);
+    for (size_t i = 0; i < stages; ++i) {
+        const std::string name = ToLower(sFileRecord(subset.textures[i]).baseName);
         if (!name.empty())
-            stage.resource.SetByName(name);
+            m_textures[i].SetByName(name);
     }
 }
 
 void cMaterialController::SetStageTexture(uint32_t stage, cTexture* texture) {
-    if (stage < m_stageCount)
-        m_stages[stage].override = texture;
+    if (stage < m_stageTextures.size())
+        m_stageTextures[stage] = texture;
 }
 
 cTexture* cMaterialController::GetStageTexture(uint32_t stage) const {
-    if (stage >= m_stageCount)
+    if (stage >= m_stageTextures.size())
         return nullptr;
-    const sStage& at = m_stages[stage];
-    if (at.override)
-        return at.override;
-    cTextureResource* resource = at.resource.Get();
+    if (m_stageTextures[stage])
+        return m_stageTextures[stage];
+    cTextureResource* resource = m_textures[stage].Get();
     return resource ? resource->GetTexture() : nullptr;
 }
 

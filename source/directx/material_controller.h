@@ -54,29 +54,27 @@ public:
     float GetOffsetU() const { return m_offsetU; }
     float GetOffsetV() const { return m_offsetV; }
     const std::vector<cMatrix>& GetMatrices() const { return m_matrices; }
-    uint32_t GetStageCount() const { return m_stageCount; }
+    uint32_t GetStageCount() const { return static_cast<uint32_t>(m_stageTextures.size()); }
     cTextureResource* GetTextureResource(uint32_t stage) const {
-        return stage < m_stageCount ? m_stages[stage].resource.Get() : nullptr;
+        return stage < m_textures.size() ? m_textures[stage].Get() : nullptr;
     }
+
+    // The storage of its lists that a draw reads, for a note of where to prefetch.
+    const void* GetTexturesData() const { return m_textures.data(); }
+    const void* GetStageTexturesData() const { return m_stageTextures.data(); }
 
 private:
     // The offset in picture units, on the texture's own transform just before it is bound, so two
     // controllers sharing a texture each bind it with their own offset.
     void ApplyOffset(cTexture* texture) const;
 
-    // What a draw reads comes first: the range, the offset and the first stages share the controller's
-    // first line, where lists of their own would each be a line elsewhere (a miss each in a big level).
     uint32_t m_startIndex = 0;
     uint32_t m_triangleCount = 0;
     float m_offsetU = 0.0f;
     float m_offsetV = 0.0f;
-    uint32_t m_stageCount = 0;
-    // One entry per stage (no resource where the name is empty or names no texture): each texture keeps
-    // its own stage even when an earlier name is empty. The override is drawn in place of the resource.
-    struct sStage {
-        cTexture* override = nullptr; // not owned
-        cResourceRef<cTextureResource> resource;
-    };
-    sStage m_stages[kMaxStages];
     std::vector<cMatrix> m_matrices;
+    // One entry per stage (null where the name is empty or names no texture): each texture keeps its own
+    // stage even when an earlier name is empty.
+    std::vector<cResourceRef<cTextureResource>> m_textures;
+    std::vector<cTexture*> m_stageTextures; // not owned
 };

@@ -78,11 +78,13 @@ public:
     uint32_t GetOwnTriangleCount() const { return m_ownTriangles; }
     std::vector<cMaterialController>& GetMaterials() { return m_materials; }
     const std::vector<cMaterialController>& GetMaterials() const { return m_materials; }
-    // Where a draw reads beyond the instance: the first line of each of the first materials (a material's
-    // range and first stages).
+    // Where a draw reads beyond the instance: the materials (two lines) and the first one's lists.
     void NoteDrawLines(const void* (&lines)[4]) const {
-        for (size_t i = 0; i < 4; ++i)
-            lines[i] = i < m_materials.size() ? static_cast<const void*>(&m_materials[i]) : nullptr;
+        const char* materials = reinterpret_cast<const char*>(m_materials.data());
+        lines[0] = materials;
+        lines[1] = materials && m_materials.size() * sizeof(cMaterialController) > 64 ? materials + 64 : nullptr;
+        lines[2] = m_materials.empty() ? nullptr : m_materials.front().GetTexturesData();
+        lines[3] = m_materials.empty() ? nullptr : m_materials.front().GetStageTexturesData();
     }
 
 protected:

@@ -27,13 +27,10 @@ struct sObjectDesc;
 using tObjectHandler = cDelegateHolder<cGameObject*>;
 
 // One entry of the draw list: the object and the camera of the subtree it was collected in (null when
-// no camera object stands above it), and the object's parent, read where the collection reads the object's
-// links anyway: the draw pass finds an item's window from it without a line of each object's own.
+// no camera object stands above it).
 struct sDrawItem {
-    sDrawItem(cGameObject* object, cCamera* camera);
     cGameObject* object;
     cCamera* camera;
-    const cGameObject* parent;
 };
 using tDrawList = std::vector<sDrawItem>;
 
@@ -373,10 +370,11 @@ public:
     void UpdateTreeState(bool forceWorld, bool forceColour);
     static void UpdateTransformsFrom(cGameObject* object);
     // Asks for the lines the draw pass reads of an object before its visual: its first (type, visual, light
-    // flag), its world matrix, and its sort key and window stamp.
+    // flag), its world matrix, its parent link and its sort key and window stamp.
     void PrefetchForDraw() const {
         __builtin_prefetch(this);
         __builtin_prefetch(&transform.world.m[3][0]);
+        __builtin_prefetch(&m_node.parent);
         __builtin_prefetch(&showOrder);
     }
     // A visible or enabled flag of this object was set, or a child came: the tree-state pass and the input
@@ -442,15 +440,13 @@ public:
     std::map<std::string, tObjectHandler> events;
     cObjectPropertySet properties;
     tObjectHandler* onDeleteEntry;
-    // The draw pass reads the sort key and the window stamp of every item: together after a pointer, the
-    // two never straddle a line.
     int sortKey = 0;
+    // The number scripts know this object by (object_handles.h); 0 until one is asked for.
+    int32_t scriptHandle = 0;
     // Stamped by a window each time it is shown, from one rising count (0: not a window, or never shown).
     // Among objects of one sort key the draw pass puts a window shown later over every window shown before
     // it, whatever depths their scenes use, and a window over the window it hangs in.
     uint32_t showOrder = 0;
-    // The number scripts know this object by (object_handles.h); 0 until one is asked for.
-    int32_t scriptHandle = 0;
 
     // What the input walk has learnt. The bits stay set until the base PreInput or HandleInput runs on the
     // object (so its type has none of its own); inputQuiet says that the last walk of the whole subtree met
@@ -499,9 +495,6 @@ private:
     bool WalkListed(const std::vector<cGameObject*>& listed, const bool& valid, bool blocked,
                     bool& childrenQuiet, std::vector<cGameObject*>* blockedActive);
 };
-
-inline sDrawItem::sDrawItem(cGameObject* object, cCamera* camera)
-    : object(object), camera(camera), parent(object->GetParent()) {}
 
 cTreeFlag& cTreeFlag::operator=(bool on) {
     if (on != m_value) {

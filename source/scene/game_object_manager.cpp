@@ -53,11 +53,10 @@ struct sWindowFinder {
     const cGameObject* lastParent = nullptr;
     const cGameObject* lastWindow = nullptr;
 
-    const cGameObject* Find(const sDrawItem& item) {
-        const cGameObject* object = item.object;
+    const cGameObject* Find(const cGameObject* object) {
         if (object->showOrder)
             return object;
-        const cGameObject* parent = item.parent;
+        const cGameObject* parent = object->GetParent();
         if (parent != lastParent || !parent) {
             lastParent = parent;
             lastWindow = nullptr;
@@ -251,7 +250,6 @@ void cGameObjectManager::DrawList(cGameObject* rootObject, tDrawList& list, cCam
     // a big level's thousands of items scattered over the heap cost a miss each, several times an item.
     struct sKeyed {
         sDrawItem item;
-        const cGameObject* window;
         uint32_t layer;
         int sortKey;
         float depth;
@@ -270,7 +268,7 @@ void cGameObjectManager::DrawList(cGameObject* rootObject, tDrawList& list, cCam
     for (size_t i = first; i < list.size(); ++i) {
         if (i + kDrawAhead < list.size())
             list[i + kDrawAhead].object->PrefetchForDraw();
-        const cGameObject* window = finder.Find(list[i]);
+        const cGameObject* window = finder.Find(list[i].object);
         if (window != lastWindow) {
             lastWindow = window;
             lastLayer = 0;
@@ -286,7 +284,7 @@ void cGameObjectManager::DrawList(cGameObject* rootObject, tDrawList& list, cCam
             }
         }
         const cGameObject* object = list[i].object;
-        keyed.push_back(sKeyed{list[i], window, lastLayer, object->sortKey, DepthKey(object)});
+        keyed.push_back(sKeyed{list[i], lastLayer, object->sortKey, DepthKey(object)});
     }
     if (!layers.empty()) {
         for (size_t i = 0; i < layers.size(); ++i)
@@ -305,21 +303,15 @@ void cGameObjectManager::DrawList(cGameObject* rootObject, tDrawList& list, cCam
             return a.layer < b.layer;
         return a.depth > b.depth;
     });
-    // Each item's window goes with it in the drawn order, so the drawing needs no second search. The room
-    // is this call's stretch of a list that a render target's list drawn inside Draw extends and gives back.
-    thread_local std::vector<const cGameObject*> windowOf;
-    const size_t windowsAt = windowOf.size();
-    windowOf.resize(windowsAt + keyed.size());
-    for (size_t i = 0; i < keyed.size(); ++i) {
+    for (size_t i = 0; i < keyed.size(); ++i)
         list[first + i] = keyed[i].item;
-        windowOf[windowsAt + i] = keyed[i].window;
-    }
 
     cGraphics* graphics = cGraphics::Instance();
     cCamera* current = nullptr;
     bool lighting = graphics->IsLighting();
     // Each window starts on a clear depth buffer: what the windows below wrote there, their transparent
     // pixels included, must not hide it.
+    sWindowFinder drawFinder;
     const cGameObject* drawnWindow = nullptr;
     for (size_t i = first; i < list.size(); ++i) {
         // The object far ahead, and the visual of one nearer, whose object's line has come by now.
@@ -336,7 +328,7 @@ void cGameObjectManager::DrawList(cGameObject* rootObject, tDrawList& list, cCam
                     if (line)
                         __builtin_prefetch(line);
         const sDrawItem item = list[i];
-        const cGameObject* window = windowOf[windowsAt + (i - first)];
+        const cGameObject* window = drawFinder.Find(item.object);
         if (window != drawnWindow) {
             if (i != first)
                 cStencilBuffer::Clear();
@@ -355,5 +347,4 @@ void cGameObjectManager::DrawList(cGameObject* rootObject, tDrawList& list, cCam
         }
         item.object->Draw();
     }
-    windowOf.resize(windowsAt);
 }

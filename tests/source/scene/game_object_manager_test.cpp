@@ -312,24 +312,26 @@ TEST_F(SceneManagerTest, CameraAppliedWhenItChanges) {
     EXPECT_EQ(list[0].camera, nullptr);
 }
 
+// Each draw notes its object's name and how many depth clears the device had recorded by then.
+Strings g_clearsSeen;
+class cClearCounter : public cStateVisual {
+public:
+    using cStateVisual::cStateVisual;
+    void Draw() override {
+        int clears = 0;
+        for (const hl::sGpuRecord& record : hl::GetGpuRecords())
+            clears += record.call == hl::eGpuCall::Clear && record.args[0] == platform::kClearDepth &&
+                      record.z == 1.0f;
+        g_clearsSeen.push_back(owner->name + ":" + std::to_string(clears));
+    }
+};
+
 TEST_F(SceneManagerTest, ClearZClearsDepthWhereItsKeyPlacesIt) {
-    // Each draw notes how many depth clears the device had recorded by then.
-    static Strings seen;
-    seen.clear();
-    struct sClearCounter : cStateVisual {
-        using cStateVisual::cStateVisual;
-        void Draw() override {
-            int clears = 0;
-            for (const hl::sGpuRecord& record : hl::GetGpuRecords())
-                clears += record.call == hl::eGpuCall::Clear && record.args[0] == platform::kClearDepth &&
-                          record.z == 1.0f;
-            seen.push_back(owner->name + ":" + std::to_string(clears));
-        }
-    };
+    g_clearsSeen.clear();
     cGameObject* root = manager->GetRoot();
     for (const auto& entry : {std::make_pair("late", 5), std::make_pair("early", -5)}) {
         cGameObject* object = new cGameObject(entry.first, root);
-        object->SetVisual(new sClearCounter(object, &draws));
+        object->SetVisual(new cClearCounter(object, &draws));
         object->sortKey = entry.second;
     }
     cGameObject* clear =
@@ -342,29 +344,17 @@ TEST_F(SceneManagerTest, ClearZClearsDepthWhereItsKeyPlacesIt) {
     hl::ClearGpuRecords();
     manager->Render();
     cGraphics::Instance()->EndFrame();
-    EXPECT_EQ(seen, (Strings{"early:0", "late:1"}));
+    EXPECT_EQ(g_clearsSeen, (Strings{"early:0", "late:1"}));
 }
 
 // Windows are drawn in the order they were shown, whatever their place in the tree, each on a depth buffer
 // cleared for it; what no window holds comes first, on the frame's own. A second frame, drawn from what the
 // first collected and kept, is the same.
 TEST_F(SceneManagerTest, EachWindowIsDrawnInTheOrderItWasShownOnAClearedDepthBuffer) {
-    // Each draw notes how many depth clears the device had recorded by then in the frame.
-    static Strings seen;
-    struct sClearCounter : cStateVisual {
-        using cStateVisual::cStateVisual;
-        void Draw() override {
-            int clears = 0;
-            for (const hl::sGpuRecord& record : hl::GetGpuRecords())
-                clears += record.call == hl::eGpuCall::Clear && record.args[0] == platform::kClearDepth &&
-                          record.z == 1.0f;
-            seen.push_back(owner->name + ":" + std::to_string(clears));
-        }
-    };
     cGameObject* root = manager->GetRoot();
     const auto drawn = [this](const char* name, cGameObject* parent, float z) {
         cGameObject* object = new cGameObject(name, parent);
-        object->SetVisual(new sClearCounter(object, &draws));
+        object->SetVisual(new cClearCounter(object, &draws));
         object->transform.SetLocal(cMatrix().Translation(cVector3d(0, 0, z)));
         return object;
     };
@@ -379,13 +369,14 @@ TEST_F(SceneManagerTest, EachWindowIsDrawnInTheOrderItWasShownOnAClearedDepthBuf
     drawn("earlier_item", earlier, 0.0f);
     drawn("ground", root, 9.0f);
     for (int frame = 0; frame < 2; ++frame) {
-        seen.clear();
+        g_clearsSeen.clear();
         manager->Update(0.0f);
         cGraphics::Instance()->BeginFrame();
         hl::ClearGpuRecords();
         manager->Render();
         cGraphics::Instance()->EndFrame();
-        EXPECT_EQ(seen, (Strings{"ground:0", "earlier_item:1", "later_far:2", "later_near:2"})) << "frame " << frame;
+        EXPECT_EQ(g_clearsSeen, (Strings{"ground:0", "earlier_item:1", "later_far:2", "later_near:2"}))
+            << "frame " << frame;
     }
 }
 
