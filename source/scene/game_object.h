@@ -440,13 +440,15 @@ public:
     std::map<std::string, tObjectHandler> events;
     cObjectPropertySet properties;
     tObjectHandler* onDeleteEntry;
+    // The draw pass reads the sort key and the window stamp of every item: together after a pointer, the
+    // two never straddle a line.
     int sortKey = 0;
-    // The number scripts know this object by (object_handles.h); 0 until one is asked for.
-    int32_t scriptHandle = 0;
     // Stamped by a window each time it is shown, from one rising count (0: not a window, or never shown).
     // Among objects of one sort key the draw pass puts a window shown later over every window shown before
     // it, whatever depths their scenes use, and a window over the window it hangs in.
     uint32_t showOrder = 0;
+    // The number scripts know this object by (object_handles.h); 0 until one is asked for.
+    int32_t scriptHandle = 0;
 
     // What the input walk has learnt. The bits stay set until the base PreInput or HandleInput runs on the
     // object (so its type has none of its own); inputQuiet says that the last walk of the whole subtree met
