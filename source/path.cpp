@@ -133,7 +133,7 @@ cVector3d& cPath::EvaluateAndTake(cVector3d& out, float& distance, sPathCursor& 
     WrapDistance(distance);
     if (OnCursor(cursor, distance))
         return FromCursor(out, cursor, distance);
-    if (cursor.revision == m_revision && StepOntoNext(out, distance, cursor))
+    if (cursor.revision == TakenRevision() && StepOntoNext(out, distance, cursor))
         return out;
     const size_t found = Locate(out, distance, cursor.segment);
     if (found == m_points.size())

@@ -25,23 +25,24 @@ struct sPathPoint {
 // so that a step that stays on the stretch reads none of the path's points. Any value is safe: numbers taken
 // from other points than the path's current ones are not used.
 struct sPathCursor {
-    // The path's revision the numbers were taken at (0: none taken).
+    // The path's revision the numbers were taken at, as cPath::TakenRevision gives it (0: none taken).
     uint64_t revision = 0;
     float start = 0.0f;
     float end = 0.0f;
     // end - start, as the search computes it to divide by.
     float span = 0.0f;
-    // The stretch's first point, and its last point less the first.
+    // The stretch's first point, and its last point less the first. A stretch of one point (the path's
+    // first, or too short to divide by) is that point with a delta of -0 and a span of 1: -0 times the finite
+    // step from start is -0, and adding -0 keeps every number exactly as it is, its sign of zero too.
     cVector3d from;
     cVector3d delta;
     // The stretch's last point itself: the first of the next stretch, whose line has gone cold by the time
     // the walker gets there.
     cVector3d to;
-    // The stretch is one point (the path's first, or too short to divide by): from is that point.
-    bool fixed = false;
     size_t segment = 0;
-    // The point after the stretch, or the stretch's own point at the path's end: asked for ahead of time.
-    size_t ahead = 0;
+    // The point after the stretch, or the stretch's own point at the path's end: asked for ahead of time (an
+    // address only asked for, never read through: a stale one costs a wasted fetch).
+    const void* ahead = nullptr;
 };
 
 class cPath {
@@ -84,7 +85,7 @@ public:
     // and the cursor untouched, when the step needs the full Evaluate. A caller's usual frame then makes no
     // call, nor does its step onto the next stretch.
     bool EvaluateOnCursor(cVector3d& out, float distance, sPathCursor& cursor) const {
-        if (m_looped || cursor.revision != m_revision)
+        if (cursor.revision != m_revision)
             return false;
         if (OnCursorStretch(cursor, distance)) {
             FromCursor(out, cursor, distance);
@@ -100,7 +101,7 @@ private:
     // Strictly above the stretch's start, the search from the cursor's index would stop at once on this
     // stretch (see Locate): the same numbers in the same operations give the same point.
     bool OnCursor(const sPathCursor& cursor, float distance) const {
-        return cursor.revision == m_revision && OnCursorStretch(cursor, distance);
+        return cursor.revision == TakenRevision() && OnCursorStretch(cursor, distance);
     }
     // The same, for a cursor already known to hold this revision.
     static bool OnCursorStretch(const sPathCursor& cursor, float distance) {
@@ -137,24 +138,21 @@ private:
     // path's first point).
     void Take(sPathCursor& cursor, size_t found, const cVector3d& previous) const {
         const sPathPoint& point = m_points[found];
-        cursor.revision = m_revision;
+        cursor.revision = TakenRevision();
         cursor.segment = found;
-        cursor.ahead = found + 1 < m_points.size() ? found + 1 : found;
+        cursor.ahead = m_points.data() + (found + 1 < m_points.size() ? found + 1 : found);
         cursor.start = point.start;
         cursor.end = point.end;
-        cursor.span = point.end - point.start;
-        cursor.fixed = found == 0 || cursor.span <= 0.0001f;
+        const float span = point.end - point.start;
+        const bool onePoint = found == 0 || span <= 0.0001f;
+        cursor.span = onePoint ? 1.0f : span;
         cursor.to = point.Position();
-        cursor.from = cursor.fixed ? cursor.to : previous;
-        cursor.delta = cursor.to - cursor.from;
+        cursor.from = onePoint ? cursor.to : previous;
+        cursor.delta = onePoint ? cVector3d(-0.0f, -0.0f, -0.0f) : cursor.to - cursor.from;
     }
     cVector3d& FromCursor(cVector3d& out, const sPathCursor& cursor, float distance) const {
         // The walk goes on to the next point: asked for now, it is at hand when the walker gets there.
-        __builtin_prefetch(m_points.data() + cursor.ahead);
-        if (cursor.fixed) {
-            out = cursor.from;
-            return out;
-        }
+        __builtin_prefetch(cursor.ahead);
         const float t = (distance - cursor.start) / cursor.span;
         out = cursor.from + cursor.delta * t;
         return out;
@@ -169,6 +167,10 @@ private:
     // points when none holds the distance.
     size_t Locate(cVector3d& out, float distance, size_t& segment) const;
 
+    // What a cursor keeps of the revision: a looped path's cursors hold its complement, never a revision (the
+    // count never gets near it), so the open path's step, which skips the wrapping, passes them by with the
+    // one test it makes anyway.
+    uint64_t TakenRevision() const { return m_looped ? ~m_revision : m_revision; }
     // Taken afresh from one rising count at every change of the points, so that no two different sets of
     // points share one: a cursor taken at this revision holds this path's numbers.
     uint64_t m_revision;

@@ -1,5 +1,7 @@
 #include "source/scene/transform.h"
 
+#include <cstring>
+
 cTransform::cTransform() {
     world.SetIdentity();
     local.SetIdentity();
@@ -31,6 +33,9 @@ const cMatrix& cTransform::GetInverseWorld() {
         // program: its inverse is the zero matrix, which maps every ray to a point.
         if (!inverseWorld.Inverse())
             inverseWorld = cMatrix(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        // Bits, not values: a row holding -0 is copied to a child's local as it is.
+        inverseRowsIdentity =
+            std::memcmp(inverseWorld.m, cMatrix::Identity().m, 3 * sizeof(inverseWorld.m[0])) == 0;
         inverseValid = 1;
     }
     return inverseWorld;
@@ -43,6 +48,7 @@ void cTransform::SetWorldMatrix(const cMatrix& m) {
     boundsDirty = 1;
     world = m;
     local = parent ? m * parent->GetInverseWorld() : m;
+    localRowsIdentity = 0;
 }
 
 void cTransform::UpdateBounds() {

@@ -31,17 +31,25 @@ public:
         world.Translation(t);
         if (!parent) {
             local = world;
+            localRowsIdentity = 1;
             return;
         }
         // The product of a translation with the parent's inverse: its first three rows are the inverse's, the
-        // last one the translated origin.
+        // last one the translated origin. Under a parent that only moves, both hold the identity's rows from
+        // the first step on, and a walker's step need not copy them again.
         const cMatrix& inverse = parent->inverseValid ? parent->inverseWorld : parent->GetInverseWorld();
-        for (int column = 0; column < 4; ++column) {
+        float origin[4];
+        for (int column = 0; column < 4; ++column)
+            origin[column] = t.x * inverse.m[0][column] + t.y * inverse.m[1][column] +
+                             t.z * inverse.m[2][column] + inverse.m[3][column];
+        if (!(localRowsIdentity && parent->inverseRowsIdentity)) {
             for (int row = 0; row < 3; ++row)
-                local.m[row][column] = inverse.m[row][column];
-            local.m[3][column] = t.x * inverse.m[0][column] + t.y * inverse.m[1][column] +
-                                 t.z * inverse.m[2][column] + inverse.m[3][column];
+                for (int column = 0; column < 4; ++column)
+                    local.m[row][column] = inverse.m[row][column];
+            localRowsIdentity = parent->inverseRowsIdentity;
         }
+        for (int column = 0; column < 4; ++column)
+            local.m[3][column] = origin[column];
     }
     void UpdateBounds();
     // box: minimum x, y, z, then maximum x, y, z.
@@ -52,6 +60,7 @@ public:
     // The writers of local and colour flag their change through these.
     void SetLocal(const cMatrix& m) {
         local = m;
+        localRowsIdentity = 0;
         FlagWorldChanged();
     }
     void SetColour(const sColor& c) {
@@ -85,6 +94,10 @@ public:
     uint8_t colourDirty = 1;
     // Flagged by MarkPending, cleared by the tree-state pass when it passes here.
     uint8_t pending = 0;
+    // The first three rows hold exactly the identity's bits (a matrix that only moves): of local, kept by
+    // every writer of local (clear when unknown), and of inverseWorld, set where it is computed.
+    uint8_t localRowsIdentity = 1;
+    uint8_t inverseRowsIdentity = 1;
     cMatrix world;
     cMatrix local;
     cBoundingBox worldBounds;

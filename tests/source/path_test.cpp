@@ -237,6 +237,35 @@ TEST(Path, ACursorGivesThePointTheSearchFromTheStartGivesEvenAfterThePathChanged
     }
 }
 
+// A stretch too short to divide by gives its own point: from the cursor too, bit for bit, zeros' signs and all,
+// on the stretch and when the walk steps onto it from the one before. A looped path's end is its start again,
+// whichever stretch the cursor holds.
+TEST(Path, ACursorOnAStretchTooShortToDivideGivesItsOwnPoint) {
+    for (bool looped : {false, true}) {
+        cPath path(looped);
+        for (const cVector3d& p : {cVector3d(3, 1, 2), cVector3d(1e-5f, 1, 0), cVector3d(-0.0f, 1, -0.0f),
+                                   cVector3d(-0.0f, -4, -0.0f)})
+            path.AddPoint(p);
+        const float shortStart = path.GetPoints()[2].start;
+        sPathCursor cursor;
+        const float length = path.GetLength();
+        for (const float distance : {1.0f, shortStart + 4e-6f, shortStart + 4e-6f, shortStart + 8e-6f, 1.5f,
+                                     shortStart + 8e-6f, length - 0.5f, length}) {
+            float plain = distance, remembered = distance;
+            cVector3d expected, got;
+            path.Evaluate(expected, plain);
+            path.Evaluate(got, remembered, cursor);
+            EXPECT_EQ(std::memcmp(&plain, &remembered, sizeof plain), 0) << looped << ", " << distance;
+            EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0)
+                << "looped " << looped << ", distance " << distance << ": " << got.x << ", " << got.y << ", "
+                << got.z << " against " << expected.x << ", " << expected.y << ", " << expected.z;
+            if (distance > shortStart && distance < shortStart + 1e-5f) {
+                EXPECT_TRUE(std::signbit(got.x) && std::signbit(got.z)) << distance;
+            }
+        }
+    }
+}
+
 // A path moved from is left empty: a cursor taken from the points it had must not hand them out again on the
 // path left behind, and gives the search's point on the path that took them, moved by construction or by
 // assignment.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "source/scene/transform.h"
 #include "tests/support/math_expect.h"
@@ -141,6 +142,54 @@ TEST(TransformTest, SetWorldTranslationMatchesTheFullProductUnderAnyParent) {
     cTransform alone;
     alone.SetWorldTranslation(cVector3d(3, 4, 5));
     EXPECT_EQ(alone.local, Translate(3, 4, 5));
+}
+
+// A walker steps every frame under a parent that may move or turn between steps, and its local matrix may be
+// set by other writers in between: each step's local must be the product of its translation with the
+// parent's inverse as it is then, its first three rows exactly the inverse's.
+TEST(TransformTest, EachTranslationStepTakesTheParentsInverseAsItIsNow) {
+    cMatrix turned;
+    turned.RotationAxis(cVector3d(0.3f, 1.0f, 0.2f), 0.7f);
+    cMatrix scaled;
+    scaled.Scaling(cVector3d(2, 0.5f, 1));
+    cTransform parent, other, walker;
+    other.SetLocal(turned * Translate(4, 4, 4));
+    Refresh(other);
+    walker.parent = &parent;
+    const auto step = [&walker](const char* when) {
+        for (int frame = 0; frame < 2; ++frame) {
+            const cVector3d at(15.0f + float(frame), -3, -220);
+            walker.SetWorldTranslation(at);
+            const cMatrix& inverse = walker.parent->GetInverseWorld();
+            cTransform full;
+            full.parent = walker.parent;
+            full.SetWorldMatrix(Translate(at.x, at.y, at.z));
+            for (int row = 0; row < 3; ++row)
+                for (int column = 0; column < 4; ++column)
+                    EXPECT_EQ(walker.local.m[row][column], inverse.m[row][column])
+                        << when << ", frame " << frame << ", row " << row << ", column " << column;
+            for (int column = 0; column < 4; ++column)
+                EXPECT_NEAR(walker.local.m[3][column], full.local.m[3][column], 1e-3f) << when << ", " << column;
+        }
+    };
+    struct sCase {
+        const char* when;
+        std::function<void()> change;
+    };
+    const sCase cases[] = {
+        {"under a parent that only moves", [&] { parent.SetLocal(Translate(10, -4, 3)); }},
+        {"after the parent turned", [&] { parent.SetLocal(turned * Translate(10, -4, 3)); }},
+        {"after the parent turned back", [&] { parent.SetLocal(Translate(-6, 2, 0)); }},
+        {"after its local was set", [&] { walker.SetLocal(scaled); }},
+        {"after its world was set", [&] { walker.SetWorldMatrix(turned); }},
+        {"under another parent", [&] { walker.parent = &other; }},
+        {"back under the first", [&] { walker.parent = &parent; }},
+    };
+    for (const sCase& c : cases) {
+        c.change();
+        Refresh(parent);
+        step(c.when);
+    }
 }
 
 TEST(TransformTest, InverseIsCachedUntilTheWorldChanges) {
