@@ -349,8 +349,24 @@ size_t CountDraws(size_t tiles, bool levelShown) {
            platform::headless::CountGpuCalls(platform::headless::eGpuCall::Draw);
 }
 
+// Putting a side into the tree makes its first frame build again, over the whole tree, what the passes keep
+// (the lists of children that take input, the draw items, the world matrices), and leaves the caches full of
+// the side that ran before: that is the bench's own doing, not a frame a player has. A repetition starts after
+// a few frames played untimed, so that it measures the same frame whatever ran before it and however many
+// frames it times (30 tiled, 150 at 1x).
+constexpr int kSettleFrames = 5;
+
+void Settle(size_t tiles, bool levelShown) {
+    for (int i = 0; i < kSettleFrames; ++i) {
+        Frame();
+        if (levelShown)
+            TopUpWalkers(tiles);
+    }
+}
+
 void LevelFrames(benchmark::State& state, size_t tiles) {
     Show(tiles, true);
+    Settle(tiles, true);
     for (auto _ : state) {
         TimedFrame(state);
         state.PauseTiming();
@@ -361,6 +377,7 @@ void LevelFrames(benchmark::State& state, size_t tiles) {
 
 void PlainFrames(benchmark::State& state, size_t tiles) {
     Show(tiles, false);
+    Settle(tiles, false);
     for (auto _ : state)
         TimedFrame(state);
     Show(1, true);
