@@ -59,5 +59,6 @@ private:
     // walker set back) and the arrival, kept out of Update's usual path.
     [[gnu::noinline]] void StepOffCursor();
     [[gnu::noinline]] void Arrive();
-    inline void Reach(const cVector3d& at);
+    // Inline at every level of optimisation, as the step it ends.
+    [[gnu::always_inline]] inline void Reach(const cVector3d& at);
 };

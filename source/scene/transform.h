@@ -21,9 +21,9 @@ public:
     const cMatrix& GetInverseWorld();
     // Places the object at m in world space; local becomes m against the parent's current world.
     void SetWorldMatrix(const cMatrix& m);
-    // The same for a world matrix that only translates, without the full product against the parent. Inline:
-    // walkers set one every frame.
-    void SetWorldTranslation(const cVector3d& t) {
+    // The same for a world matrix that only translates, without the full product against the parent. Inline
+    // at every level of optimisation (the players' build left it a call): walkers set one every frame.
+    [[gnu::always_inline]] void SetWorldTranslation(const cVector3d& t) {
         MarkPending();
         inverseValid = 0;
         worldDirty = 1;
