@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/map_object.h"
+#include "source/singleton.h"
 
 namespace {
 
@@ -51,7 +52,14 @@ std::vector<bool> Answers(sScene& scene, bool gathered) {
     return answers;
 }
 
-TEST(AreaBoxes, GatheredBoxesAnswerAsTheWalkAtEveryPlaceAndEdge) {
+// A map object asks the building catalogue for its type, which makes the catalogue without the game's
+// content: it goes with the test, so that a level test after this one finds its buildings.
+class AreaBoxes : public ::testing::Test {
+protected:
+    void TearDown() override { SingletoneBase::DestroyAll(); }
+};
+
+TEST_F(AreaBoxes, GatheredBoxesAnswerAsTheWalkAtEveryPlaceAndEdge) {
     // 1, 4, 5 and 19 children: a partly filled group of four and more than the boxes kept without an
     // allocation.
     for (int children : {1, 4, 5, 19}) {
@@ -73,7 +81,7 @@ TEST(AreaBoxes, GatheredBoxesAnswerAsTheWalkAtEveryPlaceAndEdge) {
     }
 }
 
-TEST(AreaBoxes, EdgesTouchingAfterTheShrinkCountAndBoxesWithoutANumberNeverMeet) {
+TEST_F(AreaBoxes, EdgesTouchingAfterTheShrinkCountAndBoxesWithoutANumberNeverMeet) {
     // Both boxes shrink by 2 a side: a child of 10 at x meets an object of 10 at 0 for x in [-6, 6].
     const struct {
         float childX;
@@ -100,7 +108,7 @@ TEST(AreaBoxes, EdgesTouchingAfterTheShrinkCountAndBoxesWithoutANumberNeverMeet)
     EXPECT_EQ(Answers(scene, false), (std::vector<bool>{false, false}));
 }
 
-TEST(AreaBoxes, MovesSinceTheScenePassAreSeenOnTheAreaAndOnEachObject) {
+TEST_F(AreaBoxes, MovesSinceTheScenePassAreSeenOnTheAreaAndOnEachObject) {
     sScene scene;
     scene.AddChild(0.0f, 0.0f, 10.0f);
     cMapObject* object = scene.AddObject(0.0f, 0.0f);
@@ -119,7 +127,7 @@ TEST(AreaBoxes, MovesSinceTheScenePassAreSeenOnTheAreaAndOnEachObject) {
     EXPECT_EQ(Answers(scene, true), std::vector<bool>{true});
 }
 
-TEST(AreaBoxes, ObjectsOfParentsMovedSinceTheScenePassAnswerAsTheWalkInAnyOrder) {
+TEST_F(AreaBoxes, ObjectsOfParentsMovedSinceTheScenePassAnswerAsTheWalkInAnyOrder) {
     // Objects under two groups, three of one and then three of the other, twice; then one under the level:
     // the groups (and for some cases the level above them, or one object alone) moved after the scene's
     // pass. Each object's answer inside
@@ -169,7 +177,7 @@ TEST(AreaBoxes, ObjectsOfParentsMovedSinceTheScenePassAnswerAsTheWalkInAnyOrder)
     }
 }
 
-TEST(AreaBoxes, AScopeServesOnlyItsOwnAreaAndNestedScopesRestoreTheOuterOne) {
+TEST_F(AreaBoxes, AScopeServesOnlyItsOwnAreaAndNestedScopesRestoreTheOuterOne) {
     sScene scene;
     scene.AddChild(0.0f, 0.0f, 10.0f);
     cMapObject* object = scene.AddObject(0.0f, 0.0f);
