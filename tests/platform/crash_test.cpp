@@ -155,7 +155,10 @@ TEST(CrashSymbols, SourceLinesComeFromTheModulesLineTables) {
     uint64_t displacement = 99;
     ASSERT_TRUE(platform::FindSourceLine(*self, function, file, sizeof file, &line, &displacement));
     EXPECT_NE(std::strstr(file, "crash_test.cpp"), nullptr) << file;
-    EXPECT_EQ(line, uint32_t(kFunctionToLookUpLine));
+    // In an optimised build the function's first address also opens its body's line, listed after its own
+    // line at that address, and the last row of an address is the one read (as addr2line reads it).
+    const uint32_t opening = uint32_t(kFunctionToLookUpLine);
+    EXPECT_TRUE(line == opening || line == opening + 1) << line;
     EXPECT_EQ(displacement, 0u) << "a function starts a line";
     char tiny[4];
     ASSERT_TRUE(platform::FindSourceLine(*self, function, tiny, sizeof tiny, &line, &displacement));
