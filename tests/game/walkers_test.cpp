@@ -210,6 +210,53 @@ TEST_F(WalkersTest, AWalkersMatrixEveryFrameIsTheTranslationToThePointTheSearchF
     EXPECT_EQ(mismatches, 0);
 }
 
+// A walker is drawn where its path puts it whatever its parent did before the frame: moved, turned, still for
+// a few frames (the step then finds the parent's inverse at hand), turned back. The frame is the game's:
+// the update walk, then the tree-state pass that builds the drawn world from the walker's local matrix.
+TEST_F(WalkersTest, AWalkerIsDrawnAtItsPathsPointWhileItsParentMovesAndTurns) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    level->passerTimer = 1000.0f;
+    auto* island = new cGameObject("island", level);
+    auto* walker = new cCountingWalker("w", island);
+    walker->SetTarget(cVector3d(0, 0, 0));
+    walker->SetTarget(cVector3d(200, 100, 0));
+    walker->SetTarget(cVector3d(400, 100, 0));
+    walker->speed = 20.0f;
+    cMatrix turned;
+    turned.RotationAxis(cVector3d(0.3f, 1.0f, 0.2f), 0.7f);
+    cMatrix moved;
+    moved.Translation(cVector3d(35, -12, 8));
+    cMatrix movedOn;
+    movedOn.Translation(cVector3d(-50, 4, 0));
+    const cMatrix* before[] = {&moved, nullptr, nullptr, &turned, nullptr, nullptr, nullptr, &movedOn, nullptr};
+    cPath reference;
+    for (const sPathPoint& point : walker->path.GetPoints())
+        reference.AddPoint(point.Position());
+    float distance = 0.0f;
+    int frame = 0;
+    for (const cMatrix* change : before) {
+        if (change)
+            island->transform.SetLocal(*change);
+        cGameObject::UpdateTransformsFrom(level);
+        level->Update(0.25f);
+        cGameObject::UpdateTransformsFrom(level);
+        distance += 20.0f * 0.25f;
+        cVector3d at;
+        reference.Evaluate(at, distance);
+        const cVector3d drawn = walker->transform.world.GetTranslation();
+        EXPECT_NEAR(drawn.x, at.x, 1e-2f) << "frame " << frame;
+        EXPECT_NEAR(drawn.y, at.y, 1e-2f) << "frame " << frame;
+        EXPECT_NEAR(drawn.z, cHumanController::kDepth, 1e-2f) << "frame " << frame;
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                EXPECT_NEAR(walker->transform.world.m[row][column], row == column ? 1.0f : 0.0f, 1e-5f)
+                    << "frame " << frame << ", row " << row << ", column " << column;
+        ++frame;
+    }
+    EXPECT_EQ(walker->arrivals, 0);
+}
+
 TEST_F(WalkersTest, TheLevelAddsAPasserByEveryTwoSecondsUpToFifteenEachWalkingOnRoadsOnly) {
     cGameLevel* level = Begin();
     ASSERT_NE(level, nullptr);
