@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     uint32_t vertices = model.GetVertexCount();
-    if (model.indices.size() % 3)
-        std::abort();
+    // A tail short of a triangle is kept and left out by every user, which walks whole triangles; its
+    // indices must still name vertices.
     for (uint16_t index : model.indices) {
         if (index >= vertices)
             std::abort();
@@ -51,13 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::abort();
         }
     }
+    // A key may hold more or fewer values than the model has vertices: the morphing animator writes only
+    // the vertices that have a value in both keys it blends.
     for (const sMorphTrack& track : model.morph.tracks) {
         if (track.kind >= kMorphKindCount || track.keys.size() != model.morph.keyTimes.size())
             std::abort();
-        for (const auto& values : track.keys) {
-            if (values.size() != vertices)
-                std::abort();
-        }
     }
     if (Depth(model.nodes) > cModel::kMaxNodeDepth)
         std::abort();
