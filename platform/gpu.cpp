@@ -577,12 +577,17 @@ void cGpuDeviceBase::CollectReleased() {
         OnDestroy(object);
         if (KeepsReleasedObjects()) {
             // Kept only so that a later use can be reported: its contents would otherwise pile up with every
-            // texture and buffer a long run loads and lets go.
+            // texture, buffer and program a long run loads and lets go.
             if (auto* texture = dynamic_cast<cGpuTexture*>(object)) {
                 texture->DropStaging();
             } else if (auto* buffer = dynamic_cast<cGpuBuffer*>(object)) {
                 buffer->DropStaging();
                 std::vector<std::pair<uint16_t, uint16_t>>().swap(buffer->m_blockRange);
+            } else if (auto* program = dynamic_cast<cGpuProgram*>(object)) {
+                std::string().swap(program->m_vertex);
+                std::string().swap(program->m_fragment);
+                std::string().swap(program->errors);
+                decltype(program->uniforms)().swap(program->uniforms);
             }
             std::lock_guard<std::mutex> lock(m_mutex);
             m_kept.push_back(object);

@@ -134,15 +134,31 @@ TEST_F(GpuTest, MisuseIsReportedNotFollowed) {
     EXPECT_EQ(buffer->Lock(0, 0), nullptr);
     EXPECT_EQ(m_device->TakeMisuseReports().size(), 1u);
 
+    // A program with its sources and a value set on it, let go unbound.
+    const std::string source(4096, ' ');
+    cGpuProgram* program = m_device->CreateProgram(source, source);
+    m_device->SetProgram(program);
+    const float value[4] = {1, 2, 3, 4};
+    m_device->SetProgramVectors("u_value", value, 1);
+    ASSERT_NE(program->FindUniform("u_value"), nullptr);
+    m_device->SetProgram(nullptr);
+    program->Release();
+
     // Kept past the next present only to report such uses: without their contents, which would otherwise
-    // pile up with every texture and buffer a long run loads and lets go.
+    // pile up with every texture, buffer and program a long run loads and lets go (a fuzzing run that made
+    // and released effects for minutes ran out of memory on the programs' sources).
     EXPECT_GT(texture->GetStagingBytes(), 0u);
     m_device->Present();
     EXPECT_EQ(texture->GetStagingBytes(), 0u);
     EXPECT_EQ(buffer->GetStagingBytes(), 0u);
+    EXPECT_TRUE(program->GetVertexSource().empty());
+    EXPECT_TRUE(program->GetFragmentSource().empty());
+    EXPECT_EQ(program->FindUniform("u_value"), nullptr);
     EXPECT_EQ(texture->Lock().bits, nullptr);
     EXPECT_EQ(buffer->Lock(0, 0), nullptr);
-    EXPECT_EQ(m_device->TakeMisuseReports().size(), 2u);
+    m_device->SetProgram(program);
+    EXPECT_EQ(m_device->GetState().program, nullptr);
+    EXPECT_EQ(m_device->TakeMisuseReports().size(), 3u);
 }
 
 TEST_F(GpuTest, DrawsAreRecordedWithTheStateInForceAndCheckedAgainstTheBuffers) {
