@@ -25,8 +25,12 @@ inline cGraphics* EnsureHeadlessGraphics() {
     return graphics;
 }
 
-// After each input: nothing drawn outside its buffers, and no records kept for the next one.
+// After each input: nothing drawn outside its buffers, and no records kept for the next one. The frame ends
+// as the game's do, with a present: the device lets go of what the input released only there, and a run of
+// millions of inputs would otherwise keep every picture and shader it ever made.
 inline void EndHeadlessFrame() {
     fuzz::Check(cGraphics::s_device->TakeMisuseReports().empty(), "the draws stay inside the buffers");
+    cGraphics::s_device->Present();
+    fuzz::Check(cGraphics::s_device->TakeMisuseReports().empty(), "nothing released is used again");
     platform::headless::ClearGpuRecords();
 }
