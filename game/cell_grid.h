@@ -18,7 +18,7 @@
 #include "source/bounding_box.h"
 #include "source/directx/index_buffer.h"
 
-class cBuildingType;
+struct cBuildingType;
 class cGameObject;
 class cHumanController;
 class cRoadPiece;
