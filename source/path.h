@@ -40,9 +40,6 @@ struct sPathCursor {
     // the walker gets there.
     cVector3d to;
     size_t segment = 0;
-    // The point after the stretch, or the stretch's own point at the path's end: asked for ahead of time (an
-    // address only asked for, never read through: a stale one costs a wasted fetch).
-    const void* ahead = nullptr;
 };
 
 class cPath {
@@ -140,7 +137,10 @@ private:
         const sPathPoint& point = m_points[found];
         cursor.revision = TakenRevision();
         cursor.segment = found;
-        cursor.ahead = m_points.data() + (found + 1 < m_points.size() ? found + 1 : found);
+        // The walk goes on to the next point: asked for once, now, it is at hand when the walker gets there
+        // (asked for every frame instead, the request cost more than the wait it saved).
+        if (found + 1 < m_points.size())
+            __builtin_prefetch(&m_points[found + 1]);
         cursor.start = point.start;
         cursor.end = point.end;
         const float span = point.end - point.start;
@@ -151,8 +151,6 @@ private:
         cursor.delta = onePoint ? cVector3d(-0.0f, -0.0f, -0.0f) : cursor.to - cursor.from;
     }
     cVector3d& FromCursor(cVector3d& out, const sPathCursor& cursor, float distance) const {
-        // The walk goes on to the next point: asked for now, it is at hand when the walker gets there.
-        __builtin_prefetch(cursor.ahead);
         const float t = (distance - cursor.start) / cursor.span;
         out = cursor.from + cursor.delta * t;
         return out;
