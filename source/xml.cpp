@@ -450,11 +450,16 @@ struct sElementText {
         if (last > p)
             keep = text.size() - size_t(end - last);
     }
+    // Nothing kept (an empty CDATA section) leaves the blanks before it trimmable.
     void Kept(const std::string& characters) {
+        if (characters.empty())
+            return;
         text += characters;
         keep = text.size();
     }
     void Kept(const char* p, const char* end) {
+        if (p == end)
+            return;
         text.append(p, end);
         keep = text.size();
     }
@@ -781,10 +786,13 @@ bool cXmlReader::InternalSubset() {
             return true;
         }
         if (*m_at == '%') {
-            const char* semicolon = static_cast<const char*>(std::memchr(m_at, ';', size_t(m_end - m_at)));
-            if (!semicolon)
-                return Fail(start, "parameter-entity reference not closed");
-            m_at = semicolon + 1;
+            // "%name;": the name ends at the first byte that cannot be in one, and that must be the ";".
+            ++m_at;
+            while (m_at < m_end && !EndsName(*m_at) && *m_at != ';' && *m_at != '%' && *m_at != '&')
+                ++m_at;
+            if (m_at == start + 1 || m_at == m_end || *m_at != ';')
+                return Fail(m_at == m_end ? start : m_at, "parameter-entity reference not closed by \";\"");
+            ++m_at;
             continue;
         }
         if (Starts(m_at, m_end, "<!--", 4)) {
@@ -830,7 +838,7 @@ bool cXmlReader::DocumentType() {
         if (*m_at == '"' || *m_at == '\'') {
             const char* close = static_cast<const char*>(std::memchr(m_at + 1, *m_at, size_t(m_end - m_at - 1)));
             if (!close)
-                break;
+                return Fail(m_at, "a quoted string in the document type (<!DOCTYPE) not closed");
             m_at = close + 1;
         } else if (*m_at == '[') {
             ++m_at;

@@ -316,6 +316,9 @@ TEST(XmlReader, ReadsStandardXml) {
         {"the signature and a declaration", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a/>", "a"},
         {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a v=\"\xE9\">\xA9</a>",
          "a[v=\xC3\xA9](\xC2\xA9)"},
+        {"an empty CDATA section keeps none of the blanks before it", "<a>q \n<![CDATA[]]></a>", "a(q)"},
+        {"CDATA after a comment", "<key><default><!-- c --><![CDATA[['<Super>Home']]]></default></key>",
+         "key{default(['<Super>Home'])}"},
     };
     for (const Case& c : cases) {
         cXmlDocument document;
@@ -353,6 +356,8 @@ TEST(XmlReader, RefusalsNameTheLineColumnAndConstruct) {
         {"<a>\n<?pi", "line 2, column 1: processing instruction not closed"},
         {"<a\nv='1'", "line 1, column 1: tag <a> not closed"},
         {"<a v=1/>", "line 1, column 6: attribute value not in quotes"},
+        {"<!DOCTYPE a '<a/>", "line 1, column 13: a quoted string in the document type (<!DOCTYPE) not closed"},
+        {"<!DOCTYPE a [\n%p\n;]>\n<a/>", "line 2, column 3: parameter-entity reference not closed by \";\""},
     };
     for (const Case& c : cases) {
         cXmlDocument document;
