@@ -12,6 +12,7 @@
 #include "game/map_object.h"
 #include "source/dsound/sound_player.h"
 #include "source/log.h"
+#include "source/math_utils.h"
 #include "source/matrix.h"
 #include "source/random.h"
 #include "source/scene/button_object.h"
@@ -26,21 +27,6 @@
 namespace {
 
 cBuilding* g_selected = nullptr;
-
-int32_t Saturate(int64_t value) {
-    if (value > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (value < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
-
-void RefreshMaterials(cGameState* state) {
-    if (cGamePanel* panel = cGameLevel::Panel()) {
-        panel->hud.SetMaterialsText(state ? state->materials : 0);
-        panel->hud.needRefresh = true;
-    }
-}
 
 // ---- The building action page ----
 cBuildingButtons* ActionPage() {
@@ -58,10 +44,9 @@ void ShowBuyAction(cBuilding* building, const tObjectHandler& buy) {
         popup->SetCost(building->offerPrice);
     if (!page->IsCurrent(building))
         return;
-    const cGameState* game = cGameState::GetCurrent();
     const bool onSale = building->offerSignShown;
     if (onSale)
-        page->SetButton("buy", true, game && building->offerPrice <= game->money);
+        page->SetButton("buy", true, CanAfford(eResource::Money, building->offerPrice));
     page->UpdatePage();
 }
 
@@ -368,7 +353,7 @@ void cBuilding::PutForSale(float duration) {
     if (high <= low)
         offerPrice = low;
     else
-        offerPrice = Saturate(int64_t{low} + RandomIndex(high - low));
+        offerPrice = HoldToInt32(int64_t{low} + RandomIndex(high - low));
     // Unequal costs give a price in whole hundreds, also when the highest cost lies below the lowest.
     if (low != high && offerPrice > 100)
         offerPrice -= offerPrice % 100;
@@ -385,8 +370,7 @@ void cBuilding::PutForSale(float duration) {
 void cBuilding::UpdateBuyButton() {
     if (!buyButton)
         return;
-    const cGameState* game = cGameState::GetCurrent();
-    buyButton->properties.SetEnabled(game && offerPrice <= game->money);
+    buyButton->properties.SetEnabled(CanAfford(eResource::Money, offerPrice));
 }
 
 void cBuilding::ShowGlow(bool on) {
@@ -407,9 +391,8 @@ void cBuilding::OnBuyClicked(cGameObject* /*sender*/) {
 }
 
 bool cBuilding::Buy() {
-    cGameState* game = cGameState::GetCurrent();
-    // Only a live offer, and only what the player can pay.
-    if (owned || !offerSignShown || !game || offerPrice > game->money)
+    // Only a live offer, and only what the player can pay: the price is taken first.
+    if (owned || !offerSignShown || !PayResource(eResource::Money, offerPrice))
         return false;
     BindOwnedActions(this);
     if (cGameLevel* owner = Level())
@@ -419,7 +402,6 @@ bool cBuilding::Buy() {
     if (costLabel)
         costLabel->SetVisible(false);
     ShowOfferSign(false);
-    ChangeMoney(-offerPrice);
     if (g_selected == this)
         ClearSelection();
     cGamePanel::OnPlayerAction();
@@ -436,13 +418,9 @@ void cBuilding::Update(float dt) {
             return;
         CallScript("OnDemolishComplete");
         SetVisible(false);
-        cGameState* game = cGameState::GetCurrent();
         if (cGameLevel* owner = Level())
             owner->RemoveObject(this);
-        if (game) {
-            game->materials = Saturate(int64_t{game->materials} + static_cast<int64_t>(0.8 * GetMaterials()));
-            RefreshMaterials(game);
-        }
+        ChangeResource(eResource::Materials, static_cast<int64_t>(0.8 * GetMaterials()));
         demolished = false;
         DeleteLater();
         return;
@@ -551,7 +529,7 @@ void cBuilding::OnJobComplete() {
         state = kWorking;
         CallScript("OnSellComplete");
         const int32_t cost = std::max<int32_t>(0, GetCost());
-        minCost = maxCost = Saturate(static_cast<int64_t>(static_cast<double>(cost) * 1.1));
+        minCost = maxCost = HoldToInt32(static_cast<int64_t>(static_cast<double>(cost) * 1.1));
         SetPlayerOwn(false);
         ChangeMoney(cost);
         PlayClip(this, "sale_sfx");
@@ -576,11 +554,8 @@ void cBuilding::OnJobComplete() {
 
 void cBuilding::PrepareBuild() {
     state = kBuilding;
-    cGameState* game = cGameState::GetCurrent();
-    if (game) {
-        game->materials = Saturate(int64_t{game->materials} - GetMaterials());
-        RefreshMaterials(game);
-    }
+    // The placement tested the materials before it placed: they are taken as they are.
+    ChangeResource(eResource::Materials, -int64_t{GetMaterials()});
     if (cGameObject* builds = node->FindChild("builds"))
         builds->SetVisible(true);
     if (cGameObject* parent = node->FindChild("parent"))

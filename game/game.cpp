@@ -306,9 +306,9 @@ void cGame::UpdateDebugKeys() {
         overlayOn = !overlayOn;
     // Held at the top: a key held down for long must not wrap the counters round to a debt.
     if (KeyPressed(keys, kKeyWealth) && state)
-        state->AddWealth(1000000);
+        state->Add(eResource::Wealth, 1000000);
     if (KeyPressed(keys, kKeyResearch) && state)
-        state->researchPoints = AddHeld(state->researchPoints, 100);
+        state->Add(eResource::ResearchPoints, 100);
 }
 
 void cGame::UpdateInactive() {

@@ -861,10 +861,7 @@ void cGameLevel::LuaLevelComplete(cScriptCallback&) {
                 best.best = result;
                 best.value = panel ? panel->hud.tourists : 0;
             }
-            // Held to the int range: the points come from the level description.
-            const int64_t points =
-                static_cast<int64_t>(state->researchPoints) + levelDesc.medalResearch[result];
-            state->researchPoints = static_cast<int32_t>(std::clamp<int64_t>(points, INT32_MIN, INT32_MAX));
+            state->Add(eResource::ResearchPoints, levelDesc.medalResearch[result]);
         }
         if (panel)
             panel->frozen = true;

@@ -6,6 +6,7 @@
 
 #include "source/binary_io.h"
 #include "source/log.h"
+#include "source/math_utils.h"
 #include "source/scene/game_object.h"
 #include "sources/win32/stream.h"
 
@@ -165,19 +166,65 @@ bool cGameState::IsResearched(const std::string& name) const {
 
 namespace {
 
-int32_t HeldSum(int32_t value, int64_t delta) {
-    return static_cast<int32_t>(std::clamp<int64_t>(
-        int64_t{value} + delta, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+// The counter of the resource, const or not as the state is.
+template <class State> auto ResourceCounter(State& state, eResource resource) -> decltype(&state.money) {
+    switch (resource) {
+    case eResource::Money:
+        return &state.money;
+    case eResource::Wealth:
+        return &state.wealth;
+    case eResource::Materials:
+        return &state.materials;
+    case eResource::Workers:
+        return &state.workers;
+    case eResource::BusyWorkers:
+        return &state.busyWorkers;
+    case eResource::ResearchPoints:
+        return &state.researchPoints;
+    }
+    return nullptr;
+}
+
+// Any delta beyond twice the int range holds a counter at its bound all the same; bounding it first keeps the
+// 64-bit sum from overflowing.
+int64_t BoundedDelta(int64_t delta) {
+    const int64_t bound = int64_t{1} << 33;
+    return std::clamp(delta, -bound, bound);
+}
+
+bool IsCountOfPeople(eResource resource) {
+    return resource == eResource::Workers || resource == eResource::BusyWorkers;
 }
 
 } // namespace
 
-void cGameState::AddMoney(int64_t delta) {
-    money = HeldSum(money, delta);
+int32_t cGameState::Held(eResource resource) const {
+    const int* field = ResourceCounter(*this, resource);
+    return field ? *field : 0;
 }
 
-void cGameState::AddWealth(int64_t delta) {
-    wealth = HeldSum(wealth, delta);
+bool cGameState::CanAfford(eResource resource, int32_t price) const {
+    return price <= Held(resource);
+}
+
+bool CanAfford(eResource resource, int32_t price) {
+    const cGameState* state = cGameState::GetCurrent();
+    return state ? state->CanAfford(resource, price) : price <= 0;
+}
+
+void cGameState::Add(eResource resource, int64_t delta) {
+    int* field = ResourceCounter(*this, resource);
+    if (!field)
+        return;
+    const int64_t sum = int64_t{*field} + BoundedDelta(delta);
+    *field = HoldToInt32(IsCountOfPeople(resource) ? std::max<int64_t>(0, sum) : sum);
+}
+
+bool cGameState::Pay(eResource resource, int32_t price) {
+    if (!CanAfford(resource, price))
+        return false;
+    Add(resource, -int64_t{price});
+    return true;
 }
 
 int32_t MedalRank(eMedal medal) {

@@ -1,7 +1,9 @@
 #pragma once
 // The player's progress: the game's profile record, one per player, kept in the player's profile
 // file. While a profile is current its record is the current game state, whose fields the panels,
-// the level map, the level and the level scripts read and change directly.
+// the level map, the level and the level scripts read. The player's resources (money, wealth, materials,
+// workers, research points) change only through Add and Pay below, and whether a price can be paid is
+// asked of CanAfford: a screen shows what it answers, and the payment asks it again.
 
 #include <cstdint>
 #include <map>
@@ -31,6 +33,9 @@ eMedal MedalFromRank(int32_t rank);
 // The result of a level completed with the medal: never 0, a completed level is passed.
 int32_t CompletedResult(eMedal medal);
 
+// The player's resources. Workers are the hired total; busy workers are those of them on a job.
+enum class eResource { Money, Wealth, Materials, Workers, BusyWorkers, ResearchPoints };
+
 // The best result of one location and the value recorded with it.
 struct sLocationResult {
     int best = 0; // the stored result code, see eMedal
@@ -59,10 +64,17 @@ public:
     void ResetLevel();
     // A research counts as learned when the technology map has no entry for it or a true one.
     bool IsResearched(const std::string& name) const;
-    // The only writers of money and wealth: a sum is held to the int range, so no gain or price from
-    // content or scripts wraps a counter. In a level, money changes through ChangeMoney, which also shows it.
-    void AddMoney(int64_t delta);
-    void AddWealth(int64_t delta);
+    // What the player holds of the resource.
+    int32_t Held(eResource resource) const;
+    // Whether the player holds the price; a price of 0 or less is always met.
+    bool CanAfford(eResource resource, int32_t price) const;
+    // The one writer of each resource: the sum is held to the int range, so no gain, price or script gift
+    // wraps a counter, and a count of people (workers, busy workers) never goes below 0. A gain, a refund, a
+    // gift, or a price that the rules take whether or not it is covered, goes through here.
+    void Add(eResource resource, int64_t delta);
+    // Takes the price when CanAfford says it is there; false, changing nothing, when not. In a level the
+    // HUD's PayResource and ChangeResource also show the change.
+    bool Pay(eResource resource, int32_t price);
 
     // The current profile's record, null when no profile is current.
     static cGameState* GetCurrent();
@@ -98,6 +110,11 @@ public:
     int workers = 0;
     int busyWorkers = 0;
 };
+
+// Whether the current player can pay the price: what every screen that shows a price or enables a purchase
+// asks, and what every payment asks again. Without a current player nothing is held: only a price of 0 or
+// less is met.
+bool CanAfford(eResource resource, int32_t price);
 
 // The profile factory the profile manager is given.
 cProfile* CreateGameState();

@@ -37,7 +37,7 @@ int32_t HeldLevel(int32_t level) {
 // income x people x (1 + bonus), truncated; a bonus that is not finite counts as none.
 int32_t IncomeFor(int32_t income, int32_t people, float bonus) {
     const double factor = std::isfinite(bonus) ? static_cast<double>(bonus) + 1.0 : 1.0;
-    return HoldToInt32(std::trunc(static_cast<double>(int64_t{income} * people) * factor));
+    return FloatToInt32(std::trunc(static_cast<double>(int64_t{income} * people) * factor));
 }
 
 } // namespace

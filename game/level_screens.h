@@ -4,8 +4,10 @@
 // call and keeps nothing, so a panel that goes leaves no pointer behind in the level.
 //
 // Through the panel's own operations:
-// - money: `ChangeMoney` (game_hud.h: the one place money changes, clamped, with or without a panel);
-// - tourists, rating, materials and the counters: `cGameHud::AddTourists`, `AddRating`, `SetMaterialsText`;
+// - money, materials and workers: `ChangeResource`, `PayResource` and `ChangeMoney` (game_hud.h: the game
+//   state's one operation per resource, shown on the counters, with or without a panel), and `CanAfford`
+//   (game_state.h) for what a button or a price shows;
+// - tourists, rating and the counters: `cGameHud::AddTourists`, `AddRating`;
 // - the hired workers: `cGameHud::DispatchWorkers`, `ReleaseWorker`. The HUD owns their crew
 //   (`cGameHud::crew`, game/worker_crew.h): one `cWorkerController` per hired worker, made on the walkers'
 //   level and held by handle, so a level that goes takes its workers and a HUD that goes lets them go. A

@@ -46,9 +46,21 @@ std::string LocationName(int32_t number) {
     return "location" + IntToString(number);
 }
 
-cGameHud* Hud() {
-    cGamePanel* panel = cGamePanel::GetCurrent();
-    return panel ? &panel->hud : nullptr;
+// The player's resources a script names in "add_param" and "get_param".
+bool ScriptResource(const std::string& name, eResource& resource) {
+    static const struct {
+        const char* name;
+        eResource resource;
+    } kNames[] = {{"money", eResource::Money},
+                  {"workers", eResource::Workers},
+                  {"materials", eResource::Materials},
+                  {"wealth", eResource::Wealth}};
+    for (const auto& entry : kNames)
+        if (name == entry.name) {
+            resource = entry.resource;
+            return true;
+        }
+    return false;
 }
 
 cGoals* Goals() {
@@ -103,27 +115,9 @@ void cLevelScript::AddParam(cScriptCallback& call) {
     int32_t value = 0;
     call.GetString(1, name);
     call.GetInt(2, value);
-    cGameState* state = cGameState::GetCurrent();
-    if (!state)
-        return;
-    cGameHud* hud = Hud();
-    if (name == "money") {
-        ChangeMoney(value);
-    } else if (name == "workers") {
-        state->workers = AddHeld(state->workers, value);
-        if (hud) {
-            hud->SetWorkersText(state->workers, state->busyWorkers);
-            hud->needRefresh = true;
-        }
-    } else if (name == "materials") {
-        state->materials = AddHeld(state->materials, value);
-        if (hud) {
-            hud->SetMaterialsText(state->materials);
-            hud->needRefresh = true;
-        }
-    } else if (name == "wealth") {
-        state->AddWealth(value);
-    }
+    eResource resource;
+    if (cGameState::GetCurrent() && ScriptResource(name, resource))
+        ChangeResource(resource, value);
 }
 
 void cLevelScript::GetParam(cScriptCallback& call) {
@@ -132,14 +126,9 @@ void cLevelScript::GetParam(cScriptCallback& call) {
     const cGameState* state = cGameState::GetCurrent();
     const cGamePanel* panel = cGamePanel::GetCurrent();
     int32_t value = 0;
-    if (name == "money")
-        value = state ? state->money : 0;
-    else if (name == "workers")
-        value = state ? state->workers : 0;
-    else if (name == "materials")
-        value = state ? state->materials : 0;
-    else if (name == "wealth")
-        value = state ? state->wealth : 0;
+    eResource resource;
+    if (ScriptResource(name, resource))
+        value = state ? state->Held(resource) : 0;
     else if (name == "income")
         value = panel ? panel->hud.incomePerCycle : 0;
     else if (name == "cur_tourist")
@@ -147,7 +136,7 @@ void cLevelScript::GetParam(cScriptCallback& call) {
     else if (name == "max_tourist")
         for (const cHotel* hotel : cHotel::GetInstances(GetLevel()))
             if (hotel->TakesGuests())
-                value = AddHeld(value, hotel->capacity);
+                value = HoldToInt32(int64_t{value} + hotel->capacity);
     call.ReturnInt(value);
 }
 
@@ -225,7 +214,7 @@ void cLevelScript::AddPeople(cScriptCallback& call) {
     int32_t count = 0;
     call.GetInt(1, count);
     if (cGameState* state = cGameState::GetCurrent())
-        state->initialPeople = std::max(0, AddHeld(state->initialPeople, count));
+        state->initialPeople = std::max(0, HoldToInt32(int64_t{state->initialPeople} + count));
     if (cGamePanel* panel = cGamePanel::GetCurrent())
         panel->hud.AddRating(count);
 }

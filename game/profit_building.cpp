@@ -8,24 +8,6 @@
 #include "game/game_level.h"
 #include "source/windows/game_panel.h"
 
-int32_t HoldToInt32(int64_t value) {
-    if (value > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (value < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
-
-int32_t HoldToInt32(double value) {
-    if (std::isnan(value))
-        return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
-
 cProfitBuilding::cProfitBuilding(const std::string& name, cGameObject* level) : cBuilding(name, level) {}
 
 bool cProfitBuilding::EarnsNow() const {
@@ -50,7 +32,7 @@ int32_t cProfitBuilding::GetIncome() const {
     // bonus that is not finite would make it meaningless: such a building earns the plain income.
     const float product = static_cast<float>(income) * bonus;
     const double share = std::isfinite(product) ? std::trunc(static_cast<double>(product)) : 0.0;
-    return HoldToInt32(static_cast<double>(income) + share);
+    return FloatToInt32(static_cast<double>(income) + share);
 }
 
 void cProfitBuilding::AddCellType(const std::string& cellType) {

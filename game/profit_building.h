@@ -7,10 +7,7 @@
 #include <string>
 
 #include "game/map_object.h"
-
-// Money arithmetic is done in 64 bits and held to the i32 range.
-int32_t HoldToInt32(int64_t value);
-int32_t HoldToInt32(double value);
+#include "source/math_utils.h"
 
 class cProfitBuilding : public cBuilding {
 public:

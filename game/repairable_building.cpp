@@ -161,8 +161,8 @@ void cRepairableBuilding::Break() {
 }
 
 bool cRepairableBuilding::CanPayRepair() const {
-    const cGameState* game = cGameState::GetCurrent();
-    return game && game->materials >= repairMaterials && game->workers >= repairWorkers;
+    // The workers are a total to have, not a price: a repair takes only the materials.
+    return CanAfford(eResource::Materials, repairMaterials) && CanAfford(eResource::Workers, repairWorkers);
 }
 
 void cRepairableBuilding::RepairIfPossible() {
@@ -177,16 +177,10 @@ void cRepairableBuilding::ShowOwnedActions() {
 }
 
 void cRepairableBuilding::StartRepair() {
+    if (!CanPayRepair() || !PayResource(eResource::Materials, repairMaterials))
+        return;
     ClearSelection();
     jobSound = "upgrade_process";
-    cGamePanel* panel = cGameLevel::Panel();
-    if (cGameState* game = cGameState::GetCurrent()) {
-        game->materials = HoldToInt32(int64_t{game->materials} - repairMaterials);
-        if (panel) {
-            panel->hud.SetMaterialsText(game->materials);
-            panel->hud.needRefresh = true;
-        }
-    }
     DismissSign();
     const cGameLevel* owner = Level();
     StartJob(cBuildingManager::Instance()->repairBars.Get(), repairWorkers,

@@ -98,27 +98,19 @@ void cUpgradableBuilding::BindChildren() {
 }
 
 bool cUpgradableBuilding::HasNextLevelNeeds(bool& materials, bool& workers) const {
-    const cGameState* game = cGameState::GetCurrent();
-    materials = level < kMaxLevel && game && game->materials >= materialsByLevel[level];
-    workers = level < kMaxLevel && game && game->workers >= workersByLevel[level];
+    materials = level < kMaxLevel && CanAfford(eResource::Materials, materialsByLevel[level]);
+    workers = level < kMaxLevel && CanAfford(eResource::Workers, workersByLevel[level]);
     return materials && workers;
 }
 
 bool cUpgradableBuilding::StartUpgrade() {
     bool materials = false, workers = false;
     if (level >= kMaxLevel || level >= GetCeiling() || broken || upgrading || progress ||
-        !HasNextLevelNeeds(materials, workers))
+        !HasNextLevelNeeds(materials, workers) || !PayResource(eResource::Materials, materialsByLevel[level]))
         return false;
     ClearSelection();
     jobSound = "upgrade_process";
     PlayClip(this, "upgrade_prepare");
-    cGamePanel* panel = cGameLevel::Panel();
-    cGameState* game = cGameState::GetCurrent();
-    game->materials = HoldToInt32(int64_t{game->materials} - materialsByLevel[level]);
-    if (panel) {
-        panel->hud.SetMaterialsText(game->materials);
-        panel->hud.needRefresh = true;
-    }
     const cGameLevel* owner = Level();
     const float time = (type ? type->buildTime : 0.0f) * (owner ? owner->upgradeFactor : 1.0f);
     StartJob(cBuildingManager::Instance()->upgradeBars.Get(), workersByLevel[level], time);

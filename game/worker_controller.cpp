@@ -123,7 +123,7 @@ void cWorkerController::NextWalk() {
         hud->ReleaseWorker(job);
     } else if (!free) {
         if (cGameState* state = cGameState::GetCurrent())
-            state->busyWorkers = std::max(0, state->busyWorkers - 1);
+            state->Add(eResource::BusyWorkers, -1);
     }
     if (!free)
         FinishJob();
@@ -140,7 +140,7 @@ void cWorkerController::Update(float dt) {
         jobHandle = 0;
         if (!free) {
             if (cGameState* state = cGameState::GetCurrent())
-                state->busyWorkers = std::max(0, state->busyWorkers - 1);
+                state->Add(eResource::BusyWorkers, -1);
             FinishJob();
         }
     }

@@ -46,7 +46,7 @@ int32_t cWorkerCrew::SetCount(int32_t total, cGameObject* parent) {
         live.clear();
         if (cGameState* state = cGameState::GetCurrent())
             if (released > 0)
-                state->busyWorkers = std::max(0, state->busyWorkers - released);
+                state->Add(eResource::BusyWorkers, -released);
     }
     while (parent && live.size() < static_cast<size_t>(total)) {
         auto* worker = new cWorkerController("worker", parent);
@@ -65,7 +65,7 @@ void cWorkerCrew::Release(cBuilding* building) {
         if (worker->GetJob() != building)
             continue;
         if (state)
-            state->busyWorkers = std::max(0, state->busyWorkers - 1);
+            state->Add(eResource::BusyWorkers, -1);
         worker->FinishJob();
     }
 }

@@ -21,15 +21,16 @@ inline float ClampFloat(float value, float bound1, float bound2) {
     return value;
 }
 
-// a + b held to the int32 range: counters that players and scripts add to must not wrap.
-inline int32_t AddHeld(int32_t a, int32_t b) {
-    const int64_t sum = static_cast<int64_t>(a) + b;
-    if (sum > std::numeric_limits<int32_t>::max())
+// A sum made in 64 bits held to the int32 range: counters that players, content and scripts add to must not
+// wrap. The one clamp of the game's counters; a double goes through FloatToInt32 instead.
+inline int32_t HoldToInt32(int64_t value) {
+    if (value > std::numeric_limits<int32_t>::max())
         return std::numeric_limits<int32_t>::max();
-    if (sum < std::numeric_limits<int32_t>::min())
+    if (value < std::numeric_limits<int32_t>::min())
         return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(sum);
+    return static_cast<int32_t>(value);
 }
+int32_t HoldToInt32(double value) = delete;
 
 // True when min <= value <= max; a reversed range (min > max) contains nothing.
 inline bool IsInRange(const float& value, const float& min, const float& max) {

@@ -149,28 +149,57 @@ void cGameHud::ShowFloating(int32_t delta) {
 void cGameHud::AddMoney(int32_t delta, bool silent) {
     if (delta != 0 && !silent)
         ShowFloating(delta);
-    cGameState* state = cGameState::GetCurrent();
-    if (state) {
-        state->AddMoney(delta);
-        SetMoneyText(state->money);
-    }
-    needRefresh = true;
-}
-
-void ChangeMoney(int32_t delta, bool silent) {
-    if (cGamePanel* panel = cGamePanel::GetCurrent())
-        panel->hud.AddMoney(delta, silent);
-    else if (cGameState* state = cGameState::GetCurrent())
-        state->AddMoney(delta);
+    if (cGameState* state = cGameState::GetCurrent())
+        state->Add(eResource::Money, delta);
+    ShowResource(eResource::Money);
 }
 
 void cGameHud::AddWorkers(int32_t delta) {
-    cGameState* state = cGameState::GetCurrent();
-    if (state) {
-        state->workers = std::max(0, AddHeld(state->workers, delta));
-        SetWorkersText(state->workers, state->busyWorkers);
+    if (cGameState* state = cGameState::GetCurrent())
+        state->Add(eResource::Workers, delta);
+    ShowResource(eResource::Workers);
+}
+
+void cGameHud::ShowResource(eResource resource) {
+    const cGameState* state = cGameState::GetCurrent();
+    switch (resource) {
+    case eResource::Money:
+        if (state)
+            SetMoneyText(state->money);
+        break;
+    case eResource::Materials:
+        SetMaterialsText(state ? state->materials : 0);
+        break;
+    case eResource::Workers:
+    case eResource::BusyWorkers:
+        if (state)
+            SetWorkersText(state->workers, state->busyWorkers);
+        break;
+    case eResource::Wealth:
+    case eResource::ResearchPoints:
+        return;
     }
-    needRefresh = true;
+    if (resource != eResource::BusyWorkers)
+        needRefresh = true;
+}
+
+void ChangeResource(eResource resource, int64_t delta, bool silent) {
+    cGamePanel* panel = cGamePanel::GetCurrent();
+    if (resource == eResource::Money && panel) {
+        panel->hud.AddMoney(HoldToInt32(delta), silent);
+        return;
+    }
+    if (cGameState* state = cGameState::GetCurrent())
+        state->Add(resource, delta);
+    if (panel)
+        panel->hud.ShowResource(resource);
+}
+
+bool PayResource(eResource resource, int32_t price) {
+    if (!CanAfford(resource, price))
+        return false;
+    ChangeResource(resource, -int64_t{price});
+    return true;
 }
 
 void cGameHud::SetMoneyText(int32_t value) {
@@ -207,12 +236,12 @@ void cGameHud::SetWaitingText(int32_t count) {
 
 void cGameHud::AddTourists(int32_t delta) {
     if (delta > 0)
-        pendingArrivals = AddHeld(pendingArrivals, delta);
-    tourists = std::max(0, AddHeld(tourists, delta));
+        pendingArrivals = HoldToInt32(int64_t{pendingArrivals} + delta);
+    tourists = std::max(0, HoldToInt32(int64_t{tourists} + delta));
 }
 
 void cGameHud::AddRating(int32_t delta) {
-    rating = std::max(0, AddHeld(rating, delta));
+    rating = std::max(0, HoldToInt32(int64_t{rating} + delta));
 }
 
 bool cGameHud::ReleaseWorker(cBuilding* building) {
@@ -268,7 +297,7 @@ bool cGameHud::DispatchWorkers(int32_t count, cBuilding* building) {
     float delay = 0.0f;
     for (int32_t i = 0; i < count; ++i) {
         if (state)
-            state->busyWorkers = AddHeld(state->busyWorkers, 1);
+            state->Add(eResource::BusyWorkers, 1);
         candidates[static_cast<size_t>(i)]->SendToJob(building, delay);
         delay += 0.25f;
     }

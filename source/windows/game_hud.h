@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game_state.h"
 #include "game/worker_crew.h"
 #include "source/dsound/sound_resource.h"
 #include "source/scene/object_handles.h"
@@ -40,6 +41,10 @@ public:
     void AddMoney(int32_t delta, bool silent);
     // Total workers += delta; the worker counters and walking workers follow.
     void AddWorkers(int32_t delta);
+    // The counter of the resource from the game state (wealth and research points have none here), and
+    // for money, materials and workers a refresh of the pages, whose buttons follow what the player can
+    // now afford.
+    void ShowResource(eResource resource);
     void SetMoneyText(int32_t value);
     void SetMaterialsText(int32_t value);
     // Makes the walking workers match the total (lowering it replaces them all), then shows free "/" total.
@@ -120,10 +125,19 @@ private:
     std::vector<sReach> reachable;
 };
 
-// The one way money is paid or earned in play (a price, a sale, a reward, a bonus, a script's gift): with the
-// panel up its counter shows the change (and, unless silent, the floating figure); without one only the game
-// state changes. Either way the sum is held to the int range.
-void ChangeMoney(int32_t delta, bool silent = false);
+// The way the player's resources change in play (a price, a sale, a refund, a delivery, a reward, a bonus, a
+// script's gift): the game state's one operation applies it, held to the int range, and with the panel up
+// the HUD shows it (money, unless silent, with its floating figure); without a panel only the game state
+// changes. A price the rules take whether or not it is covered (materials at placement, which tested them)
+// goes through ChangeResource; a price the player may no longer have goes through PayResource.
+void ChangeResource(eResource resource, int64_t delta, bool silent = false);
+// Takes the price, shown as ChangeResource shows it, when CanAfford says the player has it; false, changing
+// nothing, when not.
+bool PayResource(eResource resource, int32_t price);
+// Money's change.
+inline void ChangeMoney(int32_t delta, bool silent = false) {
+    ChangeResource(eResource::Money, delta, silent);
+}
 
 // Minutes and seconds, two digits each ("01:15"), made visible; 3600 s or more hides the object. A negative
 // or undefined time reads 00:00. A null object is left alone.

@@ -497,10 +497,7 @@ int32_t cGamePanel::CheckBuildAvailability(const cGameObject* button) const {
     const cBuildingType* type = catalogue->FindType(button->name);
     if (offered == catalogue->available.end() || !offered->second || !type)
         return 2;
-    const cGameState* state = cGameState::GetCurrent();
-    const int32_t materials = state ? state->materials : 0;
-    const int32_t workers = state ? state->workers : 0;
-    if (type->materials > materials || type->workers > workers)
+    if (!CanAfford(eResource::Materials, type->materials) || !CanAfford(eResource::Workers, type->workers))
         return 1;
     return 0;
 }

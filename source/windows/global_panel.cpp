@@ -87,7 +87,7 @@ void cGlobalPanel::Tick(float dt) {
     if (time > kIncomePeriod) {
         time = std::fmod(time, kIncomePeriod);
         state->incomeTimer = time;
-        state->AddWealth(state->income);
+        state->Add(eResource::Wealth, state->income);
         FireEvent("on_increase_income");
     }
 

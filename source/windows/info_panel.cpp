@@ -13,8 +13,8 @@ namespace {
 const char kButtonPopupScene[] = "button_popup";
 
 // A need against what there is: the note shows and the figure turns "31" when it is not met.
-void ShowNeed(cGameObject* note, cGameObject* figure, int32_t need, int32_t have) {
-    const bool missing = need > have;
+void ShowNeed(cGameObject* note, cGameObject* figure, eResource resource, int32_t need) {
+    const bool missing = !CanAfford(resource, need);
     if (note)
         note->SetVisible(missing);
     if (figure)
@@ -63,9 +63,8 @@ void cInfoPanelBase::Place(cGameObject* target) {
     if (!type)
         return;
     cHintPopup::Place(target);
-    const cGameState* state = cGameState::GetCurrent();
-    ShowNeed(noWorker, workersText, workersNeed, state ? state->workers : 0);
-    ShowNeed(noMaterial, materialsText, materialsNeed, state ? state->materials : 0);
+    ShowNeed(noWorker, workersText, eResource::Workers, workersNeed);
+    ShowNeed(noMaterial, materialsText, eResource::Materials, materialsNeed);
 }
 
 // ---- cDetailInfoPanel ----

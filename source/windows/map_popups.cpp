@@ -168,9 +168,8 @@ void cMoneyWindow::Place(cGameObject* target) {
     const sResearchEntry* research = FindResearchOnOffer(routeName, false);
     if (!research)
         return;
-    const cGameState* state = cGameState::GetCurrent();
     cHintPopup::Place(target);
-    ShowObject(noMoney, research->moneyFast > state->wealth);
+    ShowObject(noMoney, !CanAfford(eResource::Wealth, research->moneyFast));
     if (moneyText)
         moneyText->properties.SetProperty("text", IntToString(research->moneyFast));
 }
@@ -181,7 +180,7 @@ void cMoneyWindow::Update(float dt) {
     if (!IsUp() || !noMoney || !state)
         return;
     const sResearchEntry* research = FindResearchOnOffer(routeName, false);
-    const bool shortOfIt = research && research->moneyFast > state->wealth;
+    const bool shortOfIt = research && !state->CanAfford(eResource::Wealth, research->moneyFast);
     if (noMoney->properties.visible != shortOfIt)
         ShowObject(noMoney, shortOfIt);
 }

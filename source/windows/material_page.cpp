@@ -64,9 +64,11 @@ float Progress(float elapsed, float time, float factor) {
     return std::isnan(progress) ? 1.0f : std::clamp(progress, 0.0f, 1.0f);
 }
 
-void Pay(int32_t price) {
-    ChangeMoney(-price);
+bool Pay(int32_t price) {
+    if (!PayResource(eResource::Money, price))
+        return false;
     cGamePanel::OnPlayerAction();
+    return true;
 }
 
 void cPageFunction::Register(const void* page, cDelegate<cScriptCallback&>* function) {
@@ -148,10 +150,9 @@ void cMaterialPage::Refresh() {
     } else if (bonusButton) {
         bonusButton->SetVisible(false);
     }
-    const cGameState* state = cGameState::GetCurrent();
     const std::vector<sDeliveryOffer>& offers = ActiveOffers();
     for (size_t i = 0; i < buttons.size() && i < offers.size(); ++i) {
-        buttons[i]->properties.SetEnabled(state && offers[i].price <= state->money);
+        buttons[i]->properties.SetEnabled(CanAfford(eResource::Money, offers[i].price));
         SetLabelText(buttons[i], "lot", "x" + std::to_string(offers[i].amount));
         SetLabelText(buttons[i], "price", std::to_string(offers[i].price));
     }
@@ -171,14 +172,19 @@ void cMaterialPage::OnBuy(cGameObject* sender) {
     auto found = std::find(buttons.begin(), buttons.end(), sender);
     if (found == buttons.end() || deliverySlot >= 0)
         return;
-    deliverySlot = static_cast<int32_t>(found - buttons.begin());
+    const int32_t slot = static_cast<int32_t>(found - buttons.begin());
+    // A button the money no longer covers greys instead of starting a delivery.
+    if (!delivery_page::Pay(ActiveOffers()[slot].price)) {
+        Refresh();
+        return;
+    }
+    deliverySlot = slot;
     for (cGameObject* button : buttons)
         button->SetVisible(false);
     elapsed = 0.0f;
     m_hiding = false;
     for (cGameObject* clock : clocks)
         delivery_page::RewindClock(clock);
-    delivery_page::Pay(ActiveOffers()[deliverySlot].price);
     PlaySound(startSound);
 }
 
@@ -216,14 +222,7 @@ void cMaterialPage::Update(float dt) {
 
 void cMaterialPage::Complete() {
     PlaySound(completionSound);
-    const int32_t amount = ActiveOffers()[deliverySlot].amount;
-    if (cGameState* state = cGameState::GetCurrent()) {
-        state->materials = AddHeld(state->materials, amount);
-        if (cGamePanel* panel = cGamePanel::GetCurrent()) {
-            panel->hud.SetMaterialsText(state->materials);
-            panel->hud.needRefresh = true;
-        }
-    }
+    ChangeResource(eResource::Materials, ActiveOffers()[deliverySlot].amount);
     for (cGameObject* button : buttons)
         button->SetVisible(true);
     ShowBonusButton();

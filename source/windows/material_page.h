@@ -37,8 +37,9 @@ void SetClock(cGameObject* clock, float progress);
 // The share of the delivery done: elapsed / time x factor in 0..1. A time that is not a positive finite
 // number delivers at once rather than never.
 float Progress(float elapsed, float time, float factor);
-// Money by the HUD (not silent) or the game state; the panel stops waiting for the player.
-void Pay(int32_t price);
+// Takes the price through the HUD (not silent) when the player still has it, and the panel stops waiting for
+// the player; false, changing nothing, when the money was spent since the page was refreshed.
+bool Pay(int32_t price);
 
 // A script function a page offers: the latest page registers it, and only that page takes it away again,
 // so a page that goes after a newer one was made leaves the newer one's function in place. Pages are made

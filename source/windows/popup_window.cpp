@@ -19,22 +19,6 @@ const sLayout kLayouts[] = {
     {"repair_popup", -1200.0f}, {"upgrade", -1250.0f},
 };
 
-struct sHave {
-    int32_t money = 0;
-    int32_t materials = 0;
-    int32_t workers = 0;
-};
-
-sHave WhatThePlayerHas() {
-    sHave have;
-    if (const cGameState* state = cGameState::GetCurrent()) {
-        have.money = state->money;
-        have.materials = state->materials;
-        have.workers = state->workers;
-    }
-    return have;
-}
-
 void SetNote(cGameObject* note, bool shown) {
     if (note)
         note->SetVisible(shown);
@@ -95,13 +79,13 @@ cPopupWindow* cPopupWindow::CreateUpgrade(const std::string& name, cGameObject* 
 void cPopupWindow::SetCost(int32_t figure) {
     if (layout != kBuy && layout != kDemolish && layout != kSell)
         return;
-    SetAffordableFigure(cost, figure, figure <= WhatThePlayerHas().money);
+    SetAffordableFigure(cost, figure, CanAfford(eResource::Money, figure));
 }
 
 void cPopupWindow::SetMaterialNeed(int32_t materials) {
     if (layout != kRepair)
         return;
-    SetAffordableFigure(materialsText, materials, materials <= WhatThePlayerHas().materials);
+    SetAffordableFigure(materialsText, materials, CanAfford(eResource::Materials, materials));
 }
 
 void cPopupWindow::SetWorkerNeed(int32_t workers) {
@@ -113,7 +97,7 @@ void cPopupWindow::SetWorkerNeed(int32_t workers) {
 void cPopupWindow::SetUpgradeMaterials(int32_t materials) {
     if (layout != kUpgrade)
         return;
-    const bool enough = materials <= WhatThePlayerHas().materials;
+    const bool enough = CanAfford(eResource::Materials, materials);
     SetAffordableFigure(materialsText, materials, enough);
     SetNote(noMaterial, !enough);
 }
@@ -121,7 +105,7 @@ void cPopupWindow::SetUpgradeMaterials(int32_t materials) {
 void cPopupWindow::SetUpgradeWorkers(int32_t workers) {
     if (layout != kUpgrade)
         return;
-    const bool enough = workers <= WhatThePlayerHas().workers;
+    const bool enough = CanAfford(eResource::Workers, workers);
     SetAffordableFigure(workersText, workers, enough);
     SetNote(noWorker, !enough);
 }

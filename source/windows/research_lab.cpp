@@ -42,12 +42,6 @@ cGameObject* AddFromScene(cGameObject* parent, const std::string& childName, con
     return child;
 }
 
-int32_t Subtract(int32_t points, int32_t price) {
-    return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(points) - price,
-                                                    std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
 } // namespace
 
 cResearchLab::cResearchLab(const std::string& name, cGameObject* parent) : cModalWindow(name, parent, false) {
@@ -154,7 +148,7 @@ void cResearchLab::Refresh() {
         if (cost)
             cost->properties.SetProperty("text", IntToString(research.moneyTime));
         ShowObject(done, false);
-        const bool enough = research.moneyTime <= state->researchPoints;
+        const bool enough = state->CanAfford(eResource::ResearchPoints, research.moneyTime);
         if (!state->researchRunning) {
             ShowObject(avail, enough);
             ShowObject(noStars, !enough);
@@ -173,13 +167,14 @@ void cResearchLab::OnResearchBuy(cGameObject* button) {
     cGameState* state = cGameState::GetCurrent();
     const sResearchEntry* research =
         button ? cBuildingManager::Instance()->FindResearch(button->name) : nullptr;
-    if (!state || !research || !Unbought(*state, button->name) || research->moneyTime > state->researchPoints)
+    if (!state || !research || !Unbought(*state, button->name))
         return;
     // A locked research waits for the ones it needs, whoever fires its click.
     for (const std::string& required : research->buildings)
         if (!state->IsResearched(required))
             return;
-    state->researchPoints = Subtract(state->researchPoints, research->moneyTime);
+    if (!state->Pay(eResource::ResearchPoints, research->moneyTime))
+        return;
     if (research->time > 0.0f) {
         state->researchName = button->name;
         state->researchTime = 0.0f;
@@ -198,9 +193,8 @@ void cResearchLab::OnFastBuy(cGameObject*) {
     if (!state || !Unbought(*state, state->researchName))
         return;
     const sResearchEntry* research = cBuildingManager::Instance()->FindResearch(state->researchName);
-    if (!research || research->moneyFast > state->researchPoints)
+    if (!research || !state->Pay(eResource::ResearchPoints, research->moneyFast))
         return;
-    state->researchPoints = Subtract(state->researchPoints, research->moneyFast);
     state->researchRunning = false;
     state->technologies[state->researchName] = true;
     Refresh();
@@ -215,12 +209,11 @@ void cResearchLab::BuyRoute(cGameObject* route) {
     // The map offers a route for its price in wealth and shows that price: the purchase takes what was tested
     // and shown. Taken from the research points, as it once was, it drove them below zero and greyed every
     // research for good, so that no further island could ever be opened.
-    if (research->moneyFast > state->wealth) {
+    if (!state->Pay(eResource::Wealth, research->moneyFast)) {
         ZT_LOG(1, "Research lab: the route \"%s\" costs %d, the wealth is %d: not bought", route->name.c_str(),
                research->moneyFast, state->wealth);
         return;
     }
-    state->AddWealth(-int64_t{research->moneyFast});
     state->researchName = route->name;
     // The game's research clock completes it at its next update.
     state->researchTime = research->time;
@@ -321,7 +314,7 @@ void cResearchLab::Update(float dt) {
         if (const sResearchEntry* research =
                 cBuildingManager::Instance()->FindResearch(state->researchName)) {
             if (buyButton)
-                buyButton->properties.SetEnabled(research->moneyFast <= state->researchPoints);
+                buyButton->properties.SetEnabled(state->CanAfford(eResource::ResearchPoints, research->moneyFast));
             SetTimeText(timeLabel, research->time - state->researchTime);
             const float share = research->time > 0.0f ? state->researchTime / research->time : 1.0f;
             animations->SetNamedAnimationPosition("income", std::clamp(share, 0.0f, 1.0f));

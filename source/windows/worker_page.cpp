@@ -54,9 +54,8 @@ void cWorkerPage::LuaConfig(cScriptCallback& call) {
 void cWorkerPage::Refresh() {
     if (hireSlot < 0 && progressObject)
         progressObject->SetVisible(false);
-    const cGameState* state = cGameState::GetCurrent();
     for (size_t i = 0; i < buttons.size() && i < offers.size(); ++i)
-        buttons[i]->properties.SetEnabled(state && offers[i].price <= state->money);
+        buttons[i]->properties.SetEnabled(CanAfford(eResource::Money, offers[i].price));
 }
 
 void cWorkerPage::Reset() {
@@ -71,12 +70,17 @@ void cWorkerPage::OnHire(cGameObject* sender) {
     auto found = std::find(buttons.begin(), buttons.end(), sender);
     if (found == buttons.end() || hireSlot >= 0)
         return;
-    hireSlot = static_cast<int32_t>(found - buttons.begin());
+    const int32_t slot = static_cast<int32_t>(found - buttons.begin());
+    // A button the money no longer covers greys instead of starting a hire.
+    if (!delivery_page::Pay(offers[slot].price)) {
+        Refresh();
+        return;
+    }
+    hireSlot = slot;
     for (cGameObject* button : buttons)
         button->SetVisible(false);
     elapsed = 0.0f;
     delivery_page::RewindClock(progressObject);
-    delivery_page::Pay(offers[hireSlot].price);
     if (startSound)
         cSoundPlayer::Instance()->Play(startSound.Get(), false, false);
 }
@@ -102,13 +106,7 @@ void cWorkerPage::Complete() {
         cSoundPlayer::Instance()->Play(completionSound.Get(), false, false);
     const int32_t count = offers[hireSlot].amount;
     // The HUD counts the hired workers and makes one hidden walking worker for each, whom it sends to jobs.
-    if (cGamePanel* panel = cGamePanel::GetCurrent()) {
-        panel->hud.AddWorkers(count);
-    } else if (cGameState* state = cGameState::GetCurrent()) {
-        const int64_t total = int64_t{state->workers} + count;
-        state->workers =
-            static_cast<int32_t>(std::clamp<int64_t>(total, 0, std::numeric_limits<int32_t>::max()));
-    }
+    ChangeResource(eResource::Workers, count);
     for (cGameObject* button : buttons)
         button->SetVisible(true);
     if (progressObject)

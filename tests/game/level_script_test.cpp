@@ -119,8 +119,13 @@ TEST_F(LevelScriptTest, CountersHoldAtTheIntRangeAndWorkBeforeThePanelExists) {
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(Run("add_param('money', -2147483647)"));
     EXPECT_EQ(state->money, std::numeric_limits<int32_t>::min());
-    ASSERT_TRUE(Run("add_param('workers', -1e20) add_param('workers', -5)"));
-    EXPECT_EQ(state->workers, std::numeric_limits<int32_t>::min());
+    ASSERT_TRUE(Run("add_param('materials', -1e20) add_param('materials', -5)"));
+    EXPECT_EQ(state->materials, std::numeric_limits<int32_t>::min());
+    // A count of people stops at none, as a hire's does: a script cannot take more workers than there are.
+    ASSERT_TRUE(Run("add_param('workers', 3) add_param('workers', -1e20) add_param('workers', -5)"));
+    EXPECT_EQ(state->workers, 0);
+    ASSERT_TRUE(Run("add_param('workers', 2)"));
+    EXPECT_EQ(Eval("get_param('workers')"), "2");
 }
 
 TEST_F(LevelScriptTest, WithoutAProfileCountersReadZeroAndChangeNothing) {

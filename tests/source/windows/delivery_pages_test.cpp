@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/headless_gpu.h"
+#include "source/windows/game_hud.h"
 #include "tests/game/game_fixtures.h"
 #include "tests/source/directx/model_fixtures.h"
 
@@ -189,6 +190,56 @@ TEST_F(DeliveryPagesTest, AHireRunsBesideADeliveryAndBringsItsWorkers) {
     materials->SetVisible(false);
     EXPECT_EQ(SecondsToDeliver(materials, materials->deliverySlot), 14.0f);
     EXPECT_EQ(state->materials, 40);
+}
+
+// The page was refreshed while the money covered the price; the money went before the click reached it (the
+// page refreshes only when the panel asks). The click starts nothing and the button greys.
+TEST_F(DeliveryPagesTest, AClickTheMoneyNoLongerCoversStartsNothingAndGreysItsButton) {
+    ASSERT_TRUE(Run(lua, "material_config(0, 40, 300, 20.0) worker_config(0, 2, 300, 5.0)"));
+    struct sCase {
+        const char* what;
+        cGameObject* page;
+        const int32_t& slot;
+        void (*click)(cGameObject* page, cGameObject* button);
+        cGameObject* button;
+    } cases[] = {
+        {"material pack", materials, materials->deliverySlot,
+         [](cGameObject* page, cGameObject* button) { static_cast<cMaterialPage*>(page)->OnBuy(button); },
+         materials->buttons[0]},
+        {"workers", workers, workers->hireSlot,
+         [](cGameObject* page, cGameObject* button) { static_cast<cWorkerPage*>(page)->OnHire(button); },
+         workers->buttons[0]},
+    };
+    state->materials = 0;
+    state->workers = 0;
+    state->technologies["mat_2"] = false;
+    for (const sCase& c : cases) {
+        state->money = 500;
+        const int32_t materialsBefore = state->materials, workersBefore = state->workers;
+        c.page->Update(-1.0f);
+        ASSERT_TRUE(c.button->properties.enabled) << c.what;
+        ChangeMoney(-250);
+        c.click(c.page, c.button);
+        EXPECT_EQ(c.slot, -1) << c.what << ": nothing is on its way";
+        EXPECT_EQ(state->money, 250) << c.what;
+        EXPECT_FALSE(c.button->properties.enabled) << c.what << ": greyed as the money now says";
+        EXPECT_TRUE(c.button->properties.visible) << c.what;
+        EXPECT_EQ(SecondsToDeliver(c.page, c.slot), 0.0f) << c.what;
+        EXPECT_EQ(state->materials, materialsBefore) << c.what;
+        EXPECT_EQ(state->workers, workersBefore) << c.what;
+
+        // With the money back the same click is paid once and delivers once.
+        ChangeMoney(50);
+        c.page->Update(-1.0f);
+        c.click(c.page, c.button);
+        EXPECT_EQ(c.slot, 0) << c.what;
+        EXPECT_EQ(state->money, 0) << c.what;
+        c.click(c.page, c.button);
+        EXPECT_EQ(state->money, 0) << c.what << ": one delivery at a time";
+        EXPECT_GT(SecondsToDeliver(c.page, c.slot), 0.0f) << c.what;
+    }
+    EXPECT_EQ(state->materials, 40);
+    EXPECT_EQ(state->workers, 2);
 }
 
 TEST_F(DeliveryPagesTest, ADeliveryTimeThatIsNoPositiveNumberDeliversAtOnce) {
