@@ -2,6 +2,7 @@
 
 #include "game/game_level.h"
 #include "game/game_state.h"
+#include "source/log.h"
 #include "source/windows/game_panel.h"
 
 cGroundPlot::cGroundPlot(const std::string& name, cGameObject* level) : cBuilding(name, level) {}
@@ -15,8 +16,7 @@ void cGroundPlot::BindChildren() {
 }
 
 bool cGroundPlot::Buy() {
-    const cGameState* game = cGameState::GetCurrent();
-    if (bought || !game || offerPrice > game->money)
+    if (bought || !CanAfford(eResource::Money, offerPrice))
         return false;
     bought = true;
     motions->PlayMotion("buy");
@@ -37,8 +37,28 @@ void cGroundPlot::Update(float dt) {
     if (!bought || deletePending || motions->IsNamedMotionPlaying("buy") || animations->IsAnimationPlaying("buy"))
         return;
     bought = false;
+    // The money was there at the click; the clips take a while, and it may have been spent since.
+    if (!PayResource(eResource::Money, offerPrice)) {
+        RefusePurchase();
+        return;
+    }
     DeleteLater();
     if (cGameLevel* owner = Level())
         owner->RemoveObject(this);
-    ChangeMoney(-offerPrice);
+}
+
+void cGroundPlot::RefusePurchase() {
+    const cGameState* game = cGameState::GetCurrent();
+    ZT_LOG(1, "Ground plot \"%s\": the price %d is no longer covered (money %d): not bought", name.c_str(),
+           offerPrice, game ? game->money : 0);
+    // The plot stands as it stood before the click, its clips at their start, and its offer (while it runs)
+    // shows the price again beside a buy button that the money no longer enables.
+    motions->PlayMotion("buy");
+    motions->StopMotions();
+    animations->PlayAnimation("buy");
+    animations->SetAnimationPosition(0.0f);
+    const bool onSale = !offerExpired;
+    ShowOfferSign(onSale);
+    if (costLabel)
+        costLabel->SetVisible(onSale);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A plot of land ("ground_..."), never owned: the player buys it, its "buy" clips play, and once they have
-// ended the plot goes and its price is charged.
+// ended the plot goes and its price is charged; when the money no longer covers the price then, the plot
+// stays unbought.
 
 #include <string>
 
@@ -17,6 +18,8 @@ public:
     bool Buy() override;
     // The base, then the end of a purchase.
     void Update(float dt) override;
+    // The money no longer covers the price when the clips end: the plot stays, shown as before the click.
+    void RefusePurchase();
 
     bool bought = false;
 };

@@ -61,7 +61,9 @@ protected:
         content.DeclareScene("buildings", std::string(kIncomeObject) + kHotelObject +
                                               "<geometry name=\"income_button_1\"/>"
                                               "<geometry name=\"ground_1\"><object name=\"parent\">"
-                                              "<object name=\"sfx\"/></object></geometry>");
+                                              "<object name=\"sfx\"/><object name=\"sales\">"
+                                              "<object name=\"buy\"/></object></object>"
+                                              "<object name=\"cost\"/></geometry>");
         content.DeclareScene("repair", SignScene());
         content.DeclareScene("repair_popup", "<object name=\"hotel_button_popup\">"
                                              "<object name=\"m\"/><object name=\"w\"/></object>");
@@ -543,6 +545,62 @@ TEST_F(EarningBuildingsTest, AGroundPlotIsChargedWhenItsPurchaseEnds) {
     EXPECT_TRUE(plot->deletePending);
     Step();
     EXPECT_EQ(state->money, 0) << "charged once";
+}
+
+// Two plots on offer for 300 each, both clicked with 500: each is affordable at its click, but the first
+// purchase to end takes the money the second one counted on.
+TEST_F(EarningBuildingsTest, APlotWhoseMoneyWentBeforeItsPurchaseEndsStaysOnOfferUnbought) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    cGroundPlot* plots[2] = {};
+    for (cGroundPlot*& plot : plots) {
+        plot = dynamic_cast<cGroundPlot*>(cBuildingManager::Instance()->CreateBuilding(level, "ground_1"));
+        ASSERT_NE(plot, nullptr);
+        plot->minCost = plot->maxCost = 300;
+        plot->PutForSale(60.0f);
+    }
+    const auto buyOf = [](cGroundPlot* plot) { return plot->node->FindChildByPath("parent/sales/buy"); };
+    const auto shown = [](cGroundPlot* plot, const char* path) {
+        cGameObject* child = plot->node->FindChildByPath(path);
+        return child && child->properties.visible;
+    };
+    state->money = 500;
+    Step();
+    for (cGroundPlot* plot : plots) {
+        ASSERT_NE(buyOf(plot), nullptr);
+        ASSERT_TRUE(buyOf(plot)->properties.enabled) << "500 covers 300";
+        buyOf(plot)->FireEvent("on_click");
+        EXPECT_TRUE(plot->bought);
+        EXPECT_FALSE(shown(plot, "cost"));
+    }
+    EXPECT_EQ(state->money, 500) << "nothing is charged at the clicks";
+
+    const std::string log = Logged([&] { Step(); });
+    EXPECT_EQ(state->money, 200) << "the first plot is paid, the second is not: nothing went below 0";
+    EXPECT_TRUE(plots[0]->deletePending);
+    cGroundPlot* refused = plots[1];
+    EXPECT_FALSE(refused->bought);
+    EXPECT_FALSE(refused->deletePending) << "the plot stays on the island";
+    EXPECT_NE(log.find("no longer covered"), std::string::npos) << log;
+    // The player sees the offer again, its price beside a buy button the money no longer enables.
+    Step();
+    EXPECT_TRUE(shown(refused, "parent/sales"));
+    EXPECT_TRUE(shown(refused, "cost"));
+    EXPECT_EQ(refused->node->FindChild("cost")->properties.GetProperty("text"), "300");
+    EXPECT_FALSE(buyOf(refused)->properties.enabled);
+    buyOf(refused)->FireEvent("on_click");
+    EXPECT_FALSE(refused->bought) << "200 does not cover 300 at the click either";
+
+    // Once the money is there again the plot is bought, and charged once.
+    ChangeMoney(100);
+    Step();
+    ASSERT_TRUE(buyOf(refused)->properties.enabled);
+    buyOf(refused)->FireEvent("on_click");
+    const int32_t handle = GetObjectHandle(refused);
+    Step();
+    Step();
+    EXPECT_EQ(state->money, 0);
+    EXPECT_EQ(FindObjectByHandle(handle), nullptr) << "bought, the plot is gone";
 }
 
 // The sign's scene without its hover target.
