@@ -204,7 +204,8 @@ int32_t cGameState::Held(eResource resource) const {
 }
 
 bool cGameState::CanAfford(eResource resource, int32_t price) const {
-    return price <= Held(resource);
+    // Nothing to pay is met even by a debt.
+    return price <= 0 || price <= Held(resource);
 }
 
 bool CanAfford(eResource resource, int32_t price) {

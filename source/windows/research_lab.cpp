@@ -314,7 +314,8 @@ void cResearchLab::Update(float dt) {
         if (const sResearchEntry* research =
                 cBuildingManager::Instance()->FindResearch(state->researchName)) {
             if (buyButton)
-                buyButton->properties.SetEnabled(state->CanAfford(eResource::ResearchPoints, research->moneyFast));
+                buyButton->properties.SetEnabled(
+                    state->CanAfford(eResource::ResearchPoints, research->moneyFast));
             SetTimeText(timeLabel, research->time - state->researchTime);
             const float share = research->time > 0.0f ? state->researchTime / research->time : 1.0f;
             animations->SetNamedAnimationPosition("income", std::clamp(share, 0.0f, 1.0f));

@@ -40,10 +40,9 @@ void cResearchWindow::Place(cGameObject* target) {
     const sResearchEntry* research = FindResearchOnOffer(researchName, true);
     if (!research)
         return;
-    const cGameState* state = cGameState::GetCurrent();
     cHintPopup::Place(target);
     const int32_t price = timeText ? research->moneyTime : research->moneyFast;
-    const bool short_of = price > state->wealth;
+    const bool short_of = !CanAfford(eResource::Wealth, price);
     if (moneyText) {
         moneyText->properties.SetProperty("font_id", short_of ? "31" : "29");
         moneyText->properties.SetProperty("text", IntToString(price));

@@ -36,6 +36,7 @@
 #include "source/script/script_interface.h"
 #include "source/script/script_server.h"
 #include "source/singleton.h"
+#include "source/windows/game_hud.h"
 #include "source/windows/game_window.h"
 #include "source/windows/material_page.h"
 #include "source/windows/worker_page.h"
@@ -230,6 +231,17 @@ TEST_F(DeliveryPagesDisplay, APlayerBuysMaterialsAndHiresWorkersOnThePanel) {
         materials->Update(-1.0f);
         Photograph("delivered");
         EXPECT_TRUE(materials->buttons[0]->properties.visible);
+
+        // The money goes after the page was drawn with the button lit: the click starts nothing, and the
+        // button greys as the money now says.
+        ASSERT_TRUE(materials->buttons[0]->properties.enabled);
+        ChangeMoney(-1700);
+        ASSERT_TRUE(
+            ClickUntil(pageX - 220.0f, pageY, [&] { return !materials->buttons[0]->properties.enabled; }));
+        EXPECT_EQ(state->money, 400);
+        EXPECT_EQ(materials->deliverySlot, -1);
+        EXPECT_TRUE(materials->buttons[0]->properties.visible);
+        Photograph("refused");
 
         // The island behind the panel: the bundled road set on a crossing and a lane, a repair yard with its
         // range shown, a flower garden, and a hotel whose free-places sign shows three guests.

@@ -559,7 +559,9 @@ TEST_F(EarningBuildingsTest, APlotWhoseMoneyWentBeforeItsPurchaseEndsStaysOnOffe
         plot->minCost = plot->maxCost = 300;
         plot->PutForSale(60.0f);
     }
-    const auto buyOf = [](cGroundPlot* plot) { return plot->node->FindChildByPath("parent/sales/buy"); };
+    const auto buyOf = [](cGroundPlot* plot) {
+        return plot->node->FindChildByPath("parent/sales/buy");
+    };
     const auto shown = [](cGroundPlot* plot, const char* path) {
         cGameObject* child = plot->node->FindChildByPath(path);
         return child && child->properties.visible;

@@ -25,6 +25,9 @@ namespace {
 const char kWorkerCounter[] = "<object name=\"back_5\"><object name=\"worker_icon\"><text name=\"worker\"/>"
                               "</object></object>";
 
+const char kMaterialCounter[] = "<object name=\"back_4\"><object name=\"material_icon\">"
+                                "<text name=\"material\"/></object></object>";
+
 class GameHudTest : public panel_fixtures::cPanelTest {
 protected:
     cGamePanel* Working(const std::string& scene = panel_fixtures::InterfaceScene()) {
@@ -76,6 +79,55 @@ TEST_F(GameHudTest, OneIncomeClipPaysTheIncomeOnceWithTheSoundAndNothingWhileFro
     EXPECT_EQ(state->money, 200);
     EXPECT_TRUE(CyclePlays(panel));
     EXPECT_FALSE(Visible(Child(panel, "small_money")));
+}
+
+// Every price of a level goes through the one payment: taken once and shown on its counter when the player
+// has it, and refused with nothing changed (the counter, the floating money, the pages) when not.
+TEST_F(GameHudTest, APriceIsTakenAndShownOnceWhenThePlayerHasItAndRefusedUntouchedWhenNot) {
+    cGamePanel* panel = Working(panel_fixtures::InterfaceScene() + kMaterialCounter);
+    cGameHud& hud = panel->hud;
+    cGameObject* floating = Child(panel, "small_money");
+    state->money = 100;
+    state->materials = 5;
+    state->workers = 3;
+    hud.RefreshCounters();
+    const char* money = "money_icon/money";
+    const char* materials = "back_4/material_icon/material";
+    const char* workers = "back_5/worker_icon/worker";
+    const struct {
+        const char* what;
+        eResource resource;
+        int32_t price;
+        bool paid;
+        const char* counter;
+        const char* shows;
+        const char* floats;
+    } cases[] = {
+        {"money short by 1", eResource::Money, 101, false, money, "100", ""},
+        {"money", eResource::Money, 40, true, money, "60", "-40"},
+        {"materials short by 1", eResource::Materials, 6, false, materials, "5", ""},
+        {"all the materials", eResource::Materials, 5, true, materials, "0", ""},
+        {"more workers than hired", eResource::Workers, 4, false, workers, "3/3", ""},
+        {"a worker", eResource::Workers, 1, true, workers, "2/2", ""},
+    };
+    for (const auto& c : cases) {
+        hud.needRefresh = false;
+        floating->properties.SetProperty("text", "");
+        const int32_t before = state->Held(c.resource);
+        EXPECT_EQ(PayResource(c.resource, c.price), c.paid) << c.what;
+        EXPECT_EQ(state->Held(c.resource), c.paid ? before - c.price : before) << c.what;
+        EXPECT_EQ(Text(Child(panel, c.counter)), c.shows) << c.what;
+        EXPECT_EQ(Text(floating), c.floats) << c.what;
+        EXPECT_EQ(hud.needRefresh, c.paid) << c.what << ": the pages grey or light by what is left";
+    }
+    // A count of people stops at none whatever is taken; money may be owed (a script's charge).
+    ChangeResource(eResource::Workers, -10);
+    EXPECT_EQ(Text(Child(panel, workers)), "0/0");
+    ChangeMoney(-100);
+    EXPECT_EQ(Text(Child(panel, money)), "-40");
+    EXPECT_FALSE(PayResource(eResource::Money, 1));
+    EXPECT_TRUE(PayResource(eResource::Money, 0)) << "a price of nothing is always met";
+    EXPECT_EQ(state->money, -40);
 }
 
 TEST_F(GameHudTest, WithoutTheIncomeClipNothingIsPaidAndTheFaultIsToldOnce) {
