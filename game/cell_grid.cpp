@@ -610,8 +610,8 @@ sPaddedGrid& Scratch() {
 
 } // namespace
 
-void cCellGrid::FillDistances(std::vector<int32_t>& list, const std::vector<sCellRect>& sources,
-                              const sCellRect& target, int32_t sourceValue, bool roadsOnly) const {
+void cCellGrid::FillDistances(std::vector<int32_t>& list, cCellRectSpan sources, const sCellRect& target,
+                              int32_t sourceValue, bool roadsOnly) const {
     const int32_t columns = width, rows = height;
     sPaddedGrid& grid = Scratch();
     grid.stride = columns + 2;
@@ -693,7 +693,7 @@ int32_t cCellGrid::ChooseStartCell(const std::vector<int32_t>& list, const sCell
     return start;
 }
 
-bool cCellGrid::RouteDistances(const std::vector<sCellRect>& sources, const sCellRect& target,
+bool cCellGrid::RouteDistances(cCellRectSpan sources, const sCellRect& target,
                                std::vector<int32_t>& list) const {
     for (const sCellRect& source : sources)
         if (!CheckQueryRect(source, "Route search", "source"))
@@ -704,7 +704,7 @@ bool cCellGrid::RouteDistances(const std::vector<sCellRect>& sources, const sCel
     return true;
 }
 
-bool cCellGrid::FindRoute(const std::vector<sCellRect>& sources, const sCellRect& target,
+bool cCellGrid::FindRoute(cCellRectSpan sources, const sCellRect& target,
                           std::vector<cVector3d>& route) const {
     std::vector<int32_t> list;
     if (!RouteDistances(sources, target, list))
@@ -728,8 +728,7 @@ bool cCellGrid::FindRoute(const std::vector<sCellRect>& sources, const sCellRect
     return true;
 }
 
-bool cCellGrid::FindRoute(const std::vector<sCellRect>& sources, const sCellRect& target,
-                          cHumanController* walker) const {
+bool cCellGrid::FindRoute(cCellRectSpan sources, const sCellRect& target, cHumanController* walker) const {
     std::vector<cVector3d> route;
     if (!FindRoute(sources, target, route))
         return false;
@@ -743,7 +742,7 @@ bool cCellGrid::ComputeDistances(const sCellRect& a, const sCellRect& b) const {
     if (!CheckQueryRect(a, "Road check", "first") || !CheckQueryRect(b, "Road check", "second"))
         return false;
     std::vector<int32_t> list;
-    FillDistances(list, {a}, b, kRoadSource, true);
+    FillDistances(list, a, b, kRoadSource, true);
     const int32_t start = ChooseStartCell(list, b);
     return start >= 0 && list[start] > 0 && list[start] < kOpen;
 }

@@ -123,13 +123,11 @@ public:
     // cell centres; nothing when no route exists. Roads and usable cells are open; every cell of the
     // target is a target even inside a source. Equal costs go to the first target cell and the first
     // neighbour left, right, up, down. False, with a log line, when a rectangle is not inside the grid.
-    bool FindRoute(const std::vector<sCellRect>& sources, const sCellRect& target,
-                   std::vector<cVector3d>& route) const;
+    bool FindRoute(cCellRectSpan sources, const sCellRect& target, std::vector<cVector3d>& route) const;
     // The same route handed to the walker point by point (its SetTarget), source end first.
-    bool FindRoute(const std::vector<sCellRect>& sources, const sCellRect& target, cHumanController* walker) const;
+    bool FindRoute(cCellRectSpan sources, const sCellRect& target, cHumanController* walker) const;
     // The distance list FindRoute walks back over. False, with a log line, for rectangles off the grid.
-    bool RouteDistances(const std::vector<sCellRect>& sources, const sCellRect& target,
-                        std::vector<int32_t>& list) const;
+    bool RouteDistances(cCellRectSpan sources, const sCellRect& target, std::vector<int32_t>& list) const;
     // Whether a chain of road cells leads from a cell next to A to a cell next to B. False, with a log
     // line, for rectangles off the grid.
     bool ComputeDistances(const sCellRect& a, const sCellRect& b) const;
@@ -177,7 +175,7 @@ private:
     // The distance list: every cell marked (open: roads, and with roadsOnly false every usable cell;
     // closed; the sources' cells with the source value; the target's cells, even inside a source), then the
     // least costs from the sources into the open cells, all at once.
-    void FillDistances(std::vector<int32_t>& list, const std::vector<sCellRect>& sources, const sCellRect& target,
+    void FillDistances(std::vector<int32_t>& list, cCellRectSpan sources, const sCellRect& target,
                        int32_t sourceValue, bool roadsOnly) const;
     // The cell next to the target with the least value, or -1.
     int32_t ChooseStartCell(const std::vector<int32_t>& list, const sCellRect& target) const;

@@ -82,8 +82,7 @@ void cHumanController::ClearPath() {
     path.Clear();
 }
 
-void cHumanController::PlanPath(const std::vector<sCellRect>& sources, const sCellRect& target,
-                                const cVector3d* start) {
+void cHumanController::PlanPath(cCellRectSpan sources, const sCellRect& target, const cVector3d* start) {
     ClearPath();
     if (start)
         path.AddPoint(cVector3d(start->x, start->y, 0.0f));

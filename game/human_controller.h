@@ -31,7 +31,7 @@ public:
 
     // A new path: the start point first when given, then the route from the sources to the target on the
     // walkers' level's grid (nothing without a level).
-    void PlanPath(const std::vector<sCellRect>& sources, const sCellRect& target, const cVector3d* start);
+    void PlanPath(cCellRectSpan sources, const sCellRect& target, const cVector3d* start);
     // Back to the path's start, with no points.
     void ClearPath();
     // The grid of the walkers' level, or null.

@@ -30,6 +30,21 @@ struct sCellRect {
     }
 };
 
+// The rectangles a route starts from, borrowed for one call: a whole list or a single rectangle, never copied
+// (a level's work places are every tourist's sources).
+class cCellRectSpan {
+public:
+    cCellRectSpan(const std::vector<sCellRect>& list) : m_first(list.data()), m_count(list.size()) {}
+    cCellRectSpan(const sCellRect& one) : m_first(&one), m_count(1) {}
+    const sCellRect* begin() const { return m_first; }
+    const sCellRect* end() const { return m_first + m_count; }
+    size_t size() const { return m_count; }
+
+private:
+    const sCellRect* m_first;
+    size_t m_count;
+};
+
 class cMapObject : public cGeometryObject {
 public:
     // The type is the catalogue's record of the name, or none.

@@ -73,7 +73,7 @@ void cMoveController::PlanRoute() {
     cCellGrid* grid = Grid();
     if (!level || !grid || level->workPlaces.empty())
         return;
-    const std::vector<sCellRect> places = level->workPlaces;
+    const std::vector<sCellRect>& places = level->workPlaces;
     const sCellRect start = places[static_cast<size_t>(Random() % static_cast<int>(places.size()))];
     const int32_t width = grid->GetWidth(), height = grid->GetHeight();
     for (int32_t attempt = 0; attempt < kRouteAttempts; ++attempt) {
@@ -88,7 +88,7 @@ void cMoveController::PlanRoute() {
         if (!farEnough)
             continue;
         ClearPath();
-        grid->FindRoute({start}, sCellRect{column, row, column + 1, row + 1}, this);
+        grid->FindRoute(start, sCellRect{column, row, column + 1, row + 1}, this);
         if (!path.GetPoints().empty())
             return;
     }

@@ -90,7 +90,7 @@ void cWorkerController::NextWalk() {
         ClearPath();
         if (cCellGrid* grid = Grid())
             if (grid->IsInside(fromRect) && grid->IsInside(homeRect))
-                grid->FindRoute({fromRect}, homeRect, this);
+                grid->FindRoute(fromRect, homeRect, this);
         return;
     }
     if (fresh) {
@@ -102,7 +102,7 @@ void cWorkerController::NextWalk() {
         TakeCellOfPosition();
         const cVector3d here = transform.world.GetTranslation();
         if (cCellGrid* grid = Grid(); grid && grid->IsInside(fromRect))
-            PlanPath({fromRect}, job->footprint, &here);
+            PlanPath(fromRect, job->footprint, &here);
         else
             ClearPath();
     }
