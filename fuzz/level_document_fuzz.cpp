@@ -2,12 +2,15 @@
 // outside the grid, and leaves no more timed events and buildings than a document may hold, with finite
 // times in time order, each with a target. The level then plays frames with its clock past every event, so
 // that each fires on what the document built. A passer-by made on it then ends its target draws (no cell of
-// this island lies ten cells from another) and keeps to the roads.
+// this island lies ten cells from another) and keeps to the roads. Work places are cells of the grid, each
+// once, within their bound, and a second load of the document leaves the same ones.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "fuzz/drawn_scene_setup.h"
 #include "fuzz/fuzz_support.h"
@@ -54,7 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     level->grid.Load(level, nullptr);
     level->workPlaces.clear();
     level->LoadDocument(&document.GetRoot());
+    const std::vector<sCellRect> firstPlaces = level->workPlaces;
     level->LoadDocument(&document.GetRoot());
+    fuzz::Check(level->workPlaces == firstPlaces, "a second load replaces the work places");
+    fuzz::Check(level->workPlaces.size() <= cGameLevel::kMaxWorkPlaces,
+                "a document names few enough work places");
 
     fuzz::Check(level->grid.cells.size() == 48u, "the grid keeps its size");
     fuzz::Check(level->timedEvents.size() <= cGameLevel::kMaxTimedEvents,
@@ -69,6 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Check(place.x0 >= 0 && place.x0 < 8 && place.y0 >= 0 && place.y0 < 6 && place.x1 == place.x0 + 1 &&
                         place.y1 == place.y0 + 1,
                     "a work place is a cell of the grid");
+    for (size_t i = 0; i < level->workPlaces.size(); ++i)
+        fuzz::Check(std::find(level->workPlaces.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                              level->workPlaces.end(), level->workPlaces[i]) == level->workPlaces.end(),
+                    "a work place is named once");
     for (size_t i = 0; i < level->timedEvents.size(); ++i) {
         const cLevelEvent* event = level->timedEvents[i];
         fuzz::Check(std::isfinite(event->time), "an event's time is a number");

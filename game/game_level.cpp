@@ -1022,6 +1022,10 @@ void cGameLevel::LoadDocument(const cXmlNode* root) {
     ++pendingTimedEventsGeneration;
     documentBuildings = 0;
     documentRoads = 0;
+    // The document names the work places of the run anew: a second load replaces them.
+    workPlaces.clear();
+    documentRepeatedWorkPlaces = 0;
+    documentDroppedWorkPlaces = 0;
     cBuildingManager* catalogue = cBuildingManager::Instance();
     if (catalogue)
         catalogue->available.clear();
@@ -1050,6 +1054,12 @@ void cGameLevel::LoadDocument(const cXmlNode* root) {
             LoadEvents(*child);
         }
     }
+    if (documentRepeatedWorkPlaces > 0)
+        ZT_LOG(1, "The level document names %d work places a second time: each is kept once",
+               documentRepeatedWorkPlaces);
+    if (documentDroppedWorkPlaces > 0)
+        ZT_LOG(1, "The level document names more than %zu work places: the %d after them are not work places",
+               kMaxWorkPlaces, documentDroppedWorkPlaces);
     // A load during the run goes on with the new events still ahead of the clock (the start takes them all):
     // one that is due already would fire at once, and if its script loads the document again, for ever.
     for (cLevelEvent* event : timedEvents) {
@@ -1146,7 +1156,13 @@ void cGameLevel::LoadCell(const cXmlNode& element) {
     if (flag("work")) {
         const int32_t width = grid.GetWidth();
         const int32_t column = index % width, row = index / width;
-        workPlaces.push_back(sCellRect{column, row, column + 1, row + 1});
+        const sCellRect place{column, row, column + 1, row + 1};
+        if (std::find(workPlaces.begin(), workPlaces.end(), place) != workPlaces.end())
+            ++documentRepeatedWorkPlaces;
+        else if (workPlaces.size() >= kMaxWorkPlaces)
+            ++documentDroppedWorkPlaces;
+        else
+            workPlaces.push_back(place);
     }
 }
 

@@ -200,9 +200,15 @@ public:
     static constexpr int32_t kMaxDocumentBuildings = 512;
     // A document lays at most this many road pieces: a quarter of the largest field.
     static constexpr int32_t kMaxDocumentRoads = 65536;
-    // The buildings and road pieces the document being read has made so far.
+    // A document names at most this many work places: every tourist's route starts from all of them, and
+    // the bundled levels name two.
+    static constexpr size_t kMaxWorkPlaces = 256;
+    // The buildings and road pieces the document being read has made so far, and the work places it named
+    // again or past the bound.
     int32_t documentBuildings = 0;
     int32_t documentRoads = 0;
+    int32_t documentRepeatedWorkPlaces = 0;
+    int32_t documentDroppedWorkPlaces = 0;
     // Timed events a load replaced while the timed events were firing: deleted once the walk is over.
     std::vector<cLevelEvent*> retiredTimedEvents; // owned
     bool firingTimedEvents = false;

@@ -9,6 +9,7 @@
 #include "game/game_level.h"
 #include "game/level_event.h"
 #include "game/map_object.h"
+#include "game/move_controller.h"
 #include "tests/game/level_fixtures.h"
 #include "tests/source/directx/model_fixtures.h"
 
@@ -107,6 +108,18 @@ protected:
         cLevelTest::TearDown();
         resources.Clear();
     }
+    // A level of its own, a field of that size whose script loads the document given at every start, run
+    // from the map.
+    cGameLevel* BeginWith(const std::string& name, int32_t width, int32_t height,
+                          const std::string& document) {
+        content.DeclareScene(name, "<object name=\"sea\"/><geometry name=\"field\" model=\"field\" width=\"" +
+                                       std::to_string(width) + "\" height=\"" + std::to_string(height) +
+                                       "\"/>");
+        content.AddXml(name + "_data", document);
+        Write(name + ".lua",
+              "function OnLoading() end\nfunction Initialize() load_xml('" + name + "_data') end\n");
+        return Begin(name);
+    }
 
     model_fixtures::cTestResources resources;
 };
@@ -183,7 +196,7 @@ TEST_F(LevelDocumentTest, ASecondLoadReplacesEventsAndTypesAndARestartStartsTheW
     EXPECT_EQ(Describe(level->timedEvents), (std::vector<std::string>{"50 breakdown hut"}));
     EXPECT_FALSE(cBuildingManager::Instance()->IsAvailable("hut"));
     EXPECT_TRUE(cBuildingManager::Instance()->IsAvailable("shed"));
-    EXPECT_EQ(level->workPlaces.size(), 2u) << "a second document in one run adds its own";
+    EXPECT_EQ(level->workPlaces, (std::vector<sCellRect>{{3, 0, 4, 1}})) << "a second document replaces them";
     EXPECT_EQ(level->grid.GetRoads().size(), 1u) << "a road already laid stays single";
 
     // The first document again places its hut a second time over the first.
@@ -201,6 +214,56 @@ TEST_F(LevelDocumentTest, ASecondLoadReplacesEventsAndTypesAndARestartStartsTheW
     EXPECT_TRUE(level->timedEvents.empty());
     EXPECT_TRUE(level->pendingTimedEvents.empty());
     EXPECT_TRUE(cBuildingManager::Instance()->available.empty());
+}
+
+TEST_F(LevelDocumentTest, WorkPlacesAreFieldCellsNamedOnceWithinTheirBoundAndEveryLoadReplacesThem) {
+    // A field of 32 x 16 cells, all roads: cells 0 and 1 named twice, then 300 cells, then two cells off the
+    // field.
+    std::string document = "<level><cells>";
+    const auto work = [&document](int64_t index) {
+        document += "<cell index=\"" + std::to_string(index) + "\" road=\"True\" work=\"True\"/>";
+    };
+    for (int32_t index : {0, 1, 0, 1})
+        work(index);
+    for (int32_t index = 2; index < 300; ++index)
+        work(index);
+    work(512);
+    work(4096);
+    for (int32_t index = 300; index < 512; ++index)
+        document += "<cell index=\"" + std::to_string(index) + "\" road=\"True\"/>";
+    document += "</cells></level>";
+    cGameLevel* level = nullptr;
+    const std::string log = game_fixtures::CaptureLog([&] { level = BeginWith("wide", 32, 16, document); });
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->grid.cells.size(), 512u);
+
+    // The first cells named, each once, in the document's order.
+    const auto expected = [] {
+        std::vector<sCellRect> places;
+        for (int32_t index = 0; index < static_cast<int32_t>(cGameLevel::kMaxWorkPlaces); ++index)
+            places.push_back(sCellRect{index % 32, index / 32, index % 32 + 1, index / 32 + 1});
+        return places;
+    }();
+    EXPECT_EQ(level->workPlaces, expected);
+    EXPECT_NE(log.find("names 2 work places a second time"), std::string::npos) << log;
+    EXPECT_NE(log.find("more than " + std::to_string(cGameLevel::kMaxWorkPlaces) + " work places: the " +
+                       std::to_string(300 - cGameLevel::kMaxWorkPlaces) + " after them"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("cell 512 lies outside"), std::string::npos) << log;
+    EXPECT_NE(log.find("cell 4096 lies outside"), std::string::npos) << log;
+
+    // The passers-by walk from them while the level plays; the document loaded again, by the script at a
+    // restart or by hand, leaves the same work places, not twice as many.
+    for (int i = 0; i < 40; ++i)
+        Step();
+    EXPECT_GT(cMoveController::GetCount(level), 0);
+    EXPECT_TRUE(level->LoadXml("wide_data"));
+    EXPECT_EQ(level->workPlaces, expected);
+    level->OnRestart(nullptr);
+    for (int i = 0; i < 8; ++i)
+        Step();
+    EXPECT_EQ(level->workPlaces, expected);
 }
 
 TEST_F(LevelDocumentTest, AnEventThatLoadsADocumentOutlivesTheLoadAndTheWalkGoesOnWithTheNewEvents) {
