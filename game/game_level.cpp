@@ -1003,10 +1003,24 @@ struct sEventRecord {
 
 } // namespace
 
+bool cGameLevel::DocumentFits(const std::string& name) {
+    uint32_t size = 0;
+    cResourceManager* manager = cResourceManager::IsShutDown() ? nullptr : cResourceManager::Instance();
+    if (!manager || !manager->GetUnpackedSize<cXmlResource>(name, size) || size <= kMaxDocumentBytes)
+        return true;
+    ZT_LOG(1, "The level document \"%s\" holds %u bytes, more than the %u a level may have: not read",
+           name.c_str(), size, kMaxDocumentBytes);
+    return false;
+}
+
 bool cGameLevel::LoadXml(const std::string& name) {
-    cResourceRef<cXmlResource> document(name);
-    if (!document)
-        ZT_LOG(1, "No level document \"%s\": the level has no timed events and no offered types", name.c_str());
+    cResourceRef<cXmlResource> document;
+    if (DocumentFits(name)) {
+        document.SetByName(name);
+        if (!document)
+            ZT_LOG(1, "No level document \"%s\": the level has no timed events and no offered types",
+                   name.c_str());
+    }
     LoadDocument(document ? &document->GetRoot() : nullptr);
     return static_cast<bool>(document);
 }

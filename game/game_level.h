@@ -136,11 +136,17 @@ public:
     // The grid's "OnBuild": the script hears the new object's handle.
     void OnGridBuild(cGameObject* object);
 
-    // Reads the level document of that name: settings, offered types, starting buildings, cells and timed
-    // events (which replace the level's). False when there is no such document; the rest of the load (HUD,
-    // road shapes, overlay) still runs.
+    // Reads the level document of that name: settings, offered types, starting buildings, cells, work places
+    // and timed events (which replace the level's). False when there is no such document or it is refused
+    // for its size; the rest of the load (HUD, road shapes, overlay) still runs.
     bool LoadXml(const std::string& name);
-    // The same from a document's root; null reads nothing but still replaces the events and offered types.
+    // 250 times a bundled level's document (about 4 kB); the worst such tree reads in 0.5 s and 60 MB.
+    static constexpr uint32_t kMaxDocumentBytes = 1u << 20;
+    // Whether the level document of that name may be read: false, with a log line, when its bytes would be
+    // more than kMaxDocumentBytes (told before anything is read). A missing document is no refusal.
+    static bool DocumentFits(const std::string& name);
+    // The same from a document's root; null reads nothing but still replaces the events, offered types and
+    // work places.
     void LoadDocument(const cXmlNode* root);
     void LoadBuilding(const cXmlNode& element);
     void LoadCell(const cXmlNode& element);

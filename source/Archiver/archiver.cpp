@@ -243,6 +243,18 @@ bool cZlibArchiver::Decompress(cStream& input, cMemoryStream& output) {
     return ok;
 }
 
+bool cZlibArchiver::GetUnpackedSize(cStream& input, uint32_t& size) {
+    char header[kZlibHeader];
+    const uint32_t at = input.GetPosition();
+    input.Seek(0, kStreamBegin);
+    const bool whole = ReadFully(input, header, kZlibHeader) == kZlibHeader;
+    input.Seek(static_cast<int32_t>(at), kStreamBegin);
+    if (!whole)
+        return false;
+    size = ReadU32(header);
+    return true;
+}
+
 cArchiverManager::cArchiverManager() {
     Register(cSharedPtr<cArchiver>(new cZlibArchiver()));
 }
@@ -298,6 +310,15 @@ bool cArchiverManager::Pack(cStream& input, cStream& output, int mode, std::stri
         return raw ? CopyWhole(output, input) : CopyWhole(output, best);
     }
     return CopyWhole(output, input);
+}
+
+bool cArchiverManager::GetUnpackedSize(cStream& input, const std::string& method, uint32_t& size) const {
+    if (method.empty()) {
+        size = input.GetSize();
+        return true;
+    }
+    cSharedPtr<cArchiver> archiver = Find(method);
+    return archiver && archiver->GetUnpackedSize(input, size);
 }
 
 bool cArchiverManager::Unpack(cStream& input, cStream& output, const std::string& method) {

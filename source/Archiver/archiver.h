@@ -22,6 +22,9 @@ public:
     // output's content is then meaningless.
     virtual bool Compress(cStream& input, cMemoryStream& output) = 0;
     virtual bool Decompress(cStream& input, cMemoryStream& output) = 0;
+    // The size the block claims once unpacked, read without unpacking it (a caller may refuse a block too
+    // large before it costs memory); false when the method cannot tell.
+    virtual bool GetUnpackedSize(cStream& /*input*/, uint32_t& /*size*/) { return false; }
 };
 
 // "Zlib": the unpacked size as a 32-bit little-endian number, then a zlib stream of the bytes.
@@ -36,6 +39,8 @@ public:
     // (incompressible data): the caller then stores the block raw.
     bool Compress(cStream& input, cMemoryStream& output) override;
     bool Decompress(cStream& input, cMemoryStream& output) override;
+    // The header's claim; false for a block shorter than its header.
+    bool GetUnpackedSize(cStream& input, uint32_t& size) override;
 };
 
 // The mode argument of cArchiverManager::Pack.
@@ -64,6 +69,9 @@ public:
     // Appends the whole input, unpacked with the named method, to the output. False for an unknown
     // method (logged), a failed unpacking or an output that did not take every byte.
     bool Unpack(cStream& input, cStream& output, const std::string& method);
+    // The size the input takes unpacked with the named method (a raw block's own size), without unpacking
+    // it; false for an unknown method or one that cannot tell.
+    bool GetUnpackedSize(cStream& input, const std::string& method, uint32_t& size) const;
 
 private:
     std::map<std::string, cSharedPtr<cArchiver>> m_archivers;

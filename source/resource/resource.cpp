@@ -15,6 +15,19 @@ uint32_t cResourceFile::GetSize() {
     return file.GetSize();
 }
 
+bool cResourceFile::GetUnpackedSize(uint32_t& size) {
+    if (!m_stream) {
+        if (m_path.empty())
+            return false;
+        cFileStream file(m_path, 3, 2, 2);
+        if (!file.IsOpen())
+            return false;
+        size = file.GetSize();
+        return true;
+    }
+    return cArchiverManager::Instance()->GetUnpackedSize(*m_stream, m_method, size);
+}
+
 cSharedPtr<cStream> cResourceFile::OpenStream() {
     if (m_stream || m_path.empty())
         return m_stream;

@@ -22,6 +22,10 @@ public:
 
     // The stored size: the stream's (for an archive block the packed size), else the file's, else 0.
     uint32_t GetSize();
+    // The size the bytes take once read (ReadAll's output), told without reading them: the file's, a raw
+    // block's, or what a packed block records. False when there is nothing to read or the pack method cannot
+    // tell.
+    bool GetUnpackedSize(uint32_t& size);
     // The stream, opening the file once for reading when there is none yet; null without a path or
     // when the file cannot be opened.
     cSharedPtr<cStream> OpenStream();

@@ -99,6 +99,14 @@ public:
         found->second->AddRef();
         return found->second;
     }
+    // The size the named resource of T's registry takes once read (cResourceFile::GetUnpackedSize), told
+    // without loading it: a caller may refuse it first. False when there is no such resource or no size.
+    template <class T> bool GetUnpackedSize(const std::string& name, uint32_t& size) {
+        cCriticalSectionLock lock(m_lock);
+        Registry<T>& registry = GetRegistry<T>();
+        auto found = registry.find(name);
+        return found != registry.end() && found->second->GetFile().GetUnpackedSize(size);
+    }
     // How many resources of T's registry are referenced now (and so loaded): what a screen or a level left
     // loaded shows here once it is gone.
     template <class T> size_t CountReferenced() {

@@ -6,6 +6,7 @@
 
 #include "game/building_manager.h"
 #include "game/game.h"
+#include "game/game_level.h"
 #include "game/quest_manager.h"
 #include "game/game_state.h"
 #include "game/level_script.h"
@@ -181,7 +182,11 @@ bool cLevelMap::UpdateDisappear(float dt) {
 
 void cLevelMap::LoadLevelsDesc(const std::string& location) {
     sLevelDesc& description = levelDescs[location];
-    description.levelDocument.SetByName(location);
+    // A document too large for a level is not read here either.
+    if (cGameLevel::DocumentFits(location))
+        description.levelDocument.SetByName(location);
+    else
+        description.levelDocument.Reset();
     description.medalMoney[0] = 0;
     description.medalResearch[0] = 0;
     {

@@ -10,6 +10,10 @@
 #include "game/level_event.h"
 #include "game/map_object.h"
 #include "game/move_controller.h"
+#include "source/Archiver/archiver.h"
+#include "source/resource/resource_manager.h"
+#include "source/resource/xml_resource.h"
+#include "sources/win32/memory_stream.h"
 #include "tests/game/level_fixtures.h"
 #include "tests/source/directx/model_fixtures.h"
 
@@ -264,6 +268,71 @@ TEST_F(LevelDocumentTest, WorkPlacesAreFieldCellsNamedOnceWithinTheirBoundAndEve
     for (int i = 0; i < 8; ++i)
         Step();
     EXPECT_EQ(level->workPlaces, expected);
+}
+
+TEST_F(LevelDocumentTest, ADocumentLargerThanALevelMayHaveIsRefusedUnreadAndTheLevelPlaysWithoutIt) {
+    const uint32_t bound = cGameLevel::kMaxDocumentBytes;
+    // Settings and a work place, then a comment that fills the document to the size given.
+    const auto sized = [](uint32_t size) {
+        const std::string head = "<level><settings money=\"750\"/><cells><cell index=\"3\" work=\"True\"/>"
+                                 "</cells><!--",
+                          tail = "--></level>";
+        return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+    };
+    // A level whose script loads a document too large starts and plays as one without its document.
+    cGameLevel* level = nullptr;
+    const std::string started =
+        game_fixtures::CaptureLog([&] { level = BeginWith("vast", 8, 6, sized(bound + 1)); });
+    ASSERT_NE(level, nullptr);
+    EXPECT_NE(started.find("The level document \"vast_data\" holds"), std::string::npos) << started;
+    for (int i = 0; i < 8; ++i)
+        Step();
+    EXPECT_TRUE(level->workPlaces.empty());
+    const int32_t money = state->money;
+    EXPECT_NE(money, 750);
+
+    // The size that counts is the one read: a packed block is judged by what it unpacks to.
+    const struct {
+        const char* name;
+        uint32_t size;
+        bool packs;
+        bool read;
+    } cases[] = {
+        {"at_bound", bound, false, true},
+        {"past_bound", bound + 1, false, false},
+        {"packed_at_bound", bound, true, true},
+        {"packed_past_bound", bound + 1, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state->money = money;
+        std::string bytes = sized(c.size), method;
+        if (c.packs) {
+            cMemoryStream plain, packed;
+            plain.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+            plain.Seek(0, kStreamBegin);
+            ASSERT_TRUE(cArchiverManager::Instance()->Pack(plain, packed, kPackDefault, method));
+            ASSERT_EQ(method, cZlibArchiver::kName);
+            bytes.assign(packed.GetBuffer(), packed.GetSize());
+            ASSERT_LT(bytes.size(), 65536u) << "a few kB packed";
+        }
+        content.AddXml(c.name, bytes, method);
+        bool loaded = false;
+        const std::string log = game_fixtures::CaptureLog([&] { loaded = level->LoadXml(c.name); });
+        EXPECT_EQ(loaded, c.read);
+        EXPECT_EQ(state->money, c.read ? 750 : money);
+        EXPECT_EQ(level->workPlaces.size(), c.read ? 1u : 0u);
+        cXmlResource* resource = cResourceManager::GetRegistry<cXmlResource>()[c.name];
+        ASSERT_NE(resource, nullptr);
+        EXPECT_EQ(resource->GetRoot().GetFirstChild() != nullptr, c.read)
+            << "a refused document is never read";
+        const std::string refusal = "The level document \"" + std::string(c.name) + "\" holds " +
+                                    std::to_string(c.size) + " bytes, more than the " +
+                                    std::to_string(bound) + " a level may have: not read";
+        EXPECT_EQ(log.find(refusal) != std::string::npos, !c.read) << log;
+        EXPECT_EQ(log.find("No level document"), std::string::npos) << log;
+        Step();
+    }
 }
 
 TEST_F(LevelDocumentTest, AnEventThatLoadsADocumentOutlivesTheLoadAndTheWalkGoesOnWithTheNewEvents) {

@@ -74,9 +74,10 @@ public:
     void AddMotion(const std::string& name, const std::string& bytes) {
         m_group->Add(new cMotionResource(name, cResourceFile(StreamOf(bytes), "")));
     }
-    // An XML document resource of that name (the "strings" of the localized content, say).
-    void AddXml(const std::string& name, const std::string& text) {
-        m_group->Add(new cXmlResource(name, cResourceFile(StreamOf(text), "")));
+    // An XML document resource of that name (the "strings" of the localized content, say); bytes packed by
+    // a method are stored as an archive block of that method.
+    void AddXml(const std::string& name, const std::string& text, const std::string& method = "") {
+        m_group->Add(new cXmlResource(name, cResourceFile(StreamOf(text), method)));
     }
     // Unregisters and deletes everything; call once the objects that use the content are gone.
     void Clear() { m_group.reset(); }

@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -273,6 +274,39 @@ TEST(ArchiverManager, UnpackAppendsToANonEmptyOutput) {
     output.Seek(0, kStreamEnd);
     ASSERT_TRUE(manager->Unpack(packed, output, method));
     EXPECT_EQ(Bytes(output), "head:" + std::string(3000, 'k'));
+}
+
+TEST(ArchiverManager, TheUnpackedSizeIsToldWithoutUnpacking) {
+    // A recorded size zlib could never reach is still what the block claims: the caller refuses it before
+    // the unpacking would.
+    const struct {
+        const char* what;
+        std::string block;
+        const char* method;
+        bool told;
+        uint32_t size;
+    } cases[] = {
+        {"raw", "<a/>", "", true, 4},
+        {"empty raw", "", "", true, 0},
+        {"zlib", ZlibBlock(std::string(70000, 'z'), 70000), "Zlib", true, 70000},
+        {"zlib claiming more", ZlibBlock("abc", 0xFFFFFFF0u), "Zlib", true, 0xFFFFFFF0u},
+        {"zlib shorter than its header", "abc", "Zlib", false, 0},
+        {"unknown method", "bytes", "Lzma", false, 0},
+    };
+    for (const auto& c : cases) {
+        for (const sInput& kind : kInputs) {
+            SCOPED_TRACE(std::string(c.what) + ", " + kind.kind);
+            sBlockInput block(kind, c.block);
+            block.Get().Seek(2, kStreamBegin);
+            uint32_t size = 12345;
+            EXPECT_EQ(cArchiverManager::Instance()->GetUnpackedSize(block.Get(), c.method, size), c.told);
+            if (c.told) {
+                EXPECT_EQ(size, c.size);
+            }
+            EXPECT_EQ(block.Get().GetPosition(), std::min<uint32_t>(2, uint32_t(c.block.size())))
+                << "the stream stays where it was";
+        }
+    }
 }
 
 TEST(ArchiverManager, UnknownMethodIsLoggedAndFails) {
