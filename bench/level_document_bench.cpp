@@ -19,6 +19,17 @@
 //                     makes, of none of the types
 //     limit           the largest field, every cell typed, as many hotels as fit, as many events as held
 //     all             every case above at the sizes the measurements were made with
+//
+//   level_document_bench bound <kind>
+//     A document of the largest size a level may have, read the way the level script reads it (the resource
+//     is found, parsed and loaded), on the largest field; then frames with every passer-by out and a route
+//     from every work place. Prints the read time, the whole process's peak resident size (the bundled game
+//     included) and the slowest frame. Kinds: empty (nothing but empty elements), events (empty event
+//     elements, each a record to sort), attribute (one building whose type is one attribute filling the
+//     document), work (every work place a document may name, then the same cells again), cells (cell
+//     elements, each laying a road on a work place of a typed cell).
+//   level_document_bench bounds
+//     each kind in a process of its own.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -30,6 +41,7 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench/bundled_game.h"
 #include "bench/field_scene.h"
@@ -37,7 +49,9 @@
 #include "game/game_level.h"
 #include "game/level_event.h"
 #include "game/map_object.h"
+#include "game/move_controller.h"
 #include "source/resource/resource_manager.h"
+#include "source/resource/xml_resource.h"
 #include "source/scene/geometry_object.h"
 #include "source/windows/game_panel.h"
 #include "source/xml.h"
@@ -245,10 +259,126 @@ void Measure(const sCase& c) {
     std::fflush(stdout);
 }
 
+// A document of the kind, as large as a level may have: what is left of the bound after the kind's own
+// elements is filled with the kind's filler element.
+std::string BoundDocument(const std::string& kind, int32_t columns) {
+    const size_t bound = cGameLevel::kMaxDocumentBytes;
+    std::string d = "<level>";
+    std::string close = "</level>";
+    const auto fill = [&](const std::string& element) {
+        while (d.size() + element.size() + close.size() <= bound)
+            d += element;
+    };
+    if (kind == "empty") {
+        fill("<a/>");
+    } else if (kind == "events") {
+        d += "<events>";
+        close = "</events>" + close;
+        fill("<e/>");
+    } else if (kind == "attribute") {
+        d += "<buildings><building index=\"0\" type=\"";
+        close = "\"/></buildings>" + close;
+        d += std::string(bound - d.size() - close.size(), 'x');
+    } else if (kind == "work" || kind == "cells") {
+        d += "<cells>";
+        close = "</cells>" + close;
+        // The work places a document may name, each a road, spread over the field.
+        std::vector<std::string> places;
+        for (size_t i = 0; i < cGameLevel::kMaxWorkPlaces; ++i)
+            places.push_back(Cell(static_cast<int32_t>(i * 37 % 256 * columns + i * 4 % columns),
+                                  "road=\"True\" work=\"True\""));
+        for (const std::string& place : places)
+            d += place;
+        if (kind == "work") {
+            for (size_t i = 0;; ++i) {
+                const std::string& again = places[i % places.size()];
+                if (d.size() + again.size() + close.size() > bound)
+                    break;
+                d += again;
+            }
+        } else {
+            for (int32_t i = 0;; ++i) {
+                const std::string cell = Cell(i, "road=\"True\" work=\"True\" beach=\"True\"");
+                if (d.size() + cell.size() + close.size() > bound)
+                    break;
+                d += cell;
+            }
+        }
+    }
+    return d + close;
+}
+
+int MeasureBound(const std::string& kind) {
+    const int32_t columns = cCellGrid::kMaxSide;
+    const int32_t rows = static_cast<int32_t>(cCellGrid::kMaxCells / cCellGrid::kMaxSide);
+    const std::string name = "doc_bench_bound_" + kind;
+    {
+        const std::string text = BoundDocument(kind, columns);
+        auto* stream = new cMemoryStream();
+        stream->Write(text.data(), static_cast<uint32_t>(text.size()));
+        stream->Seek(0, kStreamBegin);
+        cResourceManager::Instance()
+            ->CreateResource("xml", name, cResourceFile(cSharedPtr<cStream>(stream), ""))
+            ->Register();
+    }
+    uint32_t bytes = 0;
+    cResourceManager::Instance()->GetUnpackedSize<cXmlResource>(name, bytes);
+    cGameLevel* level = MakeLevel(columns, rows);
+    const long before = StatusKb("VmRSS:");
+    const Clock::time_point start = Clock::now();
+    const double readCpu = ThreadMs();
+    const bool read = level->LoadXml(name);
+    const double readMs = Ms(start), readCpuMs = ThreadMs() - readCpu;
+    if (cGamePanel* panel = cGameLevel::Panel())
+        panel->frozen = false;
+    // Every passer-by out (each plans its route as it comes), then frames; a tourist's route takes every work
+    // place as its sources, on the whole field.
+    double slowest = 0.0, total = 0.0;
+    const int frames = 60;
+    for (int frame = 0; frame < frames; ++frame) {
+        const double frameCpu = ThreadMs();
+        // The first frames each bring one more passer-by, who plans a route as it comes.
+        if (cMoveController::GetCount(level) < cGameLevel::kMaxPassersBy)
+            new cMoveController("walker", level);
+        level->Update(1.0f / 30.0f);
+        const double ms = ThreadMs() - frameCpu;
+        slowest = std::max(slowest, ms);
+        total += ms;
+    }
+    double routeMs = 0.0;
+    if (!level->workPlaces.empty()) {
+        std::vector<cVector3d> route;
+        const double routeCpu = ThreadMs();
+        level->grid.FindRoute(level->workPlaces, sCellRect{columns - 2, rows - 2, columns - 1, rows - 1},
+                              route);
+        routeMs = ThreadMs() - routeCpu;
+    }
+    std::printf("bound %-9s %8u bytes %s: read %7.1f ms (processor %7.1f ms)  process %6.1f MB before, peak "
+                "%6.1f MB | %zu buildings, %zu roads, %zu work places, %zu events, %d passers-by | frame "
+                "(processor) mean %5.2f ms, slowest %5.2f ms | a route from every work place %5.2f ms\n",
+                kind.c_str(), bytes, read ? "read" : "REFUSED", readMs, readCpuMs, before / 1024.0,
+                StatusKb("VmHWM:") / 1024.0, level->grid.GetObjects().size(), level->grid.GetRoads().size(),
+                level->workPlaces.size(), level->timedEvents.size(), cMoveController::GetCount(level),
+                total / frames, slowest, routeMs);
+    std::fflush(stdout);
+    return read ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::string which = argc > 1 ? argv[1] : "all";
+    if (which == "bounds") {
+        // A process for each, so that each peak is that case's with the game around it, and no other's.
+        int failed = 0;
+        for (const char* kind : {"empty", "events", "attribute", "work", "cells"})
+            failed += std::system((std::string("\"") + argv[0] + "\" bound " + kind).c_str()) != 0;
+        return failed;
+    }
+    if (which == "bound") {
+        const std::string kind = argc > 2 ? argv[2] : "empty";
+        return bundled_game::Run("zt_level_document", [&] { return MeasureBound(kind) == 0; });
+    }
     const int count = argc > 2 ? std::atoi(argv[2]) : 1000;
     const int side = argc > 3 ? std::atoi(argv[3]) : 0;
     return bundled_game::Run("zt_level_document", [&] {
