@@ -1,6 +1,7 @@
 #include "game/game.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "game/game_level.h"
 #include "game/game_state.h"
 #include "game/quest_manager.h"
+#include "platform/files.h"
 #include "source/config.h"
 #include "source/directx/graphics.h"
 #include "source/directx/graphics_resources.h"
@@ -63,6 +65,29 @@ bool KeyPressed(const sInputState& keys, uint8_t key) {
 
 namespace {
 const float kOverlayPosition[3] = {0.0f, 0.0f, 0.0f};
+
+// What the player reads of a save that failed: that the progress is not saved, why, and where the data
+// folder is, so that room can be made or the folder mended.
+std::u16string SaveFailureText(const sSaveFailure& failure, const std::string& folder) {
+    cTextManager* texts = cTextManager::Instance();
+    std::u16string why;
+    switch (failure.error) {
+    case ENOSPC:
+    case EDQUOT:
+        why = texts->GetText("save_failed_no_space");
+        break;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        why = texts->GetText("save_failed_read_only");
+        break;
+    default:
+        why = Utf8ToWide(platform::ErrorText(failure.error) + ".");
+        break;
+    }
+    return texts->GetText("save_failed_text_0") + why + texts->GetText("save_failed_text_1") + Utf8ToWide(folder);
+}
+
 } // namespace
 
 cGame::cGame(bool startLoading) : debugManager(1024.0f, 768.0f, 1.0f, 2000.0f, kOverlayPosition) {
@@ -234,6 +259,7 @@ bool cGame::Update(float dt) {
 
     if (cProfileManager::Instance()->GetDebugMode())
         UpdateDebugKeys();
+    TellSaveFailure();
 
     cGameObjectManager* scene = cGameObjectManager::Instance();
     scene->ProcessInput();
@@ -326,6 +352,20 @@ void cGame::Render() {
     if (overlayOn)
         debugManager.Draw();
     graphics->EndFrame();
+}
+
+void cGame::TellSaveFailure() {
+    cProfileManager* profiles = cProfileManager::Peek();
+    const cMessageBox* box = GetMessageBoxOk();
+    // Until the boxes exist, or while the Ok box asks something else, the failure waits its turn.
+    if (!profiles || !box || box->IsBusy())
+        return;
+    sSaveFailure failure;
+    if (!profiles->TakeSaveFailure(failure))
+        return;
+    ZT_LOG(1, "The player is told that %s could not be saved", failure.path.c_str());
+    ShowMessageBoxOk(cTextManager::Instance()->GetText("save_failed_title"),
+                     SaveFailureText(failure, profiles->GetFolder()), tObjectHandler());
 }
 
 void cGame::SaveCurrentProfile() {

@@ -126,6 +126,8 @@ private:
     // Calls the function without arguments in the main script, when it runs.
     void CallMainScript(const std::string& function);
     void UpdateDebugKeys();
+    // A save that failed is told to the player in the Ok box, once the box is free.
+    static void TellSaveFailure();
     // A "font" of the configuration, entered in the text renderer under its id (0 without one).
     static void AddConfigFont(const cXmlNode* entry);
     // A "cursor" of the configuration: its model and, when it has an offset, its hotspot.

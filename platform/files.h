@@ -54,10 +54,20 @@ public:
 
 private:
     int m_fd = -1;
+    // The error an injected write fault gives this file's writes (0: none).
+    int m_writeFault = 0;
 };
 
 // The error code (errno) of the calling thread's last failed file call.
 int LastError();
+// The system's own words for an error code ("No space left on device"), for logs and messages.
+std::string ErrorText(int error);
+
+// For tests: from here on, changes below the folder fail with the error code as the system would give
+// it. ENOSPC (a full disk) fails every write, extension and new folder there, while opening, renaming
+// and deleting still work; any other code (EROFS, EACCES) fails every open for writing, rename, delete
+// and new folder. An empty folder or a code of 0 ends the fault.
+void SetWriteFaultForTests(const std::string& folder, int error);
 
 struct sDirEntry {
     std::string name; // bare name

@@ -161,8 +161,9 @@ bool cConfig::Save() {
         }
     }
     if (!written || !RenameFile(temporary, path)) {
-        ZT_LOG(2, "Could not save the settings file %s error: %x", path.c_str(),
-               static_cast<unsigned>(platform::LastError()));
+        const int error = platform::LastError();
+        ZT_LOG(2, "Could not save the settings file %s: %s (error %d)", path.c_str(),
+               platform::ErrorText(error).c_str(), error);
         DeleteFile(temporary);
         return false;
     }

@@ -1,5 +1,7 @@
 #include "source/profile.h"
 
+#include <algorithm>
+
 #include "platform/files.h"
 #include "source/binary_io.h"
 #include "source/log.h"
@@ -29,11 +31,30 @@ void cProfile::Load() {
         m_damaged = true;
         return;
     }
+    // A file of zero bytes only is what a crash can leave where the disk had not written the data yet:
+    // nothing in it is the player's, so nothing of it is read.
+    const char* bytes = data.GetBuffer();
+    const uint32_t size = data.GetSize();
+    if (size > 0 && std::all_of(bytes, bytes + size, [](char byte) { return byte == 0; })) {
+        ZT_LOG(2, "Profile file %s is damaged: its %u bytes are all zero; it is copied aside before the next save",
+               path.c_str(), size);
+        m_damaged = true;
+        return;
+    }
     if (!Read(data)) {
         ZT_LOG(2,
                "Profile file %s is damaged; what could be read is kept, the file is copied aside before the "
                "next save",
                path.c_str());
+        m_damaged = true;
+        return;
+    }
+    const uint32_t used = data.GetPosition();
+    if (used < size) {
+        ZT_LOG(2,
+               "Profile file %s is damaged: %u bytes follow its record of %u; the record is kept, the file is "
+               "copied aside before the next save",
+               path.c_str(), size - used, used);
         m_damaged = true;
         return;
     }

@@ -183,10 +183,11 @@ bool cProfileManager::WriteFileSafely(const std::string& target, const char* dat
         error = platform::LastError();
     }
     if (!written) {
-        ZT_LOG(2, "Could not save %s error: %x; the previous file is kept", target.c_str(),
-               static_cast<unsigned>(error));
+        ZT_LOG(2, "Could not save %s: %s (error %d); the previous file is kept", target.c_str(),
+               platform::ErrorText(error).c_str(), error);
         DeleteFile(temp);
     }
+    NoteSave(target, written, error);
     return written;
 }
 
@@ -196,21 +197,54 @@ bool cProfileManager::CopyFileSafely(const std::string& source, const std::strin
         return false;
     std::string temp = MakePath(kTempName);
     bool written = false;
+    int error = 0;
     {
         cFileStream file(temp, platform::kCreateAlways, platform::kAccessWrite, platform::kShareRead);
         if (file.IsOpen()) {
             uint32_t size = from.GetSize();
             written = file.CopyFrom(from, cStream::kWhole) == size && file.Sync();
         }
+        if (!written)
+            error = platform::LastError();
     }
-    if (written && !RenameFile(temp, target))
+    if (written && !RenameFile(temp, target)) {
         written = false;
+        error = platform::LastError();
+    }
     if (!written) {
-        ZT_LOG(2, "Could not copy %s to %s error: %x", source.c_str(), target.c_str(),
-               static_cast<unsigned>(platform::LastError()));
+        ZT_LOG(2, "Could not copy %s to %s: %s (error %d)", source.c_str(), target.c_str(),
+               platform::ErrorText(error).c_str(), error);
         DeleteFile(temp);
     }
+    NoteSave(target, written, error);
     return written;
+}
+
+void cProfileManager::NoteSave(const std::string& path, bool saved, int error) {
+    if (saved) {
+        m_failingFiles.erase(path);
+        // Once every file that failed has been written again there is nothing left to tell.
+        if (m_failingFiles.empty())
+            m_failureUntold = false;
+        return;
+    }
+    m_lastWriteError = error;
+    // Only the first failure after good saves is told: a disk that stays full must not ask the player at
+    // every save.
+    if (m_failingFiles.empty()) {
+        m_failure.error = error;
+        m_failure.path = path;
+        m_failureUntold = true;
+    }
+    m_failingFiles.insert(path);
+}
+
+bool cProfileManager::TakeSaveFailure(sSaveFailure& failure) {
+    if (!m_failureUntold)
+        return false;
+    m_failureUntold = false;
+    failure = m_failure;
+    return true;
 }
 
 std::string cProfileManager::MakeBackupPath(const std::string& path, const std::string& tag) {
@@ -220,8 +254,10 @@ std::string cProfileManager::MakeBackupPath(const std::string& path, const std::
 bool cProfileManager::MoveAside(const std::string& path, const std::string& tag) {
     std::string backup = MakeBackupPath(path, tag);
     if (backup.empty() || !RenameFile(path, backup)) {
-        ZT_LOG(2, "Could not move %s aside error: %x", path.c_str(),
-               static_cast<unsigned>(platform::LastError()));
+        const int error = platform::LastError();
+        ZT_LOG(2, "Could not move %s aside: %s (error %d)", path.c_str(), platform::ErrorText(error).c_str(),
+               error);
+        m_lastWriteError = error;
         return false;
     }
     ZT_LOG(1, "%s moved aside to %s", path.c_str(), backup.c_str());
@@ -248,14 +284,84 @@ bool cProfileManager::ClearStaleFile(const std::string& path) {
 // ---------------------------------------------------------------------------------------------------
 // The index
 
-void cProfileManager::SetAsideForVersion(const std::string& tag) {
-    if (!MoveAside(GetIndexPath(), tag))
-        m_indexLocked = true;
+void cProfileManager::LockIndex() {
+    m_indexLocked = true;
+    m_indexLockError = m_lastWriteError;
+}
+
+bool cProfileManager::NameFromFileName(const std::string& fileName, std::u16string& name) {
+    const size_t extension = std::strlen(kExtension);
+    if (fileName.size() <= extension || fileName.compare(fileName.size() - extension, extension, kExtension) != 0)
+        return false;
+    // Names are read back only when made of printable characters: then a byte from 32 to 99 has two
+    // digits, one from 100 to 255 three beginning with 1 or 2, and the digits split one way only.
+    std::string bytes;
+    const size_t end = fileName.size() - extension;
+    for (size_t at = 0; at < end;) {
+        const char first = fileName[at];
+        if (first < '1' || first > '9')
+            return false;
+        const size_t digits = first <= '2' ? 3 : 2;
+        if (at + digits > end)
+            return false;
+        unsigned value = 0;
+        for (size_t i = at; i < at + digits; ++i) {
+            if (fileName[i] < '0' || fileName[i] > '9')
+                return false;
+            value = value * 10 + static_cast<unsigned>(fileName[i] - '0');
+        }
+        if (value > 255)
+            return false;
+        bytes += static_cast<char>(value);
+        at += digits;
+    }
+    name = Utf8ToWide(bytes);
+    // Bytes that are not UTF-8 do not come back to the same file name.
+    return !name.empty() && GetProfileFileName(name) == fileName;
+}
+
+void cProfileManager::FindPlayersInFiles(const std::string& asideTag) {
     std::vector<std::string> folders;
     std::vector<sFileRecord> files;
     ListFolder(folders, files, MakePath(std::string("*") + kExtension));
-    for (const sFileRecord& file : files)
-        MoveAside(MakePath(file.fullPath), tag);
+    size_t found = 0;
+    for (const sFileRecord& file : files) {
+        const std::string path = MakePath(file.fullPath);
+        std::u16string name;
+        if (!NameFromFileName(file.fullPath, name)) {
+            ZT_LOG(1, "Profile file %s: its name is not one a player's name gives; it is left as it is", path.c_str());
+            continue;
+        }
+        // Listed already: the part of the index that could be read names it.
+        if (CheckNewName(name) != kProfileOk)
+            continue;
+        cProfile* profile = m_factory ? m_factory() : nullptr;
+        if (!profile)
+            continue;
+        profile->SetName(name);
+        profile->Load();
+        if (!profile->IsDamaged()) {
+            AddEntry(name, profile);
+            ++found;
+            ZT_LOG(1, "Player \"%s\" is listed again from the whole file %s", ToUtf8(name).c_str(), path.c_str());
+            continue;
+        }
+        delete profile;
+        if (!asideTag.empty())
+            MoveAside(path, asideTag);
+        else
+            ZT_LOG(1, "Player \"%s\" is not listed: the file %s is not whole (typing the name continues with it)",
+                   ToUtf8(name).c_str(), path.c_str());
+    }
+    ZT_LOG(1, "Profile index %s is written again with the %u players found in the files", GetIndexPath().c_str(),
+           static_cast<unsigned>(found));
+    SaveIndex();
+}
+
+void cProfileManager::SetAsideForVersion(const std::string& tag) {
+    if (!MoveAside(GetIndexPath(), tag))
+        LockIndex();
+    FindPlayersInFiles(tag);
 }
 
 void cProfileManager::LoadIndex() {
@@ -271,34 +377,44 @@ void cProfileManager::LoadIndex() {
         return;
     cMemoryStream data;
     if (!ReadWholeFile(path, data)) {
-        ZT_LOG(2, "Profile index %s cannot be read; the list starts empty", path.c_str());
+        ZT_LOG(2, "Profile index %s cannot be read; the players are found from their files", path.c_str());
         if (!MoveAside(path, "unreadable"))
-            m_indexLocked = true;
+            LockIndex();
+        FindPlayersInFiles(std::string());
         return;
     }
     cBinaryReader in(data);
     char magic[4];
     if (!in.Bytes(magic, 4) || std::memcmp(magic, kProfileMagic, 4) != 0) {
-        ZT_LOG(2, "Profile index %s is damaged (no PRFL mark); the list starts empty", path.c_str());
+        if (data.GetSize() == 0)
+            ZT_LOG(2, "Profile index %s is empty; the players are found from their files", path.c_str());
+        else
+            ZT_LOG(2, "Profile index %s is damaged (no PRFL mark); the players are found from their files",
+                   path.c_str());
         if (!MoveAside(path, "damaged"))
-            m_indexLocked = true;
+            LockIndex();
+        FindPlayersInFiles(std::string());
         return;
     }
     uint32_t version = 0;
     if (!in.U32(version)) {
-        ZT_LOG(2, "Profile index %s has no readable data version; the profiles are set aside", path.c_str());
-        SetAsideForVersion("unreadable");
+        ZT_LOG(2, "Profile index %s has no readable data version; the players are found from their files",
+               path.c_str());
+        if (!MoveAside(path, "unreadable"))
+            LockIndex();
+        FindPlayersInFiles(std::string());
         return;
     }
     if (version != m_version) {
         if (version < m_version)
             ZT_LOG(1,
-                   "Profiles of the older data version %u cannot be read by version %u; they are set aside",
+                   "Profiles of the older data version %u cannot be read by version %u; those that do not read "
+                   "whole are set aside",
                    version, m_version);
         else
             ZT_LOG(2,
                    "Profile index %s has the unknown data version %u (this program reads %u); the profiles "
-                   "are set aside",
+                   "that do not read whole are set aside",
                    path.c_str(), version, m_version);
         SetAsideForVersion("v" + std::to_string(version));
         return;
@@ -352,13 +468,16 @@ void cProfileManager::LoadIndex() {
             currentName.clear();
         }
     }
-    // The next index save would drop what could not be read: keep the file beside it first.
+    // The next index save would drop what could not be read: keep the file beside it first. The players
+    // whose names were lost are then listed from their files.
     if (damaged && !CopyAside(path, "damaged"))
-        m_indexLocked = true;
+        LockIndex();
 
     if (!currentName.empty())
         if (cProfile* profile = FindProfile(currentName))
             SetCurrent(profile);
+    if (damaged)
+        FindPlayersInFiles(std::string());
 }
 
 bool cProfileManager::SaveIndex() {
@@ -366,6 +485,7 @@ bool cProfileManager::SaveIndex() {
     if (m_indexLocked) {
         ZT_LOG(2, "Profile index %s is not written: the old one could not be set aside", path.c_str());
         m_indexDirty = true;
+        NoteSave(path, false, m_indexLockError);
         return false;
     }
     cMemoryStream data;
@@ -429,9 +549,6 @@ bool cProfileManager::CreateProfile(const std::u16string& name, eProfileError* e
         ZT_LOG(2, "Profiles cannot be created before the profile manager is initialised");
         return Refuse(error, kProfileFileError);
     }
-    // A file left by a deleted player of the same name must not become this player's progress.
-    if (!ClearStaleFile(GetProfilePath(name)))
-        return Refuse(error, kProfileFileError);
     cProfile* profile = m_factory();
     if (!profile)
         return Refuse(error, kProfileFileError);
@@ -439,6 +556,16 @@ bool cProfileManager::CreateProfile(const std::u16string& name, eProfileError* e
     AddEntry(name, profile);
     if (m_listener)
         m_listener->OnProfileCreated(profile);
+    // A file of this name that the list lost (a damaged index, an index that could not be written) holds
+    // this player's progress: the player continues with it rather than starting over.
+    const std::string path = GetProfilePath(name);
+    if (platform::PathExists(path)) {
+        ZT_LOG(1, "Player \"%s\" continues with the file %s", ToUtf8(name).c_str(), path.c_str());
+        SaveIndex();
+        if (error)
+            *error = kProfileOk;
+        return true;
+    }
     if (!m_createHandler.IsNull()) {
         SaveIndex();
         m_createHandler->Invoke(name);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -29,6 +30,12 @@ public:
 };
 
 typedef cProfile* (*ProfileFactory)();
+
+// A save that could not be made, for telling the player.
+struct sSaveFailure {
+    int error = 0;    // the system's error code
+    std::string path; // the file that was not written
+};
 
 // Why a create or rename was refused.
 enum eProfileError {
@@ -72,6 +79,9 @@ public:
     std::string GetProfilePath(const std::u16string& name) const;
     // The decimal values of the name's UTF-8 bytes, then ".profile".
     static std::string GetProfileFileName(const std::u16string& name);
+    // The name back from a profile file name; false when the file name is not one a name of printable
+    // characters gives.
+    static bool NameFromFileName(const std::string& fileName, std::u16string& name);
 
     void LoadIndex();
     bool SaveIndex();
@@ -108,9 +118,25 @@ public:
     // Reads a whole file of at most kMaxFileBytes; false when it cannot be read whole.
     bool ReadWholeFile(const std::string& path, cMemoryStream& out) const;
 
+    // The first save that failed after good ones, once: true and the failure when the player has not been
+    // told of it. A save failing again is not told again; once every file that failed has been saved,
+    // nothing is left to tell and the next failure is told anew.
+    bool TakeSaveFailure(sSaveFailure& failure);
+    // Some file could not be saved and has not been saved since.
+    bool IsSaveFailing() const { return !m_failingFiles.empty(); }
+
 private:
     std::string MakePath(const std::string& fileName) const;
-    // Moves the index and every profile file aside when the index's version cannot be used.
+    // Every write of the settings folder reports here, so the player hears of a failure once.
+    void NoteSave(const std::string& path, bool saved, int error);
+    // The old index could not be kept aside: it is not overwritten, and saving it is a failure to tell.
+    void LockIndex();
+    // When the index cannot tell who plays: lists every player not listed yet whose profile file is whole
+    // (named by the file's name) and writes the index. A file that is not whole is moved aside under the
+    // tag, or left in place without one.
+    void FindPlayersInFiles(const std::string& asideTag);
+    // When the index's version cannot be used: moves it aside, lists the players whose files read whole
+    // and moves the other profile files aside.
     void SetAsideForVersion(const std::string& tag);
     // Removes a file that a profile of this name would otherwise inherit.
     bool ClearStaleFile(const std::string& path);
@@ -132,7 +158,13 @@ private:
     std::string m_folder;
     // The old index could not be set aside: it is not overwritten while this is set.
     bool m_indexLocked = false;
+    int m_indexLockError = 0;
     bool m_indexDirty = false;
+
+    int m_lastWriteError = 0;
+    std::set<std::string> m_failingFiles;
+    sSaveFailure m_failure;
+    bool m_failureUntold = false;
 };
 
 // The current profile, null when none is selected.

@@ -12,6 +12,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 namespace platform {
 
@@ -22,6 +24,51 @@ thread_local int t_lastError = 0;
 bool Fail() {
     t_lastError = errno;
     return false;
+}
+
+bool Fail(int error) {
+    t_lastError = error;
+    return false;
+}
+
+// The injected write fault of the tests; empty folder when there is none.
+struct sWriteFault {
+    std::mutex lock;
+    std::string folder;
+    int error = 0;
+};
+
+sWriteFault& WriteFault() {
+    static sWriteFault fault;
+    return fault;
+}
+
+// The fault's error for a change of the path, 0 when the path is not below the faulty folder.
+int FaultFor(const std::string& path) {
+    sWriteFault& fault = WriteFault();
+    std::lock_guard<std::mutex> hold(fault.lock);
+    if (fault.folder.empty() || fault.error == 0)
+        return 0;
+    const std::string& folder = fault.folder;
+    if (path.compare(0, folder.size(), folder) != 0)
+        return 0;
+    if (path.size() != folder.size() && path[folder.size()] != '/' && folder.back() != '/')
+        return 0;
+    return fault.error;
+}
+
+// A fault that only a full disk gives: writes fail, the rest works.
+int NonSpaceFaultFor(const std::string& path) {
+    int error = FaultFor(path);
+    return error == ENOSPC ? 0 : error;
+}
+
+// GNU and XSI strerror_r differ in what they return; the library's own is taken.
+[[maybe_unused]] const char* ErrorMessage(const char* result, const char*) {
+    return result;
+}
+[[maybe_unused]] const char* ErrorMessage(int result, const char* buffer) {
+    return result == 0 ? buffer : nullptr;
 }
 
 char LowerAscii(char c) {
@@ -69,6 +116,10 @@ bool File::Open(const std::string& path, int mode, int access) {
     int flags = O_CLOEXEC;
     bool read = (access & kAccessRead) != 0;
     bool write = (access & kAccessWrite) != 0;
+    const bool changes = write || mode == kCreateAlways || mode == kCreateNew || mode == kOpenAlways;
+    m_writeFault = changes ? FaultFor(path) : 0;
+    if (m_writeFault && m_writeFault != ENOSPC)
+        return Fail(m_writeFault);
     if (read && write)
         flags |= O_RDWR;
     else if (write)
@@ -108,6 +159,7 @@ bool File::Open(const std::string& path, int mode, int access) {
 }
 
 void File::Close() {
+    m_writeFault = 0;
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
@@ -189,6 +241,8 @@ bool File::Write(const void* buffer, size_t n, size_t& written) {
         t_lastError = EBADF;
         return false;
     }
+    if (m_writeFault && n > 0)
+        return Fail(m_writeFault);
     const char* in = static_cast<const char*>(buffer);
     while (written < n) {
         ssize_t r = ::write(m_fd, in + written, std::min<size_t>(n - written, SSIZE_MAX));
@@ -215,6 +269,8 @@ bool File::SetSize(uint64_t n) {
         t_lastError = EINVAL;
         return false;
     }
+    if (m_writeFault && n > static_cast<uint64_t>(std::max<int64_t>(Size(), 0)))
+        return Fail(m_writeFault);
     if (::lseek(m_fd, static_cast<off_t>(n), SEEK_SET) < 0)
         return Fail();
     if (::ftruncate(m_fd, static_cast<off_t>(n)) != 0)
@@ -234,6 +290,21 @@ bool File::Sync() {
 
 int LastError() {
     return t_lastError;
+}
+
+std::string ErrorText(int error) {
+    char buffer[256] = {};
+    const char* text = ErrorMessage(::strerror_r(error, buffer, sizeof buffer), buffer);
+    if (!text || !*text)
+        return "error " + std::to_string(error);
+    return text;
+}
+
+void SetWriteFaultForTests(const std::string& folder, int error) {
+    sWriteFault& fault = WriteFault();
+    std::lock_guard<std::mutex> hold(fault.lock);
+    fault.folder = folder;
+    fault.error = error;
 }
 
 bool MatchPattern(const std::string& pattern, const std::string& name) {
@@ -302,18 +373,27 @@ bool IsLink(const std::string& path) {
 }
 
 bool CreateFolder(const std::string& path) {
+    if (int fault = FaultFor(path))
+        return Fail(fault);
     if (::mkdir(path.c_str(), 0755) != 0)
         return Fail();
     return true;
 }
 
 bool DeleteFile(const std::string& path) {
+    if (int fault = NonSpaceFaultFor(path))
+        return Fail(fault);
     if (::unlink(path.c_str()) != 0)
         return Fail();
     return true;
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {
+    int fault = NonSpaceFaultFor(from);
+    if (!fault)
+        fault = NonSpaceFaultFor(to);
+    if (fault)
+        return Fail(fault);
     if (std::rename(from.c_str(), to.c_str()) != 0)
         return Fail();
     return true;

@@ -64,7 +64,7 @@ cFileStream::cFileStream(const std::string& path, int mode, int access, int shar
         return;
     }
     int error = platform::LastError();
-    ZT_LOG(2, "Could not open file: %s error: %x", path.c_str(), static_cast<unsigned>(error));
+    ZT_LOG(2, "Could not open file: %s: %s (error %d)", path.c_str(), platform::ErrorText(error).c_str(), error);
 }
 
 cFileStream::~cFileStream() {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "platform/files.h"
 #include "source/binary_io.h"
 #include "source/config.h"
 #include "source/profile_manager.h"
@@ -347,16 +350,36 @@ TEST_F(ProfileManagerTest, NamesThatCannotBeFilesAreRefused) {
     EXPECT_TRUE(manager->CopyAside(path, "damaged"));
 }
 
-TEST_F(ProfileManagerTest, StaleFilesAreSetAsideNotInherited) {
-    Write("65.profile", NoteFile("a deleted player's progress"));
-    Write("66.profile", NoteFile("another old file"));
+TEST_F(ProfileManagerTest, ATypedNameContinuesWithTheFileTheListLost) {
+    // Files the index does not list: a whole one, and one cut short.
+    Write("65.profile", NoteFile("progress of A"));
+    const std::string cut = NoteFile("progress of B").substr(0, 9);
+    Write("66.profile", cut);
+    Write("profiles.data", Index({}, u""));
     cProfileManager* manager = Start();
+    ASSERT_EQ(manager->GetProfileCount(), 0u);
 
     ASSERT_TRUE(manager->CreateProfile(u"A"));
-    EXPECT_FALSE(Exists("65.profile"));
-    EXPECT_EQ(Read("65.profile.stale.bak"), NoteFile("a deleted player's progress"));
+    EXPECT_EQ(Read("65.profile"), NoteFile("progress of A"));
+    EXPECT_FALSE(Exists("65.profile.stale.bak"));
+    EXPECT_EQ(Read("profiles.data"), Index({u"A"}, u""));
     ASSERT_TRUE(manager->SelectProfile(u"A"));
-    EXPECT_EQ(Current()->note, "new");
+    EXPECT_EQ(Current()->note, "progress of A");
+
+    // A damaged file is continued too; it is kept aside before the first save replaces it.
+    ASSERT_TRUE(manager->CreateProfile(u"B"));
+    EXPECT_EQ(Read("66.profile"), cut);
+    ASSERT_TRUE(manager->SelectProfile(u"B"));
+    EXPECT_TRUE(Current()->IsDamaged());
+    Current()->note = "played on";
+    ASSERT_TRUE(manager->SaveProfile(Current()));
+    EXPECT_EQ(Read("66.profile.damaged.bak"), cut);
+    EXPECT_EQ(Read("66.profile"), NoteFile("played on"));
+}
+
+TEST_F(ProfileManagerTest, RenamingOntoAStaleFileSetsItAside) {
+    Write("66.profile", NoteFile("another old file"));
+    cProfileManager* manager = Start();
 
     // Renaming a profile that has no file yet onto a stale file must not pick the stale file up.
     ASSERT_TRUE(manager->CreateProfile(u"C"));
@@ -367,11 +390,12 @@ TEST_F(ProfileManagerTest, StaleFilesAreSetAsideNotInherited) {
     EXPECT_EQ(Current()->note, "new");
 
     // A second stale file of the same name gets a numbered backup: earlier backups are never replaced.
-    ASSERT_TRUE(manager->DeleteProfile(u"A"));
-    Write("65.profile", NoteFile("again"));
-    ASSERT_TRUE(manager->CreateProfile(u"A"));
-    EXPECT_EQ(Read("65.profile.stale.bak"), NoteFile("a deleted player's progress"));
-    EXPECT_EQ(Read("65.profile.stale-2.bak"), NoteFile("again"));
+    ASSERT_TRUE(manager->CreateProfile(u"D"));
+    ASSERT_TRUE(manager->DeleteProfile(u"B"));
+    Write("66.profile", NoteFile("again"));
+    ASSERT_TRUE(manager->RenameProfile(u"D", u"B"));
+    EXPECT_EQ(Read("66.profile.stale.bak"), NoteFile("another old file"));
+    EXPECT_EQ(Read("66.profile.stale-2.bak"), NoteFile("again"));
 }
 
 TEST_F(ProfileManagerTest, ListenerKeepsItsBlockAndHearsEveryChange) {
@@ -534,7 +558,7 @@ TEST_F(ProfileManagerTest, ADamagedProfileFileIsKeptBeforeItIsReplaced) {
 // ---------------------------------------------------------------------------------------------------
 // Reading the index
 
-TEST_F(ProfileManagerTest, OtherDataVersionsAreSetAsideNotDeleted) {
+TEST_F(ProfileManagerTest, AnIndexOfAnotherVersionIsSetAsideAndTheWholeFilesAreListed) {
     struct {
         uint32_t version;
         std::string tag;
@@ -552,31 +576,39 @@ TEST_F(ProfileManagerTest, OtherDataVersionsAreSetAsideNotDeleted) {
         cTempFolder::WriteFile(folder / "65.profile", NoteFile("a"));
         cTempFolder::WriteFile(folder / "66.profile", NoteFile("b"));
 
+        // A file this version cannot read whole.
+        const std::string other = NoteFile("c") + "more of another format";
+        cTempFolder::WriteFile(folder / "67.profile", other);
+
         ::testing::internal::CaptureStderr();
         cProfileManager* manager = Start();
         std::string log = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-        EXPECT_EQ(manager->GetProfileCount(), 0u);
         EXPECT_EQ(Current(), nullptr);
 
+        // The index is set aside and written again with the players whose files read whole; those files stay.
         EXPECT_EQ(cTempFolder::ReadFile(folder / ("profiles.data." + c.tag + ".bak")), index);
-        EXPECT_EQ(cTempFolder::ReadFile(folder / ("65.profile." + c.tag + ".bak")), NoteFile("a"));
-        EXPECT_EQ(cTempFolder::ReadFile(folder / ("66.profile." + c.tag + ".bak")), NoteFile("b"));
-        EXPECT_FALSE(std::filesystem::exists(folder / "65.profile"));
+        EXPECT_EQ(Names(), (std::vector<std::u16string>{u"A", u"B"}));
+        EXPECT_EQ(cTempFolder::ReadFile(folder / "profiles.data"), Index({u"A", u"B"}, u""));
+        EXPECT_EQ(cTempFolder::ReadFile(folder / "65.profile"), NoteFile("a"));
+        EXPECT_EQ(cTempFolder::ReadFile(folder / "66.profile"), NoteFile("b"));
+        EXPECT_EQ(cTempFolder::ReadFile(folder / ("67.profile." + c.tag + ".bak")), other);
+        EXPECT_FALSE(std::filesystem::exists(folder / "67.profile"));
 
-        // The player starts afresh; the backups stay.
-        ASSERT_TRUE(manager->CreateProfile(u"A"));
         ASSERT_TRUE(manager->SelectProfile(u"A"));
+        EXPECT_EQ(Current()->note, "a");
+        // A player whose file was set aside starts afresh; the backup stays.
+        ASSERT_TRUE(manager->CreateProfile(u"C"));
+        ASSERT_TRUE(manager->SelectProfile(u"C"));
         EXPECT_EQ(Current()->note, "new");
-        EXPECT_EQ(cTempFolder::ReadFile(folder / "profiles.data"), Index({u"A"}, u"A"));
-        EXPECT_EQ(cTempFolder::ReadFile(folder / ("65.profile." + c.tag + ".bak")), NoteFile("a"));
+        EXPECT_EQ(cTempFolder::ReadFile(folder / ("67.profile." + c.tag + ".bak")), other);
         delete cProfileManager::Peek();
     }
 }
 
 TEST_F(ProfileManagerTest, IndexCutAtEveryByte) {
     const std::string index = Index({u"Ann", u"Bo", u"Cy"}, u"Bo");
-    Write("6511010.profile", NoteFile("ann"));
+    Write("65110110.profile", NoteFile("ann"));
     Write("66111.profile", NoteFile("bo"));
     // Where each complete name ends: a name is listed once the file holds all of it.
     const size_t nameEnds[] = {12 + 10, 12 + 10 + 8, 12 + 10 + 8 + 8};
@@ -587,14 +619,16 @@ TEST_F(ProfileManagerTest, IndexCutAtEveryByte) {
         const std::string cut = index.substr(0, length);
         Write("profiles.data", cut);
         ::testing::internal::CaptureStderr();
-        cProfileManager* manager = Start();
+        Start();
         std::string log = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(log.find("profiles.data"), std::string::npos);
 
-        size_t listed = 0;
-        for (size_t end : nameEnds)
-            listed += length >= end ? 1 : 0;
-        EXPECT_EQ(manager->GetProfileCount(), listed);
+        // Ann and Bo have whole files and are always listed; Cy, who has none, once the cut index names him.
+        std::vector<std::u16string> listed{u"Ann", u"Bo"};
+        if (length >= nameEnds[2])
+            listed.push_back(u"Cy");
+        EXPECT_EQ(Names(), listed);
+        EXPECT_EQ(Read("profiles.data"), Index(listed, u""));
         EXPECT_EQ(Current(), nullptr); // the current name is the last field: never complete here
 
         // Nothing that was read is lost: the cut file is kept beside the next index.
@@ -604,13 +638,8 @@ TEST_F(ProfileManagerTest, IndexCutAtEveryByte) {
             EXPECT_EQ(Read("profiles.data.unreadable.bak"), cut);
         else
             EXPECT_EQ(Read("profiles.data.damaged.bak"), cut);
-        if (length < 8) {
-            // An unreadable version sets the profiles aside too: put them back for the next round.
-            for (const char* name : {"6511010.profile", "66111.profile"})
-                if (Exists(std::string(name) + ".unreadable.bak"))
-                    std::filesystem::rename(Path(std::string(name) + ".unreadable.bak"), Path(name));
-        }
-        EXPECT_EQ(Read("6511010.profile"), NoteFile("ann"));
+        EXPECT_EQ(Read("65110110.profile"), NoteFile("ann"));
+        EXPECT_EQ(Read("66111.profile"), NoteFile("bo"));
     }
     Write("profiles.data", index);
     cProfileManager* manager = Start();
@@ -689,6 +718,189 @@ TEST_F(ProfileManagerTest, DamagedIndexFieldsAreRefused) {
     Start();
     EXPECT_EQ(Current(), nullptr);
     EXPECT_FALSE(Exists("profiles.data.damaged.bak"));
+}
+
+TEST_F(ProfileManagerTest, AnIndexThatCannotTellListsThePlayersOfTheWholeFiles) {
+    struct {
+        const char* what;
+        std::string index;
+        std::string backup;
+    } cases[] = {
+        {"empty", "", "profiles.data.damaged.bak"},
+        {"zero bytes", std::string(40, '\0'), "profiles.data.damaged.bak"},
+        {"no mark", "PRFX" + Index({u"Zed"}, u"Zed").substr(4), "profiles.data.damaged.bak"},
+        {"cut after the mark", "PRFL\x08", "profiles.data.unreadable.bak"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cTempFolder folder;
+        cConfig::Instance()->SetValue("engine_directory", folder.Path());
+        const std::map<std::string, std::string> files = {
+            {"65110110.profile", NoteFile("ann")},                 // Ann, whole
+            {"66111.profile", NoteFile("bo")},                    // Bo, whole
+            {"67.profile", NoteFile("cy").substr(0, 5)},          // C, cut short: not listed, left in place
+            {"600.profile", NoteFile("not a name")},              // no name gives this file name
+            {"68.profile.damaged.bak", NoteFile("an old backup")} // backups are not players
+        };
+        for (const auto& file : files)
+            cTempFolder::WriteFile(folder / file.first, file.second);
+        cTempFolder::WriteFile(folder / "profiles.data", c.index);
+
+        ::testing::internal::CaptureStderr();
+        cProfileManager* manager = Start();
+        std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("players found in the files"), std::string::npos) << log;
+        EXPECT_NE(log.find("67.profile is damaged"), std::string::npos) << log;
+
+        EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Ann", u"Bo"}));
+        EXPECT_EQ(Current(), nullptr);
+        // Written at once, and the index that could not tell is kept.
+        EXPECT_EQ(cTempFolder::ReadFile(folder / "profiles.data"), Index({u"Ann", u"Bo"}, u""));
+        EXPECT_EQ(cTempFolder::ReadFile(folder / c.backup), c.index);
+        for (const auto& file : files)
+            EXPECT_EQ(cTempFolder::ReadFile(folder / file.first), file.second) << file.first;
+
+        // The next start reads the written index, with nothing to mend.
+        ::testing::internal::CaptureStderr();
+        manager = Start();
+        log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log.find("profiles.data"), std::string::npos) << log;
+        EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Ann", u"Bo"}));
+        ASSERT_TRUE(manager->SelectProfile(u"Bo"));
+        EXPECT_EQ(Current()->note, "bo");
+        delete cProfileManager::Peek();
+    }
+}
+
+TEST_F(ProfileManagerTest, ADamagedIndexListGainsThePlayersItLost) {
+    // Cut inside Bo's name: Ann is read from the index, Bo from his whole file.
+    const std::string index = Index({u"Ann", u"Bo"}, u"Ann");
+    const std::string cut = index.substr(0, 12 + 10 + 5);
+    Write("profiles.data", cut);
+    Write("65110110.profile", NoteFile("ann"));
+    Write("66111.profile", NoteFile("bo"));
+    cProfileManager* manager = Start();
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Ann", u"Bo"}));
+    EXPECT_EQ(Read("profiles.data.damaged.bak"), cut);
+    EXPECT_EQ(Read("profiles.data"), Index({u"Ann", u"Bo"}, u""));
+    ASSERT_TRUE(manager->SelectProfile(u"Bo"));
+    EXPECT_EQ(Current()->note, "bo");
+}
+
+TEST_F(ProfileManagerTest, NamesComeBackFromTheirFileNames) {
+    for (const std::u16string& name : {std::u16string(u"A"), std::u16string(u"Ann Lee"), std::u16string(u"J\u00fcrgen"),
+                                       std::u16string(u"\u6d77"), std::u16string(u"~~"), std::u16string(u"d")}) {
+        std::u16string back;
+        EXPECT_TRUE(cProfileManager::NameFromFileName(cProfileManager::GetProfileFileName(name), back));
+        EXPECT_EQ(back, name);
+    }
+    for (const char* fileName : {"", ".profile", "065.profile", "6.profile", "65", "6566.PROFILE", "300.profile",
+                                 "255.profile", "6a.profile", "0605.profile"}) {
+        std::u16string back;
+        EXPECT_FALSE(cProfileManager::NameFromFileName(fileName, back)) << fileName;
+    }
+}
+
+TEST_F(ProfileManagerTest, DamagedProfileFilesAreNamedAndKeptAside) {
+    struct {
+        const char* what;
+        std::string bytes;
+        const char* logged;
+        const char* kept; // the note read from the file
+    } cases[] = {
+        {"shorter than its record", NoteFile("progress").substr(0, 10), "is damaged", "new"},
+        {"junk after its record", NoteFile("progress") + "junk", "4 bytes follow its record", "progress"},
+        {"all zero bytes", std::string(16, '\0'), "all zero", "new"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cTempFolder folder;
+        cConfig::Instance()->SetValue("engine_directory", folder.Path());
+        cTempFolder::WriteFile(folder / "profiles.data", Index({u"A"}, u""));
+        cTempFolder::WriteFile(folder / "65.profile", c.bytes);
+        cProfileManager* manager = Start();
+
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(manager->SelectProfile(u"A"));
+        std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("65.profile"), std::string::npos) << log;
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_EQ(Current()->note, c.kept);
+
+        ASSERT_TRUE(manager->SaveProfile(Current()));
+        EXPECT_EQ(cTempFolder::ReadFile(folder / "65.profile.damaged.bak"), c.bytes);
+        EXPECT_EQ(cTempFolder::ReadFile(folder / "65.profile"), NoteFile(c.kept));
+        delete cProfileManager::Peek();
+    }
+}
+
+// The fault the file layer injects stands for the disk: full, or a folder that cannot be written.
+class cWriteFault {
+public:
+    cWriteFault(const std::string& folder, int error) { platform::SetWriteFaultForTests(folder, error); }
+    ~cWriteFault() { platform::SetWriteFaultForTests(std::string(), 0); }
+};
+
+TEST_F(ProfileManagerTest, AFailedSaveIsToldOnceWithTheSystemsWords) {
+    cProfileManager* manager = Start();
+    ASSERT_TRUE(manager->CreateProfile(u"A"));
+    ASSERT_TRUE(manager->SelectProfile(u"A"));
+    ASSERT_TRUE(manager->SaveProfile(Current()));
+    const std::map<std::string, std::string> before = {{"65.profile", Read("65.profile")},
+                                                       {"profiles.data", Read("profiles.data")}};
+    sSaveFailure failure;
+    EXPECT_FALSE(manager->TakeSaveFailure(failure));
+    {
+        cWriteFault full(m_folder.Path(), ENOSPC);
+        ::testing::internal::CaptureStderr();
+        Current()->note = "more progress";
+        EXPECT_FALSE(manager->SaveProfile(Current()));
+        std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("No space left on device"), std::string::npos) << log;
+
+        ASSERT_TRUE(manager->TakeSaveFailure(failure));
+        EXPECT_EQ(failure.error, ENOSPC);
+        EXPECT_EQ(failure.path, Path("65.profile"));
+        EXPECT_FALSE(manager->TakeSaveFailure(failure)) << "told once";
+        EXPECT_FALSE(manager->SaveProfile(Current()));
+        EXPECT_FALSE(manager->SaveIndex());
+        EXPECT_FALSE(manager->TakeSaveFailure(failure)) << "a failing disk is not told again";
+    }
+    for (const auto& file : before)
+        EXPECT_EQ(Read(file.first), file.second) << file.first;
+    EXPECT_FALSE(Exists("temp_file"));
+
+    {
+        // The index saves again but the profile still fails: nothing new to tell.
+        cWriteFault full(Path("65.profile"), EACCES);
+        EXPECT_TRUE(manager->SaveIndex());
+        EXPECT_FALSE(manager->SaveProfile(Current()));
+        EXPECT_FALSE(manager->TakeSaveFailure(failure));
+    }
+    // Saved again: nothing left to tell, and the next failure is told anew.
+    ASSERT_TRUE(manager->SaveProfile(Current()));
+    EXPECT_FALSE(manager->IsSaveFailing());
+    EXPECT_FALSE(manager->TakeSaveFailure(failure));
+    {
+        cWriteFault readOnly(m_folder.Path(), EROFS);
+        EXPECT_FALSE(manager->SaveIndex());
+        ASSERT_TRUE(manager->TakeSaveFailure(failure));
+        EXPECT_EQ(failure.error, EROFS);
+        EXPECT_EQ(failure.path, Path("profiles.data"));
+    }
+}
+
+TEST_F(ProfileManagerTest, AnIndexThatCannotBeKeptAsideIsAFailureToTell) {
+    Write("profiles.data", "damaged");
+    Write("65.profile", NoteFile("a"));
+    cWriteFault readOnly(m_folder.Path(), EROFS);
+    cProfileManager* manager = Start();
+    // Listed from the file, but the damaged index is neither moved nor replaced.
+    EXPECT_EQ(Names(), std::vector<std::u16string>{u"A"});
+    EXPECT_EQ(Read("profiles.data"), "damaged");
+    sSaveFailure failure;
+    ASSERT_TRUE(manager->TakeSaveFailure(failure));
+    EXPECT_EQ(failure.error, EROFS);
 }
 
 } // namespace

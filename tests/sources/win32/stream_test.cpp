@@ -214,7 +214,9 @@ TEST(FileStream, MissingFileLogsAndBehavesEmpty) {
     testing::internal::CaptureStderr();
     cFileStream stream(path, platform::kOpenExisting, platform::kAccessRead, platform::kShareRead);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Error: Could not open file: " + path + " error: 2\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("Error: Could not open file: " + path + ": No such file or directory (error 2)\n"),
+              std::string::npos)
+        << err;
     EXPECT_FALSE(stream.IsOpen());
     char buffer[4];
     EXPECT_EQ(stream.GetSize(), 0u);
