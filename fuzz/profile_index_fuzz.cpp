@@ -1,5 +1,7 @@
-// The profile index "profiles.data": any bytes load (a damaged index is set aside), the list is saved,
-// and the saved index loads again to the same names and the same current profile.
+// The profile index "profiles.data": any bytes load (a damaged index is set aside and the players are found
+// from their files, here one profile file of the same bytes), the list is saved, and the saved index loads
+// again to the same names and the same current profile. The bytes as a profile file's name give a player's
+// name back only when that name maps to the very same file name.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,8 +45,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_folder->Empty();
+    const std::string fileName(reinterpret_cast<const char*>(data), size);
+    std::u16string fromFile;
+    if (cProfileManager::NameFromFileName(fileName, fromFile))
+        fuzz::Check(cProfileManager::GetProfileFileName(fromFile) == fileName,
+                    "a name read from a file name maps back to it");
     fuzz::Check(fuzz::WriteFile(*g_folder / cProfileManager::kIndexName, data, size),
                 "the index can be written");
+    fuzz::Check(fuzz::WriteFile(*g_folder / "65.profile", data, size), "the profile file can be written");
     std::vector<std::u16string> names;
     std::u16string current;
     bool saved = false;

@@ -216,11 +216,11 @@ bool cProfileManager::CopyFileSafely(const std::string& source, const std::strin
                platform::ErrorText(error).c_str(), error);
         DeleteFile(temp);
     }
-    NoteSave(target, written, error);
+    NoteSave(target, written, error, false);
     return written;
 }
 
-void cProfileManager::NoteSave(const std::string& path, bool saved, int error) {
+void cProfileManager::NoteSave(const std::string& path, bool saved, int error, bool savedAgain) {
     if (saved) {
         m_failingFiles.erase(path);
         // Once every file that failed has been written again there is nothing left to tell.
@@ -236,7 +236,10 @@ void cProfileManager::NoteSave(const std::string& path, bool saved, int error) {
         m_failure.path = path;
         m_failureUntold = true;
     }
-    m_failingFiles.insert(path);
+    // A copy or a move aside that failed is not tried again under that name: waiting for it would keep
+    // every later failure untold.
+    if (savedAgain)
+        m_failingFiles.insert(path);
 }
 
 bool cProfileManager::TakeSaveFailure(sSaveFailure& failure) {
@@ -257,7 +260,7 @@ bool cProfileManager::MoveAside(const std::string& path, const std::string& tag)
         const int error = platform::LastError();
         ZT_LOG(2, "Could not move %s aside: %s (error %d)", path.c_str(), platform::ErrorText(error).c_str(),
                error);
-        m_lastWriteError = error;
+        NoteSave(path, false, error, false);
         return false;
     }
     ZT_LOG(1, "%s moved aside to %s", path.c_str(), backup.c_str());
@@ -515,6 +518,7 @@ bool cProfileManager::SaveProfile(cProfile* profile) {
     if (profile->IsDamaged() && platform::PathExists(path)) {
         if (!CopyAside(path, "damaged")) {
             ZT_LOG(2, "Profile %s is not saved: its damaged file could not be kept", path.c_str());
+            NoteSave(path, false, m_lastWriteError);
             return false;
         }
         profile->SetDamaged(false);

@@ -127,8 +127,10 @@ public:
 
 private:
     std::string MakePath(const std::string& fileName) const;
-    // Every write of the settings folder reports here, so the player hears of a failure once.
-    void NoteSave(const std::string& path, bool saved, int error);
+    // Every write of the settings folder reports here, so the player hears of a failure once. A file that
+    // is saved again later (the index, a profile) stays failing until it is; savedAgain false for one that
+    // is not.
+    void NoteSave(const std::string& path, bool saved, int error, bool savedAgain = true);
     // The old index could not be kept aside: it is not overwritten, and saving it is a failure to tell.
     void LockIndex();
     // When the index cannot tell who plays: lists every player not listed yet whose profile file is whole

@@ -171,6 +171,11 @@ void cProfileMenu::OnRename(cGameObject* sender) {
         return;
     }
     ZT_LOG(1, "The profile was not renamed: %s", ProfileErrorText(error));
+    // Files that could not be written are no name conflict: the game tells the player why in its own box.
+    if (error == kProfileFileError) {
+        RefreshList();
+        return;
+    }
     ShowMessageBoxOk(ProfileMenuText("name_conflict_title"), ProfileMenuText("name_conflict_text"),
                      MemberDelegate(this, &cProfileMenu::OnRenameAgain));
 }

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+#include "source/profile_manager.h"
 #include "source/scene/camera_object.h"
 #include "tests/source/windows/menu_fixtures.h"
 
@@ -171,6 +174,24 @@ TEST_F(ProfileMenuTest, RenamingToTheSameNameDoesNothingAndATakenNameIsAskedAgai
     EXPECT_EQ(Names(), (Strings{"bob", "zoe"}));
     EXPECT_EQ(CurrentName(), "zoe");
     EXPECT_EQ(Entries(), (Strings{"bob", "zoe*", "-"}));
+}
+
+TEST_F(ProfileMenuTest, ARenameTheFolderRefusesIsNoNameConflict) {
+    Open({u"anna"});
+    const std::string folder = cProfileManager::Instance()->GetFolder();
+    ASSERT_FALSE(folder.empty());
+    sSaveFailure failure;
+    EXPECT_FALSE(cProfileManager::Instance()->TakeSaveFailure(failure));
+    platform::SetWriteFaultForTests(folder, EROFS);
+    Click(menu, "window_users/rename");
+    AnswerName("zoe");
+    platform::SetWriteFaultForTests(std::string(), 0);
+    EXPECT_EQ(Asked().box, "") << "no \"name taken\" for a folder that cannot be written";
+    EXPECT_EQ(Names(), (Strings{"anna"}));
+    EXPECT_EQ(Entries(), (Strings{"anna*", "-", "-"}));
+    // The game tells the player why, from the profile manager.
+    ASSERT_TRUE(cProfileManager::Instance()->TakeSaveFailure(failure));
+    EXPECT_EQ(failure.error, EROFS);
 }
 
 TEST_F(ProfileMenuTest, DeletingAsksByNameAndSelectsThePlayerAtItsPlace) {
