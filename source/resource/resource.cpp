@@ -16,16 +16,11 @@ uint32_t cResourceFile::GetSize() {
 }
 
 bool cResourceFile::GetUnpackedSize(uint32_t& size) {
-    if (!m_stream) {
-        if (m_path.empty())
-            return false;
-        cFileStream file(m_path, 3, 2, 2);
-        if (!file.IsOpen())
-            return false;
-        size = file.GetSize();
-        return true;
-    }
-    return cArchiverManager::Instance()->GetUnpackedSize(*m_stream, m_method, size);
+    if (m_stream)
+        return cArchiverManager::Instance()->GetUnpackedSize(*m_stream, m_method, size);
+    // A file is read as it is stored (a missing one as nothing).
+    size = GetSize();
+    return !m_path.empty();
 }
 
 cSharedPtr<cStream> cResourceFile::OpenStream() {

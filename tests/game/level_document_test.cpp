@@ -279,6 +279,22 @@ TEST_F(LevelDocumentTest, ADocumentLargerThanALevelMayHaveIsRefusedUnreadAndTheL
                           tail = "--></level>";
         return head + std::string(size - head.size() - tail.size(), 'x') + tail;
     };
+    // The size that counts is the one read: a file's, a block's in memory, or what a packed block unpacks to.
+    enum eStored { kFile, kStream, kPacked };
+    const struct {
+        const char* name;
+        uint32_t size;
+        eStored stored;
+        bool read;
+    } cases[] = {
+        {"file_at_bound", bound, kFile, true},     {"file_past_bound", bound + 1, kFile, false},
+        {"at_bound", bound, kStream, true},        {"past_bound", bound + 1, kStream, false},
+        {"packed_at_bound", bound, kPacked, true}, {"packed_past_bound", bound + 1, kPacked, false},
+    };
+    for (const auto& c : cases)
+        if (c.stored == kFile)
+            Write(std::string(c.name) + ".xml", sized(c.size));
+
     // A level whose script loads a document too large starts and plays as one without its document.
     cGameLevel* level = nullptr;
     const std::string started =
@@ -291,23 +307,11 @@ TEST_F(LevelDocumentTest, ADocumentLargerThanALevelMayHaveIsRefusedUnreadAndTheL
     const int32_t money = state->money;
     EXPECT_NE(money, 750);
 
-    // The size that counts is the one read: a packed block is judged by what it unpacks to.
-    const struct {
-        const char* name;
-        uint32_t size;
-        bool packs;
-        bool read;
-    } cases[] = {
-        {"at_bound", bound, false, true},
-        {"past_bound", bound + 1, false, false},
-        {"packed_at_bound", bound, true, true},
-        {"packed_past_bound", bound + 1, true, false},
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         state->money = money;
         std::string bytes = sized(c.size), method;
-        if (c.packs) {
+        if (c.stored == kPacked) {
             cMemoryStream plain, packed;
             plain.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
             plain.Seek(0, kStreamBegin);
@@ -316,7 +320,8 @@ TEST_F(LevelDocumentTest, ADocumentLargerThanALevelMayHaveIsRefusedUnreadAndTheL
             bytes.assign(packed.GetBuffer(), packed.GetSize());
             ASSERT_LT(bytes.size(), 65536u) << "a few kB packed";
         }
-        content.AddXml(c.name, bytes, method);
+        if (c.stored != kFile)
+            content.AddXml(c.name, bytes, method);
         bool loaded = false;
         const std::string log = game_fixtures::CaptureLog([&] { loaded = level->LoadXml(c.name); });
         EXPECT_EQ(loaded, c.read);

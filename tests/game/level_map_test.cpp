@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/building_manager.h"
+#include "game/game_level.h"
 #include "tests/game/game_fixtures.h"
 #include "tests/support/scene_content.h"
 
@@ -194,6 +195,22 @@ TEST_F(LevelMapTest, BonusesRoutesAndRunLevelFindTheirObjects) {
     cScriptInterface* lua = Lua();
     EXPECT_TRUE(Run(lua, "run_level('location2') run_level('location9')"));
     EXPECT_EQ(g_raised, (std::vector<std::string>{"route_1", "location2"}));
+}
+
+TEST_F(LevelMapTest, ALocationDocumentLargerThanALevelMayHaveIsNotReadForTheMap) {
+    EXPECT_EQ(map->GetLevelDesc("location1").medalMoney[1], 100);
+    // Its settings first, then a comment past the bound.
+    content.AddXml("location1", "<level><settings none_money=\"900\"/><!--" +
+                                    std::string(cGameLevel::kMaxDocumentBytes, ' ') + "--></level>");
+    cLevelMap* again = nullptr;
+    const std::string log = Logged([&] { again = new cLevelMap("map_again", manager->GetCamera()); });
+    EXPECT_NE(log.find("The level document \"location1\" holds"), std::string::npos) << log;
+    const sLevelDesc& refused = again->GetLevelDesc("location1");
+    EXPECT_FALSE(refused.levelDocument);
+    EXPECT_EQ(refused.medalMoney[1], 0);
+    EXPECT_EQ(again->GetLevelDesc("location2").medalMoney[1], 10) << "the others are read as before";
+    again->DeleteLater();
+    Frame();
 }
 
 } // namespace
