@@ -271,8 +271,18 @@ public:
                 top = left = bottom = right = 0;
             else
                 SDL_GetWindowBordersSize(native, &top, &left, &bottom, &right);
-            SDL_SetWindowSize(native, std::max(1, width - left - right), std::max(1, height - top - bottom));
-            SDL_SetWindowPosition(native, x + left, y + top);
+            // X holds sizes in 16 bits and places in 16 signed bits: a larger value ends the program with an
+            // X error, so whatever comes here is held to what X takes.
+            const int64_t kLargest = 32767;
+            const auto size = [&](int64_t value) {
+                return static_cast<int>(std::clamp<int64_t>(value, 1, kLargest));
+            };
+            const auto place = [&](int64_t value) {
+                return static_cast<int>(std::clamp<int64_t>(value, -kLargest, kLargest));
+            };
+            SDL_SetWindowSize(native, size(int64_t(width) - left - right),
+                              size(int64_t(height) - top - bottom));
+            SDL_SetWindowPosition(native, place(int64_t(x) + left), place(int64_t(y) + top));
         }
         // After leaving full screen, which keeps the window's band as it was.
         if (band != eZBand::Keep)

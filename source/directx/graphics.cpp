@@ -67,16 +67,10 @@ void SetPlanes(const sPlane* planes) {
     cGraphics::s_device->SetRenderState(kRsClipPlaneEnable, 0x0F);
 }
 
-// The "video.*" settings come from a file the player can edit: positions and sizes are held to a range
-// in which the window arithmetic cannot overflow. A size past the display is cut down by the mode choice.
-sVideoMode ClampMode(const sVideoMode& requested) {
-    const int32_t kLimit = 1 << 16;
-    sVideoMode mode = requested;
-    mode.x = std::clamp(mode.x, -kLimit, kLimit);
-    mode.y = std::clamp(mode.y, -kLimit, kLimit);
-    mode.width = std::clamp(mode.width, -kLimit, kLimit);
-    mode.height = std::clamp(mode.height, -kLimit, kLimit);
-    return mode;
+// Two modes ask for the same thing.
+bool SameMode(const sVideoMode& a, const sVideoMode& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height && a.bpp == b.bpp &&
+           a.windowed == b.windowed;
 }
 
 } // namespace
@@ -154,9 +148,11 @@ bool cGraphics::CreateDevice(const sVideoMode& mode) {
         return false;
     }
     cWin32Application* app = cWin32Application::Instance();
-    const sVideoMode clamped = ClampMode(mode);
-    app->SetWindowMode(clamped.x, clamped.y, clamped.width, clamped.height, !clamped.windowed);
-    m_present = MakePresent(mode);
+    // The window never sees a size or place the display cannot take, not even for a moment: X ends the
+    // program on a window of 65536 pixels.
+    const sVideoMode chosen = ChooseMode(mode);
+    app->SetWindowMode(chosen.x, chosen.y, chosen.width, chosen.height, !chosen.windowed);
+    m_present = MakePresent(chosen);
     uint32_t code = kGpuOk;
     s_device = m_system->CreateDevice(m_present, code);
     if (!s_device) {
@@ -224,15 +220,22 @@ void cGraphics::BuildQuadIndices() {
     m_quadIndices->Fill(indices.data(), kQuadIndexCount);
 }
 
-sGpuPresent cGraphics::MakePresent(const sVideoMode& requested) {
-    sVideoMode mode = ClampMode(requested);
+sVideoMode cGraphics::ChooseMode(const sVideoMode& requested) {
+    // The "video.*" settings come from a file the player can edit: whatever it holds, the game starts in a
+    // mode the display offers. Each value that cannot be used is logged once with what is used instead.
+    const bool report = !m_choiceReported || !SameMode(requested, m_reportedRequest);
+    m_choiceReported = true;
+    m_reportedRequest = requested;
+    sVideoMode mode = requested;
     if (mode.width <= 0 || mode.height <= 0) {
         // A damaged "video.width" or "video.height" must not size the back buffer to nothing.
-        ZT_LOG(1, "Video mode %i x %i unusable, using 1024 x 768", static_cast<int>(mode.width),
-               static_cast<int>(mode.height));
+        if (report)
+            ZT_LOG(1, "Video mode %i x %i unusable, using 1024 x 768", static_cast<int>(mode.width),
+                   static_cast<int>(mode.height));
         mode.width = 1024;
         mode.height = 768;
     }
+    const int32_t askedWidth = mode.width, askedHeight = mode.height;
     if (mode.windowed) {
         if (m_desktopWidth <= mode.width) {
             mode.width = m_desktopWidth - 100;
@@ -242,35 +245,64 @@ sGpuPresent cGraphics::MakePresent(const sVideoMode& requested) {
             mode.height = m_desktopHeight - 100;
             mode.width = mode.height * 4 / 3;
         }
-    } else {
-        std::vector<sGpuDisplayMode> modes;
-        for (eGpuFormat format :
-             {eGpuFormat::X1R5G5B5, eGpuFormat::R5G6B5, eGpuFormat::R8G8B8, eGpuFormat::X8R8G8B8}) {
-            std::vector<sGpuDisplayMode> some = m_system->GetDisplayModes(format);
-            modes.insert(modes.end(), some.begin(), some.end());
-        }
-        // With no mode listed at all the requested size stays.
-        if (!modes.empty()) {
-            bool widthListed = false;
-            uint32_t widest = 0;
-            for (const sGpuDisplayMode& m : modes) {
-                widthListed |= static_cast<int32_t>(m.width) == mode.width;
-                widest = std::max(widest, m.width);
-            }
-            if (!widthListed)
-                mode.width = static_cast<int32_t>(widest);
-            bool heightListed = false;
-            uint32_t tallest = 0;
-            for (const sGpuDisplayMode& m : modes) {
-                if (static_cast<int32_t>(m.width) != mode.width)
-                    continue;
-                heightListed |= static_cast<int32_t>(m.height) == mode.height;
-                tallest = std::max(tallest, m.height);
-            }
-            if (!heightListed)
-                mode.height = static_cast<int32_t>(tallest);
-        }
+        // A display too small for the rule still gets a window it can show.
+        mode.width = std::clamp(mode.width, 1, std::max(m_desktopWidth, 1));
+        mode.height = std::clamp(mode.height, 1, std::max(m_desktopHeight, 1));
+        if (report && (mode.width != askedWidth || mode.height != askedHeight))
+            ZT_LOG(1, "Window %i x %i does not fit the %i x %i display, using %i x %i",
+                   static_cast<int>(askedWidth), static_cast<int>(askedHeight),
+                   static_cast<int>(m_desktopWidth), static_cast<int>(m_desktopHeight),
+                   static_cast<int>(mode.width), static_cast<int>(mode.height));
+        // x and y move the window from the display's middle: it stays wholly on the display.
+        const int32_t roomX = std::max(0, (m_desktopWidth - mode.width) / 2);
+        const int32_t roomY = std::max(0, (m_desktopHeight - mode.height) / 2);
+        const int32_t askedX = mode.x, askedY = mode.y;
+        mode.x = std::clamp(mode.x, -roomX, roomX);
+        mode.y = std::clamp(mode.y, -roomY, roomY);
+        if (report && (mode.x != askedX || mode.y != askedY))
+            ZT_LOG(1, "Window position %i, %i lies off the %i x %i display, using %i, %i",
+                   static_cast<int>(askedX), static_cast<int>(askedY), static_cast<int>(m_desktopWidth),
+                   static_cast<int>(m_desktopHeight), static_cast<int>(mode.x), static_cast<int>(mode.y));
+        return mode;
     }
+    std::vector<sGpuDisplayMode> modes;
+    for (eGpuFormat format :
+         {eGpuFormat::X1R5G5B5, eGpuFormat::R5G6B5, eGpuFormat::R8G8B8, eGpuFormat::X8R8G8B8}) {
+        std::vector<sGpuDisplayMode> some = m_system->GetDisplayModes(format);
+        modes.insert(modes.end(), some.begin(), some.end());
+    }
+    if (!modes.empty()) {
+        bool widthListed = false;
+        uint32_t widest = 0;
+        for (const sGpuDisplayMode& m : modes) {
+            widthListed |= static_cast<int32_t>(m.width) == mode.width;
+            widest = std::max(widest, m.width);
+        }
+        if (!widthListed)
+            mode.width = static_cast<int32_t>(widest);
+        bool heightListed = false;
+        uint32_t tallest = 0;
+        for (const sGpuDisplayMode& m : modes) {
+            if (static_cast<int32_t>(m.width) != mode.width)
+                continue;
+            heightListed |= static_cast<int32_t>(m.height) == mode.height;
+            tallest = std::max(tallest, m.height);
+        }
+        if (!heightListed)
+            mode.height = static_cast<int32_t>(tallest);
+    } else if (m_desktopWidth > 0 && m_desktopHeight > 0) {
+        // With no mode listed the requested size stays, as far as the display reaches.
+        mode.width = std::min(mode.width, m_desktopWidth);
+        mode.height = std::min(mode.height, m_desktopHeight);
+    }
+    if (report && (mode.width != askedWidth || mode.height != askedHeight))
+        ZT_LOG(1, "Video mode %i x %i is not offered by the display, using %i x %i",
+               static_cast<int>(askedWidth), static_cast<int>(askedHeight), static_cast<int>(mode.width),
+               static_cast<int>(mode.height));
+    return mode;
+}
+
+sGpuPresent cGraphics::MakePresent(const sVideoMode& mode) {
     sGpuPresent present;
     present.width = static_cast<uint32_t>(std::max(mode.width, 1));
     present.height = static_cast<uint32_t>(std::max(mode.height, 1));
@@ -328,7 +360,7 @@ bool cGraphics::ResetDevice(const sVideoMode& mode) {
     cDeviceObjectsLock holdObjects;
     NotifyDeviceObjectsLost();
     ReleaseSurfaces();
-    m_present = MakePresent(m_currentMode);
+    m_present = MakePresent(ChooseMode(m_currentMode));
     uint32_t code;
     {
         // The reset unbinds every stage.

@@ -147,7 +147,9 @@ public:
     static uint32_t s_defaultTextureFormat;       // an ePixelFormat
 
 private:
-    // The display-mode choice, the present parameters from it, and the window sized to them.
+    // The display-mode choice: the mode the display offers nearest the request.
+    sVideoMode ChooseMode(const sVideoMode& requested);
+    // The present parameters of a chosen mode, and the window sized to them.
     platform::sGpuPresent MakePresent(const sVideoMode& mode);
     void ApplyViewportRule();
     // The render state every usable device starts from (after creation and after each reset).
@@ -167,6 +169,9 @@ private:
     sVideoMode m_currentMode;
     int32_t m_desktopWidth = 0;
     int32_t m_desktopHeight = 0;
+    // The last request ChooseMode reported on: a reset to the same request says nothing again.
+    sVideoMode m_reportedRequest;
+    bool m_choiceReported = false;
     std::vector<cTexture*> m_renderTargets;
     int32_t m_renderTargetIndex = -1;
     bool m_clipActive = false;

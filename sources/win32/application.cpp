@@ -79,10 +79,18 @@ bool cWin32Application::SetWindowMode(int32_t x, int32_t y, int32_t width, int32
             platform::sRect{x, y, held(int64_t(x) + width), held(int64_t(y) + height)},
             platform::eWindowStyle::Captioned);
         // Integer division toward zero, so x = y = 0 centres the client area on the screen.
-        int32_t left = held((int64_t(m_screenWidth) - rect.left - rect.right) / 2);
-        int32_t top = held((int64_t(m_screenHeight) - rect.top - rect.bottom) / 2);
-        platform::PlaceWindow(m_window, platform::eZBand::NotTopmost, left, top,
-                              held(int64_t(rect.right) - rect.left), held(int64_t(rect.bottom) - rect.top), false);
+        int64_t left = (int64_t(m_screenWidth) - rect.left - rect.right) / 2;
+        int64_t top = (int64_t(m_screenHeight) - rect.top - rect.bottom) / 2;
+        // Kept on the screen where it fits, caption first: a window placed off it cannot be moved back.
+        if (m_screenWidth > 0 && m_screenHeight > 0) {
+            left = std::clamp<int64_t>(
+                left, 0, std::max<int64_t>(0, int64_t(m_screenWidth) - (rect.right - rect.left)));
+            top = std::clamp<int64_t>(
+                top, 0, std::max<int64_t>(0, int64_t(m_screenHeight) - (rect.bottom - rect.top)));
+        }
+        platform::PlaceWindow(m_window, platform::eZBand::NotTopmost, held(left), held(top),
+                              held(int64_t(rect.right) - rect.left), held(int64_t(rect.bottom) - rect.top),
+                              false);
         platform::UpdateWindow(m_window);
     } else {
         platform::PlaceWindow(m_window, platform::eZBand::Keep, 0, 0, width, height, false);

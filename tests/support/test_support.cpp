@@ -126,7 +126,8 @@ namespace {
 
 unsigned long StartBundled(cChildProcess& program, const cTempFolder& root, const std::string& display,
                            bool firstStart, const std::string& players,
-                           const std::map<std::string, std::string>& replaced, std::string& error);
+                           const std::map<std::string, std::string>& replaced, std::string& error,
+                           const std::string* settings = nullptr);
 
 } // namespace
 
@@ -147,11 +148,18 @@ unsigned long StartBundledGameAs(cChildProcess& program, const cTempFolder& root
     return StartBundled(program, root, display, false, players, replaced, error);
 }
 
+unsigned long StartBundledGameWithSettings(cChildProcess& program, const cTempFolder& root,
+                                           const std::string& display, const std::string& settings,
+                                           std::string& error) {
+    return StartBundled(program, root, display, false, "", {}, error, &settings);
+}
+
 namespace {
 
 unsigned long StartBundled(cChildProcess& program, const cTempFolder& root, const std::string& display,
                            bool firstStart, const std::string& players,
-                           const std::map<std::string, std::string>& replaced, std::string& error) {
+                           const std::map<std::string, std::string>& replaced, std::string& error,
+                           const std::string* settings) {
     const char* binaries = std::getenv("ZT_BINARY_DIR");
     const char* sources = std::getenv("ZT_SOURCE_DIR");
     if (!binaries || !sources) {
@@ -161,7 +169,7 @@ unsigned long StartBundled(cChildProcess& program, const cTempFolder& root, cons
     const std::string work = root / "work";
     const bool prepared = firstStart ? PrepareFirstStart(program, root, work, display, "disk")
                                      : PrepareWindowedGame(program, root, work, display, "disk");
-    if (!prepared) {
+    if (!prepared || (settings && !cTempFolder::WriteFile(root / "data_home/Kestrow/zt/zt.xml", *settings))) {
         error = "cannot prepare the folders in " + root.Path();
         return 0;
     }

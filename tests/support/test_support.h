@@ -63,6 +63,11 @@ unsigned long StartBundledGameAs(cChildProcess& program, const cTempFolder& root
                                  const std::string& players, const std::map<std::string, std::string>& replaced,
                                  std::string& error);
 
+// The same as a returning player's start with the settings file's whole text given.
+unsigned long StartBundledGameWithSettings(cChildProcess& program, const cTempFolder& root,
+                                           const std::string& display, const std::string& settings,
+                                           std::string& error);
+
 // What the shell command printed on standard output.
 std::string Shell(const std::string& command);
 

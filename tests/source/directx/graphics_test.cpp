@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,13 @@ namespace hl = platform::headless;
 
 class GraphicsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { StartOn(1920, 1080); }
+    // The window and the graphics on a screen of that size.
+    void StartOn(int32_t screenWidth, int32_t screenHeight) {
         SetBackendForTests(eBackend::Headless);
         hl::Reset();
         hl::ResetGpu();
-        hl::SetScreenSize(1920, 1080);
+        hl::SetScreenSize(screenWidth, screenHeight);
         sStartupInfo info;
         ASSERT_TRUE(cWin32Application::Create()->CreateAppWindow(info, "zt", "Loading..."));
         graphics = cGraphics::Create();
@@ -168,6 +171,94 @@ TEST_F(GraphicsTest, ExtremeWindowSettingsAreHeldToSaneValues) {
         const platform::sRect& client = cWin32Application::Instance()->GetClientRect();
         EXPECT_EQ(client.right, static_cast<int32_t>(present.width));
         EXPECT_EQ(client.bottom, static_cast<int32_t>(present.height));
+    }
+}
+
+// A settings file may ask for a size or a place the display cannot take (a window of 65536 pixels makes X
+// end the program): the window never gets it, not even for its first placement. The mode is brought inside
+// the display, with one log line naming what was asked and what is used.
+TEST_F(GraphicsTest, SettingsTheDisplayCannotTakeAreBroughtInsideItWithALogLine) {
+    struct sCase {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> settings;
+        bool listModes;
+        uint32_t width, height;
+        const char* logged;
+    };
+    const std::vector<sCase> cases = {
+        {"a window of 65536 x 65536",
+         {{"video.window", "1"}, {"video.width", "65536"}, {"video.height", "65536"}},
+         true,
+         1180,
+         885,
+         "Warning: Window 65536 x 65536 does not fit the 1280 x 1024 display, using 1180 x 885!"},
+        {"a window wider than the display",
+         {{"video.window", "1"}, {"video.width", "4000"}, {"video.height", "600"}},
+         true,
+         1180,
+         885,
+         "Warning: Window 4000 x 600 does not fit the 1280 x 1024 display, using 1180 x 885!"},
+        {"a window far to one side",
+         {{"video.window", "1"}, {"video.x", "100000"}},
+         true,
+         1024,
+         768,
+         "Warning: Window position 100000, 0 lies off the 1280 x 1024 display, using 128, 0!"},
+        {"a window far up and to the other side",
+         {{"video.window", "1"}, {"video.x", "-5000"}, {"video.y", "-90000"}},
+         true,
+         1024,
+         768,
+         "Warning: Window position -5000, -90000 lies off the 1280 x 1024 display, using -128, -128!"},
+        {"a window of no width",
+         {{"video.window", "1"}, {"video.width", "0"}},
+         true,
+         1024,
+         768,
+         "Warning: Video mode 0 x 768 unusable, using 1024 x 768!"},
+        {"a window of negative height",
+         {{"video.window", "1"}, {"video.height", "-5"}},
+         true,
+         1024,
+         768,
+         "Warning: Video mode 1024 x -5 unusable, using 1024 x 768!"},
+        {"full screen past a display that lists no modes",
+         {{"video.window", "0"}, {"video.width", "65536"}, {"video.height", "65536"}},
+         false,
+         1280,
+         1024,
+         "Warning: Video mode 65536 x 65536 is not offered by the display, using 1280 x 1024!"},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        StartOn(1280, 1024);
+        if (!c.listModes)
+            hl::SetDisplayModes({});
+        testing::internal::CaptureStderr();
+        CreateWith(c.settings);
+        // A reset to the same request (as the options make) says nothing again.
+        ASSERT_TRUE(graphics->ResetDevice(graphics->GetRequestedMode()));
+        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string logged(c.logged, std::strlen(c.logged) - 1); // the debugger line has no "!"
+        const size_t at = log.find(logged);
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find(logged, at + 1), std::string::npos) << "said once:\n" << log;
+        EXPECT_EQ(graphics->GetPresent().width, c.width);
+        EXPECT_EQ(graphics->GetPresent().height, c.height);
+        // Every placement of the window, the first one included, lies wholly on the screen.
+        const auto& placements = hl::GetRecord().placements;
+        ASSERT_FALSE(placements.empty());
+        for (const hl::sPlacement& placement : placements) {
+            if (placement.keepGeometry)
+                continue;
+            EXPECT_GE(placement.x, 0);
+            EXPECT_GE(placement.y, 0);
+            EXPECT_LE(placement.x + placement.width, 1280);
+            EXPECT_LE(placement.y + placement.height, 1024);
+        }
+        // The settings keep what the player wrote: another display may take it.
+        EXPECT_EQ(cConfig::Instance()->GetValue(c.settings.back().first), c.settings.back().second);
     }
 }
 
