@@ -45,7 +45,7 @@ void cConfig::Persist(const std::string& key) {
         m_persisted.push_back(key);
 }
 
-bool cConfig::Load() {
+std::string cConfig::SetUpFolder() {
     std::string shortName = GetValue("short_name");
     std::string folder = GetAppDataFolder() + "/" + kMakerName + "/" + shortName;
     CreateFolderPath(folder);
@@ -56,14 +56,26 @@ bool cConfig::Load() {
     }
     SetValue("log_directory", folder);
     SetValue("engine_directory", folder);
+    return folder;
+}
 
+bool cConfig::Load() {
+    SetUpFolder();
     cXmlDocument document;
     bool parsed = false;
+    uint32_t size = 0;
     {
         cFileStream file(m_filePath, platform::kOpenExisting, platform::kAccessRead, platform::kShareRead);
         if (!file.IsOpen())
             return false;
-        parsed = document.Load(file);
+        size = file.GetSize();
+        // Not read at all: its tree would cost many times its size before the first item is looked at.
+        if (size <= kLargestFile)
+            parsed = document.Load(file);
+    }
+    if (size > kLargestFile) {
+        KeepDamagedFile("is " + std::to_string(size) + " bytes, more than any settings file the game writes");
+        return false;
     }
     const cXmlNode& root = document.GetRoot();
     // A document without any element holds nothing to lose; one of another shape is kept like a damaged one.
@@ -71,7 +83,7 @@ bool cConfig::Load() {
         return true;
     cXmlNode* inner = parsed ? root.FindChildByPath("config") : nullptr;
     if (!inner) {
-        KeepDamagedFile();
+        KeepDamagedFile("is damaged");
         return false;
     }
     for (cXmlNode* item = inner->GetFirstChild(); item; item = item->GetNext()) {
@@ -91,17 +103,17 @@ bool cConfig::Load() {
     return true;
 }
 
-void cConfig::KeepDamagedFile() {
+void cConfig::KeepDamagedFile(const std::string& why) {
     // The defaults are written over the file at exit: whatever it held is moved out of the way first.
     std::string backup = MakeBackupPath(m_filePath, "damaged");
     std::string report;
     bool moved = !backup.empty() && RenameFile(m_filePath, backup);
     if (moved)
-        report = "Settings file " + m_filePath + " is damaged; the defaults are used and the file is kept as " +
-                 backup;
+        report = "Settings file " + m_filePath + " " + why +
+                 "; the defaults are used and the file is kept as " + backup;
     else
-        report = "Settings file " + m_filePath +
-                 " is damaged and cannot be moved aside; the defaults are used and the file is not written over";
+        report = "Settings file " + m_filePath + " " + why +
+                 " and cannot be moved aside; the defaults are used and the file is not written over";
     ZT_LOG(2, "%s", report.c_str());
     cCriticalSectionLock lock(m_lock);
     m_loadReport = report;

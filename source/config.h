@@ -3,6 +3,7 @@
 // at start and written back at the end of the run. Components bind settings to their variables
 // through the map (GetSettings().BindInt and the rest) and register the keys to be saved with Persist.
 
+#include <cstdint>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -15,6 +16,8 @@ class cConfig : public Singletone<cConfig> {
 public:
     // Folder level between the per-user data folder and the short name.
     static const char* const kMakerName;
+    // Larger than any settings file the game writes: such a file is kept aside unread.
+    static constexpr uint32_t kLargestFile = 1u << 20;
 
     cConfig();
     ~cConfig() override;
@@ -25,8 +28,10 @@ public:
     // Adds the key to the saved keys, once, in registration order.
     void Persist(const std::string& key);
 
-    // Builds the folder and file names, creates the folder, sets "log_directory" and
-    // "engine_directory", then reads the file. False when the file was missing or damaged (the
+    // Builds the folder and file names, creates the folder and sets "log_directory" and
+    // "engine_directory"; returns the folder. Reads and writes no file in it.
+    std::string SetUpFolder();
+    // SetUpFolder, then reads the file. False when the file was missing or damaged (the
     // defaults stay); a damaged file is moved aside first, so the next save does not destroy it.
     bool Load();
     // Writes the saved keys through a temporary file that replaces the old one only when it was
@@ -45,7 +50,8 @@ public:
     const std::string& GetFilePath() const { return m_filePath; }
 
 private:
-    void KeepDamagedFile();
+    // Moves the file aside and reports why (", the defaults are used..." follows it).
+    void KeepDamagedFile(const std::string& why);
 
     PropertySet m_settings;
     // Both in order, each with a set beside it: a file of many keys loads and saves in linear time.

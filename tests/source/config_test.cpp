@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/files.h"
 #include "source/log.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -265,6 +267,59 @@ TEST_F(ConfigTest, DamagedFileKeepsTheDefaultsIsKeptAsideAndSaysSo) {
         EXPECT_EQ(cTempFolder::ReadFile(backup), c.bytes);
         EXPECT_NE(cTempFolder::ReadFile(File()).find("value=\"1.0\""), std::string::npos);
         Restart();
+    }
+}
+
+// A file larger than any the game writes is refused unread (a hundred megabytes were once parsed whole), kept
+// aside byte for byte, and the defaults are used; one at the bound still loads.
+TEST_F(ConfigTest, AFileLargerThanAnyTheGameWritesIsKeptAsideUnread) {
+    const std::string item = "<item id=\"music_volume\" value=\"0.1\"/>";
+    // Padding inside the inner element: the reader skips a comment, so the items still count.
+    const auto fileOf = [&](size_t size) {
+        std::string head = "<config><config>" + item + "<!--", tail = "--></config></config>";
+        return head + std::string(size - head.size() - tail.size(), ' ') + tail;
+    };
+    const struct {
+        const char* name;
+        size_t size;
+        bool refused;
+    } cases[] = {{"at the bound", cConfig::kLargestFile, false},
+                 {"a byte past it", cConfig::kLargestFile + 1, true},
+                 {"sixteen megabytes", size_t(16) << 20, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(platform::CreateFolder(m_tmp / "Kestrow") || platform::IsFolder(m_tmp / "Kestrow"));
+        ASSERT_TRUE(platform::CreateFolder(Folder()) || platform::IsFolder(Folder()));
+        const std::string bytes = fileOf(c.size);
+        ASSERT_TRUE(cTempFolder::WriteFile(File(), bytes));
+        std::string log;
+        cPeakMemory peak;
+        cConfig* config = Start(&log);
+        const size_t held = peak.GetPeak();
+        if (!c.refused) {
+            EXPECT_EQ(config->GetValue("music_volume"), "0.1") << log;
+            EXPECT_EQ(config->GetLoadReport(), "");
+            Restart();
+            continue;
+        }
+        EXPECT_EQ(config->GetValue("music_volume"), "1.0");
+        if (cPeakMemory::Available()) {
+            EXPECT_LT(held, size_t(64) << 10) << "the file is not read";
+        }
+        const std::string said =
+            "Error: Settings file " + File() + " is " + std::to_string(c.size) +
+            " bytes, more than any settings file the game writes; the defaults are used and "
+            "the file is kept as ";
+        const size_t at = log.find(said);
+        ASSERT_NE(at, std::string::npos) << log.substr(0, 2000);
+        const std::string backup = log.substr(at + said.size(), log.find('\n', at) - at - said.size());
+        EXPECT_EQ(cTempFolder::ReadFile(backup), bytes);
+        // The save at the end of the run writes the defaults where it stood.
+        config->Persist("music_volume");
+        ASSERT_TRUE(config->Save());
+        EXPECT_NE(cTempFolder::ReadFile(File()).find("value=\"1.0\""), std::string::npos);
+        Restart();
+        ASSERT_EQ(std::remove(backup.c_str()), 0);
     }
 }
 
