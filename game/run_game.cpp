@@ -552,9 +552,21 @@ int RunGame(const sStartupInfo& info) {
     // The short name comes first: it names the settings folder and file.
     cConfig* config = cConfig::Create();
     config->SetValue("short_name", "zt");
+    const bool packing = HasCommandWord(info.commandLine, "-pack");
+    // One copy for each data folder, claimed before the settings are read or the log is opened, and held
+    // until the last byte is written. Packing writes nothing there and works beside a running game.
+    cInstanceClaim instance;
+    if (info.singleInstance && !packing && !instance.Claim(config->SetUpFolder(), "zt")) {
+        std::printf("zt already runs on %s: %s\n", config->GetFolder().c_str(),
+                    instance.Answered() ? "its window was brought forward" : "it did not answer");
+        SingletoneBase::DestroyAll();
+        return 0;
+    }
     config->Load();
     cLog::Create()->Open();
     ZT_LOG(0, "Version: %s\n", BuildVersionString().c_str());
+    if (!instance.GetReport().empty())
+        ZT_LOG(1, "%s", instance.GetReport().c_str());
     // The settings load before the log opens: a damaged file is reported again where the player finds it.
     std::string settingsReport = config->GetLoadReport();
     if (!settingsReport.empty())
@@ -562,7 +574,7 @@ int RunGame(const sStartupInfo& info) {
     RandomSeed();
 
     int result = 0;
-    if (HasCommandWord(info.commandLine, "-pack")) {
+    if (packing) {
         // Packing needs every resource type but no window, device, input or sound thread: it works where
         // no display is, and beside a running game (whose single-instance guard would turn it away). It
         // builds no game and leaves the settings as they were.

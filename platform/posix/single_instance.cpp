@@ -1,6 +1,8 @@
 #include "platform/single_instance.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -11,6 +13,8 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace platform {
 
@@ -37,6 +41,20 @@ bool FillAddress(const std::string& path, sockaddr_un& address) {
     return true;
 }
 
+// The name of a data folder's socket (and of its lock, where the folder cannot hold one) in the shared
+// runtime folder: the folder's path hashed (FNV-1a, the same in every build), so copies on different data
+// folders never meet there.
+std::string KeyedName(const std::string& folder, const std::string& name) {
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : folder) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return name + "-" + text;
+}
+
 } // namespace
 
 std::string GetInstanceFolder() {
@@ -51,28 +69,52 @@ std::string GetInstanceFolder() {
     return folder;
 }
 
-eInstance AcquireSingleInstance(const std::string& name) {
+eInstance AcquireSingleInstance(const std::string& folder, const std::string& name, std::string& note) {
     std::lock_guard<std::mutex> lock(g_mutex);
+    note.clear();
     if (g_lockFd >= 0)
         return eInstance::First;
-    std::string folder = GetInstanceFolder();
-    if (folder.empty())
-        return eInstance::Failed;
-    std::string lockPath = folder + "/" + name + ".lock";
+    const std::string lockPath = folder + "/" + name + ".lock";
+    bool writable = true;
     int fd = open(lockPath.c_str(), O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return eInstance::Failed;
+    if (fd < 0) {
+        // A folder that cannot be written may still hold the lock file of an earlier run: flock takes a
+        // file opened for reading as well.
+        const int error = errno;
+        writable = false;
+        fd = open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) {
+            const std::string runtime = GetInstanceFolder();
+            const std::string fallback =
+                runtime.empty() ? std::string() : runtime + "/" + KeyedName(folder, name) + ".lock";
+            if (!fallback.empty()) {
+                fd = open(fallback.c_str(), O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+                note = "The data folder " + folder + " cannot be written (" + std::strerror(error) +
+                       "): the single-instance lock is kept in " + fallback;
+            }
+            if (fd < 0) {
+                note = "No single-instance lock could be taken for " + folder + " (" + std::strerror(error) +
+                       "): another copy may run on the same data";
+                return eInstance::Failed;
+            }
+        }
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        int error = errno;
+        const int error = errno;
         close(fd);
-        return error == EWOULDBLOCK ? eInstance::AlreadyRunning : eInstance::Failed;
+        if (error == EWOULDBLOCK)
+            return eInstance::AlreadyRunning;
+        note = "The single-instance lock " + lockPath + " cannot be taken (" + std::strerror(error) +
+               "): another copy may run on the same data";
+        return eInstance::Failed;
     }
     g_lockFd = fd;
 
     // Holding the lock makes any socket left by a crashed copy ours to replace.
-    g_socketPath = folder + "/" + name + ".sock";
+    const std::string runtime = GetInstanceFolder();
+    g_socketPath = runtime.empty() ? std::string() : runtime + "/" + KeyedName(folder, name) + ".sock";
     sockaddr_un address;
-    if (FillAddress(g_socketPath, address)) {
+    if (!g_socketPath.empty() && FillAddress(g_socketPath, address)) {
         unlink(g_socketPath.c_str());
         int listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (listenFd >= 0 && bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
@@ -82,28 +124,54 @@ eInstance AcquireSingleInstance(const std::string& name) {
             close(listenFd);
         }
     }
+    // The lock file names the socket: a second copy started with another runtime folder still finds it.
+    if (writable && g_listenFd >= 0) {
+        const std::string line = g_socketPath + "\n";
+        if (ftruncate(fd, 0) != 0 ||
+            pwrite(fd, line.data(), line.size(), 0) != static_cast<ssize_t>(line.size()))
+            note = "The single-instance lock " + lockPath + " cannot name its socket (" +
+                   std::strerror(errno) + ")";
+    }
     return eInstance::First;
 }
 
-bool ActivateRunningInstance(const std::string& name) {
-    std::string folder = GetInstanceFolder();
-    sockaddr_un address;
-    if (folder.empty() || !FillAddress(folder + "/" + name + ".sock", address))
-        return false;
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    bool answered = false;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        const char request = 'r';
-        if (send(fd, &request, 1, MSG_NOSIGNAL) == 1) {
-            pollfd wait{fd, POLLIN, 0};
-            char reply = 0;
-            answered = poll(&wait, 1, 3000) == 1 && recv(fd, &reply, 1, 0) == 1 && reply == 'k';
-        }
+bool ActivateRunningInstance(const std::string& folder, const std::string& name) {
+    std::vector<std::string> sockets;
+    // The path the running copy wrote into its lock file, then the one this copy's runtime folder gives.
+    const int fd = open((folder + "/" + name + ".lock").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd >= 0) {
+        char text[sizeof(sockaddr_un::sun_path) + 1] = {};
+        const ssize_t got = pread(fd, text, sizeof text - 1, 0);
+        close(fd);
+        const std::string content(text, got > 0 ? static_cast<size_t>(got) : 0);
+        const size_t end = content.find('\n');
+        if (end != std::string::npos && end > 0 && content[0] == '/')
+            sockets.push_back(content.substr(0, end));
     }
-    close(fd);
-    return answered;
+    const std::string runtime = GetInstanceFolder();
+    if (!runtime.empty())
+        sockets.push_back(runtime + "/" + KeyedName(folder, name) + ".sock");
+    for (size_t i = 0; i < sockets.size(); ++i) {
+        sockaddr_un address;
+        if ((i > 0 && sockets[i] == sockets[0]) || !FillAddress(sockets[i], address))
+            continue;
+        int socketFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (socketFd < 0)
+            return false;
+        bool answered = false;
+        if (connect(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            const char request = 'r';
+            if (send(socketFd, &request, 1, MSG_NOSIGNAL) == 1) {
+                pollfd wait{socketFd, POLLIN, 0};
+                char reply = 0;
+                answered = poll(&wait, 1, 3000) == 1 && recv(socketFd, &reply, 1, 0) == 1 && reply == 'k';
+            }
+        }
+        close(socketFd);
+        if (answered)
+            return true;
+    }
+    return false;
 }
 
 void ReleaseSingleInstance() {

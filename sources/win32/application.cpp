@@ -27,8 +27,6 @@ cWin32Application::~cWin32Application() {
     m_closeHandler.Release();
     for (auto& handler : m_doubleClickHandlers)
         handler.Release();
-    if (m_ownsInstanceLock)
-        platform::ReleaseSingleInstance();
 }
 
 bool cWin32Application::CreateAppWindow(const sStartupInfo& info, const std::string& className,
@@ -38,16 +36,8 @@ bool cWin32Application::CreateAppWindow(const sStartupInfo& info, const std::str
     m_currentCursor = m_arrowCursor;
     m_startup = info;
     platform::ClearLastErrorCode();
-    m_ownsInstanceLock = false;
-
-    if (info.singleInstance) {
-        platform::eInstance instance = platform::AcquireSingleInstance(className + "my_project");
-        if (instance == platform::eInstance::AlreadyRunning) {
-            platform::ActivateRunningInstance(className + "my_project");
-            return false;
-        }
-        m_ownsInstanceLock = instance == platform::eInstance::First;
-    }
+    // No second copy comes this far: the run function's claim on the data folder turned it away before it
+    // wrote anything (cInstanceClaim).
 
     // No icons: a Linux executable carries none, and the window manager supplies its own.
     if (!platform::RegisterWindowClass(className, &cWin32Application::StaticWndProc)) {
@@ -97,6 +87,25 @@ bool cWin32Application::SetWindowMode(int32_t x, int32_t y, int32_t width, int32
     }
     m_fullScreen = fullScreen;
     m_clientRect = platform::sRect{0, 0, width, height};
+    return true;
+}
+
+cInstanceClaim::~cInstanceClaim() {
+    if (m_held)
+        platform::ReleaseSingleInstance();
+}
+
+bool cInstanceClaim::Claim(const std::string& folder, const std::string& name) {
+    switch (platform::AcquireSingleInstance(folder, name, m_report)) {
+    case platform::eInstance::AlreadyRunning:
+        m_answered = platform::ActivateRunningInstance(folder, name);
+        return false;
+    case platform::eInstance::First:
+        m_held = true;
+        return true;
+    case platform::eInstance::Failed:
+        break;
+    }
     return true;
 }
 

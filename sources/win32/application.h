@@ -18,6 +18,7 @@ struct sStartupInfo {
     int32_t showCommand = 1;
     platform::WindowHandle parent = nullptr;
     const char* commandLine = "";
+    // The run function then claims the data folder for this copy before anything else (cInstanceClaim).
     bool singleInstance = false;
 };
 
@@ -96,7 +97,6 @@ private:
     std::atomic<bool> m_active{false};
     sStartupInfo m_startup;
     platform::WindowHandle m_window = nullptr;
-    bool m_ownsInstanceLock = false;
     platform::CursorHandle m_currentCursor = nullptr;
     platform::CursorHandle m_arrowCursor = nullptr;
     platform::sRect m_clientRect;
@@ -111,6 +111,30 @@ private:
     // When the last frame was due (or began, after a late one), and when input last woke the loop.
     double m_lastFrame = -1e300;
     double m_lastInput = -1e300;
+};
+
+// One running copy for each data folder: the run function claims the folder before it reads or writes
+// anything in it, and holds it until everything is written (the claim outlives the singletons).
+class cInstanceClaim {
+public:
+    cInstanceClaim() = default;
+    ~cInstanceClaim();
+    cInstanceClaim(const cInstanceClaim&) = delete;
+    cInstanceClaim& operator=(const cInstanceClaim&) = delete;
+
+    // False when another copy runs on the folder: that copy has been asked to bring its window forward
+    // (Answered tells whether it did). True for the first copy, and when no lock can be taken at all: a
+    // game that cannot lock its folder still starts, and its report says why.
+    bool Claim(const std::string& folder, const std::string& name);
+    bool Answered() const { return m_answered; }
+    // What kept the claim from being whole (a folder that cannot be written), for the log once it is open;
+    // empty when nothing did.
+    const std::string& GetReport() const { return m_report; }
+
+private:
+    bool m_held = false;
+    bool m_answered = false;
+    std::string m_report;
 };
 
 // The entry's choice of working folder: the current folder when it holds "data" or "resources.dat",

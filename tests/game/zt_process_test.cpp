@@ -1,6 +1,7 @@
 // labels: display
 // Starts the real game executable twice on an X display: the second copy must bring the first forward and
-// leave without a window of its own; the first ends cleanly when asked to close.
+// leave without a window of its own and without writing anything (whatever its runtime folder); the first
+// ends cleanly when asked to close.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,12 +15,14 @@
 
 namespace {
 
+// runtime: the runtime folder, or "" for none.
 std::unique_ptr<test::cChildProcess> Launch(const std::string& executable, const std::string& workFolder,
-                                            const std::string& runtime, const std::string& display) {
+                                            const std::string& root, const std::string& runtime,
+                                            const std::string& display) {
     auto child = std::make_unique<test::cChildProcess>();
     child->SetEnv("DISPLAY", display.c_str());
-    child->SetEnv("XDG_RUNTIME_DIR", runtime.c_str());
-    child->SetEnv("XDG_DATA_HOME", (runtime + "/data_home").c_str());
+    child->SetEnv("XDG_RUNTIME_DIR", runtime.empty() ? nullptr : runtime.c_str());
+    child->SetEnv("XDG_DATA_HOME", (root + "/data_home").c_str());
     child->SetEnv("ZT_PLATFORM", nullptr);
     child->SetEnv("SDL_AUDIODRIVER", "dummy");
     child->AddLogFile(workFolder + "/zt_0.txt");
@@ -30,6 +33,12 @@ std::unique_ptr<test::cChildProcess> Launch(const std::string& executable, const
 bool Exists(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0;
+}
+
+// Every file below the folder, with its size and its last change when `changes` is set (the running copy's
+// log grows meanwhile).
+std::string FilesBelow(const std::string& folder, bool changes) {
+    return test::Shell("find '" + folder + "' -printf '" + (changes ? "%P %s %T@\\n" : "%P\\n") + "' | sort");
 }
 
 TEST(ZtProcess, SecondCopyLeavesTheFirstRunning) {
@@ -44,20 +53,40 @@ TEST(ZtProcess, SecondCopyLeavesTheFirstRunning) {
     ASSERT_EQ(mkdir((work + "/data").c_str(), 0700), 0);
     const std::string executable = std::string(binaries) + "/zt";
 
-    auto first = Launch(executable, work, root.Path(), display);
-    // The first copy holds the lock once its socket exists.
-    const std::string socketPath = root / "ztmy_project.sock";
-    ASSERT_TRUE(first->WaitFor([&] { return Exists(socketPath); }))
-        << "first copy never took the instance lock\n" << first->Describe();
+    const std::string settings = root / "data_home/Kestrow/zt";
+    ASSERT_EQ(std::system(("mkdir -p '" + settings + "'").c_str()), 0);
+    const std::string settingsText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n\t<config>\n"
+                                     "\t\t<item id=\"video.window\" value=\"1\"/>\n\t</config>\n</config>";
+    ASSERT_TRUE(cTempFolder::WriteFile(settings + "/zt.xml", settingsText));
+    const std::string runtime = root / "runtime", otherRuntime = root / "other_runtime";
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(otherRuntime.c_str(), 0700), 0);
 
-    auto second = Launch(executable, work, root.Path(), display);
-    EXPECT_EQ(second->WaitExit(), 0) << second->Describe();
-    EXPECT_TRUE(first->IsRunning()) << "the first copy must still run\n" << first->Describe();
+    auto first = Launch(executable, work, root.Path(), runtime, display);
+    // The first copy holds the data folder once its lock file names its socket.
+    ASSERT_TRUE(first->WaitFor([&] { return !cTempFolder::ReadFile(settings + "/zt.lock").empty(); }))
+        << "first copy never took the instance lock\n"
+        << first->Describe();
+    const std::string data = FilesBelow(root / "data_home", true), working = FilesBelow(work, false);
+
+    for (const std::string& secondRuntime : {runtime, otherRuntime, std::string()}) {
+        SCOPED_TRACE(secondRuntime.empty() ? "no runtime folder" : secondRuntime);
+        auto second = Launch(executable, work, root.Path(), secondRuntime, display);
+        EXPECT_EQ(second->WaitExit(), 0) << second->Describe();
+        EXPECT_NE(
+            second->Output().find("zt already runs on " + settings + ": its window was brought forward"),
+            std::string::npos)
+            << second->Describe();
+        EXPECT_TRUE(first->IsRunning()) << "the first copy must still run\n" << first->Describe();
+        EXPECT_EQ(cTempFolder::ReadFile(settings + "/zt.xml"), settingsText);
+        EXPECT_EQ(FilesBelow(root / "data_home", true), data);
+        EXPECT_EQ(FilesBelow(work, false), working) << "no new log";
+    }
 
     // A termination request ends the game through its normal way out, without asking.
     EXPECT_EQ(first->Stop(), 0) << first->Describe();
     // Settings saved on the way out; the log written in the working folder.
-    EXPECT_TRUE(Exists(root / "data_home/Kestrow/zt/zt.xml"));
+    EXPECT_NE(cTempFolder::ReadFile(settings + "/zt.xml"), settingsText);
     EXPECT_TRUE(Exists(work + "/zt_0.txt"));
 }
 
