@@ -1,5 +1,6 @@
 // The XML writer: a tree of any values (built from the bytes) is written so that it reads back the same.
-// The one change the writer makes on purpose: a CR is dropped, so a CR LF pair comes back as one LF.
+// The changes the writer makes on purpose: a CR is dropped, so a CR LF pair comes back as one LF, and each
+// byte that is not part of a character XML can carry comes back as U+FFFD.
 //
 // The bytes are read as steps: 0 opens a child and enters it, 1 leaves the current element, 2 adds an
 // attribute, 3 sets the element's value; a name is one byte (an index into a list of names), a value a
@@ -36,11 +37,37 @@ private:
     size_t m_position = 0;
 };
 
-std::string WithoutCr(std::string text) {
+// What the writer promises to carry, decoded here on its own: CR dropped, then each byte that does not
+// begin a whole character XML allows (by its code point: no C0 control but TAB and LF, no surrogate, not
+// U+FFFE or U+FFFF, not beyond U+10FFFF, in its shortest form) replaced by U+FFFD.
+std::string Carried(const std::string& value) {
     std::string out;
-    for (char c : text)
-        if (c != '\r')
-            out += c;
+    for (size_t i = 0; i < value.size();) {
+        const unsigned char c = static_cast<unsigned char>(value[i]);
+        if (c == '\r') {
+            ++i;
+            continue;
+        }
+        const size_t length = c < 0x80 ? 1 : c < 0xC0 ? 0 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF8 ? 4 : 0;
+        uint32_t code = length == 1 ? c : length == 2 ? c & 0x1Fu : length == 3 ? c & 0x0Fu : c & 0x07u;
+        bool whole = length > 0 && i + length <= value.size();
+        for (size_t k = 1; whole && k < length; ++k) {
+            const unsigned char b = static_cast<unsigned char>(value[i + k]);
+            whole = (b & 0xC0) == 0x80;
+            code = code << 6 | (b & 0x3Fu);
+        }
+        static const uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+        const bool allowed = whole && code >= kShortest[length] && code <= 0x10FFFF &&
+                             (code < 0xD800 || code > 0xDFFF) && code != 0xFFFE && code != 0xFFFF &&
+                             (code >= 0x20 || code == '\t' || code == '\n');
+        if (allowed) {
+            out.append(value, i, length);
+            i += length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
     return out;
 }
 
@@ -75,13 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::string name = steps.Name();
             std::string value = steps.Value();
             at->AddAttribute(name)->value = value;
-            expectedAt->AddAttribute(name)->value = WithoutCr(value);
+            expectedAt->AddAttribute(name)->value = Carried(value);
             break;
         }
         default: {
             std::string value = steps.Value();
             at->value = value;
-            expectedAt->value = WithoutCr(value);
+            expectedAt->value = Carried(value);
             break;
         }
         }

@@ -89,21 +89,33 @@ private:
     std::string m_text;
 };
 
-// Parses a document of XML 1.0 in UTF-8: white space wherever XML allows it, comments, the declaration,
-// processing instructions and a document type without definitions skipped, CDATA as text, both quote
-// kinds, every character reference, attribute values normalised. The new top element (unnamed and empty
-// when the document holds no element), or null on a failure, with a warning in the log that names the
-// line, the column and the construct. What the tree cannot hold is refused so: text after a child
-// element, entity and attribute-list definitions. Nesting deeper than kXmlMaxDepth levels fails the parse.
-// Kept from the engine's own reader: element text is trimmed of literal blanks at its ends (references
-// keep theirs), "&#xD;&#xA;" is one line break and no CR is ever kept (the writer drops CR), elements left
-// open at the end stay as read, a second top-level element renames the top one and adds to it, and a "<"
-// inside an attribute value (which the writer does not escape) is text.
+// Parses a document of XML 1.0 in UTF-8 (or declared ISO-8859-1 or US-ASCII): white space wherever XML
+// allows it, comments, the declaration, processing instructions and a document type read and checked,
+// CDATA as text, both quote kinds, every character reference, attribute values normalised; the defaults
+// that attribute-list declarations give join the elements that lack them, and attributes declared of a type
+// other than CDATA are normalised as tokens. The new top element (unnamed and empty when the document holds
+// no element), or null on a failure, with a warning in the log that names the line, the column and the
+// construct. What XML 1.0 refuses is refused so: characters it excludes (C0 controls but TAB, LF, CR;
+// U+FFFE, U+FFFF; surrogates), as bytes or references, bytes that are not UTF-8, an attribute given twice,
+// "--" in a comment, "]]>" in text, a misplaced or malformed declaration, a malformed document type or
+// markup declaration. What the tree cannot hold is refused the same way: text after a child element,
+// entity definitions and references to entities not predefined. Nesting deeper than kXmlMaxDepth levels
+// fails the parse.
+// Kept from the engine's own reader, on purpose: element text is trimmed of literal blanks at its ends
+// (references and CDATA keep theirs) and "&#xD;&#xA;" is one line break with no CR ever kept, so that
+// what the writer writes reads back; a "<" inside an attribute value is text, because the writer does not
+// escape it; element and attribute names are any bytes up to a delimiter, because the writer writes names
+// unchecked; NUL bytes among blanks are blanks and a document without an element reads as an empty top
+// node, as padded and empty files always read; elements left open at the end stay as read and a second
+// top-level element renames the top one and adds to it, as the engine always read its files. The encoding
+// names "utf8", "ascii" and "latin1" are taken for the standard ones.
 const int kXmlMaxDepth = 256;
 cXmlNode* XmlParse(cXmlTokenizer& tokenizer);
 
 // "&" -> "&amp;", LF -> "&#xD;&#xA;", CR dropped, '"' -> "&quot;", TAB -> "&#9;" (a literal one would be
-// read as a space), in one pass.
+// read as a space), in one pass. Each byte that is not part of a character XML can carry (a C0 control but
+// TAB and LF, U+FFFE, U+FFFF, bytes that are not UTF-8) is written as U+FFFD, so that the text reads back;
+// the writer does the same for element text.
 std::string XmlEscape(const std::string& text);
 
 class cXmlDocument {

@@ -72,12 +72,12 @@ TEST_F(BuildingManagerTest, SizesPadTypesAndDefaultsAreReadAsWritten) {
         "<building name=\"full\" size=\"1, 1\" income=\"12\" materials=\"30\" worker=\"3\" raiting_0=\"7\" "
         "building_time=\"7.5\" demolish_time=\"2.5\" periodicity_buy_time=\"40\" demolish_worker=\"2\" "
         "upgrade_cost_0=\"1000\" upgrade_cost_1=\"1500\" upgrade_cost_2=\"2000\" upgrade_cost_3=\"3000\" "
-        "max_people=\"8\" repair_prob=\"0.5\" income=\"15\"/>"
+        "max_people=\"8\" repair_prob=\"0.5\"/>"
         "<building name=\"bare\" size=\"1, 1\"/>"));
     EXPECT_TRUE(result);
     const cBuildingType* full = catalogue->FindType("full");
     ASSERT_NE(full, nullptr);
-    EXPECT_EQ(full->income, 15) << "a repeated attribute: the last wins";
+    EXPECT_EQ(full->income, 12);
     EXPECT_EQ(full->materials, 30);
     EXPECT_EQ(full->workers, 3);
     EXPECT_EQ(full->rating, 7);
@@ -101,6 +101,16 @@ TEST_F(BuildingManagerTest, SizesPadTypesAndDefaultsAreReadAsWritten) {
     EXPECT_FLOAT_EQ(bare->salePeriod, 0.0f);
     EXPECT_EQ(bare->demolishWorkers, 1);
     EXPECT_EQ(bare->income, 0);
+
+    // A document may not give an attribute twice, but a tree built in code may: the last wins.
+    cXmlDocument twice("building_config");
+    cXmlNode* building = twice.GetRoot().AddChild("building");
+    building->AddAttribute("name")->value = "twice";
+    building->AddAttribute("income")->value = "12";
+    building->AddAttribute("income")->value = "15";
+    EXPECT_TRUE(catalogue->LoadConfig(twice.GetRoot()));
+    ASSERT_NE(catalogue->FindType("twice"), nullptr);
+    EXPECT_EQ(catalogue->FindType("twice")->income, 15);
 }
 
 TEST_F(BuildingManagerTest, CellValuesAndResearchesComeFromTheirFirstElements) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -188,11 +189,41 @@ TEST(XmlWriter, AnElementWithoutANameIsNotSaved) {
 
 TEST(XmlWriter, BlanksAtTheEndsOfElementTextAreWrittenAsReferences) {
     cXmlDocument document("a");
-    document.GetRoot().value = std::string(" \tx y\r\n\0", 8);
-    EXPECT_EQ(Saved(document), std::string(kDecl) + "<a>&#32;&#9;x y&#xD;&#xA;&#0;</a>");
+    document.GetRoot().value = " \tx y\r\n";
+    EXPECT_EQ(Saved(document), std::string(kDecl) + "<a>&#32;&#9;x y&#xD;&#xA;</a>");
     cXmlDocument back;
     ASSERT_TRUE(Parse(back, Saved(document)));
-    EXPECT_EQ(back.GetRoot().value, std::string(" \tx y\n\0", 7));
+    EXPECT_EQ(back.GetRoot().value, " \tx y\n");
+}
+
+// XML has no way to write a control character, U+FFFE, U+FFFF or bytes that are not UTF-8: each such byte
+// is written as U+FFFD, so that the document reads back.
+TEST(XmlWriter, WhatXmlCannotCarryIsWrittenAsReplacementCharacters) {
+    const std::string r = "\xEF\xBF\xBD";
+    struct Case {
+        const char* what;
+        std::string value, read;
+    } cases[] = {
+        {"control characters", std::string("\0a\x01" "b\x1F", 5), r + "a" + r + "b" + r},
+        {"a NUL at the end of text", std::string("x\0", 2), "x" + r},
+        {"a stray continuation byte and a cut sequence", "\x80x\xC3", r + "x" + r},
+        {"an overlong form", "\xC0\xAF", r + r},
+        {"an encoded surrogate", "\xED\xA0\x80", r + r + r},
+        {"U+FFFE and U+FFFF", "\xEF\xBF\xBE\xEF\xBF\xBF", r + r + r + r + r + r},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r},
+        {"characters XML allows stay", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \x7F \xEF\xBF\xBD",
+         "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \x7F \xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+        cXmlDocument document("a");
+        document.GetRoot().value = c.value;
+        document.GetRoot().AddAttribute("v")->value = c.value;
+        cXmlDocument back;
+        std::string log;
+        ASSERT_TRUE(Parse(back, Saved(document), &log)) << c.what << "\n" << log;
+        EXPECT_EQ(back.GetRoot().value, c.read) << c.what;
+        EXPECT_EQ(GetXmlAttribute(&back.GetRoot(), "v", "missing"), c.read) << c.what;
+    }
 }
 
 TEST(XmlReader, ReadsTheWriterSubset) {
@@ -235,10 +266,9 @@ TEST(XmlReader, Quirks) {
         {"references decode once", "<a v=\"&amp;quot;&amp;amp;\">&amp;lt;</a>", "a[v=&quot;&amp;](&lt;)"},
         {"apostrophes and angle brackets in values", "<a v=\"<'>\"/>", "a[v=<'>]"},
         {"blank after equals", "<a v = \"1\" w=\"2\"/>", "a[v=1,w=2]"},
-        {"same attribute twice is kept twice", "<a v=\"1\" v=\"2\"/>", "a[v=1,v=2]"},
         {"tabs and line breaks between tags", "<a>\r\n\t<b/>\r\n</a>\r\n", "a{b}"},
         {"raw line ends: a space in values, LF in text", "<a v=\"1\r\n2\r3\">x\r\ny\rz</a>", "a[v=1 2 3](x\ny\nz)"},
-        {"decimal references of blanks", "<a v=\"&#0;&#32;\">&#32;x&#9;&#10;</a>", std::string("a[v=\0 ]( x\t\n)", 13)},
+        {"decimal references of blanks", "<a v=\"&#9;&#32;\">&#32;x&#9;&#10;</a>", "a[v=\t ]( x\t\n)"},
         {"every reference decodes, a CR as a line break", "<a>&#13;&#33;&#x20;</a>", "a(\n! )"},
     };
     for (const Case& c : cases) {
@@ -317,6 +347,23 @@ TEST(XmlReader, ReadsStandardXml) {
         {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a v=\"\xE9\">\xA9</a>",
          "a[v=\xC3\xA9](\xC2\xA9)"},
         {"an empty CDATA section keeps none of the blanks before it", "<a>q \n<![CDATA[]]></a>", "a(q)"},
+        {"declared defaults join the elements that lack them, after their own",
+         "<!DOCTYPE a [\n<!ATTLIST b v CDATA \"1\" w CDATA #FIXED 'x &amp; y' z CDATA #IMPLIED>\n]>\n"
+         "<a><b/><b v=\"2\" u=\"3\"/></a>",
+         "a{b[v=1,w=x & y] b[v=2,u=3,w=x & y]}"},
+        {"the first declaration of an attribute binds",
+         "<!DOCTYPE a [<!ATTLIST a v CDATA #IMPLIED><!ATTLIST a v CDATA \"1\" w CDATA \"2\">"
+         "<!ATTLIST a w CDATA \"3\">]><a/>",
+         "a[w=2]"},
+        {"values of a type other than CDATA are normalised as tokens",
+         "<!DOCTYPE a [<!ATTLIST a v NMTOKENS \" p  q \" w (x|y) #IMPLIED c CDATA #IMPLIED>]><a w=\" y \" c=\" z \"/>",
+         "a[w=y,c= z ,v=p q]"},
+        {"a parameter-entity reference the reader cannot follow ends what the declarations do",
+         "<!DOCTYPE a [<!ATTLIST a v CDATA \"1\">%p;<!ATTLIST a w CDATA \"2\">]><a/>", "a[v=1]"},
+        {"unless the document is standalone",
+         "<?xml version=\"1.0\" standalone=\"yes\"?><!DOCTYPE a [%p;<!ATTLIST a w CDATA \"2\">]><a/>", "a[w=2]"},
+        {"element and notation declarations", "<!DOCTYPE a [<!ELEMENT a (b, (c | d)?, e*)+><!ELEMENT b (#PCDATA|c)*>"
+         "<!ELEMENT c (#PCDATA)><!ELEMENT d EMPTY><!NOTATION n PUBLIC \"-//x//EN\">]><a/>", "a"},
         {"CDATA after a comment", "<key><default><!-- c --><![CDATA[['<Super>Home']]]></default></key>",
          "key{default(['<Super>Home'])}"},
     };
@@ -338,8 +385,6 @@ TEST(XmlReader, RefusalsNameTheLineColumnAndConstruct) {
     } cases[] = {
         {"<?xml version=\"1.0\"?>\n<!DOCTYPE svg [\n  <!ENTITY ns \"http://x\">\n]>\n<svg/>",
          "line 3, column 3: an entity definition (<!ENTITY) cannot be read"},
-        {"<!DOCTYPE a [<!ATTLIST a v CDATA \"1\">]><a/>",
-         "line 1, column 14: an attribute-list definition (<!ATTLIST) cannot be read"},
         {"<a>\n  <b/>\n  tail\n</a>", "line 3, column 3: text after a child element (mixed content)"},
         {"<a><b/><![CDATA[x]]></a>", "line 1, column 8: a CDATA section after a child element (mixed content)"},
         {"<a>\n\t&nbsp;</a>", "line 2, column 2: reference to the undefined entity \"&nbsp;\""},
@@ -352,12 +397,62 @@ TEST(XmlReader, RefusalsNameTheLineColumnAndConstruct) {
         {"<a>\n<b>\n</a>", "line 3, column 1: closing tag </a> does not match <b>"},
         {"<a/>\n<!DOCTYPE a>", "line 2, column 1: a document type (<!DOCTYPE) after the root element"},
         {"<!DOCTYPE a [\n<!ELEMENT a ANY>\n", "line 1, column 14: document type (<!DOCTYPE) not closed"},
-        {"<a>\n<![CDATA[x]>\n</a>", "line 2, column 1: CDATA section not closed"},
+        {"<a>\n<![CDATA[x]>\n</a>", "line 3, column 5: the CDATA section from line 2, column 1 not closed"},
         {"<a>\n<?pi", "line 2, column 1: processing instruction not closed"},
         {"<a\nv='1'", "line 1, column 1: tag <a> not closed"},
         {"<a v=1/>", "line 1, column 6: attribute value not in quotes"},
         {"<!DOCTYPE a '<a/>", "line 1, column 13: a quoted string in the document type (<!DOCTYPE) not closed"},
+        {"<!DOCTYPE a SYSTEM '<a/>",
+         "line 1, column 20: a quoted string in the document type (<!DOCTYPE) not closed"},
         {"<!DOCTYPE a [\n%p\n;]>\n<a/>", "line 2, column 3: parameter-entity reference not closed by \";\""},
+        // What XML 1.0 refuses.
+        {"<a>\n&#0;</a>", "line 2, column 1: character reference to a character XML does not allow"},
+        {"<a v='&#x1F;'/>", "line 1, column 7: character reference to a character XML does not allow"},
+        {"<a>&#xFFFE;</a>", "line 1, column 4: character reference to a character XML does not allow"},
+        {"<a>&#xD800;</a>", "line 1, column 4: character reference to a surrogate"},
+        {"<a>x\x01</a>", "line 1, column 5: the control character 0x01, which XML does not allow"},
+        {"<a v='\x1B'/>", "line 1, column 7: the control character 0x1B, which XML does not allow"},
+        {"<a>\n\xC3(</a>", "line 2, column 1: bytes that are not UTF-8"},
+        {"<a>\xED\xA0\x80</a>", "line 1, column 4: bytes that are not UTF-8"},
+        {"<a v='\xC0\xAF'/>", "line 1, column 7: bytes that are not UTF-8"},
+        {"<a>\xEF\xBF\xBF</a>", "line 1, column 4: U+FFFE or U+FFFF, which XML does not allow"},
+        {"<?xml version='1.0' encoding='US-ASCII'?>\n<a>\n caf\xC3\xA9</a>",
+         "line 3, column 5: a byte that is not ASCII in a document declared US-ASCII"},
+        {"<a v=\"1\"\n   v=\"2\"/>", "line 2, column 4: the attribute \"v\" given twice"},
+        {"<a v=\"1\"w=\"2\"/>", "line 1, column 9: no blank between attributes"},
+        {"<a><!-- a -- b --></a>", "line 1, column 11: \"--\" inside a comment"},
+        {"<a><!-- a ---></a>", "line 1, column 11: \"--\" inside a comment"},
+        {"<a>x]]>y</a>", "line 1, column 5: \"]]>\" in text"},
+        {"\n<?xml version=\"1.0\"?><a/>", "line 2, column 1: an XML declaration (<?xml) not at the start"},
+        {"<?xml encoding=\"UTF-8\"?><a/>", "line 1, column 7: \"encoding\" out of its place in the XML declaration"},
+        {"<?xml version=\"1.0\" mode=\"x\"?><a/>", "line 1, column 21: unknown key \"mode\" in the XML declaration"},
+        {"<?xml version=\"1.0\"encoding=\"UTF-8\"?><a/>",
+         "line 1, column 20: no blank before \"encoding\" in the XML declaration"},
+        {"<?xml version=\"1.0\" standalone=\"maybe\"?><a/>",
+         "line 1, column 33: the value \"maybe\" of \"standalone\" in the XML declaration"},
+        {"<?xml?><a/>", "line 1, column 6: the XML declaration (<?xml) without a version"},
+        {"<a><? x?></a>", "line 1, column 6: a processing instruction without a target"},
+        {"<a/>\n<?XmL x?>", "line 2, column 3: a processing instruction named \"XmL\" (reserved)"},
+        {"<!DOCTYPE a>\n<!DOCTYPE a>\n<a/>", "line 2, column 1: a second document type (<!DOCTYPE)"},
+        {"<!DOCTYPE >\n<a/>", "line 1, column 11: a name expected in the document type (<!DOCTYPE)"},
+        {"<!DOCTYPE a [] x>\n<a/>", "line 1, column 16: \">\" expected to end the document type (<!DOCTYPE)"},
+        {"<!DOCTYPE a PUBLIC \"a{\" \"b\">", "line 1, column 22: a character a public identifier cannot hold"},
+        {"<!DOCTYPE a [\n<!ELEMENT a (b|c,d)>\n]><a/>",
+         "line 2, column 17: \"|\" and \",\" in one group of a content model"},
+        {"<!DOCTYPE a [\n<!ELEMENT a (#PCDATA|b)>\n]><a/>",
+         "line 2, column 24: \"*\" expected in an element declaration (<!ELEMENT)"},
+        {"<!DOCTYPE a [\n<!ELEMENT a FOO>\n]><a/>",
+         "line 2, column 13: EMPTY, ANY or \"(\" expected in an element declaration (<!ELEMENT)"},
+        {"<!DOCTYPE a [\n<!ATTLIST a v TEXT \"1\">\n]><a/>",
+         "line 2, column 15: the attribute type \"TEXT\" in an attribute-list declaration (<!ATTLIST)"},
+        {"<!DOCTYPE a [\n<!ATTLIST a v CDATA \"1\"w CDATA \"2\">\n]><a/>",
+         "line 2, column 24: a blank expected in an attribute-list declaration (<!ATTLIST)"},
+        {"<!DOCTYPE a [\n<!ATTLIST a v CDATA \"<\">\n]><a/>", "line 2, column 22: a \"<\" in a default attribute value"},
+        {"<!DOCTYPE a [\n<!NOTATION n>\n]><a/>",
+         "line 2, column 13: a blank expected in a notation declaration (<!NOTATION)"},
+        {"<!DOCTYPE a [\n<!FOO a>\n]><a/>", "line 2, column 1: unknown declaration in the document type"},
+        {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>",
+         "line 1, column 22: the encoding \"ISO-8859-1\" after the UTF-8 signature"},
     };
     for (const Case& c : cases) {
         cXmlDocument document;
@@ -393,6 +488,344 @@ TEST(XmlReader, BuildsTheTreeExpatBuilds) {
         std::string log;
         ASSERT_TRUE(Parse(document, text, &log)) << text << "\n" << log;
         EXPECT_EQ(Describe(&document.GetRoot()), Describe(&expat.root)) << text;
+    }
+}
+
+// A tag with many attributes finds one given twice, and its declared defaults, by name.
+TEST(XmlReader, ManyAttributesAreCheckedByName) {
+    for (int count : {15, 16, 17, 40}) {
+        std::string tag = "<a";
+        std::string tree = "a[";
+        for (int i = 0; i < count; ++i) {
+            tag += " v" + std::to_string(i) + "='" + std::to_string(i) + "'";
+            tree += "v" + std::to_string(i) + "=" + std::to_string(i) + ",";
+        }
+        const std::string declarations = "<!DOCTYPE a [<!ATTLIST a v1 CDATA 'x' w CDATA 'y' v2 NMTOKEN #IMPLIED>]>";
+        cXmlDocument document;
+        std::string log;
+        ASSERT_TRUE(Parse(document, declarations + tag + "/>", &log)) << count << "\n" << log;
+        EXPECT_EQ(Describe(&document.GetRoot()), tree + "w=y]") << count;
+        EXPECT_FALSE(Parse(document, tag + " v1='again'/>", &log)) << count;
+        EXPECT_NE(log.find("the attribute \"v1\" given twice"), std::string::npos) << count << "\n" << log;
+    }
+}
+
+// Declared defaults on many elements cannot build a tree out of proportion to the document.
+TEST(XmlReader, DeclaredDefaultsAddNoMoreAttributesThanTheDocumentHasBytes) {
+    std::string declarations = "<!DOCTYPE a [<!ATTLIST b";
+    for (int i = 0; i < 50; ++i)
+        declarations += " v" + std::to_string(i) + " CDATA ''";
+    declarations += ">]>";
+    std::string few = declarations + "<a><b/><b/></a>";
+    cXmlDocument document;
+    std::string log;
+    ASSERT_TRUE(Parse(document, few, &log)) << log;
+    std::string many = declarations + "<a>";
+    for (int i = 0; i < 200; ++i)
+        many += "<b/>";
+    many += "</a>";
+    EXPECT_FALSE(Parse(document, many, &log));
+    EXPECT_NE(log.find("declared default attributes would add more attributes than the document has bytes"),
+              std::string::npos)
+        << log;
+}
+
+// The reader against expat on documents generated from a table of every construct, well-formed and
+// broken, each alone at a few lines of a document and each after each other of its kind: where expat reads
+// a document, the tree is the same, unless the reader refuses it as what the engine's tree cannot hold;
+// where expat refuses one, the reader refuses it on the same line. The table marks the few documents the
+// reader reads on purpose where expat refuses them, and those XML 1.0 refuses that expat reads.
+TEST(XmlReader, AgreesWithExpatOnEveryConstruct) {
+    enum eWhere { kWhole, kProlog, kSubset, kAttributes, kContent };
+    enum eExpect { kAsExpat, kLenient, kStricter };
+    struct Construct {
+        eWhere where;
+        std::string text;
+        eExpect expect;
+    };
+    const Construct constructs[] = {
+        // Whole documents: the declaration, the encodings, the signature, the document's ends.
+        {kWhole, "", kLenient}, // a document without an element is an empty top node
+        {kWhole, "<r/>", kAsExpat},
+        {kWhole, "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?>\n<r/>", kAsExpat},
+        {kWhole, "<?xml version=\"1.1\"?><r/>", kAsExpat},
+        {kWhole, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r a=\"\xE9\">\xA9</r>", kAsExpat},
+        {kWhole, "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n<r>x</r>", kAsExpat},
+        {kWhole, "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<r/>", kAsExpat},
+        {kWhole, "<?xml encoding=\"UTF-8\"?><r/>", kAsExpat},
+        {kWhole, "<?xml version=\"1.0\" foo=\"x\"?><r/>", kAsExpat},
+        {kWhole, "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?><r/>", kAsExpat},
+        {kWhole, "<?xml version=\"1.0\"encoding=\"UTF-8\"?><r/>", kAsExpat},
+        {kWhole, "<?xml version=\"1.0\" standalone=\"maybe\"?><r/>", kAsExpat},
+        {kWhole, "<?xml version=\"1.0\"\n<r/>", kAsExpat},
+        {kWhole, "<?xml?><r/>", kAsExpat},
+        {kWhole, " <?xml version=\"1.0\"?><r/>", kAsExpat},
+        {kWhole, "<?xml version=\"1.0\"?>\n<?xml version=\"1.0\"?><r/>", kAsExpat},
+        {kWhole, "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n<r>\n\xC3\xA9</r>", kAsExpat},
+        {kWhole, "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n<!-- \xC3\xA9 -->\n<r/>", kAsExpat},
+        {kWhole, "<?xml version=\"1.0\" encoding=\"windows-1252\"?><r/>", kAsExpat},
+        {kWhole, "<?xml version=\"1.0\" encoding=\"UTF-16\"?><r/>", kAsExpat},
+        {kWhole, "<r>\n<e>\n</r>", kAsExpat},
+        {kWhole, "<r/>\ntext", kAsExpat},
+        {kWhole, "text\n<r/>", kAsExpat},
+        {kWhole, "<r/>\n<![CDATA[x]]>", kAsExpat},
+        {kWhole, "<!DOCTYPE r [\n%pe;\n<!ATTLIST r b CDATA \"1\">\n]>\n<r/>", kAsExpat},
+        {kWhole, "<?xml version=\"1.0\" standalone=\"yes\"?>\n<!DOCTYPE r [\n%pe;\n<!ATTLIST r b CDATA \"1\">\n]>\n<r/>",
+         kAsExpat},
+        {kWhole, "<!DOCTYPE r SYSTEM \"r.dtd\" [\n<!ATTLIST r b CDATA \"1\">\n]>\n<r/>", kAsExpat},
+        {kWhole, "<!DOCTYPE r [\n<!ENTITY e \"x\">\n]>\n<r>&e;</r>", kAsExpat},
+        {kWhole, "<r>\n<e>x</e>\ntail\n</r>", kAsExpat},
+        {kWhole, "<a/>\n<r/>", kLenient},                     // a second top-level element renames the top
+        {kWhole, "<r>\n<e>", kLenient},                        // elements left open at the end stay
+        {kWhole, std::string("<r/>\0\0", 6), kLenient},         // NUL bytes among blanks
+        {kWhole, "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r/>", kStricter},
+        {kWhole, "<?xml version=\"2.0\"?><r/>", kStricter},
+        // Between the declaration and the root element.
+        {kProlog, "<!-- c -->", kAsExpat},
+        {kProlog, "<!---->", kAsExpat},
+        {kProlog, "<?pi data?>", kAsExpat},
+        {kProlog, "<?pi?>", kAsExpat},
+        {kProlog, "<!DOCTYPE r>", kAsExpat},
+        {kProlog, "<!DOCTYPE r SYSTEM \"r.dtd\">", kAsExpat},
+        {kProlog, "<!DOCTYPE r PUBLIC \"-//A//DTD r//EN\"\n  'r.dtd'>", kAsExpat},
+        {kProlog, "<!DOCTYPE r [<!ELEMENT r ANY>]>", kAsExpat},
+        {kProlog, "<!DOCTYPE r SYSTEM 'x' [ ] >", kAsExpat},
+        {kProlog, "<!DOCTYPE r '<r/>", kAsExpat},
+        {kProlog, "<!DOCTYPE r SYSTEM '<r/>", kAsExpat},
+        {kProlog, "<!DOCTYPE>", kAsExpat},
+        {kProlog, "<!DOCTYPE >", kAsExpat},
+        {kProlog, "<!DOCTYPE r [] x>", kAsExpat},
+        {kProlog, "<!DOCTYPE r SYSTEM>", kAsExpat},
+        {kProlog, "<!DOCTYPE r SYSTEM\"x\">", kAsExpat},
+        {kProlog, "<!DOCTYPE r PUBLIC \"a{\" \"b\">", kAsExpat},
+        {kProlog, "<!DOCTYPE r PUBLIC \"a\">", kAsExpat},
+        {kProlog, "<!DOCTYPE r>\n<!DOCTYPE r>", kAsExpat},
+        {kProlog, "<!DOCTYPE r [\n<!ELEMENT r ANY>", kAsExpat},
+        {kProlog, "<?xml version=\"1.0\"?>", kAsExpat},
+        {kProlog, "<?XML x?>", kAsExpat},
+        {kProlog, "<?xml-stylesheet href=\"s\"?>", kAsExpat},
+        {kProlog, "<?" "?>", kAsExpat},
+        {kProlog, "<?pi", kAsExpat},
+        {kProlog, "<!-- a -- b -->", kAsExpat},
+        {kProlog, "<!-- a --->", kAsExpat},
+        {kProlog, "<!-- x", kAsExpat},
+        {kProlog, "<!-- \x01 -->", kAsExpat},
+        {kProlog, "<?pi \xC3?>", kAsExpat},
+        {kProlog, "<!FOO>", kAsExpat},
+        {kProlog, "text", kAsExpat},
+        {kProlog, "<![CDATA[x]]>", kAsExpat},
+        // The internal subset.
+        {kSubset, "<!ELEMENT r ANY>", kAsExpat},
+        {kSubset, "<!ELEMENT e EMPTY>", kAsExpat},
+        {kSubset, "<!ELEMENT r (e)*>", kAsExpat},
+        {kSubset, "<!ELEMENT r (e|f)+>", kAsExpat},
+        {kSubset, "<!ELEMENT r (e,(f|g)?,h*)>", kAsExpat},
+        {kSubset, "<!ELEMENT r (#PCDATA)>", kAsExpat},
+        {kSubset, "<!ELEMENT r (#PCDATA)*>", kAsExpat},
+        {kSubset, "<!ELEMENT r (#PCDATA|e|f)*>", kAsExpat},
+        {kSubset, "<!ELEMENT r\n  ( e , f )>", kAsExpat},
+        {kSubset, "<!ATTLIST e b CDATA \"2\">", kAsExpat},
+        {kSubset, "<!ATTLIST e b CDATA #FIXED 'x &amp; &#x41; y'>", kAsExpat},
+        {kSubset, "<!ATTLIST e a CDATA \"ignored\">", kAsExpat},
+        {kSubset, "<!ATTLIST e b NMTOKENS \"  p   q  \">", kAsExpat},
+        {kSubset, "<!ATTLIST e a NMTOKEN #IMPLIED>", kAsExpat},
+        {kSubset, "<!ATTLIST e b (p|q) \"p\" c ID #IMPLIED d CDATA #REQUIRED>", kAsExpat},
+        {kSubset, "<!ATTLIST r b CDATA \"1\">\n<!ATTLIST r b CDATA \"2\">", kAsExpat},
+        {kSubset, "<!ATTLIST e b NOTATION (n) #IMPLIED>", kAsExpat},
+        {kSubset, "<!ATTLIST e>", kAsExpat},
+        {kSubset, "<!ATTLIST e b CDATA \"tab&#9;lf&#10;cr&#13;\">", kAsExpat},
+        {kSubset, "<!ATTLIST e b CDATA \"l1\nl2\tl3\">", kAsExpat},
+        {kSubset, "<!NOTATION n SYSTEM \"x\">", kAsExpat},
+        {kSubset, "<!NOTATION n PUBLIC \"-//x//EN\">", kAsExpat},
+        {kSubset, "<!NOTATION n PUBLIC \"-//x//EN\" \"y\">", kAsExpat},
+        {kSubset, "<!-- comment ]> -->", kAsExpat},
+        {kSubset, "<?pi ]>?>", kAsExpat},
+        {kSubset, "%pe;", kAsExpat},
+        {kSubset, "<!ELEMENT r>", kAsExpat},
+        {kSubset, "<!ELEMENT r FOO>", kAsExpat},
+        {kSubset, "<!ELEMENT r (e|f,g)>", kAsExpat},
+        {kSubset, "<!ELEMENT r (#PCDATA|e)>", kAsExpat},
+        {kSubset, "<!ELEMENT r ()>", kAsExpat},
+        {kSubset, "<!ELEMENT r (e)", kAsExpat},
+        {kSubset, "<!ELEMENTr ANY>", kAsExpat},
+        {kSubset, "<!ATTLIST e b FOO \"1\">", kAsExpat},
+        {kSubset, "<!ATTLIST e b CDATA>", kAsExpat},
+        {kSubset, "<!ATTLIST e b CDATA \"1<\">", kAsExpat},
+        {kSubset, "<!ATTLIST e b CDATA #DEFAULT>", kAsExpat},
+        {kSubset, "<!ATTLIST e b CDATA \"1\"c CDATA \"2\">", kAsExpat},
+        {kSubset, "<!ATTLIST e b CDATA\"1\">", kAsExpat},
+        {kSubset, "<!ATTLIST e b CDATA \"&undefined;\">", kAsExpat},
+        {kSubset, "<!ATTLIST e b CDATA \"&#0;\">", kAsExpat},
+        {kSubset, "<!ATTLIST e b CDATA \"1\"", kAsExpat},
+        {kSubset, "<!NOTATION n>", kAsExpat},
+        {kSubset, "<!NOTATION n SYSTEM>", kAsExpat},
+        {kSubset, "<!FOO x>", kAsExpat},
+        {kSubset, "<!DOCTYPE r>", kAsExpat},
+        {kSubset, "%pe", kAsExpat},
+        {kSubset, "%pe\n;", kAsExpat},
+        {kSubset, "<!-- a -- b -->", kAsExpat},
+        {kSubset, "<? x?>", kAsExpat},
+        {kSubset, "<?xml x?>", kAsExpat},
+        {kSubset, "<!ENTITY x \"y\">", kAsExpat},
+        {kSubset, "x", kAsExpat},
+        // Attributes of the element e.
+        {kAttributes, "a=\"1\"", kAsExpat},
+        {kAttributes, "a='1' b=\"2\"", kAsExpat},
+        {kAttributes, "a = \"1\"\n\tb\n=\n'2'", kAsExpat},
+        {kAttributes, "a=\"\tx\ny\r\nz\"", kAsExpat},
+        {kAttributes, "a=\"&#9;&#10;&#13;&#32;\"", kAsExpat},
+        {kAttributes, "a=\"&#xD;&#xA;\"", kAsExpat},
+        {kAttributes, "a=\"]]>\"", kAsExpat},
+        {kAttributes, "a=\"caf\xC3\xA9 \xF0\x9F\x98\x80\"", kAsExpat},
+        {kAttributes, "a=\"&lt;&gt;&amp;&quot;&apos;\"", kAsExpat},
+        {kAttributes, "a=\"1\" a=\"2\"", kAsExpat},
+        {kAttributes, "a=\"1\"b=\"2\"", kAsExpat},
+        {kAttributes, "a=\"&#0;\"", kAsExpat},
+        {kAttributes, "a=\"&#xFFFF;\"", kAsExpat},
+        {kAttributes, "a=\"\x01\"", kAsExpat},
+        {kAttributes, "a=\"\xC3\"", kAsExpat},
+        {kAttributes, "a=\"\xEF\xBF\xBE\"", kAsExpat},
+        {kAttributes, "a=1", kAsExpat},
+        {kAttributes, "a", kAsExpat},
+        {kAttributes, "a=\"x", kAsExpat},
+        {kAttributes, "a=\"&x;\"", kAsExpat},
+        {kAttributes, "a=\"a & b\"", kAsExpat},
+        {kAttributes, "a=\"<\"", kLenient}, // the writer does not escape "<"
+        // Content of the element e, which stands on the third line.
+        {kContent, "text", kAsExpat},
+        {kContent, "  spaced  text  ", kAsExpat},
+        {kContent, "a &amp; b &lt; c &gt; &quot; &apos;", kAsExpat},
+        {kContent, "&#65;&#x42;&#xE9;&#x1F600;", kAsExpat},
+        {kContent, "&#9;&#10;&#13;", kAsExpat},
+        {kContent, "&#xD;&#xA;", kAsExpat},
+        {kContent, "x&#32;", kAsExpat},
+        {kContent, "<![CDATA[ <raw> & ]]>", kAsExpat},
+        {kContent, "<![CDATA[]]>", kAsExpat},
+        {kContent, "<![CDATA[['<Super>Home']]]>", kAsExpat},
+        {kContent, "<!-- c -->", kAsExpat},
+        {kContent, "<?pi x?>", kAsExpat},
+        {kContent, "<c/>", kAsExpat},
+        {kContent, "<c a='1' b=\"2\"/>", kAsExpat},
+        {kContent, "<c>t</c>", kAsExpat},
+        {kContent, "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xEF\xBF\xBD \x7F \xC2\x85", kAsExpat},
+        {kContent, "]] ]>", kAsExpat},
+        {kContent, "\t\r\n x \r\n", kAsExpat},
+        {kContent, "&#0;", kAsExpat},
+        {kContent, "&#1;", kAsExpat},
+        {kContent, "&#x1F;", kAsExpat},
+        {kContent, "&#xD800;", kAsExpat},
+        {kContent, "&#xFFFE;", kAsExpat},
+        {kContent, "&#xFFFF;", kAsExpat},
+        {kContent, "&#x110000;", kAsExpat},
+        {kContent, "&#;", kAsExpat},
+        {kContent, "&#xZ;", kAsExpat},
+        {kContent, "&nbsp;", kAsExpat},
+        {kContent, "a & b", kAsExpat},
+        {kContent, "\x01", kAsExpat},
+        {kContent, "x\x1F", kAsExpat},
+        {kContent, "\xC3", kAsExpat},
+        {kContent, "\xC3(", kAsExpat},
+        {kContent, "\x80", kAsExpat},
+        {kContent, "\xC0\xAF", kAsExpat},
+        {kContent, "\xE0\x80\xAF", kAsExpat},
+        {kContent, "\xED\xA0\x80", kAsExpat},
+        {kContent, "\xEF\xBF\xBE", kAsExpat},
+        {kContent, "\xEF\xBF\xBF", kAsExpat},
+        {kContent, "\xF4\x90\x80\x80", kAsExpat},
+        {kContent, "\xF8\x88\x80\x80\x80", kAsExpat},
+        {kContent, "\xFF", kAsExpat},
+        {kContent, "x]]>y", kAsExpat},
+        {kContent, "<!-- a -- b -->", kAsExpat},
+        {kContent, "<!-- a --->", kAsExpat},
+        {kContent, "<!-- \xC3 -->", kAsExpat},
+        {kContent, "<![CDATA[ x", kAsExpat},
+        {kContent, "<![CDATA[\x01]]>", kAsExpat},
+        {kContent, "<? x?>", kAsExpat},
+        {kContent, "<?xml version=\"1.0\"?>", kAsExpat},
+        {kContent, "<?xMl x?>", kAsExpat},
+        {kContent, "<c a=\"1\" a=\"2\"/>", kAsExpat},
+        {kContent, "<c a=\"1\"b=\"2\"/>", kAsExpat},
+        {kContent, "<c a=\"\x01\"/>", kAsExpat},
+        {kContent, "</x>", kAsExpat},
+        {kContent, "<c>", kAsExpat},
+        {kContent, "<!DOCTYPE r>", kAsExpat},
+        {kContent, "<c a=1/>", kAsExpat},
+        {kContent, "<c a=\"1/>", kAsExpat},
+        {kContent, "< c/>", kAsExpat},
+        {kContent, "<!FOO>", kAsExpat},
+        {kContent, std::string("\0", 1), kLenient}, // NUL bytes among blanks
+    };
+    // The frames put a construct at a few lines of a document.
+    auto frame = [](eWhere where, const std::string& text, int lines) {
+        const std::string before(size_t(lines), '\n');
+        switch (where) {
+        case kWhole:
+            return text;
+        case kProlog:
+            return "<?xml version=\"1.0\"?>\n" + before + text + "\n<r>\n  <e a=\"1\">x</e>\n</r>\n";
+        case kSubset:
+            return "<?xml version=\"1.0\"?>\n<!DOCTYPE r [\n" + before + text + "\n]>\n<r>\n  <e a=\"1\">x</e>\n</r>\n";
+        case kAttributes:
+            return "<r>\n  <e " + before + text + "/>\n</r>";
+        case kContent:
+            return "<r>\n  <x/>\n  <e>" + before + text + "</e>\n</r>";
+        }
+        return text;
+    };
+    // Refusals of what the engine's tree cannot hold, where expat reads the document.
+    auto cannotHold = [](const std::string& log) {
+        for (const char* what : {"(mixed content)", "entity definition", "undefined entity"})
+            if (log.find(what) != std::string::npos)
+                return true;
+        return false;
+    };
+    auto lineOf = [](const std::string& log) {
+        const size_t at = log.find("XML error at line ");
+        return at == std::string::npos ? 0 : std::atoi(log.c_str() + at + 18);
+    };
+    auto check = [&](const std::string& text, eExpect expect) {
+        test::sExpatTree expat;
+        const bool expatReads = test::ExpatParse(text, expat);
+        cXmlDocument document;
+        std::string log;
+        const bool reads = Parse(document, text, &log);
+        if (expect == kLenient) {
+            EXPECT_FALSE(expatReads) << text;
+            EXPECT_TRUE(reads) << text << "\n" << log;
+        } else if (expect == kStricter) {
+            EXPECT_TRUE(expatReads) << text;
+            EXPECT_FALSE(reads) << text;
+        } else if (expatReads) {
+            if (reads) {
+                EXPECT_EQ(Describe(&document.GetRoot()), Describe(&expat.root)) << text;
+            } else {
+                EXPECT_TRUE(cannotHold(log)) << text << "\n" << log;
+            }
+        } else {
+            EXPECT_FALSE(reads) << text << "\nexpat: " << expat.error << " at line " << expat.errorLine;
+            // What the tree cannot hold may be refused before expat finds a fault further on; expat names
+            // the tag of an attribute with an undefined entity, the reader the reference.
+            const bool earlier = cannotHold(log) && (lineOf(log) <= expat.errorLine || expat.error == "undefined entity");
+            if (!earlier) {
+                EXPECT_EQ(lineOf(log), expat.errorLine) << text << "\nexpat: " << expat.error << "\n" << log;
+            }
+        }
+    };
+    for (const Construct& c : constructs) {
+        for (int lines = 0; lines < (c.where == kWhole ? 1 : 3); ++lines)
+            check(frame(c.where, c.text, lines), c.expect);
+    }
+    // Each construct after each other of its kind, a line apart: what one leaves behind must not change
+    // how the next is read.
+    for (const Construct& first : constructs) {
+        for (const Construct& second : constructs) {
+            // After a parameter-entity reference expat no longer checks the declarations that follow.
+            if (first.where == kWhole || first.where != second.where || first.expect != kAsExpat ||
+                second.expect != kAsExpat || first.text[0] == '%')
+                continue;
+            const std::string joint = first.where == kAttributes ? " " : "\n";
+            check(frame(first.where, first.text + joint + second.text, 1), kAsExpat);
+        }
     }
 }
 
