@@ -675,6 +675,61 @@ TEST_F(BundledContent, ResearchButtonsHaveTheirPagesPicturesAndTexts) {
     ReleaseResource(lab);
 }
 
+// What the lab sells opens something a player meets: a building research (or an upgrade of one, "type#n")
+// a type that some location of the map offers on its build pages, a route the island of some location.
+// Paid for and offered nowhere, a research would leave the player with nothing for the points.
+TEST_F(BundledContent, EveryResearchTheLabSellsOpensSomethingAPlayerCanUse) {
+    cSceneResource* lab = FindResource<cSceneResource>("research_lab");
+    cSceneResource* map = FindResource<cSceneResource>("map");
+    cSceneResource* panel = FindResource<cSceneResource>("interface");
+    cXmlResource* config = FindResource<cXmlResource>("building_config");
+    ASSERT_NE(lab, nullptr);
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(config, nullptr);
+    std::set<std::string> types;
+    for (const cXmlNode* node = config->GetRoot().GetFirstChild(); node; node = node->GetNext())
+        if (node->name == "building")
+            types.insert(GetXmlAttribute(node, "name", ""));
+    // What the map's locations offer, from their level documents, and the islands they lie on.
+    std::set<std::string> offered, islands;
+    const std::string places = "map/zoom_parent/zoom_parent_scale/location";
+    for (int n = 1; map->FindObject(places + std::to_string(n)); ++n) {
+        cXmlResource* document = FindResource<cXmlResource>("location" + std::to_string(n));
+        ASSERT_NE(document, nullptr) << "location" << n;
+        if (const cXmlNode* list = document->GetRoot().FindChildByPath("available_building_types"))
+            for (const cXmlNode* entry = list->GetFirstChild(); entry; entry = entry->GetNext())
+                offered.insert(GetXmlAttribute(entry, "name", ""));
+        if (const cXmlNode* availability = document->GetRoot().FindChildByPath("availability"))
+            islands.insert("route_" + GetXmlAttribute(availability, "island", "0"));
+        ReleaseResource(document);
+    }
+    const sObjectDesc* back = lab->FindObject("research_lab/back");
+    ASSERT_NE(back, nullptr);
+    int sold = 0;
+    for (const sObjectDesc& button : back->children) {
+        if (Property(button, "hint").empty())
+            continue;
+        SCOPED_TRACE(button.name);
+        ++sold;
+        const std::string type = button.name.substr(0, button.name.find('#'));
+        if (button.name.rfind("route_", 0) == 0) {
+            EXPECT_TRUE(islands.count(button.name)) << "a route to an island no location lies on";
+        } else if (types.count(type)) {
+            EXPECT_TRUE(offered.count(type)) << "no location offers " << type << ": the research opens nothing";
+            bool onPage = false;
+            for (int page = 0; page < 4; ++page)
+                onPage = onPage || panel->FindObject("interface/page_" + std::to_string(page) + "/" + type);
+            EXPECT_TRUE(onPage) << "no build button for " << type;
+        }
+    }
+    EXPECT_GE(sold, 4);
+    ReleaseResource(config);
+    ReleaseResource(panel);
+    ReleaseResource(map);
+    ReleaseResource(lab);
+}
+
 TEST_F(BundledContent, EveryTextKeyFontSoundAndCursorExists) {
     cTextManager* texts = cTextManager::Instance();
     for (const std::string& key : kTextKeys)

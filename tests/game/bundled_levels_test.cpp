@@ -3,7 +3,8 @@
 // isle as the level starts and gives it one button of its own; a click on the lighthouse shows that button
 // on the building action page, and a click on the button runs the script's function, which lights the
 // beacon through a short job and pays once it ends. On every island a swimmer in trouble is in water, in
-// the cells the level holds for water and in the water its picture shows, whatever the seed. The sign and
+// the cells the level holds for water and in the water its picture shows, whatever the seed; where the
+// picture shows sea no building of the land fits, and what a script places stands on free land. The sign and
 // price of a building on offer are drawn over the roads and the walkers passing beside it. The passers-by's
 // figures are read from disk once while a level runs, however often the last passer-by of a figure leaves.
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "game/building_manager.h"
 #include "game/game_level.h"
 #include "game/human_controller.h"
 #include "game/road_piece.h"
@@ -169,6 +171,22 @@ struct sGroundPicture {
     }
 };
 
+// The picture of the running level's ground ("island_2" shows "tex_island_2.png"), over the ground
+// object's world box, as the content folder holds it.
+void ReadGroundPicture(cGameLevel* level, const std::string& location, sGroundPicture& picture, std::string& file) {
+    cGameObject* ground = level->node->FindChild("ground");
+    ASSERT_NE(ground, nullptr);
+    cGameObject::UpdateTransformsFrom(ground);
+    picture.box = ground->transform.GetWorldBounds();
+    cResourceRef<cSceneResource> scene(location);
+    const sObjectDesc* groundDesc = scene ? scene->FindObject(location + "/ground") : nullptr;
+    ASSERT_NE(groundDesc, nullptr);
+    file = "tex_" + groundDesc->model + ".png";
+    const std::string bytes = cTempFolder::ReadFile(content_test::ContentFolder() + "/data/textures/" + file);
+    ASSERT_TRUE(platform::DecodeImage(bytes.data(), bytes.size(), picture.image)) << file;
+    ASSERT_EQ(picture.image.format, platform::eGpuFormat::A8R8G8B8);
+}
+
 class SwimmersInWater : public BundledLevels, public testing::WithParamInterface<const char*> {};
 
 // Many seeds of the level's own check: every drowning figure stands on a free water cell of the level, and
@@ -176,19 +194,9 @@ class SwimmersInWater : public BundledLevels, public testing::WithParamInterface
 TEST_P(SwimmersInWater, DrownOnlyInTheWaterThatTheIslandShows) {
     cGameLevel* level = Begin(GetParam());
     ASSERT_NE(level, nullptr);
-    cGameObject* ground = level->node->FindChild("ground");
-    ASSERT_NE(ground, nullptr);
     sGroundPicture picture;
-    cGameObject::UpdateTransformsFrom(ground);
-    picture.box = ground->transform.GetWorldBounds();
-    // The ground's picture is the one of its model ("island_2" shows "tex_island_2.png").
-    cResourceRef<cSceneResource> scene(GetParam());
-    const sObjectDesc* groundDesc = scene ? scene->FindObject(std::string(GetParam()) + "/ground") : nullptr;
-    ASSERT_NE(groundDesc, nullptr);
-    const std::string file = "tex_" + groundDesc->model + ".png";
-    const std::string bytes = cTempFolder::ReadFile(content_test::ContentFolder() + "/data/textures/" + file);
-    ASSERT_TRUE(platform::DecodeImage(bytes.data(), bytes.size(), picture.image)) << file;
-    ASSERT_EQ(picture.image.format, platform::eGpuFormat::A8R8G8B8);
+    std::string file;
+    ASSERT_NO_FATAL_FAILURE(ReadGroundPicture(level, GetParam(), picture, file));
 
     const cCellGrid& grid = level->grid;
     int waterCells = 0;
@@ -229,6 +237,99 @@ TEST_P(SwimmersInWater, DrownOnlyInTheWaterThatTheIslandShows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryIsland, SwimmersInWater, testing::Values("location1", "location2", "location3"));
+
+// ---- The sea round the islands ----
+
+class TheSeaTakesNoBuilding : public BundledLevels, public testing::WithParamInterface<const char*> {};
+
+// Every cell whose picture is a third sea or more refuses every placement of a building that stands on land
+// (of a shore building, its rows before the front one), whatever building of the catalogue the player picks
+// and wherever its footprint starts: the grid's own check, as the placement asks it.
+TEST_P(TheSeaTakesNoBuilding, NoLandBuildingFitsWhereTheIslandShowsSea) {
+    cGameLevel* level = Begin(GetParam());
+    ASSERT_NE(level, nullptr);
+    sGroundPicture picture;
+    std::string file;
+    ASSERT_NO_FATAL_FAILURE(ReadGroundPicture(level, GetParam(), picture, file));
+    cCellGrid& grid = level->grid;
+    const int32_t width = grid.GetWidth(), height = grid.GetHeight();
+    ASSERT_GT(width * height, 0);
+    // The share of sea in each cell: ten by ten points spread over it.
+    std::vector<bool> sea(static_cast<size_t>(width * height));
+    int seaCells = 0;
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t column = 0; column < width; ++column) {
+            const cVector3d centre = grid.GetCellPosition(column, row);
+            int wet = 0;
+            for (int i = 0; i < 10; ++i)
+                for (int j = 0; j < 10; ++j)
+                    wet += picture.IsWaterAt(centre.x + grid.GetCellWidth() * ((i + 0.5f) / 10.0f - 0.5f),
+                                             centre.y + grid.GetCellHeight() * ((j + 0.5f) / 10.0f - 0.5f));
+            sea[static_cast<size_t>(row * width + column)] = wet * 3 >= 100;
+            seaCells += wet * 3 >= 100;
+        }
+    EXPECT_GT(seaCells, 0) << file << " shows no sea over the field";
+    int fits = 0;
+    std::map<int32_t, std::string> built; // sea cells a building fits over, with the first that does
+    for (const auto& entry : cBuildingManager::Instance()->types) {
+        const cBuildingType& type = entry.second;
+        if (type.padType != cBuildingType::kPadLand && type.padType != cBuildingType::kPadShore)
+            continue;
+        const int32_t landRows = type.height - (type.padType == cBuildingType::kPadShore ? 1 : 0);
+        for (int32_t row = 0; row + type.height <= height; ++row)
+            for (int32_t column = 0; column + type.width <= width; ++column) {
+                const sCellRect rect{column, row, column + type.width, row + type.height};
+                if (!grid.CheckPlacement(rect, &type))
+                    continue;
+                ++fits;
+                for (int32_t y = row; y < row + landRows; ++y)
+                    for (int32_t x = column; x < rect.x1; ++x)
+                        if (sea[static_cast<size_t>(y * width + x)])
+                            built.emplace(y * width + x, type.name + " from cell " + std::to_string(row * width + column));
+            }
+    }
+    EXPECT_GT(fits, 0) << "nothing fits anywhere";
+    std::string where;
+    for (const auto& cell : built)
+        where += " " + std::to_string(cell.first) + " (" + cell.second + ")";
+    EXPECT_TRUE(built.empty()) << "cells that are sea in " << file << " take a building:" << where;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryIsland, TheSeaTakesNoBuilding, testing::Values("location1", "location2", "location3"));
+
+// What a level's script places of its own stands on free land of its document: on no road piece, on no
+// other building, on no water and on no cell the document closes.
+TEST_F(BundledLevels, ScriptedBuildingsStandOnFreeLand) {
+    Start();
+    int placed = 0;
+    for (const char* location : {"location1", "location2", "location3"}) {
+        SCOPED_TRACE(location);
+        cGameLevel* level = RunFromMap(location);
+        ASSERT_NE(level, nullptr);
+        Play(level);
+        const cCellGrid& grid = level->grid;
+        std::set<int32_t> roads;
+        for (const cRoadPiece* road : grid.GetRoads())
+            roads.insert(road->cellIndex);
+        for (const cMapObject* object : grid.GetObjects()) {
+            if (!dynamic_cast<const cScriptedBuilding*>(object))
+                continue;
+            ++placed;
+            const sCellRect& rect = object->footprint;
+            for (int32_t row = rect.y0; row < rect.y1; ++row)
+                for (int32_t column = rect.x0; column < rect.x1; ++column) {
+                    const int32_t cell = row * grid.GetWidth() + column;
+                    EXPECT_FALSE(roads.count(cell)) << object->name << " stands on the road of cell " << cell;
+                    EXPECT_TRUE(grid.GetCell(cell)->available) << object->name << " on the closed cell " << cell;
+                    EXPECT_FALSE(grid.GetCell(cell)->water) << object->name << " in the water of cell " << cell;
+                    for (const cMapObject* other : grid.GetObjects())
+                        EXPECT_TRUE(other == object || !other->footprint.Covers(column, row))
+                            << object->name << " shares cell " << cell << " with " << other->name;
+                }
+        }
+    }
+    EXPECT_GT(placed, 0) << "no script places a building";
+}
 
 // ---- The offer's sign ----
 

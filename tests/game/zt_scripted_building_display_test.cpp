@@ -47,8 +47,8 @@ TEST(ZtScriptedBuilding, TheLighthousesOwnButtonShowsOnTheActionPageAndLightsThe
         at, error))
         << error;
     // The isle's field: 16 x 10 cells of 40 units with its top left corner at (192, 568); the script puts
-    // the lighthouse on cell 36 (column 4, row 2).
-    const sPoint lighthouse{192.0f + 4 * 40.0f + 20.0f, 568.0f - 2 * 40.0f - 20.0f};
+    // the lighthouse on cell 19 (column 3, row 1).
+    const sPoint lighthouse{192.0f + 3 * 40.0f + 20.0f, 568.0f - 1 * 40.0f - 20.0f};
 
     cTempFolder root;
     const std::string work = root / "work";

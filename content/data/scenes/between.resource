@@ -377,7 +377,7 @@
         <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 1 1 1"
               local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
       </button>
-      <button name="hotel_button_1" model="button_research" hint="hotel" local="1 0 0 0 1 0 0 0 1 -330 30 -1">
+      <button name="hotel_button_1" model="button_research" hint="hotel" local="1 0 0 0 1 0 0 0 1 -110 30 -1">
         <text name="label" model="box_button" font_id="0" alignment="cc" text_id="hotel_button_1" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
         <!-- The price in research points, the points' flask before it; both go once it is bought. -->
         <text name="cost" model="box_counter" font_id="2" alignment="lc" text="0" local="1 0 0 0 1 0 0 0 1 58 -18 -1">
@@ -388,29 +388,7 @@
         <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 1 1 1"
               local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
       </button>
-      <button name="hotel_button_2" model="button_research" hint="hotel" local="1 0 0 0 1 0 0 0 1 -110 30 -1">
-        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="hotel_button_2" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
-        <!-- The price in research points, the points' flask before it; both go once it is bought. -->
-        <text name="cost" model="box_counter" font_id="2" alignment="lc" text="0" local="1 0 0 0 1 0 0 0 1 58 -18 -1">
-          <geometry name="icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 -72 0 0"/>
-        </text>
-        <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
-        <!-- While locked: the research to buy first, in place of the price. -->
-        <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 1 1 1"
-              local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
-      </button>
-      <button name="income_button_3" model="button_research" hint="income" local="1 0 0 0 1 0 0 0 1 110 30 -1">
-        <text name="label" model="box_button" font_id="0" alignment="cc" text_id="income_button_3" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
-        <!-- The price in research points, the points' flask before it; both go once it is bought. -->
-        <text name="cost" model="box_counter" font_id="2" alignment="lc" text="0" local="1 0 0 0 1 0 0 0 1 58 -18 -1">
-          <geometry name="icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 -72 0 0"/>
-        </text>
-        <geometry name="done" model="cup_passed" visible="0" local="1 0 0 0 1 0 0 0 1 74 0 -1"/>
-        <!-- While locked: the research to buy first, in place of the price. -->
-        <text name="needs" model="box_button" font_id="2" alignment="cc" text="" visible="0" color="1 1 1 1"
-              local="1 0 0 0 1 0 0 0 1 0 -18 -1"/>
-      </button>
-      <button name="raiting_button_3" model="button_research" hint="raiting" local="1 0 0 0 1 0 0 0 1 330 30 -1">
+      <button name="raiting_button_3" model="button_research" hint="raiting" local="1 0 0 0 1 0 0 0 1 110 30 -1">
         <text name="label" model="box_button" font_id="0" alignment="cc" text_id="raiting_button_3" local="1 0 0 0 1 0 0 0 1 0 6 -1"/>
         <!-- The price in research points, the points' flask before it; both go once it is bought. -->
         <text name="cost" model="box_counter" font_id="2" alignment="lc" text="0" local="1 0 0 0 1 0 0 0 1 58 -18 -1">
@@ -446,8 +424,6 @@
       <geometry name="tour_1" model="icon_research_big" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
       <geometry name="hotel_button_0#1" model="icon_people" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
       <geometry name="hotel_button_1" model="icon_people" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
-      <geometry name="hotel_button_2" model="icon_people" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
-      <geometry name="income_button_3" model="icon_money" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
       <geometry name="raiting_button_3" model="icon_people" visible="0" local="1 0 0 0 1 0 0 0 1 -330 -150 -2"/>
     </object>
     <geometry name="bonus_info" model="panel_popup" visible="0" local="1 0 0 0 1 0 0 0 1 762 250 -30">

@@ -6,8 +6,9 @@ using("level_tasks")
 
 -- The tasks: what a player builds with the money, materials and workers given and bought here.
 local island = level_tasks.extend("location3", {
-    {name = "income", icon = "income", types = {"income_button_0", "income_button_1", "income_button_2"},
-     need = 6, text = "task_income_desc"},
+    {name = "income", icon = "income",
+     types = {"income_button_0", "income_button_1", "income_button_2", "income_button_3"}, need = 6,
+     text = "task_income_desc_3"},
     {name = "raiting", icon = "raiting",
      types = {"raiting_button_0", "raiting_button_1", "raiting_button_2", "raiting_button_3"}, need = 3,
      text = "task_raiting_desc"},
@@ -17,7 +18,8 @@ local island = level_tasks.extend("location3", {
 -- ---- The old lighthouse: a building this script drives. It stands on the isle from the start; its one
 -- button on the building action page lights the beacon (a short job without workers), and once it is lit
 -- the ships bring money, and the button stays greyed with its hint saying so. ----
-local lighthouse_cell = 36
+-- On the north-western shore, beside the hill road, on none of the document's roads.
+local lighthouse_cell = 19
 local beacon_lit = false
 
 function island.on_start()
