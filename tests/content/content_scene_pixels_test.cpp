@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
+#include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "source/directx/graphics.h"
 #include "source/directx/graphics_resources.h"
 #include "source/directx/graphics_text.h"
+#include "source/scene/button_object.h"
 #include "source/scene/camera_object.h"
 #include "source/scene/game_object_manager.h"
 #include "source/scene/object_clips.h"
@@ -203,11 +207,53 @@ sPixelRect PixelsOf(const cBoundingBox& box) {
     return rect;
 }
 
+// Shows one page of the panel ("interface"), the page the player opened, in place of the first build page.
+template <int kPage>
+void ShowPanelPage(cGameWindow* window) {
+    for (int page = 0; page <= 6; ++page)
+        if (cGameObject* child = window->node->FindChild("page_" + std::to_string(page)))
+            child->SetVisible(page == kPage);
+}
+
+// The panel's details of what the player selected or points at, as the game shows them: the action page
+// with a selected shop's or hotel's block, and the block over a build button's info popup.
+void ShowObjects(cGameWindow* window, std::initializer_list<const char*> paths) {
+    for (const char* path : paths)
+        if (cGameObject* object = window->node->FindChildByPath(path))
+            object->SetVisible(true);
+}
+void SelectedShop(cGameWindow* window) {
+    ShowPanelPage<6>(window);
+    ShowObjects(window, {"page_6/income_info", "page_6/income_info/upg_txt"});
+}
+void SelectedHotel(cGameWindow* window) {
+    ShowPanelPage<6>(window);
+    ShowObjects(window, {"page_6/hotel_info"});
+}
+void PointedBuildButton(cGameWindow* window) {
+    ShowObjects(window, {"build_info"});
+}
+
+// Every text button in its look once the pointer has passed over it and left: the main menu a player comes
+// back to from the map or a level.
+void PointerHasPassed(cGameObject* object) {
+    for (cGameObject* child : object->GetChildren()) {
+        if (auto* button = dynamic_cast<cButtonTextObject*>(child))
+            button->RefreshLook();
+        PointerHasPassed(child);
+    }
+}
+void AfterAVisit(cGameWindow* window) {
+    PointerHasPassed(window);
+}
+
 TEST_F(ContentScenePixels, EveryTextStandsOutFromWhatIsBehindIt) {
     // Every text of the screens a player meets, measured on what was drawn: the pixels its glyphs cover
     // (those that change when the text alone is hidden, the solid ones, not the soft edges) against the
     // same pixels without it. A text reads at a glance when nearly all its solid pixels stand at least
-    // 4.5 : 1 from what is behind them. A text the scene leaves empty for the game to fill gets figures.
+    // 4.5 : 1 from what is behind them, and when nothing drawn over it (an icon, another text) hides them:
+    // the text drawn over everything else must take the same pixels as where it stands. A text the scene
+    // leaves empty or at "0" for the game to fill gets figures.
     // The popups the game places beside what they describe are shown in the middle of the screen; the offer
     // of an outside owner stands on the island's sand where the levels put such offers.
     const struct {
@@ -216,36 +262,48 @@ TEST_F(ContentScenePixels, EveryTextStandsOutFromWhatIsBehindIt) {
         float x, y;       // where the window's root goes (0, 0: where the scene puts it)
         const char* over; // a screen drawn first, behind it
         const char* clip; // played before the texts are measured, when set
+        void (*prepare)(cGameWindow*); // puts the screen in the state measured, when set
     } screens[] = {
-        {"mainmenu", nullptr, 0, 0, nullptr, nullptr},
-        {"profile_menu", nullptr, 0, 0, "mainmenu", nullptr},
-        {"map", nullptr, 0, 0, nullptr, nullptr},
-        {"global_panel", nullptr, 0, 0, "map", nullptr},
-        {"location_goals", nullptr, 512, 384, "map", nullptr},
-        {"route_bubble", nullptr, 512, 384, "map", nullptr},
-        {"research_lab", nullptr, 0, 0, "map", nullptr},
-        {"research_buy_bubble", nullptr, 812, 122, "research_lab", nullptr},
-        {"level_done", nullptr, 0, 0, "map", nullptr},
-        {"interface", nullptr, 0, 0, "location1", nullptr},
-        {"window_goals", nullptr, 0, 0, "location1", nullptr},
-        {"hotel_popup", nullptr, 512, 384, "location1", nullptr},
-        {"income_popup", nullptr, 512, 384, "location1", nullptr},
-        {"buy_popup", nullptr, 512, 384, "location1", nullptr},
-        {"sell_popup", nullptr, 512, 384, "location1", nullptr},
-        {"upgrade", nullptr, 512, 384, "location1", nullptr},
-        {"repair_popup", nullptr, 512, 384, "location1", nullptr},
-        {"demolish_popup", nullptr, 512, 384, "location1", nullptr},
-        {"button_popup", nullptr, 512, 384, "location1", nullptr},
-        {"buildings", "income_button_0", 430, 330, "location1", nullptr},
-        {"mb_yn", nullptr, 0, 0, "mainmenu", nullptr},
-        {"document_welcome", nullptr, 0, 0, "map", nullptr},
-        {"ispy_beach", nullptr, 0, 0, nullptr, "win"},
-        {"cards_shells", nullptr, 0, 0, nullptr, "win"},
+        {"mainmenu", nullptr, 0, 0, nullptr, nullptr, nullptr},
+        {"mainmenu", nullptr, 0, 0, nullptr, nullptr, AfterAVisit},
+        {"profile_menu", nullptr, 0, 0, "mainmenu", nullptr, nullptr},
+        {"map", nullptr, 0, 0, nullptr, nullptr, nullptr},
+        {"global_panel", nullptr, 0, 0, "map", nullptr, nullptr},
+        {"location_goals", nullptr, 512, 384, "map", nullptr, nullptr},
+        {"route_bubble", nullptr, 512, 384, "map", nullptr, nullptr},
+        {"research_lab", nullptr, 0, 0, "map", nullptr, nullptr},
+        {"research_buy_bubble", nullptr, 812, 122, "research_lab", nullptr, nullptr},
+        {"level_done", nullptr, 0, 0, "map", nullptr, nullptr},
+        {"interface", nullptr, 0, 0, "location1", nullptr, nullptr},
+        {"interface", nullptr, 0, 0, "location1", nullptr, ShowPanelPage<4>},
+        {"interface", nullptr, 0, 0, "location1", nullptr, ShowPanelPage<5>},
+        {"interface", nullptr, 0, 0, "location1", nullptr, SelectedShop},
+        {"interface", nullptr, 0, 0, "location1", nullptr, SelectedHotel},
+        {"interface", nullptr, 0, 0, "location1", nullptr, PointedBuildButton},
+        {"window_goals", nullptr, 0, 0, "location1", nullptr, nullptr},
+        {"hotel_popup", nullptr, 512, 384, "location1", nullptr, nullptr},
+        {"income_popup", nullptr, 512, 384, "location1", nullptr, nullptr},
+        {"buy_popup", nullptr, 512, 384, "location1", nullptr, nullptr},
+        {"sell_popup", nullptr, 512, 384, "location1", nullptr, nullptr},
+        {"upgrade", nullptr, 512, 384, "location1", nullptr, nullptr},
+        {"repair_popup", nullptr, 512, 384, "location1", nullptr, nullptr},
+        {"demolish_popup", nullptr, 512, 384, "location1", nullptr, nullptr},
+        {"button_popup", nullptr, 512, 384, "location1", nullptr, nullptr},
+        {"buildings", "income_button_0", 430, 330, "location1", nullptr, nullptr},
+        {"mb_yn", nullptr, 0, 0, "mainmenu", nullptr, nullptr},
+        {"document_welcome", nullptr, 0, 0, "map", nullptr, nullptr},
+        {"ispy_beach", nullptr, 0, 0, nullptr, "win", nullptr},
+        {"cards_shells", nullptr, 0, 0, nullptr, "win", nullptr},
     };
     std::string failures;
     size_t measured = 0;
+    std::map<std::string, int> seen;
     for (const auto& screen : screens) {
-        SCOPED_TRACE(screen.scene);
+        // A screen measured in several states is named by its turn after the first.
+        std::string shot = screen.scene;
+        if (++seen[shot] > 1)
+            shot += "_" + std::to_string(seen[shot]);
+        SCOPED_TRACE(shot);
         cGameWindow* behind = screen.over ? BringIn(screen.over) : nullptr;
         cResourceRef<cSceneResource> description(screen.scene);
         ASSERT_TRUE(description) << screen.scene;
@@ -263,6 +321,10 @@ TEST_F(ContentScenePixels, EveryTextStandsOutFromWhatIsBehindIt) {
             manager->Update(kFrame);
         for (int frame = 0; frame < 30; ++frame)
             manager->Update(kFrame);
+        if (screen.prepare) {
+            screen.prepare(window);
+            manager->Update(kFrame);
+        }
         if (screen.clip) {
             // Into the middle of the clip, where what it brings stands whole.
             PlayClip(window, screen.clip);
@@ -271,14 +333,15 @@ TEST_F(ContentScenePixels, EveryTextStandsOutFromWhatIsBehindIt) {
         }
 
         std::vector<std::pair<cGameObject*, std::string>> texts;
-        CollectTexts(window, screen.scene, texts);
+        CollectTexts(window, shot, texts);
         for (auto& text : texts) {
             cTextVisual* visual = static_cast<cTextVisual*>(text.first->visual);
-            if (visual->GetText().empty())
+            // A figure the game writes gets as many digits as a player meets there.
+            if (visual->GetText().empty() || visual->GetText() == u"0")
                 visual->SetText(u"1280");
         }
         manager->Update(kFrame);
-        const std::vector<uint32_t> all = Draw(std::string("contrast_") + screen.scene);
+        const std::vector<uint32_t> all = Draw("contrast_" + shot);
 
         // Texts whose boxes do not meet are hidden together: one frame tells each one's pixels.
         std::vector<bool> done(texts.size(), false);
@@ -296,6 +359,24 @@ TEST_F(ContentScenePixels, EveryTextStandsOutFromWhatIsBehindIt) {
                 batch.push_back(i);
                 rects.push_back(rect);
                 done[i] = true;
+            }
+            // The batch drawn over everything else (last, and nearer than anything near it): the pixels its
+            // glyphs take where nothing lies over them.
+            std::vector<int> keys;
+            std::vector<cMatrix> places;
+            for (size_t i : batch) {
+                cGameObject* text = texts[i].first;
+                keys.push_back(text->sortKey);
+                places.push_back(text->transform.world);
+                text->sortKey = std::numeric_limits<int>::max();
+                cMatrix nearer = text->transform.world;
+                nearer.m[3][2] -= 10.0f;
+                text->transform.SetWorldMatrix(nearer);
+            }
+            const std::vector<uint32_t> front = Draw("");
+            for (size_t k = 0; k < batch.size(); ++k) {
+                texts[batch[k]].first->sortKey = keys[k];
+                texts[batch[k]].first->transform.SetWorldMatrix(places[k]);
             }
             std::vector<sColor> saved;
             for (size_t i : batch) {
@@ -317,18 +398,25 @@ TEST_F(ContentScenePixels, EveryTextStandsOutFromWhatIsBehindIt) {
                     continue; // faded out: not shown now
                 const sColor glyphs = GlyphColour(fonts[visual->GetFontId()]);
                 const float drawn[3] = {colour.b * glyphs.b, colour.g * glyphs.g, colour.r * glyphs.r};
-                size_t ink = 0, standing = 0;
+                size_t ink = 0, standing = 0, reach = 0, hidden = 0;
                 std::vector<double> contrasts;
                 for (int y = rect.top; y < rect.bottom; ++y)
                     for (int x = rect.left; x < rect.right; ++x) {
                         const size_t at = size_t(y) * kWidth + size_t(x);
-                        int change = 0;
+                        int change = 0, open = 0;
                         uint32_t whole = 0xFF000000u;
                         for (int c = 0; c < 3; ++c) {
                             const int behind = int((without[at] >> (8 * c)) & 0xFF);
                             change += std::abs(int((all[at] >> (8 * c)) & 0xFF) - behind);
+                            open += std::abs(int((front[at] >> (8 * c)) & 0xFF) - behind);
                             const float laid = drawn[c] * 255.0f * colour.a + float(behind) * (1.0f - colour.a);
                             whole |= uint32_t(std::clamp(std::lround(laid), 0L, 255L)) << (8 * c);
+                        }
+                        // A glyph pixel the text takes when drawn over everything and not where it
+                        // stands: something drawn over the text hides it there.
+                        if (open > 24) {
+                            ++reach;
+                            hidden += change <= 24;
                         }
                         if (change <= 24)
                             continue;
@@ -340,6 +428,12 @@ TEST_F(ContentScenePixels, EveryTextStandsOutFromWhatIsBehindIt) {
                 const size_t solid = ink;
                 const std::string& name = texts[batch[k]].second;
                 const std::string shown = WideToUtf8(visual->GetText());
+                if (hidden >= 12 && hidden * 10 > reach) {
+                    char line[512];
+                    std::snprintf(line, sizeof(line), "  %s \"%s\": %zu of %zu glyph pixels hidden under what is drawn over it\n",
+                                  name.c_str(), shown.c_str(), hidden, reach);
+                    failures += line;
+                }
                 if (ink < 12) {
                     // Nothing a player sees: drawn in the colour of what is behind it (or not at all).
                     if (shown.find_first_not_of(" \n") != std::string::npos)

@@ -12,18 +12,18 @@
   </resource>
 
   <resource name="hotel_popup" type="scene_resource">
-    <geometry name="back" model="panel_popup" local="0.6 0 0 0 0.6 0 0 0 1 0 0 0">
+    <geometry name="back" model="panel_popup" local="0.8 0 0 0 1 0 0 0 1 0 0 0">
       <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1"
-            local="1.2 0 0 0 1.4 0 0 0 1 0 70 -1"/>
-      <geometry name="money_icon" model="icon_money" local="1.2 0 0 0 1.2 0 0 0 1 -90 18 -1"/>
-      <text name="cur_income" model="box_counter" font_id="0" alignment="cc" text="0" color="1 0.17 0.23 0.29"
-            local="1.6 0 0 0 1.7 0 0 0 1 20 18 -1"/>
-      <geometry name="people_icon" model="icon_people" local="1.2 0 0 0 1.2 0 0 0 1 -90 -30 -1"/>
-      <text name="tourist" model="box_counter" font_id="0" alignment="cc" text="0 / 0" color="1 0.17 0.23 0.29"
-            local="1.6 0 0 0 1.7 0 0 0 1 20 -30 -1"/>
-      <geometry name="upgrade_1" model="level_mark" visible="0" local="2 0 0 0 2.4 0 0 0 1 60 -72 -1"/>
-      <geometry name="upgrade_2" model="level_mark" visible="0" local="2 0 0 0 2.4 0 0 0 1 30 -72 -1"/>
-      <geometry name="upgrade_3" model="level_mark" visible="0" local="2 0 0 0 2.4 0 0 0 1 0 -72 -1"/>
+          local="1.25 0 0 0 1 0 0 0 1 0 69 -1"/>
+      <geometry name="money_icon" model="icon_money" local="1.5 0 0 0 1.2 0 0 0 1 -75 14 -1"/>
+      <text name="cur_income" model="box_counter" font_id="0" alignment="lc" text="0" color="1 0.17 0.23 0.29"
+          local="1.25 0 0 0 1 0 0 0 1 30 14 -1"/>
+      <geometry name="people_icon" model="icon_people" local="1.5 0 0 0 1.2 0 0 0 1 -75 -24 -1"/>
+      <text name="tourist" model="box_counter" font_id="0" alignment="lc" text="0 / 0" color="1 0.17 0.23 0.29"
+          local="1.25 0 0 0 1 0 0 0 1 30 -24 -1"/>
+      <geometry name="upgrade_1" model="level_mark" visible="0" local="1.5 0 0 0 1.2 0 0 0 1 45 -62 -1"/>
+      <geometry name="upgrade_2" model="level_mark" visible="0" local="1.5 0 0 0 1.2 0 0 0 1 22.5 -62 -1"/>
+      <geometry name="upgrade_3" model="level_mark" visible="0" local="1.5 0 0 0 1.2 0 0 0 1 0 -62 -1"/>
     </geometry>
   </resource>
 </scenes>

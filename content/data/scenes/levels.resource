@@ -198,22 +198,24 @@
       <!-- Material offers: a batch ("lot") for a price, one delivery at a time while the clocks run. -->
       <button name="material_button_0" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
         <geometry name="icon" model="icon_materials" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
-        <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
+        <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
         <text name="price" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -40 -1"/>
       </button>
       <button name="material_button_1" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 -158 0 -1">
         <geometry name="icon" model="icon_materials" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
-        <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
+        <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
         <text name="price" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -40 -1"/>
       </button>
       <button name="material_button_2" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 -96 0 -1">
         <geometry name="icon" model="icon_materials" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
-        <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
+        <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
         <text name="price" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -40 -1"/>
       </button>
       <button name="material_button_bonus" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 -34 0 -1">
-        <geometry name="icon" model="glow" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
-        <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
+        <!-- The bonus offer: the materials' icon in a glow kept above the lot, which reads on the button. -->
+        <geometry name="glow" model="glow" local="0.35 0 0 0 0.35 0 0 0 1 0 11 -0.5"/>
+        <geometry name="icon" model="icon_materials" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
+        <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
         <text name="price" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -40 -1"/>
       </button>
       <object name="build_progress" visible="0" local="3 0 0 0 3 0 0 0 1 -127 0 -2">
@@ -241,17 +243,17 @@
       <!-- Worker offers: workers hired ("lot") for a price, one hire at a time. -->
       <button name="worker_button_0" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 -220 0 -1">
         <geometry name="icon" model="icon_worker" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
-        <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
+        <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
         <text name="price" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -40 -1"/>
       </button>
       <button name="worker_button_1" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 -158 0 -1">
         <geometry name="icon" model="icon_worker" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
-        <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
+        <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
         <text name="price" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -40 -1"/>
       </button>
       <button name="worker_button_2" model="button_square" click_snd="button_click" local="1 0 0 0 1 0 0 0 1 -96 0 -1">
         <geometry name="icon" model="icon_worker" local="0.7 0 0 0 0.7 0 0 0 1 0 8 -1"/>
-        <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
+        <text name="lot" model="box_counter" font_id="2" alignment="cc" text="x0" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 -13 -1"/>
         <text name="price" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -40 -1"/>
       </button>
       <object name="build_progress" visible="0" local="3 0 0 0 3 0 0 0 1 -127 0 -2">
@@ -302,66 +304,66 @@
       <!-- A selected hotel: its name, guests of places, what it earns of a full house's income and what its
            guests would earn one level up. -->
       <object name="hotel_info" visible="0" local="1 0 0 0 1 0 0 0 1 0 170 -10">
-        <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.6 0 0 0 1 0 0 0"/>
-        <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 30 -1"/>
-        <geometry name="tourists_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 -80 -6 -1"/>
-        <text name="tourists" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -10 -6 -1"/>
-        <geometry name="income_icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 20 -6 -1"/>
-        <text name="cur_income" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 90 -6 -1"/>
-        <text name="upg_income" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 90 -36 -1"/>
+        <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.8 0 0 0 1 0 0 0"/>
+        <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 55 -1"/>
+        <geometry name="tourists_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 -80 10 -1"/>
+        <text name="tourists" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 4 10 -1"/>
+        <geometry name="income_icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 20 10 -1"/>
+        <text name="cur_income" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 104 10 -1"/>
+        <text name="upg_income" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 104 -24 -1"/>
       </object>
       <!-- A selected rating building: its name and the tourists it draws. -->
       <object name="rating_info" visible="0" local="1 0 0 0 1 0 0 0 1 0 170 -10">
-        <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.5 0 0 0 1 0 0 0"/>
-        <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 20 -1"/>
-        <geometry name="bag_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 -40 -18 -1"/>
-        <text name="bag" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -18 -1"/>
+        <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.8 0 0 0 1 0 0 0"/>
+        <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 55 -1"/>
+        <geometry name="bag_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 -40 4 -1"/>
+        <text name="bag" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 44 4 -1"/>
       </object>
       <!-- A selected income building: its name, what it earns (of what it would earn with every place
            of its range taken), the tourists in its range, and a note while it can still be upgraded. -->
       <object name="income_info" visible="0" local="1 0 0 0 1 0 0 0 1 0 170 -10">
-        <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.6 0 0 0 1 0 0 0"/>
-        <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 30 -1"/>
-        <geometry name="tourists_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 -80 -6 -1"/>
-        <text name="cur_tourists" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -10 -6 -1"/>
-        <geometry name="income_icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 20 -6 -1"/>
-        <text name="income" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 90 -6 -1"/>
-        <text name="upg_txt" model="box_name" font_id="2" alignment="cc" text_id="income_upgrade_hint" visible="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -36 -1"/>
+        <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.8 0 0 0 1 0 0 0"/>
+        <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 55 -1"/>
+        <geometry name="tourists_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 -80 10 -1"/>
+        <text name="cur_tourists" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 4 10 -1"/>
+        <geometry name="income_icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 20 10 -1"/>
+        <text name="income" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 104 10 -1"/>
+        <text name="upg_txt" model="box_name" font_id="2" alignment="cc" text_id="income_upgrade_hint" visible="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -28 -1"/>
       </object>
       <!-- A selected support building: its name and what it does. -->
       <object name="support_info" visible="0" local="1 0 0 0 1 0 0 0 1 0 170 -10">
-        <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.5 0 0 0 1 0 0 0"/>
-        <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 20 -1"/>
-        <text name="desc" model="box_label" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="0.8 0 0 0 1 0 0 0 1 0 -18 -1"/>
+        <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.8 0 0 0 1 0 0 0"/>
+        <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 55 -1"/>
+        <text name="desc" model="box_label" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="0.8 0 0 0 1 0 0 0 1 0 4 -1"/>
       </object>
     </object>
     <!-- The detail blocks of the build buttons' info popups: the type the mouse rests on, above the popup. A
          hotel's full-house income and places, an income building's income, a rating building's tourists, a
          support building's name and what it does. -->
     <object name="build_info" visible="0" local="1 0 0 0 1 0 0 0 1 720 310 -10">
-      <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.5 0 0 0 1 0 0 0"/>
-      <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 20 -1"/>
-      <geometry name="income_icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 -90 -18 -1"/>
-      <text name="income" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -10 -18 -1"/>
-      <geometry name="tourist_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 30 -18 -1"/>
-      <text name="tourist" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 -18 -1"/>
+      <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.8 0 0 0 1 0 0 0"/>
+      <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 55 -1"/>
+      <geometry name="income_icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 -90 4 -1"/>
+      <text name="income" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -6 4 -1"/>
+      <geometry name="tourist_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 20 4 -1"/>
+      <text name="tourist" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 104 4 -1"/>
     </object>
     <object name="rating_info" visible="0" local="1 0 0 0 1 0 0 0 1 720 310 -10">
-      <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.5 0 0 0 1 0 0 0"/>
-      <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 20 -1"/>
-      <geometry name="bag_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 -40 -18 -1"/>
-      <text name="bag" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -18 -1"/>
+      <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.8 0 0 0 1 0 0 0"/>
+      <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 55 -1"/>
+      <geometry name="bag_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 -40 4 -1"/>
+      <text name="bag" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 44 4 -1"/>
     </object>
     <object name="income_info" visible="0" local="1 0 0 0 1 0 0 0 1 720 310 -10">
-      <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.5 0 0 0 1 0 0 0"/>
-      <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 20 -1"/>
-      <geometry name="income_icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 -40 -18 -1"/>
-      <text name="income" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -18 -1"/>
+      <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.8 0 0 0 1 0 0 0"/>
+      <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 55 -1"/>
+      <geometry name="income_icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 -40 4 -1"/>
+      <text name="income" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 44 4 -1"/>
     </object>
     <object name="support_info" visible="0" local="1 0 0 0 1 0 0 0 1 720 310 -10">
-      <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.5 0 0 0 1 0 0 0"/>
-      <text name="name01" model="box_name" font_id="1" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 20 -1"/>
-      <text name="desc" model="box_label" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="0.8 0 0 0 1 0 0 0 1 0 -18 -1"/>
+      <geometry name="back" model="panel_popup" local="0.8 0 0 0 0.8 0 0 0 1 0 0 0"/>
+      <text name="name01" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 55 -1"/>
+      <text name="desc" model="box_label" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="0.8 0 0 0 1 0 0 0 1 0 4 -1"/>
     </object>
     <geometry name="money_icon" model="icon_money" motion="pulse" local="1 0 0 0 1 0 0 0 1 900 734 0">
       <add_motion name="income_done" first="0" last="20" length="0.6"/>

@@ -11,10 +11,11 @@
     </geometry>
     <object name="text_parent" local="1 0 0 0 1 0 0 0 1 512 572 0">
       <text name="text_profile_welcome" model="box_welcome" font_id="1" alignment="cc" color="1 0.17 0.23 0.29"/>
-      <!-- The change of player stands on a dark plate over the bright sky. -->
+      <!-- The change of player stands on a dark plate over the bright sky, light whether the pointer is on it
+         or has left it. -->
       <geometry name="plate" model="plate_dark" local="1.7 0 0 0 0.42 0 0 0 1 0 -30 -0.5"/>
       <button_text name="text_profile_select" model="box_label" font_id="2" fontid_s="2" fontid_n="2" alignment="cc"
-                   text_id="change_profile" color_n="ff2b3a4a" color_s="ff1f78b4" local="1 0 0 0 1 0 0 0 1 0 -30 -1"/>
+                   text_id="change_profile" color_n="ffffffff" color_s="ffffd166" local="1 0 0 0 1 0 0 0 1 0 -30 -1"/>
     </object>
     <!-- The player's picture, as chosen with the name: one of the name question's "logo_1".."logo_4". -->
     <icon_switcher name="logo" logo="0" local="1 0 0 0 1 0 0 0 1 150 560 0">
