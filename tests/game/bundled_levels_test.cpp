@@ -187,16 +187,28 @@ void ReadGroundPicture(cGameLevel* level, const std::string& location, sGroundPi
     ASSERT_EQ(picture.image.format, platform::eGpuFormat::A8R8G8B8);
 }
 
-class SwimmersInWater : public BundledLevels, public testing::WithParamInterface<const char*> {};
+// An island running, with its ground picture.
+class IslandAndPicture : public BundledLevels, public testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        BundledLevels::SetUp();
+        if (HasFatalFailure())
+            return;
+        level = Begin(GetParam());
+        ASSERT_NE(level, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ReadGroundPicture(level, GetParam(), picture, file));
+    }
+
+    cGameLevel* level = nullptr;
+    sGroundPicture picture;
+    std::string file;
+};
+
+class SwimmersInWater : public IslandAndPicture {};
 
 // Many seeds of the level's own check: every drowning figure stands on a free water cell of the level, and
 // the picture under its cell is water there and a little round it, where the swimmer is drawn.
 TEST_P(SwimmersInWater, DrownOnlyInTheWaterThatTheIslandShows) {
-    cGameLevel* level = Begin(GetParam());
-    ASSERT_NE(level, nullptr);
-    sGroundPicture picture;
-    std::string file;
-    ASSERT_NO_FATAL_FAILURE(ReadGroundPicture(level, GetParam(), picture, file));
 
     const cCellGrid& grid = level->grid;
     int waterCells = 0;
@@ -240,17 +252,12 @@ INSTANTIATE_TEST_SUITE_P(EveryIsland, SwimmersInWater, testing::Values("location
 
 // ---- The sea round the islands ----
 
-class TheSeaTakesNoBuilding : public BundledLevels, public testing::WithParamInterface<const char*> {};
+class TheSeaTakesNoBuilding : public IslandAndPicture {};
 
 // Every cell whose picture is a third sea or more refuses every placement of a building that stands on land
 // (of a shore building, its rows before the front one), whatever building of the catalogue the player picks
 // and wherever its footprint starts: the grid's own check, as the placement asks it.
 TEST_P(TheSeaTakesNoBuilding, NoLandBuildingFitsWhereTheIslandShowsSea) {
-    cGameLevel* level = Begin(GetParam());
-    ASSERT_NE(level, nullptr);
-    sGroundPicture picture;
-    std::string file;
-    ASSERT_NO_FATAL_FAILURE(ReadGroundPicture(level, GetParam(), picture, file));
     cCellGrid& grid = level->grid;
     const int32_t width = grid.GetWidth(), height = grid.GetHeight();
     ASSERT_GT(width * height, 0);
