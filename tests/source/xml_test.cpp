@@ -883,12 +883,52 @@ TEST(XmlReader, DeepNestingFailsWithoutExhaustingTheStack) {
     EXPECT_TRUE(Parse(document, ok));
 }
 
+// A node that counts the nodes alive, so that a test sees every node of a tree go.
+class cCountedXmlNode : public cXmlNode {
+public:
+    explicit cCountedXmlNode(int& live) : cXmlNode("a"), m_live(live) { ++m_live; }
+    ~cCountedXmlNode() override { --m_live; }
+
+private:
+    int& m_live;
+};
+
 TEST(XmlTree, DeepTreesAreFreedWithoutRecursion) {
-    cXmlNode* root = new cXmlNode("a");
+    // A million levels: a recursive destruction would run out of stack long before the end.
+    int live = 0;
+    cXmlNode* root = new cCountedXmlNode(live);
     cXmlNode* node = root;
-    for (int i = 0; i < 1000000; ++i)
-        node = node->AddChild("a");
+    for (int i = 0; i < 1000000; ++i) {
+        cXmlNode* child = new cCountedXmlNode(live);
+        node->AppendChild(child);
+        node->AddAttribute("at")->value = "v";
+        node = child;
+    }
+    ASSERT_EQ(live, 1000001);
     delete root;
+    EXPECT_EQ(live, 0) << "every node of the tree is destroyed";
+
+    // The deepest tree the reader answers with is read whole and goes with the next load; one level more is
+    // refused and leaves the document empty.
+    std::string text;
+    for (int i = 0; i < kXmlMaxDepth; ++i)
+        text += "<a n=\"" + std::to_string(i) + "\">";
+    text += "deep";
+    cXmlDocument document;
+    ASSERT_TRUE(Parse(document, text));
+    int depth = 1;
+    const cXmlNode* at = &document.GetRoot();
+    for (; at->GetFirstChild(); at = at->GetFirstChild())
+        ++depth;
+    EXPECT_EQ(depth, kXmlMaxDepth);
+    EXPECT_EQ(at->value, "deep");
+    EXPECT_EQ(GetXmlAttribute(at, "n", ""), std::to_string(kXmlMaxDepth - 1));
+    std::string log;
+    EXPECT_FALSE(Parse(document, "<a>" + text, &log));
+    EXPECT_NE(log.find("nested too deep"), std::string::npos) << log;
+    EXPECT_EQ(document.GetRoot().GetFirstChild(), nullptr);
+    ASSERT_TRUE(Parse(document, "<b/>"));
+    EXPECT_EQ(Describe(&document.GetRoot()), "b");
 }
 
 TEST(XmlTree, DeepTreesAreWrittenInOrder) {
