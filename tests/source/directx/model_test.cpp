@@ -8,6 +8,7 @@
 #include "source/directx/model.h"
 #include "sources/win32/memory_stream.h"
 #include "tests/support/model_writer.h"
+#include "tests/support/peak_memory.h"
 
 namespace {
 
@@ -375,16 +376,63 @@ TEST(ModelFile, IrregularPartsAreReadWithALogLineAndUsedAsFarAsTheyGo) {
 }
 
 TEST(ModelFile, HugeCountsAreRefusedBeforeAllocating) {
-    // Counts of every array set to the largest value, one at a time, in an otherwise small file.
-    const std::string full = WriteTestModel(TestQuadModel());
-    cModel model;
-    std::string error;
+    // In a file of every section with nothing in it each count stands at a known place: set to the largest
+    // value, each is refused, naming its field, before anything is made for it.
+    sTestModel nothing;
+    nothing.name = "";
+    const std::string empty = WriteTestModel(nothing);
+    ASSERT_EQ(empty.size(), 100u);
+    const struct {
+        size_t at;
+        const char* field;
+    } counts[] = {{24, "name"},
+                  {32, "vertex data"},
+                  {36, "indices"},
+                  {40, "subsets"},
+                  {44, "bone names"},
+                  {48, "bones"},
+                  {52, "nodes"},
+                  {56, "skeletal animations"},
+                  {60, "skeletal key times"},
+                  {64, "skeletal channels"},
+                  {68, "morph tracks"},
+                  {72, "morph key times"},
+                  {76, "morph animations"},
+                  {96, "texture animations"}};
+    for (const auto& c : counts) {
+        SCOPED_TRACE(c.field);
+        std::string damaged = empty;
+        damaged.replace(c.at, 4, std::string(4, '\xFF'));
+        cModel model;
+        std::string error;
+        {
+            cPeakMemory peak;
+            EXPECT_FALSE(ReadModel(model, damaged, &error));
+            EXPECT_LT(peak.GetPeak(), size_t{64 * 1024}) << "held while refusing";
+        }
+        EXPECT_EQ(error, std::string(c.field) + ": cut short or a count larger than the file (at byte " +
+                             std::to_string(c.at + 4) + ")");
+        EXPECT_EQ(model.vertexBuffer, nullptr);
+        EXPECT_TRUE(model.vertices.empty());
+    }
+
+    // Every four bytes of a fuller file set so, one place at a time: read or refused with the place named,
+    // never gigabytes held on the way.
+    const std::string full = WriteTestModel(SkeletonMorphAndFrames());
     for (size_t at = 0; at + 4 <= full.size(); ++at) {
         std::string damaged = full;
         damaged.replace(at, 4, std::string(4, '\xFF'));
-        ReadModel(model, damaged, &error); // must neither crash nor allocate gigabytes
+        cModel model;
+        std::string error;
+        cPeakMemory peak;
+        testing::internal::CaptureStderr();
+        const bool read = ReadModel(model, damaged, &error);
+        testing::internal::GetCapturedStderr();
+        EXPECT_LT(peak.GetPeak(), size_t{1024 * 1024}) << "at " << at;
+        if (!read) {
+            EXPECT_NE(error.find("(at byte "), std::string::npos) << "at " << at << ": " << error;
+        }
     }
-    SUCCEED();
 }
 
 } // namespace
