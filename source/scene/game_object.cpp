@@ -900,8 +900,14 @@ void cGameObject::DeleteLater() {
 }
 
 void cGameObject::SetModal(bool on) {
-    if (cGameObjectManager::Exists())
-        cGameObjectManager::Instance()->SetModal(this, on);
+    if (!cGameObjectManager::Exists())
+        return;
+    cGameObjectManager::Instance()->SetModal(this, on);
+    // The parts above a new modal object were passed by as blocked, by lists that leave out what has no
+    // PreInput step (the object itself, maybe): they are made again, and a walk going through one of them
+    // now (a PreInput step earlier in it made the object modal) walks the rest of that part whole.
+    if (on)
+        UnquietInput(false);
 }
 
 void cGameObject::SetSortRecursive(int key) {

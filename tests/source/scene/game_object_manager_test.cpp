@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/headless.h"
@@ -534,6 +535,18 @@ public:
     bool blocks = false;
 };
 
+// A PreInput step that, once armed, makes another object the modal one.
+class cModalMaker : public cModalProbe {
+public:
+    using cModalProbe::cModalProbe;
+    void PreInput() override {
+        cModalProbe::PreInput();
+        if (makeModal)
+            std::exchange(makeModal, nullptr)->SetModal(true);
+    }
+    cGameObject* makeModal = nullptr;
+};
+
 // The input walk over the whole tree as the manager starts it: blocked from the root while a modal object is
 // up, whose own step runs and whose subtree is walked as its step says.
 void WalkInputOver(cGameObject* object, bool blocked, const cGameObject* modal, Strings& out) {
@@ -671,6 +684,42 @@ TEST_F(SceneManagerTest, AWalkBlockedByADialogStepsTheLevelsPreInputStepsInTheir
     dialog->SetModal(false);
     EXPECT_EQ(walk(), (Strings{"pre:b", "input:b", "pre:a", "input:a", "input:button", "pre:c", "input:c",
                                "input:dialog"}));
+    g_modalLog = nullptr;
+}
+
+// An object made modal by a PreInput step earlier in the same blocked walk takes its input in that walk,
+// though the walk had passed its part by as quiet: after one walk (the lists made), two (the blocked lists
+// made) and three (both used).
+TEST_F(SceneManagerTest, AnObjectMadeModalEarlierInABlockedWalkTakesItsInputInThatWalk) {
+    Strings log;
+    g_modalLog = &log;
+    cGameObject* root = manager->GetRoot();
+    for (int earlier = 1; earlier <= 3; ++earlier) {
+        SCOPED_TRACE(earlier);
+        auto* level = new cGameObject("level", root);
+        auto* maker = new cModalMaker("maker", level);
+        auto* quiet = new cGameObject("quiet", level);
+        auto* box = new cClickOnly("box", quiet);
+        new cModalProbe("after", level);
+        auto* dialog = new cClickOnly("dialog", root);
+        dialog->SetModal(true);
+        manager->Update(0.0f);
+        auto walk = [&] {
+            log.clear();
+            manager->ProcessInput();
+            return log;
+        };
+        for (int i = 0; i < earlier; ++i)
+            EXPECT_EQ(walk(), (Strings{"pre:maker", "pre:after", "input:dialog"}));
+        maker->makeModal = box;
+        EXPECT_EQ(walk(), (Strings{"pre:maker", "input:box", "pre:after"}));
+        EXPECT_EQ(walk(), (Strings{"pre:maker", "input:box", "pre:after"})) << "and in the next";
+        box->SetModal(false);
+        EXPECT_EQ(walk(), (Strings{"pre:maker", "pre:after", "input:dialog"}));
+        dialog->SetModal(false);
+        delete dialog;
+        delete level;
+    }
     g_modalLog = nullptr;
 }
 
