@@ -521,6 +521,11 @@ void cGameLevel::Reinitialize() {
     if (panel)
         panel->goals.SetMedalLimits();
     CallScript("Initialize");
+    // Tourists still walking from the last run would each find their hotel gone and take one from the
+    // count this run starts from.
+    for (cTourist* point : cTourist::GetInstances())
+        if (point->Level() == this)
+            point->DropWalkers();
     // The periods the level document just set hold for the events at once: a level started only once (a
     // script's "load_level") built its events before the document was read.
     for (cLevelEvent* event : periodicEvents) {

@@ -26,8 +26,10 @@ int32_t Waiting(const cGamePanel& panel) {
     return HoldToInt32(int64_t{Rating(panel)} - panel.hud.tourists);
 }
 
+// A hotel on its way out (a restart disposes of the last run's in the frame that starts the new one) takes
+// nobody: its guests would leave with it and still count.
 bool HasRoomFor(const cHotel* hotel) {
-    return hotel->owned && hotel->TakesGuests() && hotel->FreePlaces() > 0;
+    return hotel->owned && !hotel->deletePending && hotel->TakesGuests() && hotel->FreePlaces() > 0;
 }
 
 } // namespace
@@ -127,6 +129,17 @@ void cTourist::OnWalkerHotelLost(cGameObject* walker) {
     walker->DeleteLater();
     if (cGamePanel* panel = cGameLevel::Panel())
         panel->hud.AddTourists(-1);
+}
+
+void cTourist::DropWalkers() {
+    std::vector<cTouristController*> gone;
+    gone.swap(walkers);
+    for (cTouristController* walker : gone) {
+        if (cHotel* hotel = walker->Hotel())
+            hotel->reserved = std::max(0, hotel->reserved - 1);
+        walker->SetVisible(false);
+        walker->DeleteLater();
+    }
 }
 
 void cTourist::FillHotels() {

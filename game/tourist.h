@@ -61,6 +61,9 @@ public:
     // sends is left alone.
     void OnWalkerArrived(cGameObject* walker);
     void OnWalkerHotelLost(cGameObject* walker);
+    // A new run: the walkers still on their way go, without a word to the HUD (its count starts again) and
+    // giving their places back to hotels that are still there.
+    void DropWalkers();
 
     // The waiting number last shown; -100 so that the first update shows it.
     int32_t lastWaiting = -100;

@@ -262,4 +262,39 @@ TEST_F(TouristTest, AHotelNoRouteReachesTakesTheTouristAtOnce) {
     EXPECT_EQ(panel->hud.tourists, 1);
 }
 
+// A restart takes back the tourists still walking from the last run: none of them, finding its hotel gone,
+// takes one from the count the new run starts from (three walkers, then a hotel of four guests: four), and
+// the last run's hotel, gone at the end of the frame, takes none of the guests.
+TEST_F(TouristTest, ARestartTakesTheWalkersAndTheCountIsTheGuestsAndTheirPlaces) {
+    cGameLevel* level = Island();
+    ASSERT_NE(level, nullptr);
+    ASSERT_TRUE(PlaceHotel(level, 2 * kWidth + 10));
+    cTourist* point = ArrivalPoint(level);
+    ASSERT_NE(point, nullptr);
+    panel->hud.rating = 3;
+    FramesOfSending(point, 3);
+    ASSERT_EQ(point->walkers.size(), 3u);
+
+    level->OnRestart(nullptr);
+    EXPECT_TRUE(point->walkers.empty());
+    cHotel* hotel = PlaceHotel(level, 2 * kWidth + 10);
+    ASSERT_NE(hotel, nullptr);
+    panel->hud.rating = 5;
+    Frames(2);
+    auto walking = [point] {
+        size_t count = 0;
+        for (cGameObject* child : point->GetChildren())
+            count += dynamic_cast<cTouristController*>(child) != nullptr;
+        return count;
+    };
+    EXPECT_EQ(walking(), 0u) << "the walkers of the last run are gone from the island";
+    EXPECT_EQ(hotel->tourists, 4);
+    EXPECT_EQ(hotel->reserved, 0);
+    EXPECT_EQ(WaitingText(), std::to_string(5 - (hotel->tourists + hotel->reserved)));
+    EXPECT_EQ(panel->hud.tourists, hotel->tourists + hotel->reserved);
+    Frames(30);
+    EXPECT_EQ(panel->hud.tourists, hotel->tourists + hotel->reserved);
+    EXPECT_EQ(WaitingText(), "1");
+}
+
 } // namespace
