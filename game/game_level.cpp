@@ -32,6 +32,7 @@
 #include "source/windows/game_panel.h"
 #include "source/windows/in_game_options.h"
 #include "source/windows/results_window.h"
+#include "sources/win32/application.h"
 
 float cGameLevel::s_roadSpeed = 100.0f;
 
@@ -614,6 +615,10 @@ void cGameLevel::UpdateAmbient(float rawDt) {
     const bool ended =
         current && !current->asMusic && current->sound && !player->IsPlaying(current->sound.Get());
     if (!(ambientTimer < 0.0f || !current || ended) || ambientSounds.empty())
+        return;
+    // A game in the background starts no sound: the choice waits until the player comes back.
+    const cWin32Application* application = cWin32Application::Peek();
+    if (application && !application->IsForegroundActive())
         return;
     currentAmbient = RandomIndex(static_cast<int>(ambientSounds.size()));
     const sAmbientSound& chosen = ambientSounds[static_cast<size_t>(currentAmbient)];

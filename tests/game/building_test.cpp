@@ -14,6 +14,7 @@
 #include "game/building_manager.h"
 #include "game/game_level.h"
 #include "game/level_event.h"
+#include "platform/headless.h"
 #include "source/random.h"
 #include "source/scene/game_object_manager.h"
 #include "source/scene/object_handles.h"
@@ -23,6 +24,7 @@
 #include "source/windows/in_game_options.h"
 #include "source/windows/message_box.h"
 #include "source/windows/popup_window.h"
+#include "sources/win32/application.h"
 #include "tests/game/level_fixtures.h"
 #include "tests/source/directx/model_fixtures.h"
 #include "tests/support/scripted_input.h"
@@ -115,6 +117,17 @@ TEST_F(BuildingTest, TheAmbientSoundIsKeptByIndexAndARunStartsWithoutOne) {
     birds.duration = 5.0f;
     level->ambientSounds = {waves, birds};
     level->currentAmbient = -1;
+    // While the game is in the background no sound is chosen, however long it waits.
+    auto activate = [](bool active) {
+        platform::headless::SetFocused(active);
+        cWin32Application* application = cWin32Application::Instance();
+        application->WndProc(application->GetWindow(), platform::eMsg::ActivateApp, active ? 1 : 0, 0);
+    };
+    activate(false);
+    for (int i = 0; i < 8; ++i)
+        Step(0.25f);
+    EXPECT_EQ(level->currentAmbient, -1);
+    activate(true);
     RandomSeedWith(11);
     const int expected = RandomIndex(2);
     RandomSeedWith(11);
