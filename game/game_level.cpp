@@ -563,21 +563,21 @@ void cGameLevel::Reinitialize() {
     }
     startAllowed = false;
     started = false;
-    fallList.clear();
+    std::vector<cBuilding*> falling;
     for (cMapObject* object : grid.GetObjects()) {
         cBuilding* building = dynamic_cast<cBuilding*>(object);
         if (!building || !building->owned || building->GetButtonIndex() == 0)
             continue;
-        fallList.push_back(object);
+        falling.push_back(building);
         object->motions->PlayMotion("fall");
         object->motions->StopMotion("fall");
         object->animations->PlayAnimation("fall");
         object->animations->StopAnimations();
     }
     fallTimer = 0.0f;
-    std::stable_sort(fallList.begin(), fallList.end(), [](cMapObject* a, cMapObject* b) {
-        return static_cast<cBuilding*>(a)->GetButtonIndex() < static_cast<cBuilding*>(b)->GetButtonIndex();
-    });
+    std::stable_sort(falling.begin(), falling.end(),
+                     [](cBuilding* a, cBuilding* b) { return a->GetButtonIndex() < b->GetButtonIndex(); });
+    fallList.assign(falling.begin(), falling.end());
     initialTouristsRequest = true;
 }
 
@@ -635,6 +635,9 @@ void cGameLevel::UpdateStartSequence(float rawDt) {
     if (started || !startAllowed)
         return;
     fallTimer -= rawDt;
+    // What went before its turn does not fall.
+    while (!fallList.empty() && !fallList.front())
+        fallList.erase(fallList.begin());
     if (fallList.empty()) {
         if (FallPlays(this))
             return;
@@ -647,7 +650,7 @@ void cGameLevel::UpdateStartSequence(float rawDt) {
     }
     if (fallTimer < 0.0f) {
         fallTimer = 0.3f;
-        cMapObject* next = fallList.front();
+        cMapObject* next = fallList.front().Get();
         fallList.erase(fallList.begin());
         next->animations->PlayAnimation("fall");
         next->motions->PlayMotion("fall");

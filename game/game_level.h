@@ -17,6 +17,7 @@
 #include "game/cell_grid.h"
 #include "source/directx/graphics_resources.h"
 #include "source/dsound/sound_resource.h"
+#include "source/scene/object_handles.h"
 #include "source/scene/scene_resource.h"
 #include "source/script/script_resource.h"
 #include "source/script/script_server.h"
@@ -220,7 +221,8 @@ public:
     bool firingTimedEvents = false;
     std::vector<cLevelEvent*> periodicEvents; // owned
     std::vector<sCellRect> workPlaces;
-    std::vector<cMapObject*> fallList;
+    // Held by handle: a building sold, demolished or deleted before its turn is passed over.
+    std::vector<cObjectRef<cMapObject>> fallList;
     cCellGrid grid;
     std::vector<cGameObject*> roadShapes;
     std::vector<cGameObject*> scriptPopups;

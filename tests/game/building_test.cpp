@@ -372,6 +372,31 @@ TEST_F(BuildingTest, OwnedBuildingsFallInByButtonThenTheGameStarts) {
     EXPECT_EQ(level->levelClock, 14.0f);
 }
 
+// A building deleted while it waits for its turn to fall is passed over: the others fall in and the game
+// starts as it would without it.
+TEST_F(BuildingTest, ABuildingGoneBeforeItsFallIsPassedOver) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    cFallingBuilding* first = new cFallingBuilding("a", level, 1);
+    cFallingBuilding* second = new cFallingBuilding("b", level, 2);
+    cFallingBuilding* third = new cFallingBuilding("c", level, 3);
+    level->Reinitialize();
+    level->fallList = {first, second, third};
+    game_fixtures::Marks().clear();
+    delete first;
+    level->startAllowed = true;
+    Step(0.1f);
+    ASSERT_EQ(level->fallList.size(), 1u) << "the first still there fell at once";
+    EXPECT_EQ(level->fallList[0].Get(), third);
+    delete third;
+    for (int i = 0; i < 12; ++i)
+        Step(0.1f);
+    EXPECT_TRUE(level->fallList.empty());
+    EXPECT_TRUE(level->started);
+    EXPECT_EQ(std::count(game_fixtures::Marks().begin(), game_fixtures::Marks().end(), "on_game_started"), 1);
+    delete second;
+}
+
 TEST_F(BuildingTest, TheMedalBonusIsGivenOncePerRunHoweverOftenTheRunStarts) {
     cGameLevel* level = Begin();
     ASSERT_NE(level, nullptr);
