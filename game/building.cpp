@@ -111,7 +111,9 @@ void ShowCancelButton(cBuilding* building) {
 cBuilding::cBuilding(const std::string& name, cGameObject* level) : cMapObject(name, level), level(level) {
     hints = new cHoverHint("hints", this);
     hints->delay = 1.0f;
-    m_buyHandler = MemberDelegate(this, &cBuilding::OnBuyClicked);
+    // By handle, as the page's other actions: the page keeps it bound after the building has gone.
+    m_buyHandler =
+        ActionFor(this, [](cBuilding* building, cGameObject* sender) { building->OnBuyClicked(sender); });
     supportHints = new cHoverHint("support_hints", this);
     supportHints->delay = 0.5f;
     offerPopup = cPopupWindow::CreateBuy("sell_hint", this);

@@ -560,6 +560,9 @@ TEST_F(LevelInputTest, ABuildingOnSaleShowsOnlyBuyAndDeselectingReturnsToThePage
     delete hut;
     EXPECT_EQ(page.currentBuilding, nullptr);
     EXPECT_FALSE(page.IsCurrent(nullptr));
+    // The page's "buy" stays bound to it, and a click there now buys nothing.
+    Button("page_6/buy/buy")->FireEvent("on_click");
+    EXPECT_EQ(state->money, 600);
 }
 
 // A click on an owned building binds the page's "sell" and "remove" to it. They act on the building found
