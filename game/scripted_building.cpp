@@ -53,6 +53,17 @@ cScriptedBuilding::cScriptedBuilding(const std::string& typeName, cGameObject* l
 }
 
 cScriptedBuilding::~cScriptedBuilding() {
+    // Every run of a level with such a building would otherwise leave its hints behind. Those under the
+    // building go with its children; the hint manager must not offer the others once they go.
+    for (const auto& entry : hintPopups) {
+        cHintPopup* popup = entry.second.Get();
+        if (!popup || popup->GetParent() == this)
+            continue;
+        if (auto* manager = dynamic_cast<cHoverHint*>(popup->GetParent()))
+            manager->ForgetPopup(popup);
+        popup->SetVisible(false);
+        popup->DeleteLater();
+    }
     std::vector<cScriptedBuilding*>& instances = GetInstances();
     instances.erase(std::remove(instances.begin(), instances.end(), this), instances.end());
 }
@@ -86,7 +97,7 @@ int32_t cScriptedBuilding::FindButton(const std::string& name) const {
 
 cHintPopup* cScriptedBuilding::PopupFor(const std::string& scene) {
     auto found = hintPopups.find(scene);
-    if (found != hintPopups.end())
+    if (found != hintPopups.end() && found->second)
         return found->second;
     // The panel's hint manager keeps the popups; without a panel the building does, so none is left over.
     cGamePanel* panel = cGamePanel::GetCurrent();

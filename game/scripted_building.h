@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/map_object.h"
+#include "source/scene/object_handles.h"
 #include "source/script/script_server.h"
 
 class cHintPopup;
@@ -20,7 +21,7 @@ public:
         std::string clickFunction;
         std::string checkFunction;
         std::string hintScene;
-        cHintPopup* hintPopup = nullptr;
+        cObjectRef<cHintPopup> hintPopup;
         // What the last refresh made of the button, for the action page to show.
         bool visible = false;
         bool enabled = false;
@@ -60,7 +61,8 @@ public:
 
     std::map<std::string, tMethod> methods;
     std::vector<cButtonRecord> buttons;
-    std::map<std::string, cHintPopup*> hintPopups;
+    // Made under the panel's hint manager, which outlives the building: they go with the building.
+    std::map<std::string, cObjectRef<cHintPopup>> hintPopups;
     float refreshTimer = 0.0f;
     // What the page's buttons of the records call: OnButtonClick of this building while it lives.
     tObjectHandler clickAction;

@@ -233,6 +233,20 @@ void cHoverHint::SetEntryPopup(cGameObject* target, cHintPopup* popup) {
     entries[static_cast<size_t>(found)].popup = popup;
 }
 
+void cHoverHint::ForgetPopup(const cHintPopup* popup) {
+    if (!popup)
+        return;
+    if (current >= 0 && entries[static_cast<size_t>(current)].popup == popup) {
+        current = -1;
+        NoteState();
+    }
+    for (sEntry& entry : entries)
+        if (entry.popup == popup)
+            entry.popup = nullptr;
+    if (shownPopup == popup)
+        shownPopup = nullptr;
+}
+
 void cHoverHint::SetEntryEnabled(cGameObject* target, bool enabled) {
     const int found = FindEntry(target);
     if (found < 0)

@@ -82,6 +82,8 @@ public:
     // Replaces the entry of the same target, or appends it.
     void SetEntry(const sEntry& entry);
     void SetEntryPopup(cGameObject* target, cHintPopup* popup);
+    // The popup is going: no entry offers it any more, and it is no longer the one shown.
+    void ForgetPopup(const cHintPopup* popup);
     // A target without an entry is ignored.
     void SetEntryEnabled(cGameObject* target, bool enabled);
     // box: minimum x, y, z, then maximum x, y, z; becomes the anchor box of the target's popup.

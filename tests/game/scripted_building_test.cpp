@@ -210,4 +210,59 @@ TEST_F(ScriptedBuildingTest, ACheckThatChangesTheButtonsDuringARefreshIsSafe) {
     EXPECT_EQ(Count("check_adds"), 2);
 }
 
+// The hints stand under the panel's hint manager, which outlives the building: each building takes its own
+// with it, and the manager, which may be showing one, no longer offers it. Three buildings in turn, as three
+// runs of a level with one, leave no popup behind.
+TEST_F(ScriptedBuildingTest, TheHintPopupsGoWithTheBuilding) {
+    cScriptedBuilding* statue = Begin();
+    ASSERT_NE(statue, nullptr);
+    ASSERT_NE(panel->hoverHint, nullptr);
+    // Every popup there is, and those the hint manager holds.
+    auto popups = [] {
+        size_t count = 0;
+        cHintPopup::ForEach([&count](const cHintPopup&) { ++count; });
+        return count;
+    };
+    auto held = [this] {
+        size_t count = 0;
+        for (cGameObject* child : panel->hoverHint->GetChildren())
+            count += dynamic_cast<cHintPopup*>(child) != nullptr;
+        return count;
+    };
+    cGameObject* target = new cGameObject("first", manager->GetCamera());
+    delete statue;
+    Step(0.25f);
+    const size_t before = popups(), heldBefore = held();
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        statue = new cScriptedBuilding("statue", level);
+        Lua("building = " + std::to_string(GetObjectHandle(statue)));
+        Lua("custom_command(building, 'add_button', 'first', 'clicked', 'check_yes', 'tip')\n"
+            "custom_command(building, 'add_button', 'second', 'clicked', 'check_yes', 'other_tip')");
+        ASSERT_EQ(held(), heldBefore + 2);
+        cHintPopup* shown = statue->buttons[0].hintPopup;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->GetParent(), panel->hoverHint);
+        panel->hoverHint->SetEntryPopup(target, shown);
+        panel->hoverHint->ShowFor(target, true);
+        ASSERT_EQ(panel->hoverHint->shownPopup, shown);
+
+        // The building goes at the end of a frame, its popups in the next.
+        statue->DeleteLater();
+        Step(0.25f);
+        Step(0.25f);
+        EXPECT_EQ(held(), heldBefore);
+        EXPECT_EQ(popups(), before);
+        EXPECT_EQ(panel->hoverHint->shownPopup, nullptr);
+        for (const cHoverHint::sEntry& entry : panel->hoverHint->GetEntries())
+            EXPECT_EQ(entry.popup, nullptr);
+        // Let go of and rested on again, the target shows nothing.
+        panel->hoverHint->ShowFor(target, false);
+        panel->hoverHint->ShowFor(target, true);
+        EXPECT_EQ(panel->hoverHint->shownPopup, nullptr);
+        panel->hoverHint->ShowFor(target, false);
+    }
+    delete target;
+}
+
 } // namespace
