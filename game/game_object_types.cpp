@@ -100,6 +100,17 @@ void cLevelButton::RefreshLook() {
         visual->SetTextureOffset(u, v);
 }
 
+cGameObject* cLevelButton::ClickArea() const {
+    return node->FindChild("area");
+}
+
+bool cLevelButton::IsPointerOver() {
+    if (cButtonObject::IsPointerOver())
+        return true;
+    cGameObject* area = ClickArea();
+    return area && area->HitTestVisual(area->GetLocalPickRay());
+}
+
 void cIgnoreZ::Draw() {
     cGraphics* graphics = cGraphics::Instance();
     const bool depth = graphics->IsDepthOn();

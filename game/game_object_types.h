@@ -44,6 +44,11 @@ public:
     std::string GetTypeName() const override { return kLevelButtonType; }
     // The atlas cell of the first state that holds: disabled, pressed, hovered, normal.
     void RefreshLook() override;
+    // The pin's own box, or the picture of its child "area" (where there is one) wherever it is: the island
+    // the pin stands on, which the player clicks rather than the small pin.
+    bool IsPointerOver() override;
+    // The child "area", null when the location has none.
+    cGameObject* ClickArea() const;
 
     bool passed = false;
 

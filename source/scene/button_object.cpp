@@ -75,8 +75,12 @@ cClickableObject::cClickableObject(const std::string& name, cGameObject* parent)
     events["on_click"];
 }
 
+bool cClickableObject::IsPointerOver() {
+    return transform.localBounds.IntersectsRay(GetLocalPickRay());
+}
+
 bool cClickableObject::TrackHover() {
-    const bool over = transform.localBounds.IntersectsRay(GetLocalPickRay());
+    const bool over = IsPointerOver();
     if (over == hover)
         return false;
     hover = over;

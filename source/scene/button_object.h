@@ -31,8 +31,10 @@ public:
     bool pressed = false;
 
 protected:
-    // Tests the pick ray against the local box; true when hover changed. Leaving clears pressed.
+    // Tests the pointer (IsPointerOver); true when hover changed. Leaving clears pressed.
     bool TrackHover();
+    // The pick ray meets the object's local box. A kind whose click area is not its picture's replaces it.
+    virtual bool IsPointerOver();
     // Sets the property to "false" on every other child of the parent: how radios and menu items keep
     // one of their kind checked. Other objects get it as a plain stored text.
     void UncheckSiblings(const char* propertyName);

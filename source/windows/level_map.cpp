@@ -7,6 +7,7 @@
 #include "game/building_manager.h"
 #include "game/game.h"
 #include "game/game_level.h"
+#include "game/game_object_types.h"
 #include "game/quest_manager.h"
 #include "game/game_state.h"
 #include "game/level_script.h"
@@ -24,7 +25,23 @@
 #include "source/windows/window_objects.h"
 
 namespace {
+
 const char kZoomContainer[] = "zoom_parent/zoom_parent_scale";
+
+// What the pointer rests on for a location's goals: its island's click area where it has one, else the pin.
+cGameObject* GoalsHintTarget(cGameObject* location) {
+    const cLevelButton* button = dynamic_cast<const cLevelButton*>(location);
+    cGameObject* area = button ? button->ClickArea() : nullptr;
+    return area ? area : location;
+}
+
+// The pointer is on the location: on its island's area or its pin.
+bool LocationUnderPointer(cGameObject* location) {
+    if (cLevelButton* button = dynamic_cast<cLevelButton*>(location))
+        return button->IsPointerOver();
+    return location->HitTestVisual(location->GetLocalPickRay());
+}
+
 } // namespace
 
 cLevelMap::cLevelMap(const std::string& name, cGameObject* parent) : cGameWindow(name, parent, false) {
@@ -66,7 +83,7 @@ cLevelMap::cLevelMap(const std::string& name, cGameObject* parent) : cGameWindow
         LoadLevelsDesc(location->name);
         const std::string goals = location->properties.GetProperty("hint");
         if (!goals.empty())
-            hoverHint->SetEntry({location, true, new cGoalsPanel(goals, location, this)});
+            hoverHint->SetEntry({GoalsHintTarget(location), true, new cGoalsPanel(goals, location, this)});
     }
     if (cGameObject* fake = holder ? holder->node->FindChildByPath("bonus/fake_final") : nullptr)
         fake->SetEventHandler("on_click", MemberDelegate(this, &cLevelMap::OnFakeButton));
@@ -291,10 +308,13 @@ bool cLevelMap::IsLevelReachable(const sLevelDesc& description) const {
     return description.island == 0 || state->IsResearched(RouteName(description.island));
 }
 
-bool cLevelMap::IsLevelAvailable(const sLevelDesc& description) const {
+bool cLevelMap::IsLevelAvailable(const std::string& location, const sLevelDesc& description) const {
     cGameState* state = cGameState::GetCurrent();
     if (!state)
         return false;
+    const auto record = state->locations.find(location);
+    if (record != state->locations.end() && record->second.best > 0)
+        return true;
     for (const std::string& type : description.buildingTypes)
         if (!state->IsResearched(type))
             return false;
@@ -394,13 +414,13 @@ void cLevelMap::Refresh() {
     for (const auto& entry : levelDescs) {
         const sLevelDesc& description = entry.second;
         cGameObject* location = holder ? holder->node->FindChild(entry.first) : nullptr;
-        const bool available = IsLevelAvailable(description);
+        const bool available = IsLevelAvailable(entry.first, description);
         const bool reachable = IsLevelReachable(description);
         if (location) {
             location->properties.SetEnabled(available);
             // A location beyond a route not yet open shows no goals on hover.
             if (hoverHint)
-                hoverHint->SetEntryEnabled(location, IsRouteOpen(location));
+                hoverHint->SetEntryEnabled(GoalsHintTarget(location), IsRouteOpen(location));
         }
         if (cGameObject* area = shadow ? shadow->node->FindChild(entry.first) : nullptr) {
             area->SetVisible(reachable);
@@ -523,12 +543,12 @@ bool cLevelMap::HandleInput() {
                     closed = area;
                     break;
                 }
-        // A location beyond a route not open yet has no shadow area: its own pin answers (not while a zoom
-        // takes the map away).
+        // Elsewhere on a closed location's island, and on one beyond a route not open yet (which has no
+        // shadow area), the location itself answers (not while a zoom takes the map away).
         if (!closed && zoomClip.empty())
             for (cGameObject* location : locations)
                 if (!location->properties.enabled && location->properties.visibleInTree &&
-                    location->HitTestVisual(location->GetLocalPickRay())) {
+                    LocationUnderPointer(location)) {
                     closed = location;
                     break;
                 }

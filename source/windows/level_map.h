@@ -58,9 +58,11 @@ public:
     bool UpdateAppear(float dt) override;
     // Closes the story's dialogs and, once hidden, its forms.
     void Hide() override;
-    // Every offered building type researched, the location before passed, the wealth, people and income
-    // reached (equal is enough) and the island's route researched.
-    bool IsLevelAvailable(const sLevelDesc& description) const;
+    // A location the player has passed stays open. Before that: every offered building type researched, the
+    // location before passed, the wealth, people and income reached (equal is enough) and the island's route
+    // researched. The requirements decide only the first opening: a route is paid from the wealth, and a
+    // wealth fallen below an island's needs must not lock again what the player has already played.
+    bool IsLevelAvailable(const std::string& location, const sLevelDesc& description) const;
     // The location before passed and the island's route researched.
     bool IsLevelReachable(const sLevelDesc& description) const;
     // The location's island is the home island or its route is researched; false without a description.

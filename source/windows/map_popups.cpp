@@ -59,6 +59,10 @@ void cGoalsPanel::Place(cGameObject* target) {
     if (!state || !map || !location || !map->IsRouteOpen(location))
         return;
     cHintPopup::Place(target);
+    // What opened a location the player has passed no longer decides anything: it stays open (the map's
+    // rule), so every row stands ticked whatever the wealth does now.
+    const auto record = state->locations.find(location->name);
+    const bool passedHere = record != state->locations.end() && record->second.best > 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         const sRow& row = rows[i];
         if (row.criteria.empty()) {
@@ -108,6 +112,8 @@ void cGoalsPanel::Place(cGameObject* target) {
                 met = state->IsResearched(value);
             }
         }
+        // A row that asks nothing gets no tick.
+        met = met || (passedHere && !key.empty());
         ShowObject(row.check, met);
         ShowObject(row.completeBack, met);
     }

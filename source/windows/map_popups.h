@@ -17,8 +17,8 @@ public:
 
     // Only for a location whose island can be reached: row i follows the location's property "check" i
     // ("money", "people", "income", "building", a comma, a value, or "level": the location to pass
-    // first, by name, met once passed); the popup stands where the location stands, moved in as far as
-    // its panel would leave the screen.
+    // first, by name, met once passed), every row ticked once the location itself is passed; the popup
+    // stands where the location stands, moved in as far as its panel would leave the screen.
     void Place(cGameObject* target) override;
     // The panel "root/back" inside the screen margins.
     void KeepOnScreen();

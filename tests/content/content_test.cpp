@@ -461,8 +461,7 @@ TEST_F(BundledContent, MapLocationsAreLevelsWithTheirDescriptions) {
         // building, that building's sign).
         const sObjectDesc* pin = map->FindObject(places + location);
         const std::string hint = Property(*pin, "hint");
-        if (hint.empty())
-            continue;
+        ASSERT_FALSE(hint.empty()) << "every island shows its goals under the pointer, the home island too";
         cSceneResource* goals = FindResource<cSceneResource>(hint);
         ASSERT_NE(goals, nullptr) << "no goals scene " << hint;
         int criteria = 0;
@@ -481,7 +480,10 @@ TEST_F(BundledContent, MapLocationsAreLevelsWithTheirDescriptions) {
                 << check << " has no place in " << slot;
             rows.insert(value.empty() ? key : key + " " + value);
         }
-        EXPECT_GT(criteria, 0) << "a goals popup without criteria";
+        // One that asks nothing says so in a line of its own.
+        if (criteria == 0) {
+            EXPECT_NE(goals->FindObject(hint + "/root/text"), nullptr) << "a goals popup without criteria or text";
+        }
         // The popup names everything the level document asks before the location opens, with the figures
         // the map tests (the route is met whenever the popup shows).
         cXmlResource* document = FindResource<cXmlResource>(location);

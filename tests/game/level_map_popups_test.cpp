@@ -40,8 +40,11 @@ protected:
             "map",
             "<object name=\"zoom_parent\"><object name=\"zoom_parent_scale\">"
             "<level_button name=\"location1\" model=\"quad\" local=\"40 0 0 0 40 0 0 0 1 200 200 10\"/>"
+            // Coral Bay's island reaches 120 right and left of its pin's middle, 80 below and 40 above it.
             "<level_button name=\"location2\" model=\"quad\" hint=\"goals\" check1=\"money, 500\" "
-            "check2=\" building ,cafe \" check3=\"people\" local=\"40 0 0 0 40 0 0 0 1 500 200 10\"/>"
+            "check2=\" building ,cafe \" check3=\"people\" local=\"40 0 0 0 40 0 0 0 1 500 200 10\">"
+            "<geometry name=\"area\" model=\"quad\" color=\"0 1 1 1\" local=\"3 0 0 0 1.5 0 0 0 1 0 -0.5 1\"/>"
+            "</level_button>"
             "<level_button name=\"location3\" model=\"quad\" hint=\"goals\" check1=\"income, 1\" "
             "local=\"40 0 0 0 40 0 0 0 1 800 200 10\"/>"
             "<object name=\"route_1\"/></object></object>"
@@ -94,11 +97,16 @@ protected:
     }
     cGameObject* At(const std::string& path) { return map->node->FindChildByPath(path); }
     cGameObject* Location(int i) { return map->locations.at(static_cast<size_t>(i - 1)); }
-    cHintPopup* PopupOf(cGameObject* target) {
+    // The hover entry of the target: a location's is on its island's area where it has one.
+    const cHoverHint::sEntry* EntryOf(cGameObject* target) {
         for (const cHoverHint::sEntry& entry : map->hoverHint->GetEntries())
-            if (entry.target == target)
-                return entry.popup;
+            if (entry.target == target || (entry.target->name == "area" && entry.target->GetParent() == target))
+                return &entry;
         return nullptr;
+    }
+    cHintPopup* PopupOf(cGameObject* target) {
+        const cHoverHint::sEntry* entry = EntryOf(target);
+        return entry ? entry->popup : nullptr;
     }
     // What a row shows: its criterion, its figure or building, and a tick when met.
     std::string Row(cGameObject* popup, int i) {
@@ -178,10 +186,8 @@ TEST_F(LevelMapPopupsTest, TheGoalsPopupTicksWhatIsExceeded) {
 // Every refresh enables a location's goals entry exactly while its island can be reached.
 TEST_F(LevelMapPopupsTest, ALocationsGoalsEntryIsEnabledWhileItsIslandCanBeReached) {
     auto enabled = [&](cGameObject* location) {
-        for (const cHoverHint::sEntry& entry : map->hoverHint->GetEntries())
-            if (entry.target == location)
-                return entry.enabled;
-        return false;
+        const cHoverHint::sEntry* entry = EntryOf(location);
+        return entry && entry->enabled;
     };
     for (const bool route : {false, true, false}) {
         state->technologies["route_1"] = route;
@@ -362,6 +368,109 @@ TEST_F(LevelMapPopupsTest, TheGoalsPopupNamesTheLocationBeforeAndStaysOnTheScree
     EXPECT_GE(box.min.x, 0.0f);
     EXPECT_GE(box.min.y, 0.0f);
     EXPECT_LE(box.max.y, 768.0f);
+}
+
+// A location is its island, not only its pin: the pointer anywhere on the island shows the goals and lights
+// the pin, a click there opens the location, and on a closed one has the assistant say what it needs.
+TEST_F(LevelMapPopupsTest, TheIslandAroundThePinTakesThePointerAndTheClick) {
+    cLevelButton* coralBay = dynamic_cast<cLevelButton*>(Location(2));
+    ASSERT_NE(coralBay, nullptr);
+    cHintPopup* goals = PopupOf(coralBay);
+    ASSERT_NE(goals, nullptr);
+    cMessageBubble* bubble = quests->FindDialogForm("common");
+    ASSERT_NE(bubble, nullptr);
+    // Open: Palm Cove passed, the wealth, guests and cafe there.
+    const auto open = [&](bool rich) {
+        state->locations["location1"].best = 1;
+        state->locations["location1"].value = 6;
+        state->technologies["cafe"] = true;
+        state->wealth = rich ? 501 : 0;
+        map->Refresh();
+    };
+    open(true);
+    ASSERT_TRUE(coralBay->properties.enabled);
+    // Off the pin (460..540 across, 160..240 up), on the island.
+    const float points[][2] = {{610, 190}, {400, 130}, {500, 125}};
+    for (const auto& point : points) {
+        SCOPED_TRACE(std::to_string(point[0]) + " " + std::to_string(point[1]));
+        Hover(100, 700);
+        EXPECT_FALSE(goals->properties.visible);
+        Hover(point[0], point[1]);
+        EXPECT_TRUE(goals->properties.visible) << "the goals on the island";
+        EXPECT_TRUE(coralBay->hover) << "the pin lights";
+    }
+    Hover(700, 200);
+    EXPECT_FALSE(goals->properties.visible) << "the sea beside it is not the island";
+    EXPECT_FALSE(coralBay->hover);
+
+    // Closed (too poor): the click on the island has the assistant speak.
+    open(false);
+    ASSERT_FALSE(coralBay->properties.enabled);
+    MoveTo(610, 190);
+    Press();
+    Release();
+    EXPECT_TRUE(bubble->IsUp());
+    EXPECT_EQ(bubble->textId, "level_inaccesible\\location2");
+    EXPECT_TRUE(map->selectedLocation.empty());
+    bubble->Hide();
+    Steps(4, 0.5f);
+
+    // Open: the same click runs the location.
+    open(true);
+    ASSERT_TRUE(coralBay->properties.enabled);
+    MoveTo(610, 190);
+    Step(0.01f);
+    Press();
+    Release();
+    EXPECT_EQ(map->selectedLocation, "location2");
+    EXPECT_FALSE(bubble->IsUp());
+}
+
+// What opened a location decides only its first opening: once passed it stays open and playable when the
+// wealth falls below what it asked (a route is paid from the wealth), and its goals stand ticked.
+TEST_F(LevelMapPopupsTest, APassedLocationStaysOpenWhenTheWealthFallsBelowWhatOpenedIt) {
+    state->locations["location1"].best = 1;
+    state->locations["location1"].value = 6;
+    state->technologies["cafe"] = true;
+    const struct {
+        const char* what;
+        int best;
+        int wealth;
+        bool open;
+    } cases[] = {
+        {"not passed, rich enough", 0, 501, true},
+        {"not passed, too poor", 0, 100, false},
+        {"passed with gold, too poor", 4, 100, true},
+        {"passed without a medal, penniless", 1, 0, true},
+    };
+    cHintPopup* goals = PopupOf(Location(2));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        state->locations["location2"].best = c.best;
+        state->wealth = c.wealth;
+        map->Refresh();
+        EXPECT_EQ(Location(2)->properties.enabled, c.open);
+        EXPECT_EQ(At("shadow/location2")->properties.enabled, !c.open) << "the closed area answers only when closed";
+        goals->Hide();
+        Step(0.01f);
+        goals->Place(Location(2));
+        EXPECT_EQ(Row(goals, 1), std::string("money 500") + (c.wealth > 500 || c.best > 0 ? " ticked" : ""));
+    }
+    // Sunset Isle asks one thing: passed, that row stands ticked and the rows that ask nothing do not.
+    state->technologies["route_1"] = true;
+    state->locations["location3"].best = 2;
+    cHintPopup* island = PopupOf(Location(3));
+    island->Place(Location(3));
+    ASSERT_TRUE(island->IsUp());
+    EXPECT_EQ(Row(island, 1), "income 1 ticked");
+    EXPECT_EQ(Row(island, 2), "");
+    EXPECT_EQ(Row(island, 3), "");
+    MoveTo(500, 200);
+    Step(0.01f);
+    Press();
+    Release();
+    EXPECT_EQ(map->selectedLocation, "location2") << "played again";
+    EXPECT_FALSE(quests->FindDialogForm("common")->IsUp()) << "nobody says it is closed";
 }
 
 TEST_F(LevelMapPopupsTest, AClickedLocationZoomsToItsIslandAndThenRuns) {

@@ -86,7 +86,9 @@
         <!-- What the story's quests send the player to: the shell on Palm Cove's beach and Tom's boat. -->
         <geometry name="story_shell" model="find_shell" marker="shell_beach" local="0.6 0 0 0 0.6 0 0 0 1 -400 -112 -3"/>
         <geometry name="story_boat" model="boat" marker="tom_boat" local="1 0 0 0 1 0 0 0 1 48 -234 -3"/>
-        <level_button name="location1" model="location_pin" local="1 0 0 0 1 0 0 0 1 -272 -140 -2">
+        <level_button name="location1" model="location_pin" hint="home_goals" local="1 0 0 0 1 0 0 0 1 -272 -140 -2">
+          <!-- The island under the pin: where the location takes the pointer, clicks and its goals (not drawn). -->
+          <geometry name="area" model="location_area" color="0 1 1 1" local="2.42 0 0 0 1.51 0 0 0 1 -1 -15 1"/>
           <!-- The name on a dark plate: white on the island's grass and sand would not read. -->
           <geometry name="plate" model="plate_dark" local="0.86 0 0 0 0.36 0 0 0 1 0 -44 -0.5"/>
           <text name="label" model="box_name" font_id="2" alignment="cc" text_id="location1" color="1 1 1 1"
@@ -98,6 +100,8 @@
         </level_button>
         <level_button name="location2" model="location_pin" hint="location_goals" check1="level" check2="money, 3000"
                       check3="building, hotel_button_1" local="1 0 0 0 1 0 0 0 1 8 100 -2">
+          <!-- The island under the pin: where the location takes the pointer, clicks and its goals (not drawn). -->
+          <geometry name="area" model="location_area" color="0 1 1 1" local="2.04 0 0 0 1.42 0 0 0 1 6 -16 1"/>
           <!-- The name on a dark plate: white on the island's grass and sand would not read. -->
           <geometry name="plate" model="plate_dark" local="0.86 0 0 0 0.36 0 0 0 1 0 -44 -0.5"/>
           <text name="label" model="box_name" font_id="2" alignment="cc" text_id="location2" color="1 1 1 1"
@@ -106,6 +110,8 @@
         <level_button name="location3" model="location_pin" hint="location_goals" check1="level" check2="money, 8000"
                       check3="people, 12" check4="income, 300" check5="building, hotel_button_1"
                       check6="building, raiting_button_3" local="1 0 0 0 1 0 0 0 1 308 -100 -2">
+          <!-- The island under the pin: where the location takes the pointer, clicks and its goals (not drawn). -->
+          <geometry name="area" model="location_area" color="0 1 1 1" local="1.87 0 0 0 1.4 0 0 0 1 -1 -15 1"/>
           <!-- The name on a dark plate: white on the island's grass and sand would not read. -->
           <geometry name="plate" model="plate_dark" local="0.86 0 0 0 0.36 0 0 0 1 0 -44 -0.5"/>
           <text name="label" model="box_name" font_id="2" alignment="cc" text_id="location3" color="1 1 1 1"
@@ -133,6 +139,19 @@
     <button name="buy_route_1" model="button_square" local="1 0 0 0 1 0 0 0 1 672 374 -3">
       <geometry name="icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 0 1 -1"/>
     </button>
+  </resource>
+
+  <!-- The home island's goals popup, as the other islands have theirs: nothing to open it. -->
+  <resource name="home_goals" type="scene_resource">
+    <object name="root" local="1 0 0 0 1 0 0 0 1 230 0 -20">
+      <geometry name="back" model="panel_goals" local="0.8 0 0 0 0.5 0 0 0 1 0 0 2">
+        <text name="title" model="box_name" font_id="1" alignment="cc" text_id="location_goals_title" color="1 1 1 1"
+              local="1.25 0 0 0 2 0 0 0 1 0 118 -1"/>
+      </geometry>
+      <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 -120 -6 -3"/>
+      <text name="text" model="box_hint" font_id="2" alignment="lc" text_id="home_island_open" color="1 0.17 0.23 0.29"
+            local="0.8 0 0 0 1 0 0 0 1 20 -6 -3"/>
+    </object>
   </resource>
 
   <!-- What a location asks before it opens, beside its pin and clear of the global panel (moved in where it
