@@ -50,11 +50,18 @@ void ShowBuyAction(cBuilding* building, const tObjectHandler& buy) {
     page->UpdatePage();
 }
 
-// The cancel button of the selected building's running job.
+// The cancel button of the selected building's running job. The button goes with the job: the building's
+// own actions take the page again, or the page shown before comes back.
 void CancelSelectedJob(cGameObject*) {
-    if (cBuilding* selected = cBuilding::GetSelected())
-        if (!selected->pendingCommand.empty())
-            selected->CancelJob();
+    cBuilding* selected = cBuilding::GetSelected();
+    if (!selected || selected->pendingCommand.empty())
+        return;
+    selected->CancelJob();
+    if (cBuildingButtons* page = ActionPage()) {
+        page->IsCurrent(selected);
+        selected->RefreshActions();
+        page->UpdatePage();
+    }
 }
 
 // A click that acts on a building found again by its handle when the click comes: a building gone since

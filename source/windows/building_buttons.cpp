@@ -22,7 +22,7 @@ cVector3d PlaceInPanel(const cGameObject* object, const cGameObject* panel) {
 
 // A popup of the page is shown where it stands and never moved (alignment 0, no flipping): it stands just
 // above its button, at its layout's depth, so that it opens next to the button and inside the screen.
-void StandAbove(cPopupWindow* popup, const cGameObject* button, const cGameObject* panel) {
+void StandAbove(cHintPopup* popup, const cGameObject* button, const cGameObject* panel) {
     popup->alignment = 0;
     popup->flipEnabled = false;
     if (!button)
@@ -33,6 +33,17 @@ void StandAbove(cPopupWindow* popup, const cGameObject* button, const cGameObjec
     cVector3d at = PlaceInPanel(button, panel) + popup->GetAnchorOffset(cHintPopup::kAlignMaxY);
     at.z = popup->transform.local.GetTranslation().z;
     popup->transform.SetLocal(cMatrix().Translation(at));
+}
+
+// A popup that only says what its button does: its scene, in front as the other action popups stand.
+cHintPopup* MakeSayingPopup(const std::string& name, const std::string& sceneName, cGameObject* parent) {
+    cHintPopup* popup = new cHintPopup(name, parent, false);
+    if (!popup->CreateFromScene(sceneName)) {
+        ZT_LOG(1, "Popup scene \"%s\" not found: popup \"%s\" shows nothing", sceneName.c_str(), name.c_str());
+        popup->OnCreate();
+    }
+    popup->transform.SetLocal(cMatrix().Translation(cVector3d(0.0f, 0.0f, -1250.0f)));
+    return popup;
 }
 
 } // namespace
@@ -48,13 +59,17 @@ void cBuildingButtons::Build(cGamePanel* owner) {
     buyPopup = cPopupWindow::CreateBuy("repair", hintParent);
     demolishPopup = cPopupWindow::CreateDemolish("demolish", hintParent);
     sellPopup = cPopupWindow::CreateSell("repair", hintParent);
+    cancelSellPopup = MakeSayingPopup("cancel_sell", "cancel_sell_popup", hintParent);
+    cancelDemolishPopup = MakeSayingPopup("cancel_demolish", "cancel_demolish_popup", hintParent);
     const struct {
         const char* path;
-        cPopupWindow* popup;
+        cHintPopup* popup;
     } entries[] = {{"page_6/building/upgrade", upgradePopup},
                    {"page_6/building/sell", sellPopup},
                    {"page_6/building/remove", demolishPopup},
-                   {"page_6/buy/buy", buyPopup}};
+                   {"page_6/buy/buy", buyPopup},
+                   {"page_6/building/cancel_sell", cancelSellPopup},
+                   {"page_6/building/cancel_demolish", cancelDemolishPopup}};
     for (const auto& entry : entries) {
         cGameObject* target = owner->node->FindChildByPath(entry.path);
         StandAbove(entry.popup, target, owner);
@@ -77,9 +92,12 @@ bool cBuildingButtons::IsCurrent(const cBuilding* building) {
     for (cGameObject* group : groups)
         if (group)
             group->SetVisible(false);
-    if (cGameObject* special = groups.size() > kSpecialGroup ? groups[kSpecialGroup] : nullptr)
-        for (cGameObject* child : special->GetChildren())
-            child->SetVisible(false);
+    // Each building shows exactly the buttons it sets: a cancel button left from another building's job
+    // (or from this one's, done since) would stand there doing nothing.
+    for (int32_t index : {kBuildingGroup, kSpecialGroup})
+        if (cGameObject* group = index < static_cast<int32_t>(groups.size()) ? groups[index] : nullptr)
+            for (cGameObject* child : group->GetChildren())
+                child->SetVisible(false);
     return building && building == currentBuilding;
 }
 

@@ -25,7 +25,8 @@ public:
     // Makes the popups, registers their hover entries and finds the groups and info objects of the page.
     // Once, from the panel's constructor, after its pages and hover hint exist.
     void Build(cGamePanel* owner);
-    // Every group and every special button hidden; whether the building is the one the page refers to.
+    // Every group and every button of the "building" and "special" groups hidden; whether the building is
+    // the one the page refers to.
     bool IsCurrent(const cBuilding* building);
     // "on_click" of the action button of that name ("buy" in its group, any other in "building", then
     // "special"). A name with no button is logged.
@@ -52,6 +53,9 @@ public:
     cPopupWindow* demolishPopup = nullptr;
     cPopupWindow* buyPopup = nullptr;
     cPopupWindow* sellPopup = nullptr;
+    // What the cancel buttons of a sale and of a demolition do.
+    cHintPopup* cancelSellPopup = nullptr;
+    cHintPopup* cancelDemolishPopup = nullptr;
     int32_t savedPage = 0;
     cGameObject* infoObjects[4] = {nullptr, nullptr, nullptr, nullptr};
     std::vector<cGameObject*> groups;

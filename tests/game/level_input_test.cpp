@@ -19,6 +19,7 @@
 #include "source/scene/object_handles.h"
 #include "source/windows/building_page.h"
 #include "source/windows/game_panel.h"
+#include "source/windows/hint_popup.h"
 #include "source/windows/in_game_options.h"
 #include "tests/game/level_fixtures.h"
 #include "tests/source/directx/model_fixtures.h"
@@ -676,6 +677,93 @@ TEST_F(LevelInputTest, ASelectedBuildingWithACancellableJobShowsItsCancelButton)
     EXPECT_FALSE(Visible(Button("page_6/building")));
     EXPECT_TRUE(panel->buildingButtons.IsCurrent(nullptr) == false);
     EXPECT_FALSE(Visible(Button("page_6/special/dive"))) << "IsCurrent hides the special buttons";
+}
+
+// The red cancel button stands on the action page only while its own building's job runs, alone: a sale
+// called off or ended, or a demolition done, leaves none behind on the next building's page. While it
+// stands, resting the mouse on it says what it does.
+TEST_F(LevelInputTest, TheCancelButtonStandsOnlyWhileItsBuildingsJobRuns) {
+    content.DeclareScene("sell_bars", "<object name=\"bar\"/>");
+    content.DeclareScene("cancel_sell_popup", "<object name=\"window\"><text name=\"title\" "
+                                              "text_id=\"cancel_sell_title\"/></object>");
+    content.DeclareScene("cancel_demolish_popup", "<object name=\"window\"><text name=\"title\" "
+                                                  "text_id=\"cancel_demolish_title\"/></object>");
+    cGameLevel* level = Ready();
+    ASSERT_NE(level, nullptr);
+    // Working buildings of a kind that shows its owner's actions.
+    cUpgradableBuilding* hut = new cUpgradableBuilding("hut", level);
+    cUpgradableBuilding* tower = new cUpgradableBuilding("tower", level);
+    cUpgradableBuilding* pier = new cUpgradableBuilding("pier", level);
+    // Its owner's actions as a building shows them.
+    const auto own = [](const cUpgradableBuilding* building) {
+        return std::string(building->GetCeiling() > 0 ? "upgrade " : "") + "sell remove";
+    };
+    const auto click = [&](cBuilding* building) {
+        building->hovered = true;
+        input->Button(0, true);
+        building->HandleInput();
+        input->Button(0, false);
+        building->hovered = false;
+    };
+    // What the page shows, in the order of the group's buttons.
+    const auto shown = [&] {
+        std::string names;
+        if (Visible(Button("page_6/building")))
+            for (cGameObject* button : Button("page_6/building")->GetChildren())
+                if (Visible(button))
+                    names += (names.empty() ? "" : " ") + button->name;
+        return names;
+    };
+    const auto hintOf = [&](const std::string& path) -> cHintPopup* {
+        for (const cHoverHint::sEntry& entry : panel->hoverHint->GetEntries())
+            if (entry.target == Button(path))
+                return entry.enabled ? entry.popup : nullptr;
+        return nullptr;
+    };
+
+    click(hut);
+    ASSERT_EQ(cBuilding::GetSelected(), hut);
+    hut->Update(0.0f);
+    EXPECT_EQ(shown(), own(hut));
+    Button("page_6/building/sell")->FireEvent("on_click");
+    ASSERT_EQ(hut->state, cBuilding::kSelling);
+    hut->Update(0.0f);
+    EXPECT_EQ(shown(), "cancel_sell") << "only what can be done while it is sold";
+    cHintPopup* says = hintOf("page_6/building/cancel_sell");
+    ASSERT_NE(says, nullptr) << "the cancel button has a hover entry";
+    EXPECT_EQ(says->node->FindChildByPath("window/title")->properties.GetProperty("text_id"), "cancel_sell_title");
+
+    // Called off: the building stays the player's and its own actions come back.
+    Button("page_6/building/cancel_sell")->FireEvent("on_click");
+    EXPECT_EQ(hut->state, cBuilding::kWorking);
+    EXPECT_TRUE(hut->owned);
+    EXPECT_EQ(shown(), own(hut)) << "no cancel button for a sale that does not run";
+
+    // Sold to the end: the next building's page has no cancel button.
+    Button("page_6/building/sell")->FireEvent("on_click");
+    // The level steps its jobs; the building's own frame runs the bar.
+    for (int frame = 0; frame < 20 && hut->owned; ++frame) {
+        Step(0.25f);
+        hut->Update(0.25f);
+    }
+    ASSERT_FALSE(hut->owned) << "the sale ended";
+    click(tower);
+    ASSERT_EQ(cBuilding::GetSelected(), tower);
+    tower->Update(0.0f);
+    EXPECT_EQ(shown(), own(tower));
+    EXPECT_EQ(panel->currentPage, cBuildingButtons::kActionPage);
+
+    // A demolition: its own cancel button, which the next page does not keep either.
+    Button("page_6/building/remove")->FireEvent("on_click");
+    ASSERT_EQ(tower->state, cBuilding::kDemolishing);
+    tower->Update(0.0f);
+    EXPECT_EQ(shown(), "cancel_demolish");
+    EXPECT_NE(hintOf("page_6/building/cancel_demolish"), nullptr);
+    Button("page_6/building/cancel_demolish")->FireEvent("on_click");
+    EXPECT_EQ(tower->state, cBuilding::kWorking);
+    click(pier);
+    pier->Update(0.0f);
+    EXPECT_EQ(shown(), own(pier));
 }
 
 TEST_F(LevelInputTest, AScriptedBuildingsOwnButtonsShowInTheSpecialGroupAndCallTheScript) {

@@ -130,4 +130,23 @@
       </object>
     </geometry>
   </resource>
+
+  <!-- Say what the action page's red cancel buttons do while a sale or a demolition runs. -->
+  <resource name="cancel_sell_popup" type="scene_resource">
+    <geometry name="window" model="panel_popup" local="0.95 0 0 0 0.6 0 0 0 1 0 0 0">
+      <text name="title" model="box_name" font_id="1" alignment="cc" text_id="cancel_sell_title" color="1 1 1 1"
+            local="1.0526 0 0 0 1.6667 0 0 0 1 0 72 -1"/>
+      <text name="text" model="box_hint" font_id="2" alignment="cc" text_id="cancel_sell_text"
+            color="1 0.17 0.23 0.29" local="1.0526 0 0 0 1.6667 0 0 0 1 0 -14 -1"/>
+    </geometry>
+  </resource>
+
+  <resource name="cancel_demolish_popup" type="scene_resource">
+    <geometry name="window" model="panel_popup" local="0.95 0 0 0 0.6 0 0 0 1 0 0 0">
+      <text name="title" model="box_name" font_id="1" alignment="cc" text_id="cancel_demolish_title" color="1 1 1 1"
+            local="1.0526 0 0 0 1.6667 0 0 0 1 0 72 -1"/>
+      <text name="text" model="box_hint" font_id="2" alignment="cc" text_id="cancel_demolish_text"
+            color="1 0.17 0.23 0.29" local="1.0526 0 0 0 1.6667 0 0 0 1 0 -14 -1"/>
+    </geometry>
+  </resource>
 </scenes>
