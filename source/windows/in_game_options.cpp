@@ -23,6 +23,8 @@ cInGameOptions::cInGameOptions(const std::string& name, cGameObject* parent)
     options->SetEventHandler("help", StaticDelegate(&ShowHelp));
     onMapHandler = MemberDelegate(this, &cInGameOptions::OnMap);
     onMainMenuHandler = MemberDelegate(this, &cInGameOptions::OnMainMenu);
+    // The options' "Main menu" leaves the level as this window's own button does: asked first.
+    options->SetEventHandler("back_to_mmenu", onMainMenuHandler);
     if (!buttons)
         return;
     const struct {
@@ -87,6 +89,9 @@ void cInGameOptions::OnMainMenu(cGameObject* sender) {
         return;
     }
     cQuestManager::Instance()->HideAllForms();
+    // The Yes may come from the options' own button: they go with the level.
+    if (options && options->IsUp())
+        options->Hide();
     Hide();
     FireEvent("on_main_menu");
 }

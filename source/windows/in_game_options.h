@@ -27,7 +27,8 @@ public:
     // A click (a sender) asks first; the Yes answer (no sender) hides the quest forms, raises "on_map" and
     // hides the window.
     void OnMap(cGameObject* sender);
-    // As OnMap, but the window hides before "on_main_menu" is raised.
+    // As OnMap, but the window (and its options, whose "back_to_mmenu" comes here too) hides before
+    // "on_main_menu" is raised.
     void OnMainMenu(cGameObject* sender);
     void OnOptions(cGameObject* sender);
     void OnClose(cGameObject* sender);

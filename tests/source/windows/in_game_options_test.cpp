@@ -34,7 +34,7 @@ protected:
                              "<object name=\"to_main_menu\"/><object name=\"options\"/><object name=\"close\"/>"
                              "</object>");
         content.DeclareScene("options", "<object name=\"window_options\"><object name=\"systemcursor\"/>"
-                                        "</object>");
+                                        "<object name=\"to_main_menu\"/><object name=\"close\"/></object>");
         window = new cInGameOptions("in_game_options", nullptr);
         menu_fixtures::g_watched = window;
         window->SetEventHandler("on_restart", StaticDelegate(&Heard<&kRestart>));
@@ -101,6 +101,25 @@ TEST_F(InGameOptionsTest, MapAndMainMenuAskFirstAndNoLeavesTheWindowOpen) {
         window->Show();
         Frame();
     }
+}
+
+// The options opened from the pause window have a "Main menu" button of their own: it leaves the level as
+// the pause window's does, after the same question, and the options go with the pause window.
+TEST_F(InGameOptionsTest, TheOptionsMainMenuLeavesTheLevelAfterTheSameQuestion) {
+    Click(window, "window_options/options");
+    ASSERT_TRUE(window->options->IsUp());
+    Click(window->options, "window_options/to_main_menu");
+    EXPECT_EQ(Asked().box, "yes/no") << "the button is not dead";
+    EXPECT_EQ(Asked().message, "All is lost");
+    No();
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(window->options->IsUp()) << "a No leaves the player in the options";
+
+    Click(window->options, "window_options/to_main_menu");
+    Yes();
+    EXPECT_EQ(g_events, Strings{"main menu from in_game_options, window going"});
+    EXPECT_FALSE(window->options->IsUp());
+    EXPECT_FALSE(window->IsUp());
 }
 
 TEST_F(InGameOptionsTest, TheSystemCursorBoxShowsTheSettingAndTakesTheBoundHandler) {
