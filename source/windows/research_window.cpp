@@ -1,10 +1,13 @@
 #include "source/windows/research_window.h"
 
+#include <algorithm>
+
 #include "game/building_manager.h"
 #include "game/game_state.h"
 #include "source/log.h"
 #include "source/scene/scene_resource.h"
 #include "source/string_utils.h"
+#include "source/text_manager.h"
 #include "source/windows/game_panel.h"
 
 cResearchWindow::cResearchWindow(const std::string& sceneName, cGameObject* parent)
@@ -37,17 +40,46 @@ const sResearchEntry* FindResearchOnOffer(const std::string& name, bool needsEnt
 }
 
 void cResearchWindow::Place(cGameObject* target) {
-    const sResearchEntry* research = FindResearchOnOffer(researchName, true);
-    if (!research)
+    if (!FindResearchOnOffer(researchName, true))
         return;
     cHintPopup::Place(target);
-    const int32_t price = timeText ? research->moneyTime : research->moneyFast;
-    const bool short_of = !CanAfford(eResource::Wealth, price);
+    ShowPrice();
+}
+
+void cResearchWindow::Update(float dt) {
+    cHintPopup::Update(dt);
+    if (IsUp())
+        ShowPrice();
+}
+
+void cResearchWindow::ShowPrice() {
+    const sResearchEntry* research = FindResearchOnOffer(researchName, true);
+    const cGameState* state = cGameState::GetCurrent();
+    if (!research || !state)
+        return;
+    // What the lab's "buy" button asks and tests: the finish price, in research points.
+    const int32_t price = research->moneyFast;
+    const bool shortOf = !state->CanAfford(eResource::ResearchPoints, price);
     if (moneyText) {
-        moneyText->properties.SetProperty("font_id", short_of ? "31" : "29");
+        const char* font = shortOf ? "31" : "29";
+        if (moneyText->properties.GetProperty("font_id") != font)
+            moneyText->properties.SetProperty("font_id", font);
         moneyText->properties.SetProperty("text", IntToString(price));
     }
-    if (noMoney)
-        noMoney->SetVisible(short_of);
-    SetTimeText(timeText, research->time);
+    if (noMoney) {
+        if (noMoney->properties.visible != shortOf)
+            noMoney->SetVisible(shortOf);
+        if (shortOf && cTextManager::IsAlive()) {
+            std::string line = WideToUtf8(cTextManager::Instance()->GetText("research_points_needed"));
+            const size_t mark = line.find("%s");
+            if (mark != std::string::npos)
+                line.replace(mark, 2, IntToString(price));
+            noMoney->properties.SetProperty("text", line);
+        }
+    }
+    // The time the research still has to run, which finishing now saves.
+    const float left = state->researchRunning && state->researchName == researchName
+                           ? std::max(0.0f, research->time - state->researchTime)
+                           : research->time;
+    SetTimeText(timeText, left);
 }

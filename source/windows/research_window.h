@@ -1,6 +1,6 @@
 #pragma once
-// The bubble over the research lab's "buy" button: what finishing the running research costs, marked when
-// the player cannot pay it.
+// The bubble over the research lab's "buy" button: what finishing the running research costs in research
+// points, marked and explained when the player cannot pay it.
 
 #include <string>
 
@@ -18,14 +18,19 @@ public:
     cResearchWindow(const std::string& sceneName, cGameObject* parent);
     ~cResearchWindow() override;
 
-    // Only for a research still to buy whose requirements are met: the price ("money_time" when the bubble
-    // shows a time, else "money_fast") in the font of what can or cannot be paid from the wealth, and the
-    // research's time.
+    // Only for a research still to buy whose requirements are met: what the lab's "buy" button asks, the
+    // finish price ("money_fast") in the font of what the research points can or cannot pay, with the
+    // line "Needs N research points" under it when they cannot, and the time the research has still to run.
     void Place(cGameObject* target) override;
+    // While it stands, the price's look and the time follow the points and the research clock.
+    void Update(float dt) override;
 
     // The research the bubble speaks of; the lab sets it to the running one.
     std::string researchName;
     cGameObject* timeText = nullptr;
     cGameObject* moneyText = nullptr;
     cGameObject* noMoney = nullptr;
+
+private:
+    void ShowPrice();
 };

@@ -11,6 +11,7 @@
 #include "game/building_manager.h"
 #include "source/windows/hint_popup.h"
 #include "source/windows/research_pages.h"
+#include "source/text_manager.h"
 #include "source/windows/research_window.h"
 #include "tests/game/game_fixtures.h"
 
@@ -42,8 +43,8 @@ protected:
                 pages += std::string("<text name=\"") + part + "\"/>";
             pages += "</object>";
         }
-        content.DeclareScene("research_buy_bubble", "<object name=\"research\"><text name=\"money\"/>"
-                                                    "<object name=\"no_money\"/></object>");
+        content.DeclareScene("research_buy_bubble", "<object name=\"research\"><text name=\"time\"/>"
+                                                    "<text name=\"money\"/><text name=\"no_money\"/></object>");
         content.DeclareScene(
             "research_lab",
             pages + "<object name=\"back\">" + buttons +
@@ -266,32 +267,64 @@ TEST_F(ResearchLabTest, EachButtonsPageShowsWhatItsResearchBrings) {
         EXPECT_EQ(entry.enabled, entry.target != At("back/crane")) << entry.target->name;
 }
 
-TEST_F(ResearchLabTest, TheBuyBubbleNamesThePriceOfTheRunningResearch) {
+// The bubble over "Finish now" names what the button asks, the finish price in research points, and the time
+// it saves; when the points fall short (the button is grey) it says how many are needed.
+TEST_F(ResearchLabTest, TheBuyBubbleNamesThePriceTheFinishButtonAsks) {
+    content.AddXml("lab_texts", "<group><item name=\"texts\"><group name=\"default\"><group name=\"default\">"
+                                "<phrase name=\"research_points_needed\" text=\"Needs %s research points\"/>"
+                                "</group></group></item></group>");
+    cTextManager::Instance()->LoadTexts(cResourceRef<cXmlResource>("lab_texts"));
     cResearchWindow* bubble = lab->researchWindow;
     ASSERT_NE(bubble, nullptr);
     EXPECT_EQ(PopupOf("buy"), bubble);
     lab->Show();
     state->researchPoints = 10;
+    // The crane: 5 points to start, 60 s to run, 3 points to finish at once.
     At("back/crane")->FireEvent("on_click");
     Frame();
     EXPECT_EQ(bubble->researchName, "crane");
+    state->researchTime = 15.0f;
     const struct {
+        int points;
         int wealth;
         const char* font;
-        bool noMoney;
-    } cases[] = {{2, "31", true}, {3, "29", false}};
+        const char* needs;
+    } cases[] = {
+        // The wealth does not pay for it: only the points count.
+        {2, 100000, "31", "Needs 3 research points"},
+        {3, 0, "29", nullptr},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.points);
+        state->researchPoints = c.points;
         state->wealth = c.wealth;
+        Frame();
         bubble->Place(At("buy"));
         EXPECT_TRUE(bubble->IsUp());
-        EXPECT_EQ(bubble->moneyText->properties.GetProperty("text"), "3") << "the fast price";
+        EXPECT_EQ(bubble->moneyText->properties.GetProperty("text"), "3") << "the finish price, not the start's 5";
         EXPECT_EQ(bubble->moneyText->properties.GetProperty("font_id"), c.font);
-        EXPECT_EQ(bubble->noMoney->properties.visible, c.noMoney);
+        EXPECT_EQ(At("buy")->properties.enabled, c.needs == nullptr) << "the button agrees with the bubble";
+        EXPECT_EQ(bubble->noMoney->properties.visible, c.needs != nullptr);
+        if (c.needs) {
+            EXPECT_EQ(bubble->noMoney->properties.GetProperty("text"), c.needs);
+        }
+        EXPECT_EQ(bubble->timeText->properties.GetProperty("text"), "00:45") << "the time left";
         bubble->Hide();
         Frame();
     }
+    // Standing while the points come: the sign goes.
+    state->researchPoints = 0;
+    bubble->Place(At("buy"));
+    EXPECT_TRUE(bubble->noMoney->properties.visible);
+    state->researchPoints = 4;
+    Frame();
+    EXPECT_FALSE(bubble->noMoney->properties.visible);
+    EXPECT_EQ(bubble->moneyText->properties.GetProperty("font_id"), "29");
     // Finished: nothing to offer any more.
     At("buy")->FireEvent("on_click");
+    EXPECT_EQ(state->researchPoints, 1) << "the finish price paid";
+    bubble->Hide();
+    Frame();
     bubble->Place(At("buy"));
     EXPECT_FALSE(bubble->IsUp());
 }

@@ -510,7 +510,7 @@
       <geometry name="money_icon" model="icon_research" local="1 0 0 0 1 0 0 0 1 -60 -16 -1"/>
       <text name="money" model="box_counter" font_id="29" alignment="lc" text="0" color="1 0.17 0.23 0.29"
             local="1 0 0 0 1 0 0 0 1 20 -16 -1"/>
-      <text name="no_money" model="box_name" font_id="2" alignment="cc" text_id="not_enough_points"
+      <text name="no_money" model="box_name" font_id="2" alignment="cc" text=""
             color="1 0.62 0.09 0.07" local="1 0 0 0 1 0 0 0 1 0 -56 -1"/>
     </geometry>
   </resource>
