@@ -1140,6 +1140,24 @@ TEST_F(BundledContent, JobsHaveTheirBarsEffectsClipsAndTexts) {
         EXPECT_FALSE(cTextManager::Instance()->GetText(text).empty()) << text;
 }
 
+// The help says what a sale does to every building it can be done to: paid, the building keeps its cells
+// but is no longer the player's. Only a type with a sale period ("periodicity_buy_time") is ever offered
+// again, so while one type has none the help promises no offer.
+TEST_F(BundledContent, TheHelpSaysWhatASaleDoes) {
+    const std::string sell = WideToUtf8(cTextManager::Instance()->GetText("help_sell"));
+    EXPECT_NE(sell.find("no longer yours"), std::string::npos) << sell;
+    cXmlResource* config = FindResource<cXmlResource>("building_config");
+    ASSERT_NE(config, nullptr);
+    std::vector<std::string> neverOffered;
+    for (const cXmlNode* type = config->GetRoot().GetFirstChild(); type; type = type->GetNext())
+        if (type->name == "building" && std::atof(GetXmlAttribute(type, "periodicity_buy_time", "0").c_str()) <= 0.0)
+            neverOffered.push_back(GetXmlAttribute(type, "name", ""));
+    ReleaseResource(config);
+    ASSERT_FALSE(neverOffered.empty());
+    EXPECT_EQ(sell.find("offer"), std::string::npos)
+        << "\"" << sell << "\" promises an offer that " << neverOffered.front() << " never gets";
+}
+
 // Research buttons, routes and locations name what the lab and the map look up: every research the lab
 // offers is an entry of the catalogue whose page finds its building type, every requirement can be met (no
 // research waits for itself), the routes are numbered from 1 without a gap, each with its research and its
