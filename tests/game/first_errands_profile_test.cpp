@@ -84,15 +84,7 @@ constexpr int64_t kPalmCoveGoldIncome = 300;
 TEST_F(FirstErrandsProfile, TheCheckedInPlayerAfterPalmCoveIsTheOneTheGameWritesWhenKimWinsIt) {
     const std::string from = std::string(std::getenv("ZT_SOURCE_DIR")) + "/tests/profiles/after_first_errands";
     ASSERT_EQ(std::system(("mkdir -p '" + m_settings + "' && cp '" + from + "'/* '" + m_settings + "'/").c_str()), 0);
-    // A returning player: the logos clicked away until the menu stands, then scripted time only. The income
-    // timer runs while a profile is current, so the frames the logos took moved it on; it is fixed with the
-    // seed, or two runs would be paid at different frames.
-    player.Then("waiting for the game", [] { return Game() != nullptr; }, true);
-    player.ClickUntil("clicking the logos away", 900, 700, [] { return Working(Menu()); }, true);
-    player.Do("fixing the seed and the income timer", [] {
-        RandomSeedWith(kSeed);
-        cGameState::GetCurrent()->incomeTimer = 0;
-    });
+    ReturnToTheMenu();
     StartGame();
     PlayPalmCove();
     player.ThenWithinLongFrames("waiting for the wealth to come within one payment of the route", 200.0f, [] {

@@ -705,6 +705,18 @@ protected:
         ReadTheWelcome();
     }
 
+    // A returning player: the logos clicked away until the menu stands, then scripted time only. The income
+    // timer runs while a profile is current, so the frames the logos took moved it on; it is fixed with the
+    // seed, or two runs would be paid at different frames.
+    void ReturnToTheMenu() {
+        player.Then("waiting for the game", [] { return Game() != nullptr; }, true);
+        player.ClickUntil("clicking the logos away", 900, 700, [] { return Working(Menu()); }, true);
+        player.Do("fixing the seed and the income timer", [] {
+            RandomSeedWith(kSeed);
+            cGameState::GetCurrent()->incomeTimer = 0;
+        });
+    }
+
     void StartGame() {
         player.Click("start", [] { return Working(Menu()) ? Child(Menu(), "main_menu_back/start") : nullptr; });
         player.Then("waiting for the level map", [] { return Working(Map()); });

@@ -48,12 +48,7 @@ TEST_F(RouteAfterCoralBay, CoralBayStaysOpenWhenTheRouteTakesTheWealth) {
         kim.technologies["hotel_button_1"] = true;
         kim.wealth = kRoutePrice;
     });
-    player.Then("waiting for the game", [] { return Game() != nullptr; }, true);
-    player.ClickUntil("clicking the logos away", 900, 700, [] { return Working(Menu()); }, true);
-    player.Do("fixing the seed and the income timer", [] {
-        RandomSeedWith(kSeed);
-        cGameState::GetCurrent()->incomeTimer = 0;
-    });
+    ReturnToTheMenu();
     StartGame();
     player.Do("reading the map", [] {
         EXPECT_EQ(Map()->GetLevelDesc("location2").money, kCoralBayWealth);
