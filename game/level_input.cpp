@@ -10,6 +10,7 @@
 #include "game/quest_manager.h"
 #include "platform/input.h"
 #include "source/input_manager.h"
+#include "source/log.h"
 #include "source/profile_manager.h"
 #include "source/scene/game_object_manager.h"
 #include "source/windows/game_panel.h"
@@ -130,7 +131,14 @@ bool cGameLevel::HandleInput() {
             } else {
                 cBuilding::ClearSelection();
                 const cBuildingType* type = panel ? panel->placement.chosenType : nullptr;
-                if (placementValid && type) {
+                if (placementValid && type && !cGamePanel::CanAffordToBuild(*type)) {
+                    // The stock covered the type when its button was pressed and went before this click: the
+                    // placement ends and the page, refreshed, greys the button.
+                    ZT_LOG(1, "\"%s\" is no longer covered by the materials and workers: not placed",
+                           type->name.c_str());
+                    panel->placement.Cancel();
+                    panel->hud.needRefresh = true;
+                } else if (placementValid && type) {
                     PlaySfx("place_building");
                     grid.OnBuild(placementCell, type->name, false);
                     panel->placement.Cancel();

@@ -497,9 +497,11 @@ int32_t cGamePanel::CheckBuildAvailability(const cGameObject* button) const {
     const cBuildingType* type = catalogue->FindType(button->name);
     if (offered == catalogue->available.end() || !offered->second || !type)
         return 2;
-    if (!CanAfford(eResource::Materials, type->materials) || !CanAfford(eResource::Workers, type->workers))
-        return 1;
-    return 0;
+    return CanAffordToBuild(*type) ? 0 : 1;
+}
+
+bool cGamePanel::CanAffordToBuild(const cBuildingType& type) {
+    return CanAfford(eResource::Materials, type.materials) && CanAfford(eResource::Workers, type.workers);
 }
 
 cBoundingBox cGamePanel::GetWorldBounds() const {

@@ -147,6 +147,9 @@ public:
     // 0 the button's building type can be built now, 1 offered here but short of materials or workers,
     // 2 not offered in this level.
     int32_t CheckBuildAvailability(const cGameObject* button) const;
+    // The player has the type's materials and (in total) its workers: asked by the build pages and again by
+    // the click that places it.
+    static bool CanAffordToBuild(const cBuildingType& type);
     // The box of "line_bound" as "line" stands now.
     cBoundingBox GetWorldBounds() const;
     // Holds the clip "income_done" where it is, then stores the flag.

@@ -265,6 +265,40 @@ TEST_F(LevelInputTest, AClickPlacesTheChosenBuildingOnceAndEndsThePlacement) {
     input->Button(0, false);
 }
 
+// The hut's button was pressed while the materials covered it; they went before the click on the island.
+TEST_F(LevelInputTest, AClickAfterTheMaterialsWentPlacesNothingAndTheButtonGreys) {
+    cGameLevel* level = Ready();
+    ASSERT_NE(level, nullptr);
+    state->materials = 5;
+    panel->SelectPage(0);
+    ASSERT_TRUE(Button("page_0/hut")->properties.enabled);
+    Choose("hut");
+    ASSERT_EQ(panel->placement.mode, cPlacementControl::kBuild);
+    ChangeResource(eResource::Materials, -1);
+    Aim(level, 5, 5);
+    input->Button(0, true);
+    const std::string log = Logged([&] { Input(level); });
+    EXPECT_TRUE(level->grid.GetObjects().empty()) << "nothing is placed";
+    EXPECT_EQ(state->materials, 4) << "and nothing taken";
+    EXPECT_NE(log.find("no longer covered"), std::string::npos) << log;
+    EXPECT_EQ(panel->placement.mode, cPlacementControl::kNone);
+    Step();
+    EXPECT_FALSE(Button("page_0/hut")->properties.enabled) << "greyed as the materials now say";
+    input->Button(0, false);
+
+    // With the materials back the same choice places the hut and takes them once.
+    ChangeResource(eResource::Materials, 1);
+    Step();
+    ASSERT_TRUE(Button("page_0/hut")->properties.enabled);
+    Choose("hut");
+    input->Step();
+    input->Button(0, true);
+    Input(level);
+    EXPECT_EQ(level->grid.GetObjects().size(), 1u);
+    EXPECT_EQ(state->materials, 0);
+    input->Button(0, false);
+}
+
 TEST_F(LevelInputTest, ClicksAreSwallowedBeforeTheStartAndWhileTheStoryHoldsThePlayer) {
     cGameLevel* level = Ready();
     ASSERT_NE(level, nullptr);
