@@ -15,11 +15,12 @@
 
 namespace {
 
-// runtime: the runtime folder, or "" for none.
+// runtime: the runtime folder, or "" for none. traced: the program prints its frame loop's lines.
 std::unique_ptr<test::cChildProcess> Launch(const std::string& executable, const std::string& workFolder,
                                             const std::string& root, const std::string& runtime,
-                                            const std::string& display) {
+                                            const std::string& display, bool traced = false) {
     auto child = std::make_unique<test::cChildProcess>();
+    child->SetEnv("ZT_INPUT_TRACE", traced ? "1" : nullptr);
     child->SetEnv("DISPLAY", display.c_str());
     child->SetEnv("XDG_RUNTIME_DIR", runtime.empty() ? nullptr : runtime.c_str());
     child->SetEnv("XDG_DATA_HOME", (root + "/data_home").c_str());
@@ -62,10 +63,16 @@ TEST(ZtProcess, SecondCopyLeavesTheFirstRunning) {
     ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
     ASSERT_EQ(mkdir(otherRuntime.c_str(), 0700), 0);
 
-    auto first = Launch(executable, work, root.Path(), runtime, display);
+    auto first = Launch(executable, work, root.Path(), runtime, display, true);
     // The first copy holds the data folder once its lock file names its socket.
     ASSERT_TRUE(first->WaitFor([&] { return !cTempFolder::ReadFile(settings + "/zt.lock").empty(); }))
         << "first copy never took the instance lock\n"
+        << first->Describe();
+    // It answers a second copy from its frame loop: a copy started while the first still loads (a few seconds
+    // under the sanitizers on a loaded machine) is told that it did not answer, which is right but not this
+    // test's case.
+    ASSERT_TRUE(first->WaitForLine("input: ready"))
+        << "first copy never reached its frame loop\n"
         << first->Describe();
     const std::string data = FilesBelow(root / "data_home", true), working = FilesBelow(work, false);
 
