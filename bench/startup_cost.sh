@@ -31,8 +31,8 @@ for group in data localization splash; do ln -s "$top/content/$group" "$scratch/
 run_once() {
   local folder="$1" run="$2"
   local out="$scratch/out_$run" pid window="" done=""
-  # Private, as a runtime folder must be: the game refuses one others may enter and falls back to a shared
-  # folder, whose single-instance lock another copy may hold.
+  # A data folder of each run's own: one copy runs on a data folder, and a run must not find an earlier one's.
+  # Private, as a runtime folder must be.
   mkdir -p -m 700 "$scratch/home_$run"
   (cd "$folder" && exec env -u ZT_PLATFORM ZT_INPUT_TRACE=1 SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR="$scratch/home_$run" \
       XDG_DATA_HOME="$scratch/home_$run" "$zt" >"$out" 2>&1) &
