@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "source/binary_io.h"
+#include "source/directx/material_controller.h"
 #include "source/directx/model.h"
 #include "source/directx/shader/shader_effect.h"
 #include "source/directx/texture.h"
@@ -50,8 +51,12 @@ void cTextureResource::FinishDecoding() {
     delete m_texture;
     m_texture = new cTexture(*job->bytes, job->decoded, true);
     if (m_texture->IsEmpty())
-        ZT_LOG(2, "Texture ['%s'] loading failed.\n", GetName());
+        ReportDamaged("cannot be read as a picture");
     m_decoding.store(false, std::memory_order_release);
+}
+
+void cTextureResource::ReportDamaged(const char* what) {
+    ZT_LOG(1, "Texture %s (%s) %s%s", GetName(), GetFile().Describe().c_str(), what, UsedBy().c_str());
 }
 
 bool cTextureResource::DecodeAhead(std::unique_ptr<cMemoryStream>& bytes) {
@@ -115,7 +120,7 @@ bool cResourceTexture::Load() {
         return true;
     m_texture = new cTexture(*bytes, PF_NONE, true);
     if (m_texture->IsEmpty())
-        ZT_LOG(2, "Texture ['%s'] loading failed.\n", GetName());
+        ReportDamaged("cannot be read as a picture");
     return true;
 }
 
@@ -123,14 +128,12 @@ bool cResourceAlphaTexture::Load() {
     cMemoryStream bytes;
     if (!GetFile().ReadAll(bytes))
         return false;
-    if (bytes.GetSize() == 0)
-        ZT_LOG(2, "Texture ['%s' ] empty.\n", GetName());
     delete m_texture;
     m_texture = cTexture::CreateCombined(bytes);
     if (!m_texture || m_texture->IsEmpty()) {
         // A damaged picture must not end the program: the resource holds an empty texture, which draws
         // nothing.
-        ZT_LOG(2, "Texture ['%s' ] empty.\n", GetName());
+        ReportDamaged(bytes.GetSize() == 0 ? "is empty" : "cannot be read as a colour and an alpha picture");
         delete m_texture;
         m_texture = new cTexture();
     }
@@ -197,7 +200,7 @@ bool cFontResource::Load() {
     ReleaseTexture();
     if (m_data.textureName.empty())
         return false;
-    m_texture = FindResource<cTextureResource>(m_data.textureName);
+    m_texture = FindNeededResource<cTextureResource>(m_data.textureName);
     return true;
 }
 
@@ -302,6 +305,19 @@ bool cModelResource::Load() {
         m_model = nullptr;
         return false;
     }
+    // A picture it names that the content lacks is told once a load, not for each object that shows it.
+    std::vector<std::string> missing;
+    for (const sModelSubset& subset : m_model->subsets)
+        for (const std::string& file : subset.textures) {
+            const std::string texture = cMaterialController::TextureName(file);
+            if (texture.empty() || std::find(missing.begin(), missing.end(), texture) != missing.end())
+                continue;
+            if (!cResourceManager::Instance()->Has<cTextureResource>(texture)) {
+                missing.push_back(texture);
+                cResourceManager::Instance()->ReportMissing(cTextureResource::kKind, texture,
+                                                            cResourceUser::Current());
+            }
+        }
     return true;
 }
 

@@ -26,6 +26,8 @@ void RegisterShaderResourceType();
 // Abstract base of both texture types; its registry holds them both.
 class cTextureResource : public cRegisteredResource<cTextureResource> {
 public:
+    static constexpr const char* kKind = "texture";
+
     using cRegisteredResource::cRegisteredResource;
     ~cTextureResource() override;
 
@@ -50,6 +52,8 @@ protected:
     bool DecodeAhead(std::unique_ptr<cMemoryStream>& bytes);
     // Forgets a decode under way (its worker finishes it for nobody).
     void DropDecoding();
+    // The warning for a picture that could not be made: what is wrong, the file and the user.
+    void ReportDamaged(const char* what);
 
     cTexture* m_texture = nullptr;
 

@@ -15,6 +15,10 @@ cMaterialController::cMaterialController(const sModelSubset& subset) {
 
 cMaterialController::~cMaterialController() = default;
 
+std::string cMaterialController::TextureName(const std::string& file) {
+    return ToLower(sFileRecord(file).baseName);
+}
+
 void cMaterialController::Init(const sModelSubset& subset) {
     m_offsetU = 0.0f;
     m_offsetV = 0.0f;
@@ -31,7 +35,7 @@ void cMaterialController::Init(const sModelSubset& subset) {
     m_textures.clear();
     m_textures.resize(stages);
     for (size_t i = 0; i < stages; ++i) {
-        const std::string name = ToLower(sFileRecord(subset.textures[i]).baseName);
+        const std::string name = TextureName(subset.textures[i]);
         if (!name.empty())
             m_textures[i].SetByName(name);
     }

@@ -21,6 +21,8 @@ public:
     static constexpr uint32_t kMaxStages = 8;
 
     explicit cMaterialController(const sModelSubset& subset);
+    // The texture resource a subset's texture file names: its lower-cased base name.
+    static std::string TextureName(const std::string& file);
     // Copies share the texture resources (one more reference each).
     cMaterialController(const cMaterialController&) = default;
     cMaterialController& operator=(const cMaterialController&) = default;

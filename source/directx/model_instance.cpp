@@ -150,6 +150,8 @@ void cModelControllerBase::SetModel(const cResourceRef<cModelResource>& model) {
     m_batchVertexStep = 0;
     m_materials.clear();
     if (m_model) {
+        // The model's pictures are its own: one that cannot be loaded names the model.
+        cResourceUser user(std::string("model ") + m_resource->GetName());
         m_materials.reserve(m_model->subsets.size());
         for (const sModelSubset& subset : m_model->subsets)
             m_materials.emplace_back(subset);

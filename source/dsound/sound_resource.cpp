@@ -19,7 +19,7 @@ bool cSoundResource::Load() {
             return true;
         m_probed = true;
     }
-    ZT_LOG(1, "sound %s: no decoder accepts its bytes", GetName());
+    // The failed load is told once, with the file and the user.
     return false;
 }
 
@@ -64,7 +64,8 @@ cSoundDecoder* cSoundResource::GetDecoder() {
         m_decoder = decoder;
     }
     if (!decoder)
-        ZT_LOG(1, "sound %s: no decoder accepts its bytes", GetName());
+        ZT_LOG(1, "Sound %s (%s): no decoder accepts its bytes%s", GetName(), file.Describe().c_str(),
+               UsedBy().c_str());
     return decoder;
 }
 

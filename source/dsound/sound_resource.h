@@ -13,12 +13,13 @@ class cSoundResource : public cRegisteredResource<cSoundResource> {
 public:
     // Archives pack only sounds smaller than this.
     static constexpr uint32_t kCompressibleBelow = 500000;
+    static constexpr const char* kKind = "sound";
 
     using cRegisteredResource::cRegisteredResource;
     ~cSoundResource() override;
 
     // Reads nothing yet: a level holds sounds it may never play, so the bytes are read and probed at the
-    // first GetDecoder. False (logged) when there are no bytes at all.
+    // first GetDecoder. False when there are no bytes at all.
     bool Load() override;
     // Deletes the decoder.
     bool Unload() override;

@@ -99,7 +99,7 @@ bool cEmitterResource::Load() {
         return false;
     }
     // A name that names no texture leaves the emitters without one.
-    data->texture = FindResource<cTextureResource>(data->textureName);
+    data->texture = FindNeededResource<cTextureResource>(data->textureName);
     delete m_data;
     m_data = data;
     return true;

@@ -54,6 +54,32 @@ bool cResourceFile::ReadAll(cStream& output) {
     return ok;
 }
 
+std::string cResourceFile::Describe() const {
+    if (!m_path.empty())
+        return m_path;
+    return m_stream ? std::string("a packed archive entry") : std::string("a declaration list");
+}
+
+namespace {
+thread_local cResourceUser* t_innermostUser = nullptr;
+} // namespace
+
+cResourceUser::cResourceUser(std::string who) : m_who(std::move(who)), m_outer(t_innermostUser) {
+    t_innermostUser = this;
+}
+
+cResourceUser::~cResourceUser() {
+    t_innermostUser = m_outer;
+}
+
+std::string cResourceUser::Current() {
+    return t_innermostUser ? t_innermostUser->m_who : std::string();
+}
+
+std::string UsedBy(const std::string& user) {
+    return user.empty() ? std::string() : ", used by " + user;
+}
+
 cResource::cResource(const std::string& name, const cResourceFile& file) : m_name(name), m_file(file) {}
 
 void cResource::Register() {
@@ -82,11 +108,23 @@ bool cResource::Save(cStream& output) {
 
 void cResource::ReadXml(cXmlNode*) {}
 
+std::string cResource::UsedBy() const {
+    return ::UsedBy(m_user);
+}
+
 int32_t cResource::AddRef() {
-    // The reference counts all the same; the resource is empty. A warning: a missing file or a refused
-    // format has been reported where it was found.
-    if (m_refCount == 0 && !Load())
-        ZT_LOG(1, "Could not load %s resource %s", GetTypeName(), m_name.c_str());
+    // The reference counts all the same; the resource is empty. One warning a load, with the file and the
+    // user; what the resource's own load asks for names the resource as its user.
+    if (m_refCount == 0) {
+        m_user = cResourceUser::Current();
+        {
+            cResourceUser self(std::string(GetTypeName()) + " " + m_name);
+            m_loadFailed = !Load();
+        }
+        if (m_loadFailed)
+            ZT_LOG(1, "Could not load %s resource %s (%s)%s", GetTypeName(), m_name.c_str(),
+                   m_file.Describe().c_str(), UsedBy().c_str());
+    }
     return ++m_refCount;
 }
 

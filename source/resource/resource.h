@@ -35,12 +35,32 @@ public:
 
     const std::string& GetPath() const { return m_path; }
     const std::string& GetMethod() const { return m_method; }
+    // Where the bytes are, for a log line: the file's path, else what holds them.
+    std::string Describe() const;
     const cSharedPtr<cStream>& GetStream() const { return m_stream; }
 
 private:
     cSharedPtr<cStream> m_stream;
     std::string m_path;
     std::string m_method;
+};
+
+// Who asks for resources on this thread: the warnings of a resource that is missing or cannot be loaded
+// name it. A scope names its user while it lives and gives way to the user around it after; a resource
+// that loads names itself as the user of what its load asks for.
+class cResourceUser {
+public:
+    explicit cResourceUser(std::string who);
+    ~cResourceUser();
+    cResourceUser(const cResourceUser&) = delete;
+    cResourceUser& operator=(const cResourceUser&) = delete;
+
+    // The innermost user of this thread, or "" outside every scope.
+    static std::string Current();
+
+private:
+    std::string m_who;
+    cResourceUser* m_outer;
 };
 
 class cResource {
@@ -68,8 +88,9 @@ public:
     virtual bool IsCompressible() { return true; }
     virtual const char* GetTypeName() = 0;
 
-    // Loads first when the count was 0 (a failed load counts all the same). Callers outside the manager
-    // go through cResourceRef, FindResource and ReleaseResource, which hold the manager lock.
+    // Loads first when the count was 0 (a failed load counts all the same, with a warning that names the
+    // file and the user). Callers outside the manager go through cResourceRef, FindResource and
+    // ReleaseResource, which hold the manager lock.
     int32_t AddRef();
     // Unloads when the count drops from 1 to 0; a count below 1 is left alone and returned.
     int32_t Release();
@@ -78,12 +99,24 @@ public:
     const std::string& GetNameString() const { return m_name; }
     cResourceFile& GetFile() { return m_file; }
     int32_t GetRefCount() const { return m_refCount; }
+    // Whether the last load failed (false before any).
+    bool LoadFailed() const { return m_loadFailed; }
+    // Who asked for the resource when it last loaded (cResourceUser::Current then): a failure found after
+    // the load (a picture or a sound decoded later) names it.
+    const std::string& GetUser() const { return m_user; }
+    // ", used by <user>" for a log line, or nothing without a user.
+    std::string UsedBy() const;
 
 private:
     int32_t m_refCount = 0;
+    bool m_loadFailed = false;
+    std::string m_user;
     std::string m_name;
     cResourceFile m_file;
 };
 
 // Releases one reference through the manager; -1 for null or once the manager is gone.
 int ReleaseResource(cResource* resource);
+
+// ", used by <user>" for a log line, or nothing for an empty user.
+std::string UsedBy(const std::string& user);

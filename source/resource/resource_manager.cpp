@@ -58,6 +58,21 @@ void cResourceManager::AddRegistryClearer(void (*clear)()) {
     RegistryClearers().push_back(clear);
 }
 
+std::string cResourceManager::FilesOf(const std::string& typeName, const std::string& name) {
+    std::string files;
+    cCriticalSectionLock lock(m_lock);
+    for (const auto& extension : m_extensions)
+        if (extension.second == typeName)
+            files += (files.empty() ? name + "." : std::string("/.")) + extension.first;
+    return files.empty() ? name : files;
+}
+
+void cResourceManager::ReportMissing(const std::string& typeName, const std::string& name,
+                                     const std::string& user) {
+    ZT_LOG(1, "Missing %s %s: no file %s in the content%s", typeName.c_str(), name.c_str(),
+           FilesOf(typeName, name).c_str(), UsedBy(user).c_str());
+}
+
 bool cResourceManager::RegisterType(const std::string& typeName, ResourceFactory factory) {
     m_factories[typeName] = factory;
     return true;

@@ -99,6 +99,26 @@ public:
         found->second->AddRef();
         return found->second;
     }
+    // The typed find of a resource its user cannot do without: a name that no resource has is logged once
+    // for the call, naming the files looked for and the user (cResourceUser::Current). T names its kind
+    // for the line (T::kKind, a type name whose extensions are its files).
+    template <class T> T* FindNeeded(const std::string& name) {
+        T* found = Find<T>(name);
+        if (!found && !name.empty())
+            ReportMissing(T::kKind, name, cResourceUser::Current());
+        return found;
+    }
+    // Whether T's registry has the name: nothing is referenced or loaded.
+    template <class T> bool Has(const std::string& name) {
+        cCriticalSectionLock lock(m_lock);
+        return GetRegistry<T>().count(name) != 0;
+    }
+    // The warning for a resource of that type name that is missing: the files that would have been it and
+    // the user.
+    void ReportMissing(const std::string& typeName, const std::string& name, const std::string& user);
+    // The files that would be the resource: the name with each extension of the type ("main.lua",
+    // "tex.bmp/.png"), or the name alone for a type without one.
+    std::string FilesOf(const std::string& typeName, const std::string& name);
     // The size the named resource of T's registry takes once read (cResourceFile::GetUnpackedSize), told
     // without loading it: a caller may refuse it first. False when there is no such resource or no size.
     template <class T> bool GetUnpackedSize(const std::string& name, uint32_t& size) {
@@ -175,6 +195,13 @@ template <class T> T* FindResource(const std::string& name) {
     return cResourceManager::Instance()->Find<T>(name);
 }
 
+// FindResource of a resource its user cannot do without (cResourceManager::FindNeeded).
+template <class T> T* FindNeededResource(const std::string& name) {
+    if (name.empty() || cResourceManager::IsShutDown())
+        return nullptr;
+    return cResourceManager::Instance()->FindNeeded<T>(name);
+}
+
 // A typed handle owning one reference of a resource (or nothing).
 template <class T> class cResourceRef {
 public:
@@ -202,6 +229,12 @@ public:
         m_resource = found;
     }
     void SetByName(const char* name) { SetByName(std::string(name ? name : "")); }
+    // SetByName of a resource the user cannot do without: a missing one is logged (FindNeeded).
+    void SetNeeded(const std::string& name) {
+        T* found = FindNeededResource<T>(name);
+        Reset();
+        m_resource = found;
+    }
     void Reset() {
         if (m_resource)
             ReleaseResource(m_resource);

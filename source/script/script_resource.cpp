@@ -25,11 +25,12 @@ bool cScriptResource::Load() {
         return false;
     // Kept before the text runs, so functions that the main chunk calls find the state already.
     m_interface = cScriptServer::Instance()->CreateInterface();
-    m_interface->RunChunk(text, GetNameString());
+    m_ran = m_interface->RunChunk(text, GetNameString());
     return true;
 }
 
 bool cScriptResource::Unload() {
+    m_ran = false;
     if (m_interface) {
         cScriptInterface* scriptInterface = m_interface;
         m_interface = nullptr;

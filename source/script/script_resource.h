@@ -10,6 +10,8 @@ class cScriptInterface;
 
 class cScriptResource : public cRegisteredResource<cScriptResource> {
 public:
+    static constexpr const char* kKind = "script";
+
     using cRegisteredResource::cRegisteredResource;
     ~cScriptResource() override;
 
@@ -23,9 +25,13 @@ public:
     bool ReadData(cMemoryStream& output);
     // Null while unloaded.
     cScriptInterface* GetInterface() const { return m_interface; }
+    // Whether the text of the last load compiled and its main chunk ran to its end: a script that did not
+    // defines only what came before its fault, or nothing.
+    bool Ran() const { return m_ran; }
 
 private:
     cScriptInterface* m_interface = nullptr;
+    bool m_ran = false;
 };
 
 // The type "script" for files ending in "lua".

@@ -150,7 +150,8 @@ bool cGameWindow::CreateFromScene(const std::string& sceneName) {
 }
 
 void cGameWindow::SetMusic(const std::string& name) {
-    music.SetByName(name);
+    cResourceUser user("screen " + this->name + " (music)");
+    music.SetNeeded(name);
 }
 
 cGameObject* cGameWindow::BindEvent(const std::string& path, const std::string& eventName,

@@ -10,12 +10,12 @@
 #include "source/directx/graphics_resources.h"
 #include "source/directx/index_buffer.h"
 #include "source/directx/model.h"
-#include "source/directx/vertex_buffer.h"
 #include "source/directx/shader/shader_effect.h"
+#include "source/directx/texture.h"
+#include "source/directx/vertex_buffer.h"
 #include "source/xml.h"
 #include "sources/win32/memory_stream.h"
 #include "tests/support/headless_graphics.h"
-#include "source/directx/texture.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/model_writer.h"
 #include "tests/support/temp_folder.h"
@@ -382,21 +382,31 @@ TEST_F(GraphicsResourcesTest, TexturesLoadFromTheirFilesAndDamageLeavesThemEmpty
     const sCase cases[] = {
         {"png", "texture", png, false, nullptr},
         {"aimg", "alpha_texture", aimg, false, nullptr},
-        {"damaged image", "texture", tBytes(64, 0x33), true, "Texture ['damaged image'] loading failed."},
-        {"empty aimg", "alpha_texture", tBytes(), true, "Texture ['empty aimg' ] empty."},
-        {"damaged aimg", "alpha_texture", tBytes(40, 0x7F), true, "Texture ['damaged aimg' ] empty."},
+        // Each is told once, with where its bytes are and what asked for it.
+        {"damaged image", "texture", tBytes(64, 0x33), true,
+         "cannot be read as a picture, used by model hut\n"},
+        {"empty aimg", "alpha_texture", tBytes(), true, "is empty, used by model hut\n"},
+        {"damaged aimg", "alpha_texture", tBytes(40, 0x7F), true,
+         "cannot be read as a colour and an alpha picture, used by model hut\n"},
     };
     for (const sCase& c : cases) {
         cResource* resource = Make(c.type, c.name, std::string(c.bytes.begin(), c.bytes.end()));
         ::testing::internal::CaptureStderr();
-        manager->AddRef(resource);
+        {
+            cResourceUser user("model hut");
+            manager->AddRef(resource);
+        }
         std::string log = ::testing::internal::GetCapturedStderr();
         auto* texture = dynamic_cast<cTextureResource*>(resource);
         ASSERT_NE(texture, nullptr) << c.name;
         ASSERT_NE(texture->GetTexture(), nullptr) << c.name;
         EXPECT_EQ(texture->GetTexture()->IsEmpty(), c.empty) << c.name;
         if (c.logged) {
-            EXPECT_NE(log.find(c.logged), std::string::npos) << c.name << ": " << log;
+            // The reader's own error says what is wrong with the bytes; the one warning names the file.
+            const std::string told = "Warning: Texture " + std::string(c.name) + " (" +
+                                     resource->GetFile().GetPath() + ") " + c.logged;
+            EXPECT_NE(log.find(told), std::string::npos) << c.name << ": " << log;
+            EXPECT_EQ(log.find("Warning:"), log.rfind("Warning:")) << c.name << ": " << log;
         }
         EXPECT_EQ(FindResource<cTextureResource>(c.name), texture) << c.name;
         manager->Release(resource); // the find's reference

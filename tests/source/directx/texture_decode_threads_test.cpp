@@ -87,13 +87,14 @@ std::vector<sCase> Cases() {
         {"jpeg", "texture", MakeJpeg(64, 48, Gradient(64, 48)), nullptr},
         {"bmp", "texture", MakeBmp(33, 17, Gradient(33, 17), 24), nullptr},
         {"tga", "texture", MakeTga(20, 10, Gradient(20, 10), 32, true, false), nullptr},
-        {"damaged", "texture", tBytes(64, 0x33), "Texture ['damaged"},
-        {"cut png", "texture", tBytes(whole.begin(), whole.begin() + 80), "Texture ['cut png"},
+        {"damaged", "texture", tBytes(64, 0x33), "cannot be read as a picture"},
+        {"cut png", "texture", tBytes(whole.begin(), whole.begin() + 80), "cannot be read as a picture"},
     };
 }
 
 // Each case loaded plainly, then loaded again in a scope and asked for after it, and once more asked for
-// inside it: the same texture every time, and the same log line.
+// inside it: the same texture every time, and the same log line, which names the file and the user that
+// loaded it, also when the picture fails after that user's scope has ended.
 TEST_F(TextureDecodeTest, ATextureDecodedAheadIsTheTextureAPlainLoadMakes) {
     for (const sCase& c : Cases()) {
         cTextureResource* plain = Make(c.type, std::string(c.name) + " plain", c.bytes);
@@ -110,21 +111,26 @@ TEST_F(TextureDecodeTest, ATextureDecodedAheadIsTheTextureAPlainLoadMakes) {
         ::testing::internal::CaptureStderr();
         {
             cTextureDecodeScope scope;
-            manager->AddRef(atEnd);
-            manager->AddRef(inside);
+            {
+                cResourceUser user("model hut");
+                manager->AddRef(atEnd);
+                manager->AddRef(inside);
+            }
             insideLook = LookAt(inside->GetTexture());
         }
         log = ::testing::internal::GetCapturedStderr();
         EXPECT_TRUE(LookAt(atEnd->GetTexture()) == expected) << c.name << ": made at the scope's end";
         EXPECT_TRUE(insideLook == expected) << c.name << ": asked for inside the scope";
+        const auto told = [&c](cTextureResource* texture, const std::string& user) {
+            return "Warning: Texture " + texture->GetNameString() + " (" + texture->GetFile().GetPath() +
+                   ") " + c.logged + user + "\n";
+        };
         if (c.logged) {
-            EXPECT_NE(plainLog.find(c.logged), std::string::npos) << c.name << ": " << plainLog;
-            EXPECT_NE(log.find(std::string(c.logged) + " at end'] loading failed."), std::string::npos)
-                << log;
-            EXPECT_NE(log.find(std::string(c.logged) + " inside'] loading failed."), std::string::npos)
-                << log;
+            EXPECT_NE(plainLog.find(told(plain, "")), std::string::npos) << c.name << ": " << plainLog;
+            EXPECT_NE(log.find(told(atEnd, ", used by model hut")), std::string::npos) << log;
+            EXPECT_NE(log.find(told(inside, ", used by model hut")), std::string::npos) << log;
         } else {
-            EXPECT_EQ(log.find("loading failed"), std::string::npos) << c.name << ": " << log;
+            EXPECT_EQ(log.find("Warning:"), std::string::npos) << c.name << ": " << log;
         }
     }
 }

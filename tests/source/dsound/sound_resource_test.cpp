@@ -65,8 +65,13 @@ TEST_F(SoundResourceTest, FolderSoundsAreProbedByContent) {
     EXPECT_EQ(theme->GetDecoder()->GetFormat()->samplesPerSec, 22050u);
 
     // The bytes are probed when the sound is first asked for its decoder: that is when a damaged one says so.
+    // It names the user that loaded it, whose scope has ended by then.
     testing::internal::CaptureStderr();
-    cSoundResource* broken = manager->Find<cSoundResource>("broken");
+    cSoundResource* broken = nullptr;
+    {
+        cResourceUser user("level isle (music)");
+        broken = manager->Find<cSoundResource>("broken");
+    }
     std::string log = testing::internal::GetCapturedStderr();
     ASSERT_NE(broken, nullptr); // found, but nothing to play
     EXPECT_EQ(log.find("no decoder accepts"), std::string::npos) << log;
@@ -74,7 +79,10 @@ TEST_F(SoundResourceTest, FolderSoundsAreProbedByContent) {
     EXPECT_EQ(broken->GetDecoder(), nullptr);
     EXPECT_EQ(broken->GetDecoder(), nullptr);
     log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("Warning: sound broken: no decoder accepts its bytes"), std::string::npos) << log;
+    EXPECT_NE(log.find("Warning: Sound broken (" + broken->GetFile().GetPath() +
+                       "): no decoder accepts its bytes, used by level isle (music)\n"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(log.find("no decoder accepts"), log.rfind("no decoder accepts")) << "probed once\n" << log;
     EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
 

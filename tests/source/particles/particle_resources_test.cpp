@@ -100,8 +100,14 @@ TEST_F(ParticleResourcesTest, AnEmptyAndAnOddTrackLoadWithOneLogLineAndTheOtherT
     ASSERT_TRUE(odd);
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_NE(odd->GetData(), nullptr) << log;
-    EXPECT_NE(log.find("Emitter \"odd\": 3 tracks have keys that do not fit their kind"), std::string::npos) << log;
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("Emitter \"odd\": 3 tracks have keys that do not fit their kind"), std::string::npos)
+        << log;
+    // The other line: the emitter's picture, which this content lacks, is told as missing and the emitter
+    // as its user.
+    EXPECT_NE(log.find("Warning: Missing texture spark: no file spark in the content, used by emitter odd\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
     const cEmitterData& emitter = *odd->GetData()->emitters.at(0);
     EXPECT_EQ(emitter.emitterTracks.size(), 3u);
     EXPECT_EQ(emitter.duration, 2.0f);

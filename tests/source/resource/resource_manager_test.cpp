@@ -2,12 +2,15 @@
 // tables, declaration lists, the "xml" and "data" types, and behaviour after shutdown.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <sstream>
 #include <string>
 
 #include "source/resource/data_resource.h"
 #include "source/resource/resource_group.h"
 #include "source/resource/resource_manager.h"
 #include "source/resource/xml_resource.h"
+#include "sources/win32/memory_stream.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -32,12 +35,38 @@ public:
     std::string colour;
 };
 
+// A note: its bytes, read at its load; a note whose text is "needs <name>" also asks for that note, which
+// it cannot do without.
+class cNoteResource : public cRegisteredResource<cNoteResource> {
+public:
+    static constexpr const char* kKind = "note";
+
+    using cRegisteredResource::cRegisteredResource;
+    bool Load() override {
+        cMemoryStream bytes;
+        if (!GetFile().ReadAll(bytes))
+            return false;
+        const std::string text(bytes.GetBuffer() ? bytes.GetBuffer() : "", bytes.GetSize());
+        if (text.rfind("needs ", 0) == 0)
+            needed.SetNeeded(text.substr(6));
+        return true;
+    }
+    bool Unload() override {
+        needed.Reset();
+        return true;
+    }
+    const char* GetTypeName() override { return "note"; }
+
+    cResourceRef<cNoteResource> needed;
+};
+
 class ResourceManagerTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(folder.Path().empty());
         manager = cResourceManager::Create();
         RegisterResourceType<cCountingResource>("counting", {"cnt"});
+        RegisterResourceType<cNoteResource>("note", {"note"});
     }
     void TearDown() override { SingletoneBase::DestroyAll(); }
 
@@ -150,12 +179,21 @@ TEST_F(ResourceManagerTest, AFailedLoadIsCountedAndLogged) {
     Mount();
     ASSERT_EQ(std::remove((folder / "gone.xml").c_str()), 0);
     testing::internal::CaptureStderr();
-    cResourceRef<cXmlResource> doc("gone");
+    cResourceRef<cXmlResource> doc;
+    {
+        cResourceUser user("screen menu");
+        doc.SetByName("gone");
+    }
     std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->GetRefCount(), 1);
-    // The file's own open failure is the error; the load that follows from it is a warning.
-    EXPECT_NE(err.find("Warning: Could not load xml resource gone\n"), std::string::npos) << err;
+    EXPECT_TRUE(doc->LoadFailed());
+    // The file's own open failure is the error; the load that follows from it is a warning, with the file
+    // and the user.
+    EXPECT_NE(err.find("Warning: Could not load xml resource gone (" + (folder / "gone.xml") +
+                       "), used by screen menu\n"),
+              std::string::npos)
+        << err;
     EXPECT_EQ(err.find("Error: Could not load"), std::string::npos) << err;
 }
 
@@ -259,6 +297,68 @@ TEST_F(ResourceManagerTest, ANewManagerStartsClean) {
     manager = cResourceManager::Create();
     EXPECT_FALSE(cResourceManager::IsShutDown());
     EXPECT_EQ(manager->Find<cCountingResource>("thing"), nullptr);
+}
+
+// What its user cannot have is told in one warning line for each attempt to load: the resource, the file
+// looked for or read, and the user, who is the innermost scope or the resource whose own load asked.
+TEST_F(ResourceManagerTest, WhatAUserCannotHaveIsToldOnceALoadWithTheFileAndTheUser) {
+    Write("gone.note", "x");
+    Write("outer.note", "needs lost");
+    Write("fine.note", "x");
+    Mount();
+    ASSERT_EQ(std::remove((folder / "gone.note").c_str()), 0);
+    const std::string gone = "(" + (folder / "gone.note") + ")";
+    struct sCase {
+        const char* what;
+        const char* user; // null: outside every scope
+        const char* name;
+        std::string logged; // the warning, whole; empty: nothing at all
+    };
+    const sCase cases[] = {
+        {"missing, in a scope", "level isle", "ghost",
+         "Warning: Missing note ghost: no file ghost.note in the content, used by level isle\n"},
+        {"missing, in no scope", nullptr, "ghost",
+         "Warning: Missing note ghost: no file ghost.note in the content\n"},
+        {"no name", "level isle", "", ""},
+        {"its file gone", "screen menu", "gone",
+         "Warning: Could not load note resource gone " + gone + ", used by screen menu\n"},
+        {"asked for by a note", "level isle", "outer",
+         "Warning: Missing note lost: no file lost.note in the content, used by note outer\n"},
+        {"read", "level isle", "fine", ""},
+    };
+    for (const sCase& c : cases) {
+        testing::internal::CaptureStderr();
+        cResourceRef<cNoteResource> first, second;
+        {
+            std::unique_ptr<cResourceUser> user(c.user ? new cResourceUser(c.user) : nullptr);
+            first.SetNeeded(c.name);
+            // A second user of a resource already loaded (or already found missing) is no new attempt.
+            second.SetByName(c.name);
+        }
+        EXPECT_EQ(cResourceUser::Current(), "") << c.what << ": the scope is gone";
+        first.Reset();
+        second.Reset();
+        const std::string log = testing::internal::GetCapturedStderr();
+        // The file layer reports the open that failed as an error of its own.
+        std::string warnings;
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("Warning: ", 0) == 0)
+                warnings += line + "\n";
+        EXPECT_EQ(warnings, c.logged) << c.what;
+    }
+    // Loaded again after its last release, a resource that fails is told again.
+    testing::internal::CaptureStderr();
+    {
+        cResourceUser user("level reef");
+        cResourceRef<cNoteResource> again;
+        again.SetNeeded("gone");
+        EXPECT_TRUE(again && again->LoadFailed());
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Warning: Could not load note resource gone " + gone + ", used by level reef\n"),
+              std::string::npos)
+        << log;
 }
 
 } // namespace
