@@ -260,6 +260,7 @@ bool cGame::Update(float dt) {
     if (cProfileManager::Instance()->GetDebugMode())
         UpdateDebugKeys();
     TellSaveFailure();
+    TellRefusedLevel();
 
     cGameObjectManager* scene = cGameObjectManager::Instance();
     scene->ProcessInput();
@@ -368,6 +369,40 @@ void cGame::TellSaveFailure() {
                      SaveFailureText(failure, profiles->GetFolder()), tObjectHandler());
 }
 
+void cGame::RefuseLevel(cGameLevel* started) {
+    const bool missing = started->GetScriptState() == cGameLevel::eScriptState::Missing;
+    cResourceManager* resources = cResourceManager::Instance();
+    const std::string file = missing ? resources->FilesOf(cScriptResource::kKind, started->name)
+                                     : started->script->GetFile().Describe();
+    ZT_LOG(1, "Level %s is not started: its script %s %s", started->name.c_str(), file.c_str(),
+           missing ? "is missing" : "did not compile or run");
+    cTextManager* texts = cTextManager::Instance();
+    std::u16string island = texts->GetText(started->name);
+    if (island.empty())
+        island = Utf8ToWide(started->name);
+    refusedLevelText = texts->GetText("level_script_text_0") + island +
+                       texts->GetText(missing ? "level_script_missing" : "level_script_broken") +
+                       texts->GetText("level_script_text_1") + Utf8ToWide(file);
+    // It goes the way every level goes, through the scene's deferred deletion: posted as going, it is never
+    // shown or updated.
+    started->DeleteLater();
+    cGameObjectManager* manager = cGameObjectManager::Instance();
+    manager->PostAttach(started, manager->GetCamera(), StaticDelegate(&ShowAttachedLevel));
+}
+
+void cGame::TellRefusedLevel() {
+    const cMessageBox* box = GetMessageBoxOk();
+    if (refusedLevelText.empty() || !box || box->IsBusy())
+        return;
+    // The map left for the level has closed by now: it comes back under the message.
+    cLevelMap* map = levelMap.load(std::memory_order_acquire);
+    if (map && !map->IsUp())
+        map->Show();
+    ShowMessageBoxOk(cTextManager::Instance()->GetText("level_script_title"), refusedLevelText,
+                     tObjectHandler());
+    refusedLevelText.clear();
+}
+
 void cGame::SaveCurrentProfile() {
     if (cProfile* profile = GetCurrentProfile())
         cProfileManager::Instance()->SaveProfile(profile);
@@ -437,6 +472,11 @@ cGameLevel* cGame::RunLevel(const std::string& levelName, bool showAtOnce) {
             level->Hide();
         else if (level->GetState() != cGameWindow::kDisappearing)
             level->DeleteLater();
+    }
+    if (started->GetScriptState() != cGameLevel::eScriptState::Ran) {
+        level = nullptr;
+        RefuseLevel(started);
+        return nullptr;
     }
     level = started;
     started->SetEventHandler("on_level_stop", levelStopHandler);

@@ -85,7 +85,9 @@ public:
 
     // Starts the level of that name, from the map or from a script: made from the level map's description,
     // shown with the game panel and posted below the scene camera object; it returns to the map when it
-    // stops. A previous level hides and goes. Null, with a log line, when the level has no scene.
+    // stops. A previous level hides and goes. Null, with a log line, when the level has no scene; null too
+    // when its script is missing or did not run: it is made and goes again, and the map comes back with a
+    // message that names the island and the script's file.
     // showAtOnce false (a level script's "load_level") shows it only once the scene has attached it.
     cGameLevel* RunLevel(const std::string& levelName, bool showAtOnce = true);
 
@@ -118,6 +120,8 @@ public:
     bool backToMenu = false;
     // The script "main", set by the last loading step.
     cResourceRef<cScriptResource> mainScript;
+    // The message of a level not started for its script, waiting for the Ok box; empty when none.
+    std::u16string refusedLevelText;
 
 private:
     void OnLoadingWindowDeleted(cGameObject* window);
@@ -128,6 +132,9 @@ private:
     void UpdateDebugKeys();
     // A save that failed is told to the player in the Ok box, once the box is free.
     static void TellSaveFailure();
+    // A level not started for its script: the map comes back, and the Ok box says why once it is free.
+    void RefuseLevel(cGameLevel* started);
+    void TellRefusedLevel();
     // A "font" of the configuration, entered in the text renderer under its id (0 without one).
     static void AddConfigFont(const cXmlNode* entry);
     // A "cursor" of the configuration: its model and, when it has an offset, its hotspot.

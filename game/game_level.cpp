@@ -154,6 +154,8 @@ cGamePanel* cGameLevel::Panel() {
 
 cGameLevel::cGameLevel(const std::string& levelName, const sLevelDesc& description)
     : cGameWindow(levelName, nullptr, false), levelDesc(description) {
+    // What the level cannot find or load is told as the level's.
+    cResourceUser user("level " + levelName);
     // The stop event's entry, made now so the game can bind it before the level first runs.
     stopEvent = &events["on_level_stop"];
     // Only Hide or the level's end takes a level off the screen. Entering working plays "working" over the
@@ -239,8 +241,11 @@ cGameLevel::cGameLevel(const std::string& levelName, const sLevelDesc& descripti
     currentAmbient = -1;
     ambientTimer = -1.0f;
     complete = false;
-    script.SetByName(levelName);
-    CallScript("OnLoading");
+    // A script that is missing or did not run sets no tasks: the level is not called, and the game does not
+    // start it (GetScriptState).
+    script.SetNeeded(levelName);
+    if (GetScriptState() == eScriptState::Ran)
+        CallScript("OnLoading");
 
     // From here this is the running level: the walkers and the level functions find it, and a closed level
     // left from before goes.
@@ -367,8 +372,16 @@ void cGameLevel::RegisterFunctions() {
 }
 
 void cGameLevel::FillSoundEffects() {
-    for (const auto& effect : kSoundEffects)
-        soundEffects[effect[0]].SetByName(effect[1]);
+    for (const auto& effect : kSoundEffects) {
+        cResourceUser user("level " + name + " (" + effect[0] + ")");
+        soundEffects[effect[0]].SetNeeded(effect[1]);
+    }
+}
+
+cGameLevel::eScriptState cGameLevel::GetScriptState() const {
+    if (!script)
+        return eScriptState::Missing;
+    return script->GetInterface() && script->Ran() ? eScriptState::Ran : eScriptState::Broken;
 }
 
 void cGameLevel::PlaySfx(const std::string& effect) {

@@ -129,6 +129,10 @@ public:
     void StopSfx(const std::string& effect);
     // Takes the object off the grid and out of the job list.
     void RemoveObject(cMapObject* object);
+    // What became of the level's script: it ran; no script has the level's name; or it could not be read,
+    // did not compile or stopped with an error. Only a level whose script ran has its tasks.
+    enum class eScriptState { Ran, Missing, Broken };
+    eScriptState GetScriptState() const;
     // Calls the script's global function without arguments; nothing without a script.
     void CallScript(const std::string& function);
     // The same with one integer argument (an object's handle, a time).

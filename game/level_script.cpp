@@ -336,7 +336,11 @@ void cGameLevel::LuaSetSoundEffect(cScriptCallback& call) {
     call.GetString(1, soundName);
     call.GetBool(2, asMusic);
     call.GetFloat(3, duration);
-    cResourceRef<cSoundResource> sound(soundName);
+    cResourceRef<cSoundResource> sound;
+    {
+        cResourceUser user("level " + name + " (set_sound_effect)");
+        sound.SetNeeded(soundName);
+    }
     if (!sound)
         return;
     // A plain sound stays current until it has played out.

@@ -54,6 +54,7 @@ protected:
                        "<building name=\"kiosk\" size=\"1, 1\" periodicity_buy_time=\"nan\"/>"
                        "</building_config>");
         Write("isle.lua", kLevelIsleScript);
+        Write("reef.lua", "");
         MakeSound("level_complete");
         MakeSound("financial_operation");
     }
@@ -134,6 +135,7 @@ TEST_F(GameLevelTest, ClickingALocationOnTheMapRunsItsLevelOnceTheMapHasGone) {
     content.AddXml("location1", "<level><settings gold_money=\"900\"/><availability island=\"0\" "
                                 "money=\"100\"/><available_building_types><type name=\"hq\"/>"
                                 "</available_building_types></level>");
+    Write("location1.lua", "");
     Start();
     map->SetEventHandler("on_level_run", MemberDelegate(game.get(), &cGame::OnLevelRun));
     ASSERT_EQ(map->locations.size(), 2u) << "numbered from 1 until one is missing";

@@ -98,6 +98,9 @@ protected:
         input.reset(new test::cScriptedInput());
         ASSERT_TRUE(input->ok);
         cScriptServer::Instance()->RegisterFunction("mark", MakeStaticScriptDelegate(&Mark));
+        // The levels the tests start: a level runs only with a script.
+        Write("isle.lua", "");
+        Write("reef.lua", "");
     }
     void TearDown() override {
         game.reset();
