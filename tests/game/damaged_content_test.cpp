@@ -60,22 +60,11 @@ protected:
         spoil(data);
     }
 
-    // Palm Cove clicked on the map until the Ok box says why it does not open.
+    // Palm Cove clicked on the map until the Ok box says why it does not open; it never opens.
     void ClickPalmCoveUntilRefused() {
-        const std::string path = "zoom_parent/zoom_parent_scale/location1";
-        auto frame = std::make_shared<int>(0);
-        player.Then("clicking Palm Cove on the map", [path, frame] {
+        ClickLocationUntil("location1", [] {
             EXPECT_EQ(Level(), nullptr) << "Palm Cove opened";
-            if (RefusalBox()) {
-                platform::headless::SetMouseButton(0, false);
-                return true;
-            }
-            cGameObject* pin = Working(Map()) ? Child(Map(), path) : nullptr;
-            int32_t x = 0, y = 0;
-            if (pin && cPlayer::PointOf(*pin, x, y))
-                platform::headless::SetCursorPosition(x, y);
-            platform::headless::SetMouseButton(0, pin && (*frame)++ % 6 >= 3);
-            return false;
+            return RefusalBox() != nullptr;
         });
     }
 };
@@ -97,6 +86,7 @@ TEST_P(LevelScript, ThatIsMissingOrBrokenKeepsTheIslandClosedAndSaysWhy) {
         else
             ASSERT_EQ(unlink(script.c_str()), 0);
     });
+    ASSERT_FALSE(HasFatalFailure());
     // What the box and the log name: the file looked for, or the file that did not run.
     const std::string file = c.text ? script : "location1.lua";
 
@@ -165,6 +155,7 @@ TEST_P(LevelAsset, ThatIsMissingOrDamagedIsToldOnceWithItsFileAndUser) {
         else
             ASSERT_EQ(unlink(path.c_str()), 0);
     });
+    ASSERT_FALSE(HasFatalFailure());
     NewPlayer("ivo");
     StartGame();
     OpenLocation("location1", 150.0f);

@@ -723,12 +723,12 @@ protected:
     }
 
     // A location of the map, clicked until its level runs; its goals read and closed.
-    void OpenLocation(const std::string& location, float goldTime) {
+    // A location of the map clicked until done; the story's bubbles may take the first clicks.
+    void ClickLocationUntil(const std::string& location, std::function<bool()> done) {
         const std::string path = "zoom_parent/zoom_parent_scale/" + location;
-        // The story's bubbles may take the first clicks.
         auto frame = std::make_shared<int>(0);
-        player.Then("clicking " + location + " on the map", [path, frame] {
-            if (Level() && Level()->name == path.substr(path.rfind('/') + 1)) {
+        player.Then("clicking " + location + " on the map", [path, frame, done] {
+            if (done()) {
                 platform::headless::SetMouseButton(0, false);
                 return true;
             }
@@ -739,6 +739,10 @@ protected:
             platform::headless::SetMouseButton(0, pin && (*frame)++ % 6 >= 3);
             return false;
         });
+    }
+
+    void OpenLocation(const std::string& location, float goldTime) {
+        ClickLocationUntil(location, [location] { return Level() && Level()->name == location; });
         player.Then("waiting for the goals", [] {
             return Level() && Working(Level()) && Panel() && Working(Panel()->goals.window);
         });
