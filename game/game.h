@@ -99,6 +99,10 @@ public:
     // The gender the main menu shows: 1 male, 0 female, -1 none yet (the menu starts showing neither, so
     // the first player's gender plays its clip too).
     int genderShown = -1;
+    // The workers' walking speed on roads: a level's "road_speed" sets it, and it holds for the levels after
+    // it that do not set their own.
+    static constexpr float kDefaultRoadSpeed = 100.0f;
+    float roadSpeed = kDefaultRoadSpeed;
     tObjectHandler levelStopHandler;
 
     // Written once each by the loading thread when the screen is complete; null until then.

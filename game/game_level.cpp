@@ -34,8 +34,6 @@
 #include "source/windows/results_window.h"
 #include "sources/win32/application.h"
 
-float cGameLevel::s_roadSpeed = 100.0f;
-
 namespace {
 
 cGameLevel* g_currentLevel = nullptr;
@@ -148,12 +146,28 @@ cGameLevel* cGameLevel::GetStoppingLevel() {
     return g_stoppingLevel;
 }
 
+float cGameLevel::GetRoadSpeed() const {
+    const cGame* game = cGame::GetCurrent();
+    return game ? game->roadSpeed : ownRoadSpeed;
+}
+
+void cGameLevel::ReadRoadSpeed(float& speed) {
+    speed = GetRoadSpeed();
+}
+
+void cGameLevel::WriteRoadSpeed(float& speed) {
+    if (cGame* game = cGame::GetCurrent())
+        game->roadSpeed = speed;
+    else
+        ownRoadSpeed = speed;
+}
+
 cGamePanel* cGameLevel::Panel() {
     return cGamePanel::GetCurrent();
 }
 
 cGameLevel::cGameLevel(const std::string& levelName, const sLevelDesc& description)
-    : cGameWindow(levelName, nullptr, false), levelDesc(description) {
+    : cGameWindow(levelName, nullptr, false), levelDesc(description), ownRoadSpeed(cGame::kDefaultRoadSpeed) {
     // What the level cannot find or load is told as the level's.
     cResourceUser user("level " + levelName);
     // The stop event's entry, made now so the game can bind it before the level first runs.
@@ -334,7 +348,8 @@ cGameObject* cGameLevel::MakeFromScene(const std::string& objectName, const std:
 void cGameLevel::BindProperties() {
     properties.BindAccessor("road_load", cDelegateHolder<std::string&>(),
                             MemberDelegate(this, &cGameLevel::SetRoadLoad));
-    properties.BindFloat("road_speed", &s_roadSpeed);
+    properties.BindFloatAccessor("road_speed", MemberDelegate(this, &cGameLevel::ReadRoadSpeed),
+                                 MemberDelegate(this, &cGameLevel::WriteRoadSpeed));
     properties.BindFloat("drown_probability", &drownProbability);
     const auto stateInt = [this](const char* property, int cGameState::*field) {
         properties.BindIntAccessor(property, CurrentField(&cGameState::GetCurrent, field, false),

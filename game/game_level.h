@@ -52,8 +52,9 @@ public:
     static cGameLevel* GetCurrent();
     static cGameLevel* GetWalkersLevel();
     static cGameLevel* GetStoppingLevel();
-    // The walking speed on roads, kept from one level to the next.
-    static float s_roadSpeed;
+    // The walking speed on roads ("road_speed"): the game's, kept from one level to the next; a level made
+    // without a game keeps its own.
+    float GetRoadSpeed() const;
     // Passers-by walking at once, at most.
     static constexpr int32_t kMaxPassersBy = 15;
     // A road set holds a shape for every way four neighbours can join.
@@ -293,6 +294,11 @@ private:
     bool OwnsPanel() const;
     // The property "road_load".
     void SetRoadLoad(std::string& name);
+    // The property "road_speed".
+    void ReadRoadSpeed(float& speed);
+    void WriteRoadSpeed(float& speed);
+    // "road_speed" while there is no game to keep it.
+    float ownRoadSpeed;
     // Drowning: the figure shows at the cell, struggling.
     void PlaceFigure(cGameObject* figure, int32_t cell);
     void UpdateHelicopter(float dt, cGameObject* figure);

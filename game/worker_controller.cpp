@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/cell_grid.h"
+#include "game/game.h"
 #include "game/game_level.h"
 #include "game/game_state.h"
 #include "game/level_screens.h"
@@ -33,7 +34,9 @@ cWorkerController::cWorkerController(const std::string& name, cGameObject* paren
         CreateChildren(scene->GetRoot());
     else
         ZT_LOG(1, "No figure scene \"worker\": workers walk unseen");
-    speed = cGameLevel::s_roadSpeed;
+    const cGameLevel* level = cGameLevel::GetWalkersLevel();
+    const cGame* game = cGame::GetCurrent();
+    speed = level ? level->GetRoadSpeed() : game ? game->roadSpeed : cGame::kDefaultRoadSpeed;
 }
 
 cBuilding* cWorkerController::GetJob() const {

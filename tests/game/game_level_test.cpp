@@ -2,7 +2,7 @@
 // scene, grid, properties, sound effects, periodic events and script, the script's callbacks in their order,
 // completion and its results, the way back to the map with every pointer and handler taken back, restarts,
 // one level following another on the same panel, a level deleted under the windows it was bound to, and the
-// level's properties that the player and the panel hold.
+// level's properties that the player, the panel and the game hold.
 #include "game/game_level.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,8 @@
 #include "game/building_manager.h"
 #include "game/game.h"
 #include "game/level_event.h"
+#include "game/worker_controller.h"
+#include "game/worker_crew.h"
 #include "source/profile_manager.h"
 #include "source/scene/object_handles.h"
 #include "source/windows/game_panel.h"
@@ -102,7 +104,7 @@ TEST_F(GameLevelTest, ALocationButtonStartsTheLevelWithItsSceneGridPropertiesEff
     level->properties.SetProperty("gold_time", "120");
     EXPECT_FLOAT_EQ(panel->goals.goldTime, 120.0f);
     level->properties.SetProperty("road_speed", "55");
-    EXPECT_FLOAT_EQ(cGameLevel::s_roadSpeed, 55.0f);
+    EXPECT_FLOAT_EQ(level->GetRoadSpeed(), 55.0f);
     level->properties.SetProperty("drown_check", "7");
     EXPECT_FLOAT_EQ(level->drownCheck, 7.0f);
 
@@ -320,6 +322,41 @@ TEST_F(GameLevelTest, ALevelDeletedUnderThePanelIsReachedByNoneOfItsEvents) {
     for (int i = 0; i < 3; ++i)
         Step();
     EXPECT_EQ(game_fixtures::Marks().size(), calls);
+}
+
+// "road_speed" from one level's document holds for the next level, which sets none, also once the first has
+// gone, and the workers hired there walk at it. The game keeps it: the game of the program's next start walks
+// at 100 again, with nothing left over from the game before.
+TEST_F(GameLevelTest, TheRoadSpeedOfOneLevelHoldsForTheNextWhileTheGameLasts) {
+    content.AddXml("fast_roads", "<level><settings road_speed=\"55\"/></level>");
+    Write("reef.lua", "function Initialize() end\n");
+    Start();
+    cGameLevel* isle = RunFromMap("isle");
+    ASSERT_NE(isle, nullptr);
+    Play(isle);
+    const auto roadSpeed = [this] { return Eval(Lua(), "level_setting('road_speed')"); };
+    EXPECT_EQ(roadSpeed(), "100.000000");
+    ASSERT_TRUE(Run(Lua(), "load_xml('fast_roads')"));
+    EXPECT_EQ(roadSpeed(), "55.000000");
+
+    ASSERT_TRUE(Run(Lua(), "load_level('reef')"));
+    cGameLevel* reef = game->level;
+    ASSERT_TRUE(reef && reef != isle);
+    cObjectRef<cGameLevel> old(isle);
+    for (int i = 0; i < 12 && old; ++i)
+        Step();
+    ASSERT_EQ(old.Get(), nullptr) << "the older level is deleted";
+    EXPECT_EQ(roadSpeed(), "55.000000") << "read on the newer level";
+    state->workers = 1;
+    panel->hud.SetWorkersText(1, 0);
+    ASSERT_EQ(panel->hud.crew.GetWorkers().size(), 1u);
+    EXPECT_FLOAT_EQ(panel->hud.crew.GetWorkers()[0]->speed, 55.0f);
+
+    // The player quits; the next start's first level reads the default.
+    game.reset();
+    game.reset(new cGame(false));
+    std::unique_ptr<cGameLevel> next(new cGameLevel("reef", sLevelDesc()));
+    EXPECT_EQ(next->properties.GetProperty("road_speed"), "100.000000");
 }
 
 // A newer level binds its own handlers; the older one going afterwards leaves them bound and working.

@@ -455,7 +455,6 @@ TEST_F(WalkersTest, TheSecondWorkerOfAJobStartsLaterAndTheBarWaitsForItsArrival)
     cGameLevel* level = nullptr;
     cBuilding* hut = WorkSite(level, 5 * 20 + 10);
     ASSERT_NE(hut, nullptr);
-    cGameLevel::s_roadSpeed = 100.0f;
     const cWorkerCrew& crew = panel->hud.crew;
     Hire(3);
     ASSERT_EQ(crew.GetWorkers().size(), 3u);
