@@ -26,7 +26,9 @@
 
 namespace {
 
-cBuilding* g_selected = nullptr;
+// By handle: it reads none once the building is gone, whoever deleted it. The buildings ask whether they
+// are the one every frame, which the handle tells without a lookup.
+cObjectRef<cBuilding> g_selected;
 
 // ---- The building action page ----
 cBuildingButtons* ActionPage() {
@@ -135,7 +137,7 @@ cBuilding::cBuilding(const std::string& name, cGameObject* level) : cMapObject(n
 }
 
 cBuilding::~cBuilding() {
-    if (g_selected == this)
+    if (g_selected.Is(this))
         ClearSelection();
     if (cBuildingButtons* page = ActionPage())
         page->Forget(this);
@@ -172,7 +174,7 @@ void cBuilding::ShowSellAndRemove() {
 }
 
 cBuilding* cBuilding::GetSelected() {
-    return g_selected;
+    return g_selected.Get();
 }
 
 void cBuilding::Select() {
@@ -186,9 +188,9 @@ void cBuilding::Select() {
 }
 
 void cBuilding::ClearSelection() {
-    cBuilding* selected = g_selected;
+    cBuilding* selected = g_selected.Get();
+    g_selected = nullptr;
     if (selected) {
-        g_selected = nullptr;
         selected->hints->ShowFor(selected, false);
         if (selected->light)
             selected->light->SetVisible(false);
@@ -200,7 +202,7 @@ void cBuilding::ClearSelection() {
 }
 
 void cBuilding::DropSelectionOf(const cGameObject* owner) {
-    cBuilding* selected = g_selected;
+    cBuilding* selected = g_selected.Get();
     if (!selected || !owner || selected->level != owner)
         return;
     g_selected = nullptr;
@@ -411,7 +413,7 @@ bool cBuilding::Buy() {
     if (costLabel)
         costLabel->SetVisible(false);
     ShowOfferSign(false);
-    if (g_selected == this)
+    if (g_selected.Is(this))
         ClearSelection();
     cGamePanel::OnPlayerAction();
     // A building bought broken lights the warning; one bought whole may put it out.
@@ -444,14 +446,14 @@ void cBuilding::Update(float dt) {
         hintsOn = hinting;
         hints->SetEnabled(hinting);
     }
-    if (g_selected == this && progress && pendingCommand.empty())
+    if (g_selected.Is(this) && progress && pendingCommand.empty())
         ClearSelection();
-    else if (g_selected == this && progress)
+    else if (g_selected.Is(this) && progress)
         ShowCancelButton(this);
-    else if (g_selected == this && owned) {
+    else if (g_selected.Is(this) && owned) {
         if (RefreshesEachFrame())
             RefreshActions();
-    } else if (g_selected == this) {
+    } else if (g_selected.Is(this)) {
         ShowBuyAction(this, m_buyHandler);
     }
     if (offerSignShown) {
@@ -467,7 +469,7 @@ void cBuilding::Update(float dt) {
             // The price goes with the sign it stood over.
             if (buyButton)
                 hints->ShowFor(buyButton, false);
-            if (g_selected == this)
+            if (g_selected.Is(this))
                 ClearSelection();
             supportHints->SetEnabled(true);
         }
@@ -553,7 +555,7 @@ void cBuilding::OnJobComplete() {
         PlayClip(this, "demolish_process");
         if (owner)
             owner->PlaySfx("demolish_process");
-        if (g_selected == this)
+        if (g_selected.Is(this))
             ClearSelection();
         break;
     default:

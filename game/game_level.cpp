@@ -36,9 +36,10 @@
 
 namespace {
 
-cGameLevel* g_currentLevel = nullptr;
-cGameLevel* g_walkersLevel = nullptr;
-cGameLevel* g_stoppingLevel = nullptr;
+// Held by handle: each reads null once its level is gone, whoever deleted it.
+cObjectRef<cGameLevel> g_currentLevel;
+cObjectRef<cGameLevel> g_walkersLevel;
+cObjectRef<cGameLevel> g_stoppingLevel;
 
 // Effect names and the sound resources they play.
 const char* const kSoundEffects[][2] = {
@@ -135,15 +136,15 @@ bool Learned(const cGameState* state, const std::string& research) {
 } // namespace
 
 cGameLevel* cGameLevel::GetCurrent() {
-    return g_currentLevel;
+    return g_currentLevel.Get();
 }
 
 cGameLevel* cGameLevel::GetWalkersLevel() {
-    return g_walkersLevel;
+    return g_walkersLevel.Get();
 }
 
 cGameLevel* cGameLevel::GetStoppingLevel() {
-    return g_stoppingLevel;
+    return g_stoppingLevel.Get();
 }
 
 float cGameLevel::GetRoadSpeed() const {
@@ -266,8 +267,9 @@ cGameLevel::cGameLevel(const std::string& levelName, const sLevelDesc& descripti
     passerTimer = 0.0f;
     drowningAllowed = true;
     g_walkersLevel = this;
-    if (g_currentLevel && g_currentLevel != this && g_currentLevel->GetState() == kClosed)
-        g_currentLevel->DeleteLater();
+    cGameLevel* previous = g_currentLevel.Get();
+    if (previous && previous != this && previous->GetState() == kClosed)
+        previous->DeleteLater();
     g_currentLevel = this;
     paused = false;
 
@@ -287,23 +289,18 @@ cGameLevel::~cGameLevel() {
     ReleaseObjectHandle(this);
     // A road, build or demolish mode ends with its level: its cursor and preview must not stay over the map.
     // A newer level already current keeps whatever mode its player chose.
-    if (cGamePanel* panel = Panel(); panel && (g_currentLevel == this || !g_currentLevel))
+    // The handle is gone: the current level reads null unless a newer one is current.
+    if (cGamePanel* panel = Panel(); panel && !g_currentLevel.Get())
         panel->placement.Cancel();
     // Its buildings go with it: a selected one must not send the panel back to another page now.
     cBuilding::DropSelectionOf(this);
     for (cGameObject* popup : scriptPopups)
         delete popup;
     scriptPopups.clear();
-    if (g_currentLevel == this)
-        g_currentLevel = nullptr;
     DeleteAllPointers(timedEvents);
     DeleteAllPointers(retiredTimedEvents);
     pendingTimedEvents.clear();
     DeleteAllPointers(periodicEvents);
-    if (g_stoppingLevel == this)
-        g_stoppingLevel = nullptr;
-    if (g_walkersLevel == this)
-        g_walkersLevel = nullptr;
     jobList.clear();
     fallList.clear();
     if (cLevelScript* levelScript = cLevelScript::Peek())
@@ -312,7 +309,7 @@ cGameLevel::~cGameLevel() {
 
 bool cGameLevel::OwnsPanel() const {
     // Only the newest level serves the panel; an older one on its way out leaves it alone.
-    return g_currentLevel == this;
+    return g_currentLevel.Is(this);
 }
 
 void cGameLevel::KeepFiguresLoaded() {

@@ -44,11 +44,12 @@ public:
     // and "OnLoading" called. Detached: the game posts it below the scene camera object. It becomes the
     // current level and the walkers' level.
     cGameLevel(const std::string& levelName, const sLevelDesc& description);
-    // Clears every process-wide pointer to it and takes back every handler it bound.
+    // Lets its handle go first, so that every process-wide pointer to it reads null, and takes back every
+    // handler it bound.
     ~cGameLevel() override;
 
     // The most recently made level, the level the walkers use and the level completed or left for the map;
-    // each null once its level is gone.
+    // each held by handle, so null once its level is gone.
     static cGameLevel* GetCurrent();
     static cGameLevel* GetWalkersLevel();
     static cGameLevel* GetStoppingLevel();

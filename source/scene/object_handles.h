@@ -36,6 +36,11 @@ public:
     T* Get() const { return m_handle ? dynamic_cast<T*>(FindObjectByHandle(m_handle)) : nullptr; }
     operator T*() const { return Get(); }
     T* operator->() const { return Get(); }
+    // Whether it names that object, told without a lookup: for a check made every frame. Never for null,
+    // nor for an object that has let its handle go.
+    template <class U> bool Is(const U* object) const {
+        return object && m_handle != 0 && object->scriptHandle == m_handle;
+    }
 
 private:
     int32_t m_handle = 0;

@@ -1,7 +1,7 @@
 // Buildings on a running level on the headless engine: their footprint and area tests, ownership and the
 // offers of outside owners, the worker jobs (construction, selling, demolition, cancel) with workers sent
-// through the dispatch, and the level's frame: the game-time gate, play time, the script timer and the
-// research bonuses of a run.
+// through the dispatch, the level's frame: the game-time gate, play time, the script timer and the research
+// bonuses of a run, and a level deleted with its building selected.
 #include "game/map_object.h"
 
 #include <gtest/gtest.h>
@@ -265,6 +265,47 @@ TEST_F(BuildingTest, AClickSelectsAWorkingBuildingOrOneWhoseJobCanBeCancelled) {
     delete hut;
     EXPECT_EQ(cBuilding::GetSelected(), nullptr);
     input.Button(0, false);
+}
+
+// The level, its walkers' and stopping roles and the building the player clicked are all known by handle: a
+// level deleted with them set leaves nothing to reset by hand, and the level run next is the one each names.
+TEST_F(BuildingTest, ALevelDeletedWithItsSelectedBuildingLeavesNothingBehind) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    test::cScriptedInput input;
+    ASSERT_TRUE(input.ok);
+    const auto click = [&input](cBuilding* building) {
+        building->hovered = true;
+        input.Button(0, true);
+        building->HandleInput();
+        input.Button(0, false);
+    };
+    cBuilding* hut = Make(level, "hut");
+    ASSERT_NE(hut, nullptr);
+    click(hut);
+    ASSERT_EQ(cBuilding::GetSelected(), hut);
+    ASSERT_TRUE(Run(Lua(), "level_complete()"));
+    ASSERT_EQ(cGameLevel::GetStoppingLevel(), level);
+
+    delete level;
+    EXPECT_EQ(cGameLevel::GetCurrent(), nullptr);
+    EXPECT_EQ(cGameLevel::GetWalkersLevel(), nullptr);
+    EXPECT_EQ(cGameLevel::GetStoppingLevel(), nullptr);
+    EXPECT_EQ(cBuilding::GetSelected(), nullptr);
+    for (int i = 0; i < 3; ++i)
+        Step();
+
+    cGameLevel* next = RunFromMap("isle");
+    ASSERT_NE(next, nullptr);
+    Play(next);
+    EXPECT_EQ(cGameLevel::GetCurrent(), next);
+    EXPECT_EQ(cGameLevel::GetWalkersLevel(), next);
+    EXPECT_EQ(cGameLevel::GetStoppingLevel(), nullptr) << "the next level is not complete";
+    EXPECT_EQ(cBuilding::GetSelected(), nullptr);
+    cBuilding* shed = Make(next, "shed");
+    ASSERT_NE(shed, nullptr);
+    click(shed);
+    EXPECT_EQ(cBuilding::GetSelected(), shed);
 }
 
 // The glow under the mouse, through the level's input walk: lit while the pointer's ray meets the building,
