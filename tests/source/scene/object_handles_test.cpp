@@ -1,6 +1,6 @@
 // Handles of scene objects for scripts: one per live object, stable while it lives, never the handle of
-// another object, and finding nothing once the object is gone; and the delegates bound by handle, which call
-// their object while it lives and nothing afterwards.
+// another object, and finding nothing once the object is gone; the references held by handle; and the
+// delegates bound by handle, which call their object while it lives and nothing afterwards.
 #include "source/scene/object_handles.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +41,44 @@ TEST(ObjectHandles, NameLiveObjectsOnly) {
         EXPECT_TRUE(seen.insert(handle).second) << handle;
         EXPECT_EQ(FindObjectByHandle(handle), &later);
     }
+}
+
+// A reference by handle yields its object while it lives and null afterwards, also when a new object takes
+// the dead one's memory; whether it names an object, told without a lookup, agrees with what it yields.
+TEST(ObjectRef, YieldsItsObjectWhileItLivesAndNamesNoOtherAfterwards) {
+    cObjectRef<cGameObject> none;
+    std::unique_ptr<cGameObject> other(new cGameObject("other", nullptr));
+    EXPECT_EQ(none.Get(), nullptr);
+    EXPECT_FALSE(none.Is(other.get()));
+    EXPECT_FALSE(none.Is(static_cast<cGameObject*>(nullptr)));
+
+    auto* kept = new cGameObject("kept", nullptr);
+    cObjectRef<cGameObject> ref(kept);
+    EXPECT_EQ(ref.Get(), kept);
+    EXPECT_TRUE(ref.Is(kept));
+    EXPECT_FALSE(ref.Is(other.get()));
+    GetObjectHandle(other.get());
+    EXPECT_FALSE(ref.Is(other.get())) << "another object with a handle of its own";
+
+    delete kept;
+    EXPECT_EQ(ref.Get(), nullptr);
+    // Objects made now may sit where the old one was; none is taken for it, with a handle or without.
+    for (int i = 0; i < 20; ++i) {
+        cGameObject later("later", nullptr);
+        EXPECT_FALSE(ref.Is(&later));
+        GetObjectHandle(&later);
+        EXPECT_FALSE(ref.Is(&later));
+        EXPECT_EQ(ref.Get(), nullptr);
+    }
+
+    // An object that lets its handle go by hand is no longer named.
+    cObjectRef<cGameObject> toOther(other.get());
+    ASSERT_TRUE(toOther.Is(other.get()));
+    ReleaseObjectHandle(other.get());
+    EXPECT_FALSE(toOther.Is(other.get()));
+    EXPECT_EQ(toOther.Get(), nullptr);
+    toOther = nullptr;
+    EXPECT_FALSE(toOther.Is(other.get()));
 }
 
 // A lookup kept by a caller stays right while the count of changes stands: every change of what a handle
