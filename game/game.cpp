@@ -383,21 +383,30 @@ void cGame::RefuseLevel(cGameLevel* started) {
     refusedLevelText = texts->GetText("level_script_text_0") + island +
                        texts->GetText(missing ? "level_script_missing" : "level_script_broken") +
                        texts->GetText("level_script_text_1") + Utf8ToWide(file);
+    refusedLevelBack = true;
     // It goes the way every level goes, through the scene's deferred deletion: posted as going, it is never
-    // shown or updated.
+    // shown or updated, and from now on no one finds it as the current level.
+    started->Withdraw();
     started->DeleteLater();
     cGameObjectManager* manager = cGameObjectManager::Instance();
     manager->PostAttach(started, manager->GetCamera(), StaticDelegate(&ShowAttachedLevel));
 }
 
 void cGame::TellRefusedLevel() {
+    if (refusedLevelBack) {
+        // The map left for the level has closed by now, or the level whose script asked for this one is
+        // going: the map comes back at once, without the panel, which that level no longer owns.
+        refusedLevelBack = false;
+        cGamePanel* panel = gamePanel.load(std::memory_order_acquire);
+        if (panel && panel->IsUp())
+            panel->Hide();
+        cLevelMap* map = levelMap.load(std::memory_order_acquire);
+        if (map && !map->IsUp())
+            map->Show();
+    }
     const cMessageBox* box = GetMessageBoxOk();
     if (refusedLevelText.empty() || !box || box->IsBusy())
         return;
-    // The map left for the level has closed by now: it comes back under the message.
-    cLevelMap* map = levelMap.load(std::memory_order_acquire);
-    if (map && !map->IsUp())
-        map->Show();
     ShowMessageBoxOk(cTextManager::Instance()->GetText("level_script_title"), refusedLevelText,
                      tObjectHandler());
     refusedLevelText.clear();

@@ -124,8 +124,10 @@ public:
     bool backToMenu = false;
     // The script "main", set by the last loading step.
     cResourceRef<cScriptResource> mainScript;
-    // The message of a level not started for its script, waiting for the Ok box; empty when none.
+    // The message of a level not started for its script, waiting for the Ok box; empty when none. The map
+    // comes back at the next frame (refusedLevelBack), whether or not the box is free.
     std::u16string refusedLevelText;
+    bool refusedLevelBack = false;
 
 private:
     void OnLoadingWindowDeleted(cGameObject* window);

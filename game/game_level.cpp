@@ -390,6 +390,15 @@ void cGameLevel::FillSoundEffects() {
     }
 }
 
+void cGameLevel::Withdraw() {
+    if (g_currentLevel == this)
+        g_currentLevel = nullptr;
+    if (g_walkersLevel == this)
+        g_walkersLevel = nullptr;
+    if (cLevelScript* levelScript = cLevelScript::Peek())
+        levelScript->ClearLevel(this);
+}
+
 cGameLevel::eScriptState cGameLevel::GetScriptState() const {
     if (!script)
         return eScriptState::Missing;

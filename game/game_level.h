@@ -135,6 +135,9 @@ public:
     // did not compile or stopped with an error. Only a level whose script ran has its tasks.
     enum class eScriptState { Ran, Missing, Broken };
     eScriptState GetScriptState() const;
+    // For a level that goes again before it is shown: it gives up at once what its construction took, the
+    // current and the walkers' level and the level functions, rather than when its deletion comes.
+    void Withdraw();
     // Calls the script's global function without arguments; nothing without a script.
     void CallScript(const std::string& function);
     // The same with one integer argument (an object's handle, a time).

@@ -626,6 +626,61 @@ TEST_F(GameTest, ALevelLoadedByItsScriptReturnsToTheMap) {
     EXPECT_EQ(game->level, reef);
 }
 
+// A level script's "load_level" of a level whose script is missing: the running level goes as for any new
+// level, the new one is made and goes again, never attached, and the map comes back without the panel, with
+// the Ok box naming the island and its script's file.
+TEST_F(GameTest, ALevelLoadedByAScriptWithoutItsOwnScriptGoesBackToTheMapAndSaysWhy) {
+    content.DeclareScene("isle", "<object name=\"sea\"/>");
+    content.DeclareScene("lagoon", "<object name=\"water\"/>");
+    content.DeclareScene("mb_ok", "<object name=\"window_profile_small\"><object name=\"text_title\"/>"
+                                     "<object name=\"text_window\"/><object name=\"ok\"/></object>");
+    Write("game_config.xml", "<config><texts><text name=\"level_texts\"/></texts></config>");
+    Write("level_texts.xml", TextTable({{"level_script_title", "Island not opened"},
+                                        {"level_script_text_0", "The script of "},
+                                        {"level_script_missing", " is missing"},
+                                        {"level_script_text_1", ", so it has no tasks. File: "}}));
+    MakeGame();
+    CreateMessageBoxes();
+    InPlay();
+    cGameLevel* isle = game->RunLevel("isle");
+    ASSERT_NE(isle, nullptr);
+    map->Hide(); // as when the map starts it
+    cGamePanel* panel = game->gamePanel;
+    for (int i = 0; i < 4; ++i)
+        Step();
+    ASSERT_TRUE(isle->IsUp());
+    ASSERT_TRUE(panel->IsUp());
+    ASSERT_FALSE(map->IsUp());
+
+    std::string log = Logged([&] { ASSERT_TRUE(Run(Lua(), "load_level('lagoon')")); });
+    EXPECT_NE(
+        log.find("Warning: Missing script lagoon: no file lagoon.lua in the content, used by level lagoon\n"),
+        std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Warning: Level lagoon is not started: its script lagoon.lua is missing\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(game->level, nullptr);
+    EXPECT_EQ(cGameLevel::GetCurrent(), nullptr);
+    EXPECT_EQ(isle->GetState(), cGameWindow::kDisappearing);
+    Step();
+    EXPECT_TRUE(map->IsUp());
+    EXPECT_FALSE(panel->IsUp());
+    const cMessageBox* box = GetMessageBoxOk();
+    ASSERT_TRUE(box && box->IsBusy());
+    cGameObject* title = box->node->FindChildByPath("window_profile_small/text_title");
+    cGameObject* text = box->node->FindChildByPath("window_profile_small/text_window");
+    ASSERT_TRUE(title && text);
+    EXPECT_EQ(title->properties.GetProperty("text"), "Island not opened");
+    EXPECT_EQ(text->properties.GetProperty("text"),
+              "The script of lagoon is missing, so it has no tasks. File: lagoon.lua");
+    // Nothing of either level stays below the camera.
+    for (int i = 0; i < 12; ++i)
+        Step();
+    for (cGameObject* window : manager->GetCamera()->GetChildren())
+        EXPECT_EQ(dynamic_cast<cGameLevel*>(window), nullptr) << window->name;
+}
+
 TEST_F(GameTest, ANewProfileTakesTheQuestionsChoicesAndStartsTheMainScript) {
     Write("main.lua", "function on_start() mark('started') end");
     content.DeclareScene("edit_box",
