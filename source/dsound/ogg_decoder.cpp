@@ -60,6 +60,45 @@ bool DecodersCanBeSetUp(OggVorbis_File& file) {
     return true;
 }
 
+// Whether the file stops before its stream's last page: the last whole page found in its tail (a page is at
+// most 65307 bytes) must close the stream and end where the file ends. vorbisfile takes the last whole page's
+// position as the length and plays a file cut anywhere as a shorter sound, without a word.
+bool EndsBeforeItsLastPage(cStream& stream) {
+    const uint32_t kLongestPage = 27 + 255 + 255 * 255;
+    const uint32_t position = stream.GetPosition();
+    const uint32_t size = stream.GetSize();
+    const uint32_t from = size > kLongestPage ? size - kLongestPage : 0;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    bool cut = true;
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(size - from));
+    stream.Seek(static_cast<int32_t>(from), kStreamBegin);
+    const uint32_t read = buffer ? stream.Read(buffer, size - from) : 0;
+    if (buffer && ogg_sync_wrote(&sync, static_cast<long>(read)) == 0) {
+        // Pages are found with their checksums; bytes before the first one found are skipped.
+        bool lastCloses = false;
+        bool partial = false;
+        ogg_page page;
+        for (;;) {
+            const long step = ogg_sync_pageseek(&sync, &page);
+            if (step > 0) {
+                lastCloses = ogg_page_eos(&page) != 0;
+                partial = false;
+            } else if (step < 0) {
+                partial = false;
+            } else {
+                // Bytes left over that make no whole page: a page cut off by the file's end.
+                partial = sync.fill > sync.returned;
+                break;
+            }
+        }
+        cut = !lastCloses || partial;
+    }
+    ogg_sync_clear(&sync);
+    stream.Seek(static_cast<int32_t>(position), kStreamBegin);
+    return cut;
+}
+
 } // namespace
 
 cSoundDecoder* ProbeOgg(cStream* stream) {
@@ -88,11 +127,12 @@ cSoundDecoder* ProbeOgg(cStream* stream) {
         stream->Seek(static_cast<int32_t>(position), kStreamBegin);
         return nullptr;
     }
-    return new cOggDecoder(stream, std::move(file));
+    const bool endsEarly = EndsBeforeItsLastPage(*stream);
+    return new cOggDecoder(stream, std::move(file), endsEarly);
 }
 
-cOggDecoder::cOggDecoder(cStream* source, std::unique_ptr<OggVorbis_File> opened)
-    : cSoundDecoder(source), m_file(std::move(opened)) {
+cOggDecoder::cOggDecoder(cStream* source, std::unique_ptr<OggVorbis_File> opened, bool endsEarly)
+    : cSoundDecoder(source), m_file(std::move(opened)), m_endsEarly(endsEarly) {
     vorbis_info* info = ov_info(m_file.get(), -1);
     m_format.formatTag = 1;
     m_format.bitsPerSample = 16;

@@ -13,7 +13,8 @@ cSoundDecoder* ProbeOgg(cStream* stream);
 class cOggDecoder : public cSoundDecoder {
 public:
     // Takes the vorbisfile state that ProbeOgg opened over the source and checked; the decoder owns both.
-    cOggDecoder(cStream* source, std::unique_ptr<OggVorbis_File> opened);
+    // endsEarly: the file stops before the stream's last page (it plays as far as it goes).
+    cOggDecoder(cStream* source, std::unique_ptr<OggVorbis_File> opened, bool endsEarly);
     ~cOggDecoder() override;
 
     bool IsBusy() override { return m_busy.load(); }
@@ -23,6 +24,7 @@ public:
     const platform::sAudioFormat* GetFormat() override { return &m_format; }
     void Rewind(sDecodeState& state) override;
     uint32_t Read(sDecodeState& state, void* destination, uint32_t bytes) override;
+    bool EndsEarly() const override { return m_endsEarly; }
 
     // A decoding error was met, or the first read found that the decoder cannot be set up: every later
     // read delivers nothing and ends the sound.
@@ -35,6 +37,7 @@ private:
     // Whether the first read has built the codebooks (and found them whole, unless m_failed).
     bool m_setUp = false;
     bool m_failed = false;
+    const bool m_endsEarly;
     // Keeps two reads of the shared decoder from overlapping.
     std::atomic<bool> m_busy{false};
     platform::sAudioFormat m_format;

@@ -34,6 +34,8 @@ public:
     virtual uint32_t GetSize() = 0;
     // The PCM format Read delivers.
     virtual const platform::sAudioFormat* GetFormat() = 0;
+    // The file was cut short: it plays what it holds, which is less than its stream was.
+    virtual bool EndsEarly() const { return false; }
     virtual ~cSoundDecoder();
     virtual void Rewind(sDecodeState& state);
     // Sets the source stream's position, in bytes from its start.

@@ -66,6 +66,9 @@ cSoundDecoder* cSoundResource::GetDecoder() {
     if (!decoder)
         ZT_LOG(1, "Sound %s (%s): no decoder accepts its bytes%s", GetName(), file.Describe().c_str(),
                UsedBy().c_str());
+    else if (decoder->EndsEarly())
+        ZT_LOG(1, "Sound %s (%s) is cut short: its stream ends before its last page%s", GetName(),
+               file.Describe().c_str(), UsedBy().c_str());
     return decoder;
 }
 

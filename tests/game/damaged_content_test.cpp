@@ -2,8 +2,8 @@
 // taken away or spoilt. A level whose script is missing, does not compile or stops with an error is not
 // opened: the player who clicks it on the map stays there and reads in the Ok box which island it is, that
 // its script is missing or damaged and that it cannot offer its tasks, with the file; the log says the same.
-// A missing or undecodable picture, sound or music of a level that does open is told once in the log, with
-// the file and what uses it, however long the level is played.
+// A missing, undecodable or cut short picture, sound or music of a level that does open is told once in the
+// log, with the file and what uses it, however long the level is played.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -137,9 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
 struct sAssetCase {
     const char* what;
     const char* file;  // below "data"
-    const char* bytes; // its new bytes; null: taken away
+    const char* bytes; // its new bytes; null: taken away (or cut, below)
     // The one warning, with "<data>" for the path of the copied "data" folder.
     const char* told;
+    bool cutInHalf = false; // the file's first half stays instead
 };
 
 class LevelAsset : public cDamagedContentTest, public testing::WithParamInterface<sAssetCase> {};
@@ -150,7 +151,11 @@ TEST_P(LevelAsset, ThatIsMissingOrDamagedIsToldOnceWithItsFileAndUser) {
     const sAssetCase& c = GetParam();
     SpoilContent([&c](const std::string& data) {
         const std::string path = data + "/" + c.file;
-        if (c.bytes)
+        if (c.cutInHalf) {
+            const std::string whole = cTempFolder::ReadFile(path);
+            ASSERT_EQ(unlink(path.c_str()), 0);
+            ASSERT_TRUE(cTempFolder::WriteFile(path, whole.substr(0, whole.size() / 2)));
+        } else if (c.bytes)
             ASSERT_TRUE(cTempFolder::WriteFile(path, c.bytes));
         else
             ASSERT_EQ(unlink(path.c_str()), 0);
@@ -196,7 +201,11 @@ INSTANTIATE_TEST_SUITE_P(
         sAssetCase{
             "DamagedMusic", "sounds/track02game.ogg", "OggS but not really",
             "Warning: Sound track02game (<data>/sounds/track02game.ogg): no decoder accepts its bytes, used "
-            "by level location1 (music)!"}),
+            "by level location1 (music)!"},
+        sAssetCase{"MusicCutShort", "sounds/track02game.ogg", nullptr,
+                   "Warning: Sound track02game (<data>/sounds/track02game.ogg) is cut short: its stream ends "
+                   "before its last page, used by level location1 (music)!",
+                   true}),
     [](const testing::TestParamInfo<sAssetCase>& info) { return info.param.what; });
 
 } // namespace

@@ -281,6 +281,47 @@ TEST_F(OggDecoderTest, DamagedStreamsAreRefusedOrEndEarly) {
     EXPECT_FALSE(decoder->IsBusy());
 }
 
+// A file that stops before its stream's last page plays less than it held, and its decoder says it was cut
+// short, wherever the cut falls; a whole file, a chain of whole links or one with bytes after its last page
+// is not.
+TEST_F(OggDecoderTest, AFileThatStopsBeforeItsLastPageIsToldCutShort) {
+    std::string longOgg = test::EncodeOgg(2, 44100, test::Tone(2, 44100, 88200, 330, 0.4));
+    const size_t lastPage = longOgg.rfind("OggS");
+    ASSERT_GT(lastPage, longOgg.size() / 2);
+    // Samples of one link, and of two chained.
+    const size_t one = 2 * 88200, two = 2 * one;
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool cut;
+        size_t uncut; // the samples of the file before it was cut
+    } cases[] = {
+        {"whole", longOgg, false, one},
+        {"chain of two", longOgg + WithSerial(longOgg, 0x5a5a), false, two},
+        {"bytes after the last page", longOgg + std::string(300, '\0'), false, one},
+        {"cut in half", longOgg.substr(0, longOgg.size() / 2), true, one},
+        {"cut one byte short", longOgg.substr(0, longOgg.size() - 1), true, one},
+        {"cut where the last page starts", longOgg.substr(0, lastPage), true, one},
+        {"first link of a chain whole, the second cut",
+         longOgg + WithSerial(longOgg, 0x5a5a).substr(0, longOgg.size() * 3 / 4), true, two},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string log;
+        auto decoder = Probe(c.bytes, &log);
+        ASSERT_TRUE(decoder) << log;
+        EXPECT_EQ(decoder->EndsEarly(), c.cut);
+        sDecodeState state;
+        decoder->Rewind(state);
+        std::vector<int16_t> pcm = ReadAll(*decoder, state, 4000000);
+        EXPECT_TRUE(state.finished);
+        if (c.cut)
+            EXPECT_LT(pcm.size(), c.uncut);
+        else
+            EXPECT_EQ(pcm.size(), c.uncut);
+    }
+}
+
 TEST_F(OggDecoderTest, StreamsWhoseDecoderCannotBeSetUpPlayNothingInEveryLink) {
     // vorbis keeps the codebooks it failed to build and takes them as built on the next attempt (a
     // seek, or a loop starting over), then divides by zero: such a stream is never sought or decoded,

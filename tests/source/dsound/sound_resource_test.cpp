@@ -127,6 +127,40 @@ TEST_F(SoundResourceTest, ASoundReadsItsBytesAtItsFirstUse) {
     ReleaseResource(effect);
 }
 
+// A file cut short plays what it holds, and is named once at its first use, with its file and its user; a
+// whole one beside it says nothing.
+TEST_F(SoundResourceTest, ASoundCutShortIsNamedOnceWithItsFileAndUser) {
+    std::string group = folder + "/cut";
+    ASSERT_EQ(mkdir(group.c_str(), 0700), 0);
+    const std::string longer = test::EncodeOgg(1, 22050, test::Tone(1, 22050, 66150, 440, 0.5));
+    ASSERT_TRUE(test::WriteFile(group + "/halved.ogg", longer.substr(0, longer.size() / 2)));
+    ASSERT_TRUE(test::WriteFile(group + "/whole.ogg", longer));
+    cResourceManager* manager = cResourceManager::Instance();
+    manager->GetGroup(group);
+    cSoundResource* halved = nullptr;
+    cSoundResource* whole = nullptr;
+    {
+        cResourceUser user("level isle (music)");
+        halved = manager->Find<cSoundResource>("halved");
+        whole = manager->Find<cSoundResource>("whole");
+    }
+    ASSERT_NE(halved, nullptr);
+    ASSERT_NE(whole, nullptr);
+    testing::internal::CaptureStderr();
+    for (int use = 0; use < 3; ++use) {
+        EXPECT_TRUE(dynamic_cast<cOggDecoder*>(halved->GetDecoder()));
+        EXPECT_TRUE(dynamic_cast<cOggDecoder*>(whole->GetDecoder()));
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string told = "Warning: Sound halved (" + halved->GetFile().GetPath() +
+                             ") is cut short: its stream ends before its last page, used by level isle (music)\n";
+    EXPECT_NE(log.find(told), std::string::npos) << log;
+    EXPECT_EQ(log.find("cut short"), log.rfind("cut short")) << "told once\n" << log;
+    EXPECT_EQ(log.find("Sound whole"), std::string::npos) << log;
+    ReleaseResource(halved);
+    ReleaseResource(whole);
+}
+
 // The first use may come from two threads at once (a level's script and the sound of a window): one probe,
 // one decoder, the same for both.
 TEST_F(SoundResourceTest, TwoThreadsAskingFirstGetOneDecoder) {
