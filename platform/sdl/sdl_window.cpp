@@ -1,4 +1,5 @@
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
 #include <algorithm>
 #include <atomic>
@@ -163,6 +164,44 @@ void RemoveEventObserver(EventObserver observer, void* context) {
 
 namespace {
 
+// Whether a window manager runs on the window's X display: one names its check window on the root window.
+bool UnderWindowManager(SDL_Window* native) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(native, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool named = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                          &type, &format, &count, &after, &data) == Success &&
+                       data && type == XA_WINDOW && count == 1;
+    if (data)
+        XFree(data);
+    return named;
+}
+
+// The frame the manager put around the window: SDL learns it from the manager a moment after the window is
+// framed, so it is waited for (half a second at most) where a manager runs. Zero without one.
+void WaitForFrame(SDL_Window* native, int& top, int& left, int& bottom, int& right) {
+    top = left = bottom = right = 0;
+    if (SDL_GetWindowFlags(native) & SDL_WINDOW_BORDERLESS)
+        return;
+    const bool managed = UnderWindowManager(native);
+    for (int attempt = 0;; ++attempt) {
+        SDL_GetWindowBordersSize(native, &top, &left, &bottom, &right);
+        if (!managed || top > 0 || left > 0 || bottom > 0 || right > 0 || attempt == 50)
+            return;
+        SDL_Delay(10);
+        SDL_PumpEvents();
+    }
+}
+
 class cSdlWindowBackend : public cWindowBackend {
     std::map<WindowHandle, bool> m_captioned;
 
@@ -288,6 +327,30 @@ public:
         if (band != eZBand::Keep)
             SDL_SetWindowAlwaysOnTop(native, band == eZBand::Topmost ? SDL_TRUE : SDL_FALSE);
         SDL_ShowWindow(native);
+        if (!keepGeometry)
+            KeepFrameOnDisplay(native, x, y);
+    }
+
+    // The frame may be known only now that the window is shown (the manager frames it then): the window was
+    // placed as if it had none, and a frame round a window placed at the display's edge would stand over it.
+    // The frame's top left corner, asked at x, y, is moved so that the whole frame lies on the display.
+    void KeepFrameOnDisplay(SDL_Window* native, int32_t x, int32_t y) {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        WaitForFrame(native, top, left, bottom, right);
+        SDL_Rect bounds;
+        const int index = SDL_GetWindowDisplayIndex(native);
+        if (index < 0 || SDL_GetDisplayBounds(index, &bounds) != 0)
+            return;
+        int width = 0, height = 0;
+        SDL_GetWindowSize(native, &width, &height);
+        const int64_t outerWidth = int64_t(width) + left + right,
+                      outerHeight = int64_t(height) + top + bottom;
+        const int64_t placedX = std::clamp<int64_t>(
+            x, bounds.x, std::max<int64_t>(bounds.x, int64_t(bounds.x) + bounds.w - outerWidth));
+        const int64_t placedY = std::clamp<int64_t>(
+            y, bounds.y, std::max<int64_t>(bounds.y, int64_t(bounds.y) + bounds.h - outerHeight));
+        if (placedX != x || placedY != y)
+            SDL_SetWindowPosition(native, static_cast<int>(placedX + left), static_cast<int>(placedY + top));
     }
 
     void GetScreenSize(int32_t& width, int32_t& height) override {
