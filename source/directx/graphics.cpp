@@ -108,6 +108,8 @@ cGraphics::~cGraphics() {
         cWin32Application::Instance()->RemoveListener(m_activationListener);
     delete m_quadIndices;
     m_quadIndices = nullptr;
+    delete m_missingPicture;
+    m_missingPicture = nullptr;
     ReleaseSurfaces();
     if (s_device)
         s_device->Release(); // goes once the objects still held elsewhere are released too
@@ -117,6 +119,12 @@ cGraphics::~cGraphics() {
     s_currentIndexBuffer = nullptr;
     s_currentVertexBuffer = nullptr;
     s_shadersAvailable = false;
+}
+
+cTexture* cGraphics::GetMissingPicture() {
+    if (!m_missingPicture)
+        m_missingPicture = cTexture::CreateMissingPicture();
+    return m_missingPicture;
 }
 
 void cGraphics::ReleaseSurfaces() {

@@ -118,6 +118,9 @@ public:
     // Only the run function writes this, before the device exists.
     void SetStoredTextureFilter(uint32_t filter) { m_textureFilter = filter; }
     cIndexBuffer* GetQuadIndexBuffer() const { return m_quadIndices; }
+    // The one picture drawn wherever a model's picture is missing or cannot be read (made at the first
+    // need); null without a device.
+    cTexture* GetMissingPicture();
     platform::cGpuSystem* GetSystem() const { return m_system; }
     // The device's reports that EndFrame has logged.
     const std::set<std::string>& GetLoggedDeviceReports() const { return m_loggedReports; }
@@ -186,6 +189,7 @@ private:
     bool m_lighting = false;
     bool m_vertexBlend = false;
     cIndexBuffer* m_quadIndices = nullptr;
+    cTexture* m_missingPicture = nullptr;
     std::set<std::string> m_loggedReports;
     cDelegateHolder<bool> m_activationListener;
     bool m_listening = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "source/directx/graphics.h"
 #include "source/directx/model.h"
 #include "source/directx/shader/shader_effect.h"
 #include "source/directx/texture.h"
@@ -34,8 +35,10 @@ void cMaterialController::Init(const sModelSubset& subset) {
     m_stageTextures.assign(stages, nullptr);
     m_textures.clear();
     m_textures.resize(stages);
+    m_named.assign(stages, false);
     for (size_t i = 0; i < stages; ++i) {
         const std::string name = TextureName(subset.textures[i]);
+        m_named[i] = !name.empty();
         if (!name.empty())
             m_textures[i].SetByName(name);
     }
@@ -52,7 +55,15 @@ cTexture* cMaterialController::GetStageTexture(uint32_t stage) const {
     if (m_stageTextures[stage])
         return m_stageTextures[stage];
     cTextureResource* resource = m_textures[stage].Get();
-    return resource ? resource->GetTexture() : nullptr;
+    cTexture* texture = resource ? resource->GetTexture() : nullptr;
+    if ((!texture || texture->IsEmpty()) && m_named[stage]) {
+        // A named picture that is missing or could not be read is drawn as such, never with the picture the
+        // stage held from the draw before.
+        cGraphics* graphics = cGraphics::Peek();
+        if (cTexture* missing = graphics ? graphics->GetMissingPicture() : nullptr)
+            return missing;
+    }
+    return texture;
 }
 
 void cMaterialController::ApplyOffset(cTexture* texture) const {

@@ -48,7 +48,8 @@ public:
     // keep what the effect had. A null effect means Apply().
     void ApplyToEffect(cShaderEffect* effect);
 
-    // The texture a stage draws with: the override, else the resource's, else null.
+    // The texture a stage draws with: the override, else the resource's; for a stage whose name gives no
+    // picture (missing, or unreadable) the graphics' missing picture; else null.
     cTexture* GetStageTexture(uint32_t stage) const;
 
     uint32_t GetStartIndex() const { return m_startIndex; }
@@ -79,4 +80,6 @@ private:
     // stage even when an earlier name is empty.
     std::vector<cResourceRef<cTextureResource>> m_textures;
     std::vector<cTexture*> m_stageTextures; // not owned
+    // Per stage: the subset names a picture there (an empty name draws without one).
+    std::vector<bool> m_named;
 };

@@ -259,6 +259,32 @@ cTexture& cTexture::operator=(const cTexture& other) {
     return *this;
 }
 
+cTexture* cTexture::CreateMissingPicture() {
+    if (!cGraphics::s_device)
+        return nullptr;
+    // Squares of 8 texels: filtering blurs only their edges.
+    constexpr uint32_t kSide = 64, kSquare = 8;
+    platform::sImage checker;
+    if (!checker.Allocate(kSide, kSide, platform::eGpuFormat::A8R8G8B8))
+        return nullptr;
+    for (uint32_t y = 0; y < kSide; ++y) {
+        for (uint32_t x = 0; x < kSide; ++x) {
+            const uint32_t argb = (x / kSquare + y / kSquare) % 2 == 0 ? 0xFFFF00FFu : 0xFF808080u;
+            uint8_t* pixel = checker.pixels.data() + y * checker.GetPitch() + x * 4;
+            WritePixel(pixel, argb, PF_A8R8G8B8);
+        }
+    }
+    auto* texture = new cTexture();
+    if (!texture->MakeFromImage(checker, platform::eGpuPool::Managed)) {
+        delete texture;
+        return nullptr;
+    }
+    texture->m_imageRect[2] = static_cast<int32_t>(kSide);
+    texture->m_imageRect[3] = static_cast<int32_t>(kSide);
+    texture->SetImageTransform();
+    return texture;
+}
+
 void cTexture::Create() {
     if (cGraphics::s_device && m_width && m_height)
         m_texture = cGraphics::s_device->CreateTexture(m_width, m_height, ToGpuFormat(m_format), m_pool,

@@ -83,6 +83,10 @@ public:
 
     // A render target of the current render target's size.
     static cTexture* CreateRenderTarget();
+    // The picture drawn for one that is missing or cannot be read: a magenta and grey checker of 8 x 8
+    // squares over the texture's coordinates, which no picture of the content looks like. Null without a
+    // device.
+    static cTexture* CreateMissingPicture();
     // A colour image and an alpha image in one stream: u32 colour size, the colour image, u32 alpha size,
     // the alpha image. Null (with a log line) when the colour image cannot be made.
     static cTexture* CreateCombined(cMemoryStream& data);

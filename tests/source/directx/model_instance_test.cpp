@@ -18,6 +18,7 @@
 #include "source/directx/vertex_buffer.h"
 #include "tests/source/directx/model_fixtures.h"
 #include "tests/support/headless_graphics.h"
+#include "tests/support/image_fixtures.h"
 #include "tests/support/math_expect.h"
 
 namespace {
@@ -173,6 +174,74 @@ TEST_F(ModelInstanceTest, EverySubsetIsOneDrawCallInFixedFunctionAndThroughEffec
         }
         graphics->EndFrame();
     }
+}
+
+// A model whose picture is missing, or whose picture file cannot be read (cut short), is drawn with the one
+// missing picture, in fixed function and through an effect, never with the picture the draw before it bound;
+// a model that names no picture draws as it always did, with the stage as it stands.
+TEST_F(ModelInstanceTest, AMissingOrUnreadablePictureDrawsTheMissingPictureNotTheOneBefore) {
+    const tBytes png = MakePng(16, 16, std::vector<uint32_t>(256, 0xFF00FF00));
+    resources.AddFile("texture", "cut", std::string(png.begin(), png.begin() + png.size() / 2));
+    const auto addQuad = [&](const std::string& name, const std::vector<std::string>& textures) {
+        sTestModel quad = TestQuadModel();
+        quad.subsets[0].textures = textures;
+        resources.AddModel(name, quad);
+    };
+    addQuad("portrait", {"portrait\\red.png"});
+    addQuad("island", {"island\\tex_island_1.png"});
+    addQuad("cut_island", {"cut.png"});
+    addQuad("plain", {});
+    addQuad("blank", {""});
+    const cResourceRef<cTextureResource> portraitPicture("red"); // held: the portrait's picture stays loaded
+    cGpuTexture* red = portraitPicture->GetTexture()->GetGpuTexture();
+    struct sCase {
+        const char* model;
+        const char* effect;
+        bool missing; // drawn with the missing picture; else with what the stage held (the portrait's)
+    };
+    const sCase cases[] = {
+        {"island", "", true},     {"cut_island", "", true},     {"plain", "", false},
+        {"blank", "", false},     {"island", "two_pass", true}, {"cut_island", "two_pass", true},
+        {"plain", "two_pass", false},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(std::string(c.model) + " " + c.effect);
+        cModelInstance portrait, drawn;
+        portrait.SetModel(cResourceRef<cModelResource>("portrait"));
+        drawn.SetModel(cResourceRef<cModelResource>(c.model));
+        portrait.SetResource(c.effect);
+        drawn.SetResource(c.effect);
+        graphics->BeginFrame();
+        hl::ClearGpuRecords();
+        portrait.Render(sColor(1, 1, 1, 1));
+        drawn.Render(sColor(1, 1, 1, 1));
+        graphics->EndFrame();
+        cTexture* missing = graphics->GetMissingPicture();
+        ASSERT_NE(missing, nullptr);
+        cGpuTexture* expected = c.missing ? missing->GetGpuTexture() : red;
+        std::vector<hl::sGpuRecord> draws = IndexedDraws();
+        ASSERT_EQ(draws.size(), *c.effect ? 4u : 2u);
+        if (*c.effect) {
+            cShaderEffect* effect = cResourceRef<cShaderResource>(c.effect)->GetEffect();
+            ASSERT_NE(effect, nullptr);
+            EXPECT_EQ(effect->GetTextureValue(effect->GetParameter("g_Texture0").handle), expected);
+        } else {
+            EXPECT_EQ(draws[0].state.textures[0], red);
+            EXPECT_EQ(draws[1].state.textures[0], expected);
+        }
+    }
+    // The missing picture: magenta and grey squares of 8 texels, by turns.
+    cTexture* missing = graphics->GetMissingPicture();
+    sLockedRect bits = missing->Lock();
+    ASSERT_NE(bits.bits, nullptr);
+    const auto* pixels = static_cast<const uint32_t*>(bits.bits);
+    const uint32_t row = bits.pitch / 4;
+    EXPECT_EQ(pixels[0], 0xFFFF00FFu);
+    EXPECT_EQ(pixels[7 * row + 7], 0xFFFF00FFu);
+    EXPECT_EQ(pixels[8], 0xFF808080u);
+    EXPECT_EQ(pixels[8 * row], 0xFF808080u);
+    EXPECT_EQ(pixels[8 * row + 8], 0xFFFF00FFu);
+    missing->Unlock();
 }
 
 TEST_F(ModelInstanceTest, RaysAgainstKnownTriangles) {

@@ -282,4 +282,50 @@ TEST_F(ModelPixelsTest, SkinnedOnTheProcessorAndByTheEffectLookTheSame) {
     }
 }
 
+// A portrait drawn first, then an island whose picture is missing: the island shows the missing picture's
+// magenta and grey squares, not the portrait's orange, in fixed function and through the standard effect.
+TEST_F(ModelPixelsTest, AModelWhosePictureIsMissingShowsTheMissingPictureNotThePortraitBefore) {
+    ASSERT_NO_FATAL_FAILURE(Start(kSmallWidth, kSmallHeight));
+    resources.AddTexture("portrait", 0xFFFF8000);
+    // Quads of 2 x 3 units, the texture's whole picture over each: the portrait left of x 0, the island right.
+    const auto quad = [](float left, const std::string& picture) {
+        sTestModel m = TestQuadModel();
+        m.vertices = TestVertices({{left, -1.5f, 0, 0, 1},
+                                   {left, 1.5f, 0, 0, 0},
+                                   {left + 2, 1.5f, 0, 1, 0},
+                                   {left + 2, -1.5f, 0, 1, 1}});
+        m.subsets[0].textures = {picture};
+        return m;
+    };
+    resources.AddModel("portrait_quad", quad(-2, "portraits\\portrait.png"));
+    resources.AddModel("island_quad", quad(0, "textures\\tex_island_1.png"));
+    for (const char* effect : {"", "default"}) {
+        SCOPED_TRACE(effect);
+        cModelInstance portrait, island;
+        portrait.SetModel(cResourceRef<cModelResource>("portrait_quad"));
+        island.SetModel(cResourceRef<cModelResource>("island_quad"));
+        portrait.SetResource(effect);
+        island.SetResource(effect);
+        graphics->BeginFrame();
+        Look(-2, -1.5f, 4, 3);
+        portrait.Render(sColor());
+        island.Render(sColor());
+        const std::vector<uint32_t> picture = BackBuffer(*effect ? effect : "fixed_function");
+        graphics->EndFrame();
+        uint32_t orange = 0, magenta = 0, grey = 0;
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            for (uint32_t x = kWidth / 2 + 1; x < kWidth; ++x) {
+                orange += Near(At(picture, x, y), 0xFFFF8000, 24);
+                magenta += Near(At(picture, x, y), 0xFFFF00FF, 24);
+                grey += Near(At(picture, x, y), 0xFF808080, 24);
+            }
+        }
+        const uint32_t half = (kWidth / 2 - 1) * kHeight;
+        EXPECT_EQ(orange, 0u) << "the island drawn with the portrait's picture";
+        EXPECT_GT(magenta, half / 4);
+        EXPECT_GT(grey, half / 4);
+        EXPECT_TRUE(Near(At(picture, kWidth / 4, kHeight / 2), 0xFFFF8000, 4)) << "the portrait as it is";
+    }
+}
+
 } // namespace
