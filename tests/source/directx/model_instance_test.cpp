@@ -200,8 +200,8 @@ TEST_F(ModelInstanceTest, AMissingOrUnreadablePictureDrawsTheMissingPictureNotTh
         bool missing; // drawn with the missing picture; else with what the stage held (the portrait's)
     };
     const sCase cases[] = {
-        {"island", "", true},     {"cut_island", "", true},     {"plain", "", false},
-        {"blank", "", false},     {"island", "two_pass", true}, {"cut_island", "two_pass", true},
+        {"island", "", true},         {"cut_island", "", true},     {"plain", "", false},
+        {"blank", "", false},         {"island", "two_pass", true}, {"cut_island", "two_pass", true},
         {"plain", "two_pass", false},
     };
     for (const sCase& c : cases) {

@@ -287,7 +287,8 @@ TEST_F(ModelPixelsTest, SkinnedOnTheProcessorAndByTheEffectLookTheSame) {
 TEST_F(ModelPixelsTest, AModelWhosePictureIsMissingShowsTheMissingPictureNotThePortraitBefore) {
     ASSERT_NO_FATAL_FAILURE(Start(kSmallWidth, kSmallHeight));
     resources.AddTexture("portrait", 0xFFFF8000);
-    // Quads of 2 x 3 units, the texture's whole picture over each: the portrait left of x 0, the island right.
+    // Quads of 2 x 3 units, the texture's whole picture over each: the portrait left of x 0, the island
+    // right.
     const auto quad = [](float left, const std::string& picture) {
         sTestModel m = TestQuadModel();
         m.vertices = TestVertices({{left, -1.5f, 0, 0, 1},

@@ -152,8 +152,9 @@ TEST_F(SoundResourceTest, ASoundCutShortIsNamedOnceWithItsFileAndUser) {
         EXPECT_TRUE(dynamic_cast<cOggDecoder*>(whole->GetDecoder()));
     }
     const std::string log = testing::internal::GetCapturedStderr();
-    const std::string told = "Warning: Sound halved (" + halved->GetFile().GetPath() +
-                             ") is cut short: its stream ends before its last page, used by level isle (music)\n";
+    const std::string told =
+        "Warning: Sound halved (" + halved->GetFile().GetPath() +
+        ") is cut short: its stream ends before its last page, used by level isle (music)\n";
     EXPECT_NE(log.find(told), std::string::npos) << log;
     EXPECT_EQ(log.find("cut short"), log.rfind("cut short")) << "told once\n" << log;
     EXPECT_EQ(log.find("Sound whole"), std::string::npos) << log;
