@@ -80,6 +80,10 @@ public:
     void OnProfileCreated(const std::u16string& name);
     // The profile list's entry for no profile shows no picture.
     void HideProfileLogo(cGameObject* entry);
+    // The player asked to leave: the current player is saved while the window still stands, and the run
+    // ends. When that save fails the player is asked whether to leave all the same, losing what was played
+    // since the last save, or to go back to the game.
+    void Leave();
     // "set_tech"(name, on): a technology of the current game state; the level map is refreshed.
     void LuaSetTech(cScriptCallback& call);
 

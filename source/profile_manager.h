@@ -122,6 +122,8 @@ public:
     // told of it. A save failing again is not told again; once every file that failed has been saved,
     // nothing is left to tell and the next failure is told anew.
     bool TakeSaveFailure(sSaveFailure& failure);
+    // The system's error code of the last write that failed; 0 when none did.
+    int GetLastWriteError() const { return m_lastWriteError; }
     // Some file could not be saved and has not been saved since.
     bool IsSaveFailing() const { return !m_failingFiles.empty(); }
 

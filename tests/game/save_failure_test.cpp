@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "source/profile_manager.h"
 #include "source/windows/profile_menu.h"
+#include "sources/win32/application.h"
 #include "tests/game/play_fixtures.h"
 
 namespace {
@@ -244,6 +245,83 @@ TEST_F(SaveFailureTold, IsToldAgainAfterThePlayerWhoseSaveFailedIsRenamedOrDelet
         EXPECT_TRUE(player.Finished()) << "steps left: " << player.Left();
         SingletoneBase::DestroyAll();
         EXPECT_EQ(*shown, 2) << "both failures are told";
+    }
+}
+
+cGameObject* ExitQuestion() {
+    cMessageBox* box = Answering(GetMessageBoxYesNo());
+    if (!box || TextOf(box, "window_profile_small/text_title") != Text("exit_save_failed_title"))
+        return nullptr;
+    return box;
+}
+
+// Leaving saves the player while the window still stands. When the disk refuses it, the player is asked
+// before the window goes: No goes back to the game, which plays on; Yes leaves with the progress lost, and
+// every file stays as it was. Through the menu's quit and through the window's close button.
+TEST_F(SaveFailureTold, TheSaveOnLeavingThatFailsIsToldBeforeTheWindowGoes) {
+    const struct {
+        const char* what;
+        bool closeButton; // else the menu's quit
+    } cases[] = {{"the menu's quit", false}, {"the window's close button", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrepareRun(m_root / (c.closeButton ? "close" : "quit"));
+        // A player past the story's first errands: the map takes the menu's click.
+        const std::string from = std::string(std::getenv("ZT_SOURCE_DIR")) + "/tests/profiles/after_first_errands";
+        ASSERT_EQ(std::system(("mkdir -p '" + m_settings + "' && cp '" + from + "'/* '" + m_settings + "'/").c_str()),
+                  0);
+        const std::map<std::string, std::string> before = FolderBytes(m_settings);
+        auto shown = std::make_shared<int>(0);
+        CountSaveFailures(shown);
+        const auto askToLeave = [this, c](const std::string& when) {
+            if (c.closeButton)
+                player.Do("closing the window " + when, [] {
+                    platform::PostMessage(cWin32Application::Instance()->GetWindow(),
+                                          platform::eMsg::SysCommand, platform::kSysClose, 0);
+                });
+            else
+                player.Click("quit " + when,
+                             In([] { return Working(Menu()) ? Menu() : nullptr; }, "main_menu_back/quit"));
+            const auto quitQuestion = [] {
+                cMessageBox* box = Answering(GetMessageBoxYesNo());
+                const std::string title = box ? TextOf(box, "window_profile_small/text_title") : "";
+                const bool asking = title == Text("exit_title");
+                return static_cast<cGameObject*>(asking ? box : nullptr);
+            };
+            player.Then("waiting for the quit question " + when,
+                        [quitQuestion] { return quitQuestion() != nullptr; });
+            player.Click("its yes " + when, In(quitQuestion, "window_profile_small/yes"));
+            player.Then("waiting for the exit question " + when, [] { return ExitQuestion() != nullptr; });
+            player.Do("reading the exit question " + when, [this] {
+                const std::string text = TextOf(ExitQuestion(), "window_profile_small/text_window");
+                EXPECT_EQ(text, Text("exit_save_failed_text_0") + Text("save_failed_no_space") +
+                                    Text("exit_save_failed_text_1") + m_settings);
+            });
+        };
+        ReturnToTheMenu();
+        player.Do("filling the disk", [this] { platform::SetWriteFaultForTests(m_settings, ENOSPC); });
+        askToLeave("the first time");
+        player.Click("no, back to the game", In(ExitQuestion, "window_profile_small/no"));
+        player.Then("waiting for the question to go", [] { return ExitQuestion() == nullptr; });
+        // The game plays on: the map opens.
+        StartGame();
+        // The strip's buttons take clicks a moment after the map stands.
+        player.ClickObjectUntil(
+            "the menu", [] { return Working(Map()) ? Child(GlobalPanel(), "menu") : nullptr; },
+            [] { return Working(Menu()); });
+        askToLeave("the second time");
+        player.Click("yes, leave", In(ExitQuestion, "window_profile_small/yes"));
+        // The run ends at the answer, before these steps run out.
+        auto ranOn = std::make_shared<bool>(false);
+        player.Wait("the window going", 0.5f);
+        player.Do("playing on", [ranOn] { *ranOn = true; });
+        EXPECT_EQ(Run(), 0);
+        EXPECT_FALSE(*ranOn) << "the game played on after the player chose to leave";
+        SingletoneBase::DestroyAll();
+        EXPECT_EQ(*shown, 0) << "the exit question told it; no Ok box besides";
+        EXPECT_EQ(FolderBytes(m_settings), before) << "every file as it was";
+        EXPECT_NE(cTempFolder::ReadFile(m_work + "/zt_0.txt").find("the progress since the last save lost"),
+                  std::string::npos);
     }
 }
 
