@@ -528,11 +528,12 @@ bool CreateWindowAndServices(const sStartupInfo& info) {
     return true;
 }
 
-void CreateGameServices(bool withSound) {
+void CreateGameServices(bool withSound, bool withProfiles) {
     cScriptServer::Create();
     cQuestManager::Create();
     cLevelScript::Create();
-    cProfileManager::Create()->Init(&CreateGameState, nullptr, kGameStateVersion);
+    if (withProfiles)
+        cProfileManager::Create()->Init(&CreateGameState, nullptr, kGameStateVersion);
     RegisterGameObjectTypes(cGameObjectManager::Create()->factory);
     cTextManager::Create();
     if (withSound)
@@ -562,6 +563,22 @@ int RunGame(const sStartupInfo& info) {
         SingletoneBase::DestroyAll();
         return 0;
     }
+    if (packing) {
+        // Packing needs every resource type but no window, device, input or sound thread: it works where no
+        // display is. It reads and writes only the working folder (its log too), so it works beside a running
+        // game: it neither reads the settings (a damaged file would be moved aside) nor makes the data
+        // folder, and it builds no profile manager (a damaged index would be set aside and written again
+        // under the running copy).
+        cLog::Create()->Open();
+        ZT_LOG(0, "Version: %s\n", BuildVersionString().c_str());
+        cGraphics::Create();
+        CreateGameServices(false, false);
+        MountGroups();
+        const int result = PackGroups(HasCommandWord(info.commandLine, "-compress"));
+        cThread::StopAll();
+        SingletoneBase::DestroyAll();
+        return result;
+    }
     config->Load();
     cLog::Create()->Open();
     ZT_LOG(0, "Version: %s\n", BuildVersionString().c_str());
@@ -574,18 +591,6 @@ int RunGame(const sStartupInfo& info) {
     RandomSeed();
 
     int result = 0;
-    if (packing) {
-        // Packing needs every resource type but no window, device, input or sound thread: it works where
-        // no display is, and beside a running game (whose single-instance guard would turn it away). It
-        // builds no game and leaves the settings as they were.
-        cGraphics::Create();
-        CreateGameServices(false);
-        MountGroups();
-        result = PackGroups(HasCommandWord(info.commandLine, "-compress"));
-        cThread::StopAll();
-        SingletoneBase::DestroyAll();
-        return result;
-    }
     if (CreateWindowAndServices(info)) {
         CreateGameServices(true);
         MountGroups();
