@@ -173,12 +173,20 @@ void cGame::LoadConfig() {
     ApplyConfig(config->GetRoot());
 }
 
-void cGame::ApplyConfig(const cXmlNode& root) {
+void cGame::LoadConfigTexts() {
+    cResourceRef<cXmlResource> config("game_config");
+    if (config)
+        ApplyConfig(config->GetRoot(), true);
+}
+
+void cGame::ApplyConfig(const cXmlNode& root, bool textsOnly) {
     cTextManager* texts = cTextManager::Instance();
     for (const cXmlNode* group = root.GetFirstChild(); group; group = group->GetNext()) {
         for (const cXmlNode* entry = group->GetFirstChild(); entry; entry = entry->GetNext()) {
             if (group->name == "texts" && entry->name == "text")
                 texts->LoadTexts(cResourceRef<cXmlResource>(GetXmlAttribute(entry, "name", "")));
+            else if (textsOnly)
+                continue;
             else if (group->name == "fonts" && entry->name == "font")
                 AddConfigFont(entry);
             else if (group->name == "cursors" && entry->name == "cursor")

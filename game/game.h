@@ -58,8 +58,10 @@ public:
     // Reads "game_config": its texts into the text tables, its fonts under their ids, its cursors with
     // their hotspots. Anything missing is skipped.
     void LoadConfig();
-    // The work of LoadConfig on a configuration document's root.
-    static void ApplyConfig(const cXmlNode& root);
+    // The work of LoadConfig on a configuration document's root; textsOnly leaves the fonts and the cursors.
+    static void ApplyConfig(const cXmlNode& root, bool textsOnly = false);
+    // Only the texts of "game_config", into the text tables: for what is told before there is a game.
+    static void LoadConfigTexts();
 
     // The main menu's "on_game": from the menu to the level map.
     void OnGame(cGameObject* sender);

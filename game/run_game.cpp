@@ -23,6 +23,7 @@
 #include "game/move_controller.h"
 #include "game/quest_manager.h"
 #include "game/tourist.h"
+#include "platform/window.h"
 #include "source/Archiver/archiver.h"
 #include "source/config.h"
 #include "source/directx/graphics.h"
@@ -79,6 +80,27 @@ int PackGroups(bool compress) {
     bool packed = manager->PackGroupToFile("data", "my_data", mode);
     packed = manager->PackGroupToFile("localization", "my_localization", mode) && packed;
     return packed ? 0 : 1;
+}
+
+// A copy on the same data folder holds it but did not come forward (stopped, hung, or out of reach): the
+// player reads it in a box on the screen, in the game's texts, read from the content alone. Nothing is
+// written.
+void TellCopyNotAnswering(const std::string& folder) {
+    // The content mounts as packing mounts it, every resource type known, without a window or a sound thread.
+    cGraphics::Create();
+    CreateGameServices(false, false);
+    MountGroups();
+    cGame::LoadConfigTexts();
+    cTextManager* texts = cTextManager::Instance();
+    std::string title = WideToUtf8(texts->GetText("not_answering_title"));
+    std::string text = WideToUtf8(texts->GetText("not_answering_text"));
+    // Without the content's texts the player still learns what happened.
+    if (title.empty())
+        title = "zt";
+    if (text.empty())
+        text = "zt already runs on this data folder but does not answer.\nData folder: ";
+    if (!platform::ShowSystemMessageBox(title, text + folder))
+        std::printf("No message box could be shown\n");
 }
 
 // When the program started, as near as static initialisation gets: the start-up lines count from here.
@@ -560,6 +582,9 @@ int RunGame(const sStartupInfo& info) {
     if (info.singleInstance && !packing && !instance.Claim(config->SetUpFolder(), "zt")) {
         std::printf("zt already runs on %s: %s\n", config->GetFolder().c_str(),
                     instance.Answered() ? "its window was brought forward" : "it did not answer");
+        std::fflush(stdout);
+        if (!instance.Answered())
+            TellCopyNotAnswering(config->GetFolder());
         SingletoneBase::DestroyAll();
         return 0;
     }
