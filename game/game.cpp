@@ -66,26 +66,33 @@ bool KeyPressed(const sInputState& keys, uint8_t key) {
 namespace {
 const float kOverlayPosition[3] = {0.0f, 0.0f, 0.0f};
 
-// What the player reads of a save that failed: that the progress is not saved, why, and where the data
-// folder is, so that room can be made or the folder mended.
-std::u16string SaveFailureText(const sSaveFailure& failure, const std::string& folder) {
+// Why a save failed, in the player's words: no room, a folder that cannot be written, or the system's own.
+std::u16string SaveFailureReason(int error) {
     cTextManager* texts = cTextManager::Instance();
-    std::u16string why;
-    switch (failure.error) {
+    switch (error) {
     case ENOSPC:
     case EDQUOT:
-        why = texts->GetText("save_failed_no_space");
-        break;
+        return texts->GetText("save_failed_no_space");
     case EROFS:
     case EACCES:
     case EPERM:
-        why = texts->GetText("save_failed_read_only");
-        break;
+        return texts->GetText("save_failed_read_only");
     default:
-        why = Utf8ToWide(platform::ErrorText(failure.error) + ".");
-        break;
+        return Utf8ToWide(platform::ErrorText(error) + ".");
     }
-    return texts->GetText("save_failed_text_0") + why + texts->GetText("save_failed_text_1") + Utf8ToWide(folder);
+}
+
+// What the player reads of a save that failed: what it means (the text before the reason), why, what comes
+// next, and where the data folder is, so that room can be made or the folder mended.
+std::u16string SaveFailureText(const char* before, int error, const char* after, const std::string& folder) {
+    cTextManager* texts = cTextManager::Instance();
+    return texts->GetText(before) + SaveFailureReason(error) + texts->GetText(after) + Utf8ToWide(folder);
+}
+
+// The exit question's "Yes": the player leaves without the progress the save could not keep.
+void LeaveUnsaved(cGameObject*) {
+    ZT_LOG(1, "The player leaves with the progress since the last save lost");
+    cWin32Application::Instance()->Quit();
 }
 
 } // namespace
@@ -166,12 +173,20 @@ void cGame::LoadConfig() {
     ApplyConfig(config->GetRoot());
 }
 
-void cGame::ApplyConfig(const cXmlNode& root) {
+void cGame::LoadConfigTexts() {
+    cResourceRef<cXmlResource> config("game_config");
+    if (config)
+        ApplyConfig(config->GetRoot(), true);
+}
+
+void cGame::ApplyConfig(const cXmlNode& root, bool textsOnly) {
     cTextManager* texts = cTextManager::Instance();
     for (const cXmlNode* group = root.GetFirstChild(); group; group = group->GetNext()) {
         for (const cXmlNode* entry = group->GetFirstChild(); entry; entry = entry->GetNext()) {
             if (group->name == "texts" && entry->name == "text")
                 texts->LoadTexts(cResourceRef<cXmlResource>(GetXmlAttribute(entry, "name", "")));
+            else if (textsOnly)
+                continue;
             else if (group->name == "fonts" && entry->name == "font")
                 AddConfigFont(entry);
             else if (group->name == "cursors" && entry->name == "cursor")
@@ -365,8 +380,31 @@ void cGame::TellSaveFailure() {
     if (!profiles->TakeSaveFailure(failure))
         return;
     ZT_LOG(1, "The player is told that %s could not be saved", failure.path.c_str());
-    ShowMessageBoxOk(cTextManager::Instance()->GetText("save_failed_title"),
-                     SaveFailureText(failure, profiles->GetFolder()), tObjectHandler());
+    ShowMessageBoxOk(
+        cTextManager::Instance()->GetText("save_failed_title"),
+        SaveFailureText("save_failed_text_0", failure.error, "save_failed_text_1", profiles->GetFolder()),
+        tObjectHandler());
+}
+
+void cGame::Leave() {
+    cWin32Application* application = cWin32Application::Instance();
+    cProfileManager* profiles = cProfileManager::Peek();
+    cProfile* profile = GetCurrentProfile();
+    // Saved while the window stands: what the map alone keeps (research bought, wealth earned there) is
+    // written now, and a failure can still be answered.
+    if (!profiles || !profile || profiles->SaveProfile(profile)) {
+        application->Quit();
+        return;
+    }
+    // Told here, not again in the Ok box.
+    sSaveFailure untold;
+    profiles->TakeSaveFailure(untold);
+    ZT_LOG(1, "The player is asked whether to leave without the progress since the last save");
+    cTextManager* texts = cTextManager::Instance();
+    ShowMessageBoxYesNo(texts->GetText("exit_save_failed_title"),
+                        SaveFailureText("exit_save_failed_text_0", profiles->GetLastWriteError(),
+                                        "exit_save_failed_text_1", profiles->GetFolder()),
+                        StaticDelegate(&LeaveUnsaved), tObjectHandler());
 }
 
 void cGame::RefuseLevel(cGameLevel* started) {

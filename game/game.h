@@ -58,8 +58,10 @@ public:
     // Reads "game_config": its texts into the text tables, its fonts under their ids, its cursors with
     // their hotspots. Anything missing is skipped.
     void LoadConfig();
-    // The work of LoadConfig on a configuration document's root.
-    static void ApplyConfig(const cXmlNode& root);
+    // The work of LoadConfig on a configuration document's root; textsOnly leaves the fonts and the cursors.
+    static void ApplyConfig(const cXmlNode& root, bool textsOnly = false);
+    // Only the texts of "game_config", into the text tables: for what is told before there is a game.
+    static void LoadConfigTexts();
 
     // The main menu's "on_game": from the menu to the level map.
     void OnGame(cGameObject* sender);
@@ -80,6 +82,10 @@ public:
     void OnProfileCreated(const std::u16string& name);
     // The profile list's entry for no profile shows no picture.
     void HideProfileLogo(cGameObject* entry);
+    // The player asked to leave: the current player is saved while the window still stands, and the run
+    // ends. When that save fails the player is asked whether to leave all the same, losing what was played
+    // since the last save, or to go back to the game.
+    void Leave();
     // "set_tech"(name, on): a technology of the current game state; the level map is refreshed.
     void LuaSetTech(cScriptCallback& call);
 

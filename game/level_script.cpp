@@ -241,7 +241,10 @@ void cLevelScript::BetaWindow(cScriptCallback&) {
 }
 
 void RequestQuit(cGameObject*) {
-    cWin32Application::Instance()->Quit();
+    if (cGame* game = cGame::GetCurrent())
+        game->Leave();
+    else
+        cWin32Application::Instance()->Quit();
 }
 
 // ---- The level's story functions ----

@@ -60,5 +60,6 @@ private:
     cLevelMap* m_levelMap = nullptr;
 };
 
-// Asks the application to end the main loop after the current turn (the message box's Ok and Yes handler).
+// The player asked to leave (the message boxes' Ok and Yes handler): the game saves the player first and
+// ends the main loop after the current turn, or without a game the loop ends at once.
 void RequestQuit(cGameObject* sender);

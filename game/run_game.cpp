@@ -23,6 +23,7 @@
 #include "game/move_controller.h"
 #include "game/quest_manager.h"
 #include "game/tourist.h"
+#include "platform/window.h"
 #include "source/Archiver/archiver.h"
 #include "source/config.h"
 #include "source/directx/graphics.h"
@@ -79,6 +80,27 @@ int PackGroups(bool compress) {
     bool packed = manager->PackGroupToFile("data", "my_data", mode);
     packed = manager->PackGroupToFile("localization", "my_localization", mode) && packed;
     return packed ? 0 : 1;
+}
+
+// A copy on the same data folder holds it but did not come forward (stopped, hung, or out of reach): the
+// player reads it in a box on the screen, in the game's texts, read from the content alone. Nothing is
+// written.
+void TellCopyNotAnswering(const std::string& folder) {
+    // The content mounts as packing mounts it, every resource type known, without a window or a sound thread.
+    cGraphics::Create();
+    CreateGameServices(false, false);
+    MountGroups();
+    cGame::LoadConfigTexts();
+    cTextManager* texts = cTextManager::Instance();
+    std::string title = WideToUtf8(texts->GetText("not_answering_title"));
+    std::string text = WideToUtf8(texts->GetText("not_answering_text"));
+    // Without the content's texts the player still learns what happened.
+    if (title.empty())
+        title = "zt";
+    if (text.empty())
+        text = "zt already runs on this data folder but does not answer.\nData folder: ";
+    if (!platform::ShowSystemMessageBox(title, text + folder))
+        std::printf("No message box could be shown\n");
 }
 
 // When the program started, as near as static initialisation gets: the start-up lines count from here.
@@ -528,11 +550,12 @@ bool CreateWindowAndServices(const sStartupInfo& info) {
     return true;
 }
 
-void CreateGameServices(bool withSound) {
+void CreateGameServices(bool withSound, bool withProfiles) {
     cScriptServer::Create();
     cQuestManager::Create();
     cLevelScript::Create();
-    cProfileManager::Create()->Init(&CreateGameState, nullptr, kGameStateVersion);
+    if (withProfiles)
+        cProfileManager::Create()->Init(&CreateGameState, nullptr, kGameStateVersion);
     RegisterGameObjectTypes(cGameObjectManager::Create()->factory);
     cTextManager::Create();
     if (withSound)
@@ -559,8 +582,27 @@ int RunGame(const sStartupInfo& info) {
     if (info.singleInstance && !packing && !instance.Claim(config->SetUpFolder(), "zt")) {
         std::printf("zt already runs on %s: %s\n", config->GetFolder().c_str(),
                     instance.Answered() ? "its window was brought forward" : "it did not answer");
+        std::fflush(stdout);
+        if (!instance.Answered())
+            TellCopyNotAnswering(config->GetFolder());
         SingletoneBase::DestroyAll();
         return 0;
+    }
+    if (packing) {
+        // Packing needs every resource type but no window, device, input or sound thread: it works where no
+        // display is. It reads and writes only the working folder (its log too), so it works beside a running
+        // game: it neither reads the settings (a damaged file would be moved aside) nor makes the data
+        // folder, and it builds no profile manager (a damaged index would be set aside and written again
+        // under the running copy).
+        cLog::Create()->Open();
+        ZT_LOG(0, "Version: %s\n", BuildVersionString().c_str());
+        cGraphics::Create();
+        CreateGameServices(false, false);
+        MountGroups();
+        const int result = PackGroups(HasCommandWord(info.commandLine, "-compress"));
+        cThread::StopAll();
+        SingletoneBase::DestroyAll();
+        return result;
     }
     config->Load();
     cLog::Create()->Open();
@@ -574,18 +616,6 @@ int RunGame(const sStartupInfo& info) {
     RandomSeed();
 
     int result = 0;
-    if (packing) {
-        // Packing needs every resource type but no window, device, input or sound thread: it works where
-        // no display is, and beside a running game (whose single-instance guard would turn it away). It
-        // builds no game and leaves the settings as they were.
-        cGraphics::Create();
-        CreateGameServices(false);
-        MountGroups();
-        result = PackGroups(HasCommandWord(info.commandLine, "-compress"));
-        cThread::StopAll();
-        SingletoneBase::DestroyAll();
-        return result;
-    }
     if (CreateWindowAndServices(info)) {
         CreateGameServices(true);
         MountGroups();

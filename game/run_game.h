@@ -11,8 +11,8 @@ bool CreateWindowAndServices(const sStartupInfo& info);
 // The services after input, in their order: the script server, the quest manager and the level-script
 // functions, the profiles, the scene manager with the game's object types after the built-in ones, the
 // texts and the sound (without sound only its resource types). Every resource type of the content is
-// registered once they exist.
-void CreateGameServices(bool withSound);
+// registered once they exist. Without profiles (packing) the profile manager is not made.
+void CreateGameServices(bool withSound, bool withProfiles = true);
 // Mounts the groups "data", "localization" and "splash" of the working folder, in this order.
 void MountGroups();
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/input.h"
@@ -66,6 +67,8 @@ struct sRecord {
     int raises = 0;
     int restores = 0;
     int windowsCreated = 0;
+    // The system message boxes shown: title, then text.
+    std::vector<std::pair<std::string, std::string>> systemMessageBoxes;
     int windowsDestroyed = 0;
     int waits = 0;
     // The waits for events, in order.

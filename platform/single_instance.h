@@ -1,8 +1,8 @@
 #pragma once
-// One running copy for each data folder: a lock file in the folder, taken with flock, stands for the named
-// mutex, so two copies never write the same folder whatever their environment says; a Unix socket in the
-// runtime folder, whose path the lock file holds, lets a second copy ask the first to bring its window
-// forward.
+// One running copy for each data folder: an flock on the data folder itself stands for the named mutex, so
+// two copies never write the same folder whatever their environment says, also on a read-only mount; a Unix
+// socket in the runtime folder, whose path the lock file in the data folder holds, lets a second copy ask the
+// first to bring its window forward.
 
 #include <string>
 
@@ -10,10 +10,10 @@ namespace platform {
 
 enum class eInstance { First, AlreadyRunning, Failed };
 
-// Takes the lock of the data folder (`folder`/`name`.lock) and starts listening for raise requests. Where
-// the folder cannot be written and holds no lock file yet, the lock is kept in the runtime folder under a
-// name made from the data folder's path, and `note` says so; Failed, with the reason in `note`, when no lock
-// can be taken at all.
+// Takes the lock of the data folder and starts listening for raise requests; the lock file
+// `folder`/`name`.lock names the socket. Where it cannot be written, `note` says so (a copy started with
+// another runtime folder then cannot reach this one). Failed, with the reason in `note`, when the folder
+// cannot be locked at all.
 eInstance AcquireSingleInstance(const std::string& folder, const std::string& name, std::string& note);
 // Asks the copy that holds the data folder's lock to show and raise its window; true when one answered.
 bool ActivateRunningInstance(const std::string& folder, const std::string& name);

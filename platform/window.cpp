@@ -256,6 +256,10 @@ uint32_t GetFrameRateLimit() {
     return std::max(g_retraceRate.load(), kUnpacedFrameRate);
 }
 
+bool ShowSystemMessageBox(const std::string& titleUtf8, const std::string& textUtf8) {
+    return GetWindowBackend().ShowSystemMessageBox(titleUtf8, textUtf8);
+}
+
 void PostQuitMessage(int32_t exitCode) {
     QueueMessage(sMessage{nullptr, eMsg::Quit, exitCode, 0});
 }

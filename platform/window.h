@@ -87,6 +87,10 @@ void SetActiveWindow(WindowHandle window);
 void SetKeyboardFocus(WindowHandle window);
 void RestoreWindow(WindowHandle window);
 
+// A warning in a box of the system's own, for a start that ends before the game has a window: blocks until
+// the player closes it. False when no box could be shown.
+bool ShowSystemMessageBox(const std::string& titleUtf8, const std::string& textUtf8);
+
 // Cursors: the shared arrow, or none (hidden). SetCursor returns the previous one.
 CursorHandle LoadArrowCursor();
 CursorHandle SetCursor(CursorHandle cursor);

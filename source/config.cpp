@@ -64,6 +64,9 @@ bool cConfig::Load() {
     cXmlDocument document;
     bool parsed = false;
     uint32_t size = 0;
+    // No file yet is what a first start finds: nothing to read and nothing to report.
+    if (!platform::PathExists(m_filePath))
+        return false;
     {
         cFileStream file(m_filePath, platform::kOpenExisting, platform::kAccessRead, platform::kShareRead);
         if (!file.IsOpen())

@@ -242,6 +242,16 @@ void cProfileManager::NoteSave(const std::string& path, bool saved, int error, b
         m_failingFiles.insert(path);
 }
 
+void cProfileManager::FollowFailure(const std::string& oldPath, const std::string& newPath) {
+    if (!m_failingFiles.erase(oldPath))
+        return;
+    // A renamed player's progress is still unsaved, now under the new file; a deleted player's is gone.
+    if (!newPath.empty())
+        m_failingFiles.insert(newPath);
+    else if (m_failingFiles.empty())
+        m_failureUntold = false;
+}
+
 bool cProfileManager::TakeSaveFailure(sSaveFailure& failure) {
     if (!m_failureUntold)
         return false;
@@ -628,6 +638,7 @@ bool cProfileManager::RenameProfile(const std::u16string& oldName, const std::u1
     }
     if (copied && !DeleteFile(oldPath))
         ZT_LOG(1, "The old profile file %s could not be removed", oldPath.c_str());
+    FollowFailure(oldPath, newPath);
     if (error)
         *error = kProfileOk;
     return true;
@@ -644,6 +655,7 @@ bool cProfileManager::DeleteProfile(const std::u16string& name) {
     if (g_currentProfile == profile)
         g_currentProfile = nullptr;
     std::string path = GetProfilePath(name);
+    FollowFailure(path, std::string());
     // The file goes only once the index no longer lists the player; otherwise a restart would show
     // the player again, with the progress intact.
     if (SaveIndex()) {

@@ -122,6 +122,8 @@ public:
     // told of it. A save failing again is not told again; once every file that failed has been saved,
     // nothing is left to tell and the next failure is told anew.
     bool TakeSaveFailure(sSaveFailure& failure);
+    // The system's error code of the last write that failed; 0 when none did.
+    int GetLastWriteError() const { return m_lastWriteError; }
     // Some file could not be saved and has not been saved since.
     bool IsSaveFailing() const { return !m_failingFiles.empty(); }
 
@@ -131,6 +133,9 @@ private:
     // is saved again later (the index, a profile) stays failing until it is; savedAgain false for one that
     // is not.
     void NoteSave(const std::string& path, bool saved, int error, bool savedAgain = true);
+    // A player's unsaved file follows the player: to the new file after a rename, away with a delete (an
+    // empty newPath), so that it cannot keep every later failure untold.
+    void FollowFailure(const std::string& oldPath, const std::string& newPath);
     // The old index could not be kept aside: it is not overwritten, and saving it is a failure to tell.
     void LockIndex();
     // When the index cannot tell who plays: lists every player not listed yet whose profile file is whole

@@ -93,6 +93,13 @@ public:
         return handle;
     }
 
+    bool ShowSystemMessageBox(const std::string& title, const std::string& text) override {
+        sHeadlessState& state = WindowState();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.record.systemMessageBoxes.emplace_back(title, text);
+        return true;
+    }
+
     void DestroyWindow(WindowHandle window) override {
         sHeadlessState& state = WindowState();
         std::lock_guard<std::mutex> lock(state.mutex);

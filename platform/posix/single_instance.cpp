@@ -41,9 +41,8 @@ bool FillAddress(const std::string& path, sockaddr_un& address) {
     return true;
 }
 
-// The name of a data folder's socket (and of its lock, where the folder cannot hold one) in the shared
-// runtime folder: the folder's path hashed (FNV-1a, the same in every build), so copies on different data
-// folders never meet there.
+// The name of a data folder's socket in the shared runtime folder: the folder's path hashed (FNV-1a, the same
+// in every build), so copies on different data folders never meet there.
 std::string KeyedName(const std::string& folder, const std::string& name) {
     uint64_t hash = 14695981039346656037ull;
     for (unsigned char c : folder) {
@@ -74,37 +73,20 @@ eInstance AcquireSingleInstance(const std::string& folder, const std::string& na
     note.clear();
     if (g_lockFd >= 0)
         return eInstance::First;
-    const std::string lockPath = folder + "/" + name + ".lock";
-    bool writable = true;
-    int fd = open(lockPath.c_str(), O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // The lock is the data folder itself: a folder opened for reading takes flock on a read-only mount as
+    // well, and every copy on that folder meets there, whatever its runtime folder.
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        // A folder that cannot be written may still hold the lock file of an earlier run: flock takes a
-        // file opened for reading as well.
-        const int error = errno;
-        writable = false;
-        fd = open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0) {
-            const std::string runtime = GetInstanceFolder();
-            const std::string fallback =
-                runtime.empty() ? std::string() : runtime + "/" + KeyedName(folder, name) + ".lock";
-            if (!fallback.empty()) {
-                fd = open(fallback.c_str(), O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
-                note = "The data folder " + folder + " cannot be written (" + std::strerror(error) +
-                       "): the single-instance lock is kept in " + fallback;
-            }
-            if (fd < 0) {
-                note = "No single-instance lock could be taken for " + folder + " (" + std::strerror(error) +
-                       "): another copy may run on the same data";
-                return eInstance::Failed;
-            }
-        }
+        note = "No single-instance lock could be taken for " + folder + " (" + std::strerror(errno) +
+               "): another copy may run on the same data";
+        return eInstance::Failed;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         close(fd);
         if (error == EWOULDBLOCK)
             return eInstance::AlreadyRunning;
-        note = "The single-instance lock " + lockPath + " cannot be taken (" + std::strerror(error) +
+        note = "The single-instance lock on " + folder + " cannot be taken (" + std::strerror(error) +
                "): another copy may run on the same data";
         return eInstance::Failed;
     }
@@ -125,12 +107,16 @@ eInstance AcquireSingleInstance(const std::string& folder, const std::string& na
         }
     }
     // The lock file names the socket: a second copy started with another runtime folder still finds it.
-    if (writable && g_listenFd >= 0) {
+    if (g_listenFd >= 0) {
+        const std::string lockPath = folder + "/" + name + ".lock";
         const std::string line = g_socketPath + "\n";
-        if (ftruncate(fd, 0) != 0 ||
-            pwrite(fd, line.data(), line.size(), 0) != static_cast<ssize_t>(line.size()))
-            note = "The single-instance lock " + lockPath + " cannot name its socket (" +
-                   std::strerror(errno) + ")";
+        const int file = open(lockPath.c_str(), O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (file < 0 || ftruncate(file, 0) != 0 ||
+            pwrite(file, line.data(), line.size(), 0) != static_cast<ssize_t>(line.size()))
+            note = "The single-instance lock file " + lockPath + " cannot name its socket (" +
+                   std::strerror(errno) + "): a copy started with another runtime folder cannot reach it";
+        if (file >= 0)
+            close(file);
     }
     return eInstance::First;
 }

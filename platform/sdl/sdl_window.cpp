@@ -381,6 +381,11 @@ public:
             SDL_RestoreWindow(native);
     }
 
+    bool ShowSystemMessageBox(const std::string& title, const std::string& text) override {
+        // SDL shows it without its video being set up.
+        return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), text.c_str(), nullptr) == 0;
+    }
+
     void ApplyCursor(bool visible) override {
         if (sdl::EnsureVideo())
             SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);

@@ -1,6 +1,7 @@
 #include "source/windows/main_menu.h"
 
 #include "game/game.h"
+#include "game/level_script.h"
 #include "game/quest_manager.h"
 #include "source/config.h"
 #include "source/input_manager.h"
@@ -257,7 +258,7 @@ void cGameMainMenu::OnQuit(cGameObject* sender) {
                             tObjectHandler());
         return;
     }
-    cWin32Application::Instance()->Quit();
+    RequestQuit(nullptr);
 }
 
 void cGameMainMenu::OnConsoleEnter(cGameObject*) {

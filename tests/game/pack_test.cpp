@@ -172,19 +172,60 @@ TEST_F(PackCommand, AnEntryThatCannotBeUnpackedFailsThePackAndKeepsTheOldArchive
 }
 
 TEST_F(PackCommand, ADamagedSettingsFileIsKeptAndReportedInTheLog) {
-    // The settings load before the log opens; the report must still reach the log file.
+    // The settings load before the log opens; the report must still reach the log file. A start without a
+    // window script ends at once on the headless platform.
     const std::string folder = work + "/../data_home/Kestrow/zt"; // where RunZt points the settings
     std::filesystem::create_directories(folder);
     const std::string damaged = "<config><config><item id=\"video.width\" value=\"800\"/></config></config>x";
     ASSERT_TRUE(cTempFolder::WriteFile(folder + "/zt.xml", damaged));
     std::string output;
-    ASSERT_EQ(RunZt(work, {"-pack"}, output), 0) << output;
+    ASSERT_EQ(RunZt(work, {}, output), 0) << output;
     std::string log = cTempFolder::ReadFile(work + "/zt_0.txt");
     EXPECT_NE(log.find("Settings file " + folder + "/zt.xml is damaged; the defaults are used and the file is kept as " +
                        folder + "/zt.xml.damaged.bak!"),
               std::string::npos)
         << log;
     EXPECT_EQ(cTempFolder::ReadFile(folder + "/zt.xml.damaged.bak"), damaged);
+}
+
+// Every file and folder below the path with its bytes, by path; absent when the path is.
+std::map<std::string, std::string> BytesBelow(const std::string& path) {
+    std::map<std::string, std::string> entries;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path, error))
+        entries[entry.path().string()] =
+            entry.is_directory() ? "<folder>" : cTempFolder::ReadFile(entry.path().string());
+    return entries;
+}
+
+// Packing works beside a running game on the same data folder: it writes nothing there, whatever it finds
+// (the damaged files a start would move aside, or no folder at all).
+TEST_F(PackCommand, LeavesTheDataFolderAsItIs) {
+    const std::string home = work + "/../data_home", folder = home + "/Kestrow/zt";
+    const std::string player = std::string("\x04\0\0\0mira", 8);
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> files; // by name in the data folder; none: no folder
+    } cases[] = {
+        {"a damaged index", {{"profiles.data", "PRFL\x08"}, {"109105114097.profile", player}}},
+        {"an index of another version",
+         {{"profiles.data", std::string("PRFL\x07\0\0\0\0\0\0\0", 12)}, {"109105114097.profile", player}}},
+        {"a damaged settings file", {{"zt.xml", "<config><config>x"}}},
+        {"no data folder", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(home);
+        if (!c.files.empty())
+            std::filesystem::create_directories(folder);
+        for (const auto& file : c.files)
+            ASSERT_TRUE(cTempFolder::WriteFile(folder + "/" + file.first, file.second));
+        const auto before = BytesBelow(home);
+        std::string output;
+        ASSERT_EQ(RunZt(work, {"-pack"}, output), 0) << output;
+        EXPECT_EQ(BytesBelow(home), before);
+        EXPECT_FALSE(cTempFolder::ReadFile(work + "/my_data").empty()) << "it packed all the same";
+    }
 }
 
 TEST_F(PackCommand, AFailedWriteEndsWithANonZeroCode) {

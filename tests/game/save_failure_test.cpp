@@ -15,6 +15,8 @@
 #include "game/game_state.h"
 #include "platform/files.h"
 #include "source/profile_manager.h"
+#include "source/windows/profile_menu.h"
+#include "sources/win32/application.h"
 #include "tests/game/play_fixtures.h"
 
 namespace {
@@ -44,33 +46,43 @@ struct sCase {
     const char* reasonKey;
 };
 
-class SaveFailure : public cPlayThroughTest, public testing::WithParamInterface<sCase> {
+// The run of a test whose data folder's writes fail while a fault is set.
+class cSaveFailureTest : public cPlayThroughTest {
 protected:
     void TearDown() override {
         platform::SetWriteFaultForTests(std::string(), 0);
         cPlayThroughTest::TearDown();
     }
 
-    // A player who played before: saved by the profile manager as the game saves, with some wealth.
-    void MakeExistingPlayer(const std::string& name, int wealth) {
+    // Players who played before, each saved by the profile manager as the game saves, with some wealth;
+    // the last one is current.
+    void MakeExistingPlayers(const Strings& names, int wealth) {
+        ASSERT_EQ(std::system(("mkdir -p '" + m_settings + "'").c_str()), 0);
         cConfig::Instance()->SetValue("engine_directory", m_settings);
         cProfileManager* profiles = cProfileManager::Create();
         profiles->Init(&CreateGameState, nullptr, 8);
-        ASSERT_TRUE(profiles->CreateProfile(Utf8ToWide(name)));
-        ASSERT_TRUE(profiles->SelectProfile(Utf8ToWide(name)));
-        cGameState::GetCurrent()->wealth = wealth;
-        ASSERT_TRUE(profiles->SaveProfile(GetCurrentProfile()));
+        for (const std::string& name : names) {
+            ASSERT_TRUE(profiles->CreateProfile(Utf8ToWide(name)));
+            ASSERT_TRUE(profiles->SelectProfile(Utf8ToWide(name)));
+            cGameState::GetCurrent()->wealth = wealth;
+            ASSERT_TRUE(profiles->SaveProfile(GetCurrentProfile()));
+        }
         SingletoneBase::DestroyAll();
     }
+    void MakeExistingPlayer(const std::string& name, int wealth) { MakeExistingPlayers({name}, wealth); }
 
-    // Waits for the box, reads it, answers it; counts every time it comes up in `shown`.
-    void ReadTheSaveFailure(const std::string& reason, std::shared_ptr<int> shown) {
+    // Counts in `shown` every time the save failure box comes up, from now on.
+    void CountSaveFailures(std::shared_ptr<int> shown) {
         player.EveryFrame([shown, up = std::make_shared<bool>(false)] {
             const bool now = SaveFailureBox() != nullptr;
             if (now && !*up)
                 ++*shown;
             *up = now;
         });
+    }
+
+    // Waits for the box, reads it, answers it.
+    void ReadTheSaveFailure(const std::string& reason) {
         player.Then("waiting for the save failure", [] { return SaveFailureBox() != nullptr; });
         player.Do("reading the save failure", [this, reason] {
             const std::string text = TextOf(SaveFailureBox(), "window_profile_small/text_window");
@@ -83,6 +95,9 @@ protected:
     }
 };
 
+class SaveFailure : public cSaveFailureTest, public testing::WithParamInterface<sCase> {};
+class SaveFailureTold : public cSaveFailureTest {};
+
 TEST_P(SaveFailure, IsToldOnceAndKeepsEveryFile) {
     const sCase& c = GetParam();
     ASSERT_EQ(std::system(("mkdir -p '" + m_settings + "'").c_str()), 0);
@@ -92,6 +107,7 @@ TEST_P(SaveFailure, IsToldOnceAndKeepsEveryFile) {
     platform::SetWriteFaultForTests(m_settings, c.error);
     const std::string reason = Text(c.reasonKey);
     auto shown = std::make_shared<int>(0);
+    CountSaveFailures(shown);
 
     player.Then("waiting for the game", [] { return Game() != nullptr; }, true);
     player.ClickUntil("clicking the logos away", 900, 700, [] { return Working(Menu()); }, true);
@@ -102,14 +118,14 @@ TEST_P(SaveFailure, IsToldOnceAndKeepsEveryFile) {
         });
         // Starting the game saves the player.
         player.Click("start", [] { return Working(Menu()) ? Child(Menu(), "main_menu_back/start") : nullptr; });
-        ReadTheSaveFailure(reason, shown);
+        ReadTheSaveFailure(reason);
         player.Then("waiting for the level map", [] { return Working(Map()); });
     } else {
         const auto edit = [] { return static_cast<cGameObject*>(Answering(GetEditBoxDialog())); };
         player.Then("waiting for the name question", [edit] { return edit() != nullptr; }, true);
         player.Type("mira");
         player.Click("the name's ok", In(edit, "window_profile_small_q/ok"));
-        ReadTheSaveFailure(reason, shown);
+        ReadTheSaveFailure(reason);
         ReadTheWelcome();
     }
     // The disk stays as it is: the next saves fail too, and are not told again.
@@ -146,6 +162,166 @@ TEST_P(SaveFailure, IsToldOnceAndKeepsEveryFile) {
         SingletoneBase::DestroyAll();
     } else {
         EXPECT_EQ(FolderBytes(m_settings), before) << "every file as it was";
+    }
+}
+
+cProfileMenu* PlayersWindow() {
+    return Menu() ? Menu()->profileWindow : nullptr;
+}
+
+// The players window's entry that names the player, or null.
+cGameObject* PlayerEntry(const std::string& name) {
+    for (int i = 0; i < 3; ++i) {
+        const std::string entry = "window_users/user_text_" + std::to_string(i);
+        if (Working(PlayersWindow()) && TextOf(PlayersWindow(), entry) == name)
+            return Child(PlayersWindow(), entry);
+    }
+    return nullptr;
+}
+
+// A player whose save failed and who is renamed or deleted afterwards leaves nothing that would keep a later
+// failure untold. ana, mira and zoe played before; in the players window mira's save fails as ana is picked
+// (told); the disk has room again, mira is picked again (ana saved) and renamed to kim or deleted; ana is
+// picked (saved); the disk is full once more and ana's save fails as zoe is picked: told again.
+TEST_F(SaveFailureTold, IsToldAgainAfterThePlayerWhoseSaveFailedIsRenamedOrDeleted) {
+    const struct {
+        const char* what;
+        bool rename;
+        const char* playing; // the current player after it
+    } cases[] = {{"renamed", true, "kim"}, {"deleted", false, "zoe"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrepareRun(m_root / c.what);
+        MakeExistingPlayers({"ana", "zoe", "mira"}, 777);
+        auto shown = std::make_shared<int>(0);
+        CountSaveFailures(shown);
+        const auto players = [] {
+            return static_cast<cGameObject*>(Working(PlayersWindow()) ? PlayersWindow() : nullptr);
+        };
+        const auto edit = [] { return static_cast<cGameObject*>(Answering(GetEditBoxDialog())); };
+        const auto yesNo = [] { return static_cast<cGameObject*>(Answering(GetMessageBoxYesNo())); };
+        player.Then("waiting for the game", [] { return Game() != nullptr; }, true);
+        player.ClickUntil("clicking the logos away", 900, 700, [] { return Working(Menu()); }, true);
+        player.Do("filling the disk", [this] { platform::SetWriteFaultForTests(m_settings, ENOSPC); });
+        player.Click("the profile button", In([] { return Menu(); }, "text_parent/text_profile_select"));
+        player.Then("waiting for the players", [players] { return players() != nullptr; });
+        player.Click("ana", [] { return PlayerEntry("ana"); });
+        ReadTheSaveFailure(Text("save_failed_no_space"));
+        player.Do("making room", [] { platform::SetWriteFaultForTests(std::string(), 0); });
+        player.Click("mira", [] { return PlayerEntry("mira"); });
+        player.Then("waiting for mira", [] { return CurrentProfileName() == "mira"; });
+        if (c.rename) {
+            player.Click("rename", In(players, "window_users/rename"));
+            player.Then("waiting for the rename question", [edit] { return edit() != nullptr; });
+            auto down = std::make_shared<bool>(false);
+            player.Then("emptying the field", [down] {
+                *down = !*down;
+                if (*down && TextOf(GetEditBoxDialog(), "window_profile_small_q/edit_box").empty()) {
+                    *down = false;
+                    return true;
+                }
+                platform::headless::SetKey(platform::kKeyBackspace, *down);
+                return false;
+            });
+            player.Type("kim");
+            player.Then("seeing kim typed", [] {
+                return TextOf(GetEditBoxDialog(), "window_profile_small_q/edit_box") == "kim";
+            });
+            player.Click("the name's ok", In(edit, "window_profile_small_q/ok"));
+        } else {
+            player.Click("delete", In(players, "window_users/delete"));
+            player.Then("waiting for the delete question", [yesNo] { return yesNo() != nullptr; });
+            player.Click("yes", In(yesNo, "window_profile_small/yes"));
+        }
+        const std::string playing = c.playing;
+        player.Then("waiting for " + playing, [playing] { return CurrentProfileName() == playing; });
+        player.Click("ana", [] { return PlayerEntry("ana"); });
+        player.Then("waiting for ana", [] { return CurrentProfileName() == "ana"; });
+        player.Do("filling the disk again", [this] { platform::SetWriteFaultForTests(m_settings, ENOSPC); });
+        player.Click("zoe", [] { return PlayerEntry("zoe"); });
+        ReadTheSaveFailure(Text("save_failed_no_space"));
+        player.Do("making room", [] { platform::SetWriteFaultForTests(std::string(), 0); });
+        EXPECT_EQ(Run(), 0);
+        EXPECT_TRUE(player.Finished()) << "steps left: " << player.Left();
+        SingletoneBase::DestroyAll();
+        EXPECT_EQ(*shown, 2) << "both failures are told";
+    }
+}
+
+cGameObject* ExitQuestion() {
+    cMessageBox* box = Answering(GetMessageBoxYesNo());
+    if (!box || TextOf(box, "window_profile_small/text_title") != Text("exit_save_failed_title"))
+        return nullptr;
+    return box;
+}
+
+// Leaving saves the player while the window still stands. When the disk refuses it, the player is asked
+// before the window goes: No goes back to the game, which plays on; Yes leaves with the progress lost, and
+// every file stays as it was. Through the menu's quit and through the window's close button.
+TEST_F(SaveFailureTold, TheSaveOnLeavingThatFailsIsToldBeforeTheWindowGoes) {
+    const struct {
+        const char* what;
+        bool closeButton; // else the menu's quit
+    } cases[] = {{"the menu's quit", false}, {"the window's close button", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrepareRun(m_root / (c.closeButton ? "close" : "quit"));
+        // A player past the story's first errands: the map takes the menu's click.
+        const std::string from = std::string(std::getenv("ZT_SOURCE_DIR")) + "/tests/profiles/after_first_errands";
+        ASSERT_EQ(std::system(("mkdir -p '" + m_settings + "' && cp '" + from + "'/* '" + m_settings + "'/").c_str()),
+                  0);
+        const std::map<std::string, std::string> before = FolderBytes(m_settings);
+        auto shown = std::make_shared<int>(0);
+        CountSaveFailures(shown);
+        const auto askToLeave = [this, c](const std::string& when) {
+            if (c.closeButton)
+                player.Do("closing the window " + when, [] {
+                    platform::PostMessage(cWin32Application::Instance()->GetWindow(),
+                                          platform::eMsg::SysCommand, platform::kSysClose, 0);
+                });
+            else
+                player.Click("quit " + when,
+                             In([] { return Working(Menu()) ? Menu() : nullptr; }, "main_menu_back/quit"));
+            const auto quitQuestion = [] {
+                cMessageBox* box = Answering(GetMessageBoxYesNo());
+                const std::string title = box ? TextOf(box, "window_profile_small/text_title") : "";
+                const bool asking = title == Text("exit_title");
+                return static_cast<cGameObject*>(asking ? box : nullptr);
+            };
+            player.Then("waiting for the quit question " + when,
+                        [quitQuestion] { return quitQuestion() != nullptr; });
+            player.Click("its yes " + when, In(quitQuestion, "window_profile_small/yes"));
+            player.Then("waiting for the exit question " + when, [] { return ExitQuestion() != nullptr; });
+            player.Do("reading the exit question " + when, [this] {
+                const std::string text = TextOf(ExitQuestion(), "window_profile_small/text_window");
+                EXPECT_EQ(text, Text("exit_save_failed_text_0") + Text("save_failed_no_space") +
+                                    Text("exit_save_failed_text_1") + m_settings);
+            });
+        };
+        ReturnToTheMenu();
+        player.Do("filling the disk", [this] { platform::SetWriteFaultForTests(m_settings, ENOSPC); });
+        askToLeave("the first time");
+        player.Click("no, back to the game", In(ExitQuestion, "window_profile_small/no"));
+        player.Then("waiting for the question to go", [] { return ExitQuestion() == nullptr; });
+        // The game plays on: the map opens.
+        StartGame();
+        // The strip's buttons take clicks a moment after the map stands.
+        player.ClickObjectUntil(
+            "the menu", [] { return Working(Map()) ? Child(GlobalPanel(), "menu") : nullptr; },
+            [] { return Working(Menu()); });
+        askToLeave("the second time");
+        player.Click("yes, leave", In(ExitQuestion, "window_profile_small/yes"));
+        // The run ends at the answer, before these steps run out.
+        auto ranOn = std::make_shared<bool>(false);
+        player.Wait("the window going", 0.5f);
+        player.Do("playing on", [ranOn] { *ranOn = true; });
+        EXPECT_EQ(Run(), 0);
+        EXPECT_FALSE(*ranOn) << "the game played on after the player chose to leave";
+        SingletoneBase::DestroyAll();
+        EXPECT_EQ(*shown, 0) << "the exit question told it; no Ok box besides";
+        EXPECT_EQ(FolderBytes(m_settings), before) << "every file as it was";
+        EXPECT_NE(cTempFolder::ReadFile(m_work + "/zt_0.txt").find("the progress since the last save lost"),
+                  std::string::npos);
     }
 }
 

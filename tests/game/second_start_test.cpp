@@ -1,15 +1,21 @@
 // A second start while a first copy holds the data folder brings the first forward and leaves before it
 // writes anything: the settings file keeps its bytes, the data folder and the working folder keep their files
-// (no new log), and no window is made. Whatever the second copy's runtime folder is.
+// (no new log), and no window is made. Whatever the second copy's runtime folder is, and also on a read-only
+// data folder. A first copy that does not answer is told in a message box.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -62,6 +68,28 @@ private:
     bool m_had = false;
 };
 
+// A first copy: a process that holds the data folder with the runtime folder, then runs `then` and exits with
+// its result. Returns once the folder is held; -1 when it was not.
+pid_t StartFirstCopy(const std::string& folder, const std::string& runtime, const std::function<int()>& then) {
+    int ready[2];
+    if (pipe(ready) != 0)
+        return -1;
+    const pid_t first = fork();
+    if (first == 0) {
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        std::string note;
+        if (platform::AcquireSingleInstance(folder, "zt", note) != platform::eInstance::First)
+            _exit(2);
+        (void)!write(ready[1], "x", 1);
+        _exit(then());
+    }
+    close(ready[1]);
+    char byte = 0;
+    const bool held = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    return held ? first : -1;
+}
+
 TEST(SecondStart, LeavesEveryFileAsItWasAndBringsTheFirstForward) {
     cTempFolder root;
     const std::string runtime = root / "runtime", otherRuntime = root / "other_runtime", work = root / "work";
@@ -89,24 +117,13 @@ TEST(SecondStart, LeavesEveryFileAsItWasAndBringsTheFirstForward) {
         SCOPED_TRACE(c.name);
         platform::headless::Reset();
         // The first copy: a process holding the data folder that answers one request to come forward.
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        const pid_t first = fork();
-        if (first == 0) {
-            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-            std::string note;
-            if (platform::AcquireSingleInstance(folder, "zt", note) != platform::eInstance::First)
-                _exit(2);
-            (void)!write(ready[1], "x", 1);
-            _exit(test::WaitUntil([] { return platform::TakeRaiseRequest(); }, test::kSlowDeadline,
-                                  std::chrono::milliseconds(1))
-                      ? 0
-                      : 3);
-        }
-        char byte = 0;
-        ASSERT_EQ(read(ready[0], &byte, 1), 1);
-        close(ready[0]);
-        close(ready[1]);
+        const pid_t first = StartFirstCopy(folder, runtime, [] {
+            return test::WaitUntil([] { return platform::TakeRaiseRequest(); }, test::kSlowDeadline,
+                                   std::chrono::milliseconds(1))
+                       ? 0
+                       : 3;
+        });
+        ASSERT_GT(first, 0);
         const auto filesBefore = FilesBelow(root.Path());
 
         cEnvironment runtimeFolder("XDG_RUNTIME_DIR", c.runtimeFolder);
@@ -127,6 +144,99 @@ TEST(SecondStart, LeavesEveryFileAsItWasAndBringsTheFirstForward) {
         EXPECT_TRUE(SingletoneBase::GetCreationOrder().empty()) << "the second copy leaves nothing behind";
     }
     std::filesystem::current_path(before);
+}
+
+// Two cases a player meets, each in a process of its own with a mount namespace of its own (the tests run as
+// root, which a folder's permission bits do not hold back: the read-only data folder is a read-only bind
+// mount): a first copy that is stopped, and a first copy on a read-only data folder, which cannot name its
+// socket there, started with another runtime folder than the second. The second start leaves, writes
+// nothing, makes no window and tells the player in a message box that the copy does not answer.
+TEST(SecondStart, ACopyThatDoesNotAnswerIsToldOnTheScreenAndNothingIsWritten) {
+    const char* sources = std::getenv("ZT_SOURCE_DIR");
+    ASSERT_NE(sources, nullptr);
+    const struct {
+        const char* name;
+        bool readOnly;
+        bool stopped;
+    } cases[] = {{"a stopped first copy", false, true},
+                 {"a read-only data folder and another runtime folder", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cTempFolder root;
+        const std::string runtime = root / "runtime", otherRuntime = root / "other_runtime";
+        const std::string work = root / "work";
+        const std::string folder = root / "data_home/Kestrow/zt";
+        ASSERT_EQ(std::system(("mkdir -p '" + folder + "' '" + work + "'").c_str()), 0);
+        for (const char* group : {"data", "localization"})
+            ASSERT_EQ(symlink((std::string(sources) + "/content/" + group).c_str(), (work + "/" + group).c_str()),
+                      0)
+                << group;
+        ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(otherRuntime.c_str(), 0700), 0);
+        ASSERT_TRUE(cTempFolder::WriteFile(folder + "/zt.xml", "<config><config/></config>"));
+        cEnvironment dataHome("XDG_DATA_HOME", (root / "data_home").c_str());
+        platform::SetBackendForTests(platform::eBackend::Headless);
+        platform::headless::Reset();
+        const std::string before = std::filesystem::current_path().string();
+        std::filesystem::current_path(work);
+
+        // What the second start did, as lines the test process compares.
+        int report[2];
+        ASSERT_EQ(pipe(report), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(report[0]);
+            const auto say = [&](const std::string& text) {
+                (void)!write(report[1], text.data(), text.size());
+                _exit(0);
+            };
+            if (c.readOnly &&
+                (unshare(CLONE_NEWNS) != 0 ||
+                 mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                 mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+                 mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0))
+                say(std::string("skip: no read-only mount: ") + std::strerror(errno));
+            // The first copy holds the data folder until it is killed.
+            const pid_t first = StartFirstCopy(folder, runtime, [] {
+                pause();
+                return 0;
+            });
+            if (first <= 0)
+                say("the first copy did not take the data folder");
+            if (c.stopped)
+                kill(first, SIGSTOP);
+            const auto filesBefore = FilesBelow(root.Path());
+            setenv("XDG_RUNTIME_DIR", c.readOnly ? otherRuntime.c_str() : runtime.c_str(), 1);
+            sStartupInfo info;
+            info.singleInstance = true;
+            testing::internal::CaptureStdout();
+            const int code = RunGame(info);
+            std::string text = "exit " + std::to_string(code) + "\n" + testing::internal::GetCapturedStdout();
+            text += "windows " + std::to_string(platform::headless::GetRecord().windowsCreated) + "\n";
+            for (const auto& box : platform::headless::GetRecord().systemMessageBoxes)
+                text += "box: " + box.first + ": " + box.second + "\n";
+            text += FilesBelow(root.Path()) == filesBefore ? "nothing written\n" : "files changed\n";
+            kill(first, SIGKILL);
+            waitpid(first, nullptr, 0);
+            say(text);
+        }
+        close(report[1]);
+        std::string said;
+        char buffer[4096];
+        for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, static_cast<size_t>(got));
+        close(report[0]);
+        ASSERT_EQ(waitpid(child, nullptr, 0), child);
+        std::filesystem::current_path(before);
+        if (said.compare(0, 5, "skip:") == 0)
+            GTEST_SKIP() << said;
+        const std::string box = "box: The game is already running: Another copy of the game runs on this "
+                                "player data but does not answer: it may be stopped or hung.\nEnd that copy, "
+                                "then start the game again.\nData folder: " +
+                                folder + "\n";
+        EXPECT_EQ(said, "exit 0\nzt already runs on " + folder + ": it did not answer\nwindows 0\n" + box +
+                            "nothing written\n");
+    }
 }
 
 } // namespace

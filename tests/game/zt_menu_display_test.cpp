@@ -228,18 +228,14 @@ TEST(ZtMenu, APlayersFirstStartNamesTheProfileSetsTheMusicAndQuits) {
         fileName += std::to_string(static_cast<unsigned char>(c));
     EXPECT_TRUE(platform::PathExists(settings + "/" + fileName + ".profile")) << fileName;
 
-    // The music went through SDL's audio. The one error of a first start is the file layer's line about
-    // the missing settings file, written before the log opens, so it is in the output alone.
+    // The music went through SDL's audio. A first start finds no settings file, which is no error: none is
+    // written, neither in the output (where the lines before the log opens go) nor in the log.
     struct stat info {};
     EXPECT_EQ(stat((root / "audio.raw").c_str(), &info), 0);
     EXPECT_GT(info.st_size, 0);
     std::istringstream output(zt.Output());
-    EXPECT_NE(zt.Output().find("Could not open file: " + settings + "/zt.xml"), std::string::npos) << zt.Output();
-    for (std::string line; std::getline(output, line);) {
-        if (line.find("): Error: ") != std::string::npos) {
-            EXPECT_NE(line.find("Could not open file: " + settings + "/zt.xml"), std::string::npos) << line;
-        }
-    }
+    for (std::string line; std::getline(output, line);)
+        EXPECT_EQ(line.find("): Error: "), std::string::npos) << line;
     EXPECT_EQ(LoggedErrors(cTempFolder::ReadFile(work + "/zt_0.txt")), std::vector<std::string>());
 }
 

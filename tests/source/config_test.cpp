@@ -342,9 +342,16 @@ TEST_F(ConfigTest, ADamagedFileThatCannotBeMovedAsideIsNotWrittenOver) {
     EXPECT_EQ(cTempFolder::ReadFile(File()), "<config><config></x>");
 }
 
-TEST_F(ConfigTest, MissingFileLogsTheOpenFailure) {
+// No file is what a first start finds: the defaults, and nothing reported. A file that is there but cannot be
+// opened is reported.
+TEST_F(ConfigTest, AMissingFileIsAFirstStartAndOneThatCannotBeOpenedIsReported) {
     std::string log;
     cConfig* config = Start(&log);
+    EXPECT_EQ(config->GetValue("music_volume"), "1.0");
+    EXPECT_EQ(log, "");
+    Restart();
+    ASSERT_TRUE(platform::CreateFolder(File()));
+    config = Start(&log);
     EXPECT_EQ(config->GetValue("music_volume"), "1.0");
     EXPECT_NE(log.find("Could not open file: " + File()), std::string::npos) << log;
 }

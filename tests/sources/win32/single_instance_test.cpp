@@ -110,8 +110,9 @@ TEST_F(SingleInstanceTest, NoRunningCopyAnswersNothing) {
     EXPECT_FALSE(platform::ActivateRunningInstance(data, "zt"));
 }
 
-// A data folder that cannot be written still gets one copy at a time: the lock file an earlier run left
-// there, read only, or else a lock in the runtime folder named after the data folder, which the note tells.
+// A data folder that cannot be written still gets one copy at a time: the lock is the folder itself. The
+// lock file there cannot name the socket, which the note tells. (The superuser writes into such a folder:
+// game/second_start takes a read-only mount for that.)
 TEST_F(SingleInstanceTest, AReadOnlyDataFolderStillKeepsASecondCopyOut) {
     if (geteuid() == 0)
         GTEST_SKIP() << "a folder's permissions do not hold the superuser back";
@@ -126,19 +127,12 @@ TEST_F(SingleInstanceTest, AReadOnlyDataFolderStillKeepsASecondCopyOut) {
         const pid_t holder = StartHolder(folder);
         std::string note;
         EXPECT_EQ(platform::AcquireSingleInstance(folder, "zt", note), platform::eInstance::AlreadyRunning);
-        EXPECT_TRUE(platform::ActivateRunningInstance(folder, "zt"));
+        EXPECT_TRUE(platform::ActivateRunningInstance(folder, "zt")) << "through this runtime folder";
         EXPECT_EQ(ExitOf(holder), 0);
         EXPECT_EQ(platform::AcquireSingleInstance(folder, "zt", note), platform::eInstance::First);
-        if (leftLockFile) {
-            EXPECT_EQ(note, "");
-        } else {
-            EXPECT_NE(note.find("The data folder " + folder +
-                                " cannot be written (Permission denied): the "
-                                "single-instance lock is kept in " +
-                                runtime + "/zt-"),
-                      std::string::npos)
-                << note;
-        }
+        const std::string cannotName =
+            "The single-instance lock file " + folder + "/zt.lock cannot name its socket";
+        EXPECT_EQ(note.find(cannotName), 0u) << note;
         platform::ReleaseSingleInstance();
         ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
     }
