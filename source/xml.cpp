@@ -66,6 +66,13 @@ void Escape(const std::string& text, bool elementText, std::string& out, size_t 
             else
                 out += c;
             break;
+        case '>':
+            // "]]>" cannot stand in element text; in an attribute value it may.
+            if (elementText && out.size() >= 2 && out.compare(out.size() - 2, 2, "]]") == 0)
+                out += "&gt;";
+            else
+                out += c;
+            break;
         default:
             if (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x80) {
                 out += c;
