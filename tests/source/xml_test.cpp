@@ -188,6 +188,34 @@ TEST(XmlWriter, TheCdataEndInTextIsWrittenEscaped) {
     EXPECT_EQ(Saved(made), std::string(kDecl) + "<a v=\"]]>\">]]&gt;]]&gt;</a>");
 }
 
+// The reader refuses an attribute given twice, so the writer writes only the first of a name: the one
+// FindAttribute finds. Few attributes are checked one by one, many by a table.
+TEST(XmlWriter, AnAttributeGivenTwiceIsWrittenOnce) {
+    for (int others : {0, 40}) {
+        cXmlDocument document("r");
+        cXmlNode* element = document.GetRoot().AddChild("e");
+        std::string written = "<e a=\"1\"";
+        element->AddAttribute("a")->value = "1";
+        for (int i = 0; i < others; ++i) {
+            element->AddAttribute("v" + std::to_string(i))->value = "x";
+            written += " v" + std::to_string(i) + "=\"x\"";
+        }
+        element->AddAttribute("a")->value = "2";
+        element->AddAttribute("b")->value = "3";
+        written += " b=\"3\"/>";
+        testing::internal::CaptureStderr();
+        const std::string saved = Saved(document);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(saved, std::string(kDecl) + "<r>\n\t" + written + "\n</r>") << others;
+        EXPECT_NE(log.find("XML: the attribute \"a\" of <e> stands twice: only the first is written"),
+                  std::string::npos)
+            << others << "\n" << log;
+        cXmlDocument back;
+        ASSERT_TRUE(Parse(back, saved)) << others;
+        EXPECT_EQ(GetXmlAttribute(back.GetRoot().GetFirstChild(), "a", ""), "1") << others;
+    }
+}
+
 TEST(XmlWriter, AnElementWithoutANameIsNotSaved) {
     cXmlDocument empty("");
     EXPECT_EQ(Saved(empty), kDecl);
