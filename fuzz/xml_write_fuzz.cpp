@@ -1,6 +1,7 @@
 // The XML writer: a tree of any values (built from the bytes) is written so that it reads back the same.
-// The changes the writer makes on purpose: a CR is dropped, so a CR LF pair comes back as one LF, and each
-// byte that is not part of a character XML can carry comes back as U+FFFD.
+// The changes the writer makes on purpose: a CR is dropped, so a CR LF pair comes back as one LF, each
+// byte that is not part of a character XML can carry comes back as U+FFFD, and of the attributes of one
+// element that share a name only the first is written.
 //
 // The bytes are read as steps: 0 opens a child and enters it, 1 leaves the current element, 2 adds an
 // attribute, 3 sets the element's value; a name is one byte (an index into a list of names), a value a
@@ -102,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::string name = steps.Name();
             std::string value = steps.Value();
             at->AddAttribute(name)->value = value;
-            expectedAt->AddAttribute(name)->value = Carried(value);
+            if (!expectedAt->FindAttribute(name))
+                expectedAt->AddAttribute(name)->value = Carried(value);
             break;
         }
         default: {

@@ -1067,9 +1067,13 @@ bool cGameLevel::LoadXml(const std::string& name) {
         if (!document)
             ZT_LOG(1, "No level document \"%s\": the level has no timed events and no offered types",
                    name.c_str());
+        else if (!document->IsRead())
+            ZT_LOG(1, "The level document \"%s\" cannot be read: the level has no timed events and no offered types",
+                   name.c_str());
     }
-    LoadDocument(document ? &document->GetRoot() : nullptr);
-    return static_cast<bool>(document);
+    const bool read = document && document->IsRead();
+    LoadDocument(read ? &document->GetRoot() : nullptr);
+    return read;
 }
 
 void cGameLevel::LoadDocument(const cXmlNode* root) {

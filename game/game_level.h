@@ -147,8 +147,9 @@ public:
     void OnGridBuild(cGameObject* object);
 
     // Reads the level document of that name: settings, offered types, starting buildings, cells, work places
-    // and timed events (which replace the level's). False when there is no such document or it is refused
-    // for its size; the rest of the load (HUD, road shapes, overlay) still runs.
+    // and timed events (which replace the level's). False when there is no such document, it is refused
+    // for its size or its bytes cannot be read as XML; the rest of the load (HUD, road shapes, overlay)
+    // still runs.
     bool LoadXml(const std::string& name);
     // 250 times a bundled level's document (about 4 kB); the worst such tree reads in 0.5 s and 60 MB.
     static constexpr uint32_t kMaxDocumentBytes = 1u << 20;

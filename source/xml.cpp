@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "source/log.h"
@@ -63,6 +65,13 @@ void Escape(const std::string& text, bool elementText, std::string& out, size_t 
             // Element text ends at "<": escape it there so the value reads back.
             if (elementText)
                 out += "&lt;";
+            else
+                out += c;
+            break;
+        case '>':
+            // "]]>" cannot stand in element text; in an attribute value it may.
+            if (elementText && out.size() >= 2 && out.compare(out.size() - 2, 2, "]]") == 0)
+                out += "&gt;";
             else
                 out += c;
             break;
@@ -267,11 +276,38 @@ void cXmlNode::GetFloatValue(float& out) const {
 
 namespace {
 
+// A tag with more attributes than this finds the names written by a table, not one by one.
+const size_t kLinearWrittenAttributes = 16;
+
+// Whether an attribute before this one of the element has its name: the reader would refuse the tag, and
+// FindAttribute never finds the later one.
+bool WrittenBefore(const cXmlNode* attribute, size_t index, std::unordered_set<std::string_view>& names) {
+    if (index < kLinearWrittenAttributes) {
+        for (const cXmlNode* a = attribute->GetParent()->GetFirstAttribute(); a != attribute; a = a->GetNext())
+            if (a->name == attribute->name)
+                return true;
+        return false;
+    }
+    if (index == kLinearWrittenAttributes) {
+        names.clear();
+        for (const cXmlNode* a = attribute->GetParent()->GetFirstAttribute(); a != attribute; a = a->GetNext())
+            names.insert(a->name);
+    }
+    return !names.insert(attribute->name).second;
+}
+
 void WriteOpening(std::string& out, const cXmlNode* node, const std::string& indent) {
     out += indent;
     out += '<';
     out += node->name;
-    for (const cXmlNode* a = node->GetFirstAttribute(); a; a = a->GetNext()) {
+    std::unordered_set<std::string_view> names;
+    size_t index = 0;
+    for (const cXmlNode* a = node->GetFirstAttribute(); a; a = a->GetNext(), ++index) {
+        if (WrittenBefore(a, index, names)) {
+            ZT_LOG(2, "XML: the attribute \"%s\" of <%s> stands twice: only the first is written", a->name.c_str(),
+                   node->name.c_str());
+            continue;
+        }
         out += ' ';
         out += a->name;
         out += "=\"";

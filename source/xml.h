@@ -96,18 +96,20 @@ private:
 // other than CDATA are normalised as tokens. The new top element (unnamed and empty when the document holds
 // no element), or null on a failure, with a warning in the log that names the line, the column and the
 // construct. What XML 1.0 refuses is refused so: characters it excludes (C0 controls but TAB, LF, CR;
-// U+FFFE, U+FFFF; surrogates), as bytes or references, bytes that are not UTF-8, an attribute given twice,
-// "--" in a comment, "]]>" in text, a misplaced or malformed declaration, a malformed document type or
-// markup declaration. What the tree cannot hold is refused the same way: text after a child element,
-// entity definitions and references to entities not predefined. Nesting deeper than kXmlMaxDepth levels
-// fails the parse.
+// U+FFFE, U+FFFF; surrogates), as bytes or references, in text, values and names alike, bytes that are not
+// UTF-8, an attribute given twice, "--" in a comment, "]]>" in text, a processing instruction whose target
+// is not a name, a misplaced or malformed declaration, a malformed document type or markup declaration.
+// What the tree cannot hold is refused the same way: text after a child element, entity definitions and
+// references to entities not predefined. Nesting deeper than kXmlMaxDepth levels fails the parse, and so
+// do declared defaults that would add more bytes of names and values than the document has.
 // Kept from the engine's own reader, on purpose: element text is trimmed of literal blanks at its ends
 // (references and CDATA keep theirs) and "&#xD;&#xA;" is one line break with no CR ever kept, so that
 // what the writer writes reads back; a "<" inside an attribute value is text, because the writer does not
-// escape it; element and attribute names are any bytes up to a delimiter, because the writer writes names
-// unchecked; NUL bytes among blanks are blanks and a document without an element reads as an empty top
-// node, as padded and empty files always read; elements left open at the end stay as read and a second
-// top-level element renames the top one and adds to it, as the engine always read its files. The encoding
+// escape it; element and attribute names are any characters up to a delimiter, not only XML names
+// ("1", "a&b"), because the writer writes names unchecked; NUL bytes among blanks are blanks and a
+// document without an element reads as an empty top node, as padded and empty files always read; elements
+// left open at the end stay as read and a second top-level element renames the top one and adds its
+// attributes (none given twice) and children to it, as the engine always read its files. The encoding
 // names "utf8", "ascii" and "latin1" are taken for the standard ones.
 const int kXmlMaxDepth = 256;
 cXmlNode* XmlParse(cXmlTokenizer& tokenizer);
@@ -115,7 +117,8 @@ cXmlNode* XmlParse(cXmlTokenizer& tokenizer);
 // "&" -> "&amp;", LF -> "&#xD;&#xA;", CR dropped, '"' -> "&quot;", TAB -> "&#9;" (a literal one would be
 // read as a space), in one pass. Each byte that is not part of a character XML can carry (a C0 control but
 // TAB and LF, U+FFFE, U+FFFF, bytes that are not UTF-8) is written as U+FFFD, so that the text reads back;
-// the writer does the same for element text.
+// the writer does the same for element text, where it also writes "<" as "&lt;" and the ">" of "]]>" as
+// "&gt;".
 std::string XmlEscape(const std::string& text);
 
 class cXmlDocument {

@@ -238,6 +238,36 @@ void NormaliseTokens(std::string& value) {
     value.resize(out);
 }
 
+bool IsNameStartCharacter(uint32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' ||
+           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+           (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool IsNameCharacter(uint32_t c) {
+    return IsNameStartCharacter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// Whether [p, end), UTF-8 whose characters are checked already, is an XML name.
+bool IsXmlName(const char* p, const char* end) {
+    if (p == end)
+        return false;
+    for (bool first = true; p < end; first = false) {
+        const unsigned char lead = static_cast<unsigned char>(*p);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        uint32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
+        for (size_t i = 1; i < length; ++i)
+            code = code << 6 | (static_cast<unsigned char>(p[i]) & 0x3Fu);
+        if (!(first ? IsNameStartCharacter(code) : IsNameCharacter(code)))
+            return false;
+        p += length;
+    }
+    return true;
+}
+
 bool IsPublicIdCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            (c != '\0' && std::strchr(" \r\n-'()+,./:=?;!*#@$_%", c) != nullptr);
@@ -374,9 +404,12 @@ private:
     std::vector<sAttributeSpan> m_tagSpans;
     std::unordered_set<std::string> m_tagNames;
     std::map<std::string, sDeclaredElement> m_declared;
-    // Attributes the defaults have added: no more than the document has bytes, so that a few declared
-    // defaults on many elements cannot make a tree out of proportion to the document.
-    size_t m_defaultsAdded = 0;
+    // The bytes of the names and values the defaults have added: no more than the document has, so that
+    // declared defaults on many elements, whether many or large, cannot make a tree out of proportion to
+    // the document. Every name has a byte, so the attributes are no more than that either.
+    size_t m_defaultBytes = 0;
+    // The attributes at the front of m_tagAttributes that an earlier top-level element gave the top one.
+    size_t m_inheritedAttributes = 0;
 };
 
 bool cXmlReader::Fail(const char* at, const std::string& reason) {
@@ -729,7 +762,8 @@ bool cXmlReader::ApplyDeclaredAttributes(cXmlNode* element, const char* at) {
     if (found == m_declared.end())
         return true;
     const sDeclaredElement& declared = found->second;
-    for (cXmlNode* given : m_tagAttributes) {
+    for (size_t i = m_inheritedAttributes; i < m_tagAttributes.size(); ++i) {
+        cXmlNode* given = m_tagAttributes[i];
         auto type = declared.cdata.find(given->name);
         if (type != declared.cdata.end() && !type->second)
             NormaliseTokens(given->value);
@@ -745,8 +779,9 @@ bool cXmlReader::ApplyDeclaredAttributes(cXmlNode* element, const char* at) {
         }
         if (given)
             continue;
-        if (++m_defaultsAdded > size_t(m_end - m_tokenizer.Begin()))
-            return Fail(at, "declared default attributes would add more attributes than the document has bytes");
+        m_defaultBytes += fallback.name.size() + fallback.value.size();
+        if (m_defaultBytes > size_t(m_end - m_tokenizer.Begin()))
+            return Fail(at, "declared default attributes would add more bytes than the document has");
         element->AddAttribute(fallback.name)->value = fallback.value;
     }
     return true;
@@ -757,6 +792,8 @@ bool cXmlReader::StartTag() {
     ++m_at;
     if (!ReadName(m_name))
         return Fail(start, "an element without a name");
+    if (!Characters(start + 1, m_at))
+        return false;
     cXmlNode* element;
     if (!m_current) {
         // A second top-level element renames the top node and adds to it, as the engine always read.
@@ -776,6 +813,11 @@ bool cXmlReader::StartTag() {
     m_text.Clear();
     m_tagAttributes.clear();
     m_tagSpans.clear();
+    // The top one keeps what an earlier top-level element gave it: this tag's attributes and declared
+    // defaults are checked against those too, so that no name stands twice.
+    for (cXmlNode* kept = element == m_top ? m_top->GetFirstAttribute() : nullptr; kept; kept = kept->GetNext())
+        DuplicateAttribute(kept, start);
+    m_inheritedAttributes = m_tagAttributes.size();
     // As XML reads a tag: its form first, then its attributes' names and references.
     for (;;) {
         const char* beforeSpace = m_at;
@@ -809,6 +851,8 @@ bool cXmlReader::StartTag() {
         const char* nameEnd = m_at;
         if (nameEnd == nameAt)
             return Fail(nameAt, "an attribute without a name");
+        if (!Characters(nameAt, nameEnd))
+            return false;
         SkipSpace();
         if (m_at == m_end || *m_at != '=')
             return Fail(m_at == m_end ? nameAt : m_at,
@@ -886,6 +930,10 @@ bool cXmlReader::ProcessingInstruction() {
             return Fail(start, "an XML declaration (<?xml) not at the start of the document");
         return Fail(target, "a processing instruction named \"" + std::string(target, m_at) + "\" (reserved)");
     }
+    if (!Characters(target, m_at))
+        return false;
+    if (!IsXmlName(target, m_at))
+        return Fail(target, "the processing instruction's target \"" + std::string(target, m_at) + "\" is not a name");
     if (m_at < m_end && !IsXmlSpace(*m_at) && !Starts(m_at, m_end, "?>", 2))
         return Fail(m_at, "a processing instruction's target not followed by a blank");
     if (!SkipPast("?>", 2))

@@ -69,6 +69,17 @@ std::vector<std::string> Describe(const std::vector<cLevelEvent*>& events) {
     return texts;
 }
 
+// Replaces the bytes by their archive block packed with "Zlib"; false when they were not packed so.
+bool PackedWithZlib(std::string& bytes, std::string& method) {
+    cMemoryStream plain, packed;
+    plain.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    plain.Seek(0, kStreamBegin);
+    if (!cArchiverManager::Instance()->Pack(plain, packed, kPackDefault, method) || method != cZlibArchiver::kName)
+        return false;
+    bytes.assign(packed.GetBuffer(), packed.GetSize());
+    return true;
+}
+
 // An event that loads the level document named by its target when it fires, as a script called from an
 // event may.
 class cReloadEvent : public cLevelEvent {
@@ -312,12 +323,7 @@ TEST_F(LevelDocumentTest, ADocumentLargerThanALevelMayHaveIsRefusedUnreadAndTheL
         state->money = money;
         std::string bytes = sized(c.size), method;
         if (c.stored == kPacked) {
-            cMemoryStream plain, packed;
-            plain.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-            plain.Seek(0, kStreamBegin);
-            ASSERT_TRUE(cArchiverManager::Instance()->Pack(plain, packed, kPackDefault, method));
-            ASSERT_EQ(method, cZlibArchiver::kName);
-            bytes.assign(packed.GetBuffer(), packed.GetSize());
+            ASSERT_TRUE(PackedWithZlib(bytes, method));
             ASSERT_LT(bytes.size(), 65536u) << "a few kB packed";
         }
         if (c.stored != kFile)
@@ -334,6 +340,52 @@ TEST_F(LevelDocumentTest, ADocumentLargerThanALevelMayHaveIsRefusedUnreadAndTheL
         const std::string refusal = "The level document \"" + std::string(c.name) + "\" holds " +
                                     std::to_string(c.size) + " bytes, more than the " +
                                     std::to_string(bound) + " a level may have: not read";
+        EXPECT_EQ(log.find(refusal) != std::string::npos, !c.read) << log;
+        EXPECT_EQ(log.find("No level document"), std::string::npos) << log;
+        Step();
+    }
+}
+
+// A document that cannot be read, whether its XML is refused or its packed block is damaged, is no load:
+// the level goes on as one without a document, and the log names it.
+TEST_F(LevelDocumentTest, ADocumentThatCannotBeReadIsNoLoad) {
+    cGameLevel* level = Begin();
+    ASSERT_NE(level, nullptr);
+    const std::string document = "<level><settings money=\"750\"/><cells><cell index=\"3\" work=\"True\"/>"
+                                 "</cells></level>";
+    // How the stored bytes are made from the document: as they are, or packed with the header's claim of
+    // the unpacked size moved by the given count.
+    const struct {
+        const char* name;
+        std::string text;
+        bool packed;
+        int32_t claimMoved;
+        bool read;
+    } cases[] = {
+        {"plain", document, false, 0, true},
+        {"refused", document + "junk", false, 0, false},
+        {"packed", document, true, 0, true},
+        {"packed_past_claim", document, true, -1, false},
+        {"packed_short_of_claim", document, true, 1, false},
+        {"packed_refused", "<level><settings money=\"750\"/></other>", true, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state->money = 100;
+        std::string bytes = c.text, method;
+        if (c.packed) {
+            ASSERT_TRUE(PackedWithZlib(bytes, method));
+            // The claim is the first four bytes, little-endian; the document is shorter than 256 bytes.
+            ASSERT_EQ(static_cast<unsigned char>(bytes[0]), c.text.size());
+            bytes[0] = static_cast<char>(static_cast<int32_t>(c.text.size()) + c.claimMoved);
+        }
+        content.AddXml(c.name, bytes, method);
+        bool loaded = !c.read;
+        const std::string log = game_fixtures::CaptureLog([&] { loaded = level->LoadXml(c.name); });
+        EXPECT_EQ(loaded, c.read) << log;
+        EXPECT_EQ(state->money, c.read ? 750 : 100);
+        EXPECT_EQ(level->workPlaces.size(), c.read ? 1u : 0u);
+        const std::string refusal = "The level document \"" + std::string(c.name) + "\" cannot be read";
         EXPECT_EQ(log.find(refusal) != std::string::npos, !c.read) << log;
         EXPECT_EQ(log.find("No level document"), std::string::npos) << log;
         Step();

@@ -159,6 +159,13 @@ TEST(XmlRoundTrip, WhatIsReadReadsBackTheSameAfterWriting) {
         {"a lone raw CR in an attribute", "<a v=\"x\ry\"/>", "a[v=x y]"},
         {"a TAB reference in an attribute", "<a v=\"x&#9;y\"/>", "a[v=x\ty]"},
         {"a value beside children", "<a>&#xA; v <b/></a>", "a(\n v){b}"},
+        {"an escaped end of CDATA as text", "<a>]]&gt;</a>", "a(]]>)"},
+        {"an escaped end of CDATA in text", "<a>x]]&gt;y</a>", "a(x]]>y)"},
+        {"the end of CDATA after more brackets", "<a>]]]]&gt;&gt;</a>", "a(]]]]>>)"},
+        {"the end of CDATA from a reference", "<a>&#93;]></a>", "a(]]>)"},
+        {"the end of CDATA from two sections", "<a><![CDATA[]]]]><![CDATA[>]]></a>", "a(]]>)"},
+        {"the end of CDATA after a kept blank", "<a>&#32;]]&gt;</a>", "a( ]]>)"},
+        {"the end of CDATA beside children", "<a>]]&gt;<b>]]&gt;</b></a>", "a(]]>){b(]]>)}"},
         {"no element at all", "", ""},
         {"a comment only", "<!-- x -->", ""},
     };
@@ -170,6 +177,42 @@ TEST(XmlRoundTrip, WhatIsReadReadsBackTheSameAfterWriting) {
         cXmlDocument again;
         ASSERT_TRUE(Parse(again, saved)) << c.what << "\n" << saved;
         EXPECT_EQ(Describe(&again.GetRoot()), c.tree) << c.what << "\n" << saved;
+    }
+}
+
+// "]]>" cannot stand in element text; in an attribute value it may.
+TEST(XmlWriter, TheCdataEndInTextIsWrittenEscaped) {
+    cXmlDocument made("a");
+    made.GetRoot().value = "]]>]]>";
+    made.GetRoot().AddAttribute("v")->value = "]]>";
+    EXPECT_EQ(Saved(made), std::string(kDecl) + "<a v=\"]]>\">]]&gt;]]&gt;</a>");
+}
+
+// The reader refuses an attribute given twice, so the writer writes only the first of a name: the one
+// FindAttribute finds. Few attributes are checked one by one, many by a table.
+TEST(XmlWriter, AnAttributeGivenTwiceIsWrittenOnce) {
+    for (int others : {0, 40}) {
+        cXmlDocument document("r");
+        cXmlNode* element = document.GetRoot().AddChild("e");
+        std::string written = "<e a=\"1\"";
+        element->AddAttribute("a")->value = "1";
+        for (int i = 0; i < others; ++i) {
+            element->AddAttribute("v" + std::to_string(i))->value = "x";
+            written += " v" + std::to_string(i) + "=\"x\"";
+        }
+        element->AddAttribute("a")->value = "2";
+        element->AddAttribute("b")->value = "3";
+        written += " b=\"3\"/>";
+        testing::internal::CaptureStderr();
+        const std::string saved = Saved(document);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(saved, std::string(kDecl) + "<r>\n\t" + written + "\n</r>") << others;
+        EXPECT_NE(log.find("XML: the attribute \"a\" of <e> stands twice: only the first is written"),
+                  std::string::npos)
+            << others << "\n" << log;
+        cXmlDocument back;
+        ASSERT_TRUE(Parse(back, saved)) << others;
+        EXPECT_EQ(GetXmlAttribute(back.GetRoot().GetFirstChild(), "a", ""), "1") << others;
     }
 }
 
@@ -260,6 +303,11 @@ TEST(XmlReader, Quirks) {
         {"element text is trimmed", "<a>  \t\n </a>", "a"},
         {"text keeps inner blanks", "<a>  x  y \n</a>", "a(x  y)"},
         {"second top-level element renames the top", "<a><x/></a><b><y/></b>", "b{x y}"},
+        {"its attributes join those of the top", "<a x=\"1\"/><b y=\"2\"/>", "b[x=1,y=2]"},
+        {"a declared default joins only where the top lacks it",
+         "<!DOCTYPE b [<!ATTLIST b x CDATA \"d\" z CDATA \"e\">]><a x=\"1\"/><b/>", "b[x=1,z=e]"},
+        {"names are any characters up to a delimiter", "<a&b c;d=\"1\" \xC3\xA9=\"2\" 1=\"3\"/>",
+         "a&b[c;d=1,\xC3\xA9=2,1=3]"},
         {"open elements at the end stay", "<a><b k=\"1\"><c>text", "a{b[k=1]{c(text)}}"},
         {"the writer's CR LF reference pair is one line break", "<a v=\"1&#xD;&#xA;2&#xA;3&#13;4\"/>",
          "a[v=1\n2\n3\n4]"},
@@ -332,6 +380,8 @@ TEST(XmlReader, ReadsStandardXml) {
          "<!DOCTYPE a [\n  <!ELEMENT a (b)*>\n  <!-- a > in a comment -->\n  <!NOTATION n SYSTEM \"x>y\">\n  <?pi ]>?>\n]>\n<a/>",
          "a"},
         {"processing instructions", "<?xml-stylesheet href=\"s.xsl\"?><a><?php echo 1; ?><b/></a><?end?>", "a{b}"},
+        {"processing instructions named by any name",
+         "<?x-y.z:1 d?><a><?_\xC3\xA9\xC2\xB7 x?><?\xE6\x97\xA5?><?A0?></a>", "a"},
         {"CDATA as text", "<a><![CDATA[x < y && <b/>]]></a>", "a(x < y && <b/>)"},
         {"CDATA keeps its blanks", "<a> <![CDATA[ x ]]> </a>", "a( x )"},
         {"CDATA reads line ends as LF", "<a><![CDATA[1\r\n2\r3]]></a>", "a(1\n2\n3)"},
@@ -433,6 +483,17 @@ TEST(XmlReader, RefusalsNameTheLineColumnAndConstruct) {
         {"<?xml?><a/>", "line 1, column 6: the XML declaration (<?xml) without a version"},
         {"<a><? x?></a>", "line 1, column 6: a processing instruction without a target"},
         {"<a/>\n<?XmL x?>", "line 2, column 3: a processing instruction named \"XmL\" (reserved)"},
+        // A name holds no control character, a processing instruction's target is a name.
+        {"<a\x01/>", "line 1, column 3: the control character 0x01, which XML does not allow"},
+        {std::string("<a>\n<b\0c/></a>", 14), "line 2, column 3: the control character 0x00, which XML does not allow"},
+        {"<a b\x1F='1'/>", "line 1, column 5: the control character 0x1F, which XML does not allow"},
+        {"<a\xC3/>", "line 1, column 3: bytes that are not UTF-8"},
+        {"<a><?1x?></a>", "line 1, column 6: the processing instruction's target \"1x\" is not a name"},
+        {"<?x&y z?><a/>", "line 1, column 3: the processing instruction's target \"x&y\" is not a name"},
+        {"<a><?\xC3\x97?></a>", "line 1, column 6: the processing instruction's target \"\xC3\x97\" is not a name"},
+        {"<a><?p\x01 x?></a>", "line 1, column 7: the control character 0x01, which XML does not allow"},
+        // The attributes of a second top-level element join the top one, checked as any tag's.
+        {"<a x=\"1\"/>\n<b y=\"2\" x=\"3\"/>", "line 2, column 10: the attribute \"x\" given twice"},
         {"<!DOCTYPE a>\n<!DOCTYPE a>\n<a/>", "line 2, column 1: a second document type (<!DOCTYPE)"},
         {"<!DOCTYPE >\n<a/>", "line 1, column 11: a name expected in the document type (<!DOCTYPE)"},
         {"<!DOCTYPE a [] x>\n<a/>", "line 1, column 16: \">\" expected to end the document type (<!DOCTYPE)"},
@@ -507,6 +568,11 @@ TEST(XmlReader, ManyAttributesAreCheckedByName) {
         EXPECT_EQ(Describe(&document.GetRoot()), tree + "w=y]") << count;
         EXPECT_FALSE(Parse(document, tag + " v1='again'/>", &log)) << count;
         EXPECT_NE(log.find("the attribute \"v1\" given twice"), std::string::npos) << count << "\n" << log;
+        // A second top-level element's attributes join the top one's, checked against them.
+        EXPECT_FALSE(Parse(document, tag + "/><b v1='again'/>", &log)) << count;
+        EXPECT_NE(log.find("the attribute \"v1\" given twice"), std::string::npos) << count << "\n" << log;
+        ASSERT_TRUE(Parse(document, tag + "/><b z='1'/>", &log)) << count << "\n" << log;
+        EXPECT_EQ(Describe(&document.GetRoot()), "b" + tree.substr(1) + "z=1]") << count;
     }
 }
 
@@ -525,9 +591,47 @@ TEST(XmlReader, DeclaredDefaultsAddNoMoreAttributesThanTheDocumentHasBytes) {
         many += "<b/>";
     many += "</a>";
     EXPECT_FALSE(Parse(document, many, &log));
-    EXPECT_NE(log.find("declared default attributes would add more attributes than the document has bytes"),
+    EXPECT_NE(log.find("declared default attributes would add more bytes than the document has"),
               std::string::npos)
         << log;
+}
+
+// A declared default costs what its name and value hold at each element it joins: a large one on many
+// elements cannot ask for many times the document's bytes.
+TEST(XmlReader, DeclaredDefaultsAddNoMoreBytesThanTheDocumentHas) {
+    const struct Case {
+        const char* what;
+        size_t valueBytes;
+        int elements;
+        bool read;
+    } cases[] = {
+        {"a default as large as the document's other bytes, once", 4096, 1, true},
+        {"the same default on two elements", 4096, 2, false},
+        {"a large default on many elements", 100000, 40, false},
+        {"a small default on many elements", 1, 1000, true},
+        {"an element that gives the attribute itself takes no default", 4096, -3, true},
+    };
+    for (const Case& c : cases) {
+        std::string text = "<!DOCTYPE r [<!ATTLIST a v CDATA \"" + std::string(c.valueBytes, 'x') + "\">]><r>";
+        // A negative count: that many elements that give the attribute, then one that takes the default.
+        for (int i = 0; i < (c.elements < 0 ? -c.elements : c.elements); ++i)
+            text += c.elements < 0 ? "<a v=\"1\"/>" : "<a/>";
+        if (c.elements < 0)
+            text += "<a/>";
+        text += "</r>";
+        cXmlDocument document;
+        std::string log;
+        EXPECT_EQ(Parse(document, text, &log), c.read) << c.what << "\n" << log;
+        const bool refused = log.find("declared default attributes would add more bytes than the document has") !=
+                             std::string::npos;
+        EXPECT_EQ(refused, !c.read) << c.what << "\n" << log;
+        if (!c.read)
+            continue;
+        size_t defaults = 0;
+        for (const cXmlNode* a = document.GetRoot().GetFirstChild(); a; a = a->GetNext())
+            defaults += GetXmlAttribute(a, "v", "") == std::string(c.valueBytes, 'x');
+        EXPECT_EQ(defaults, size_t(c.elements < 0 ? 1 : c.elements)) << c.what;
+    }
 }
 
 // The reader against expat on documents generated from a table of every construct, well-formed and
@@ -576,6 +680,7 @@ TEST(XmlReader, AgreesWithExpatOnEveryConstruct) {
         {kWhole, "<!DOCTYPE r [\n<!ENTITY e \"x\">\n]>\n<r>&e;</r>", kAsExpat},
         {kWhole, "<r>\n<e>x</e>\ntail\n</r>", kAsExpat},
         {kWhole, "<a/>\n<r/>", kLenient},                     // a second top-level element renames the top
+        {kWhole, "<a x=\"1\"/>\n<r x=\"2\"/>", kAsExpat},
         {kWhole, "<r>\n<e>", kLenient},                        // elements left open at the end stay
         {kWhole, std::string("<r/>\0\0", 6), kLenient},         // NUL bytes among blanks
         {kWhole, "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r/>", kStricter},
@@ -611,6 +716,8 @@ TEST(XmlReader, AgreesWithExpatOnEveryConstruct) {
         {kProlog, "<!-- x", kAsExpat},
         {kProlog, "<!-- \x01 -->", kAsExpat},
         {kProlog, "<?pi \xC3?>", kAsExpat},
+        {kProlog, "<?p&i x?>", kAsExpat},
+        {kProlog, "<?p\x01 x?>", kAsExpat},
         {kProlog, "<!FOO>", kAsExpat},
         {kProlog, "text", kAsExpat},
         {kProlog, "<![CDATA[x]]>", kAsExpat},
@@ -743,6 +850,15 @@ TEST(XmlReader, AgreesWithExpatOnEveryConstruct) {
         {kContent, "<? x?>", kAsExpat},
         {kContent, "<?xml version=\"1.0\"?>", kAsExpat},
         {kContent, "<?xMl x?>", kAsExpat},
+        {kContent, "<?1x?>", kAsExpat},
+        {kContent, "<?-x?>", kAsExpat},
+        {kContent, "<?x&y z?>", kAsExpat},
+        {kContent, "<?x-y.z:1 d?>", kAsExpat},
+        {kContent, "<?\xC3\x97 x?>", kAsExpat},
+        {kContent, "<?_\xC3\xA9\xC2\xB7 x?>", kAsExpat},
+        {kContent, "<c\x01/>", kAsExpat},
+        {kContent, "<c\x01></c\x01>", kAsExpat},
+        {kContent, "<c b\x1F=\"1\"/>", kAsExpat},
         {kContent, "<c a=\"1\" a=\"2\"/>", kAsExpat},
         {kContent, "<c a=\"1\"b=\"2\"/>", kAsExpat},
         {kContent, "<c a=\"\x01\"/>", kAsExpat},
@@ -858,9 +974,10 @@ TEST(XmlReader, NulBytesAreBlanksBetweenTokens) {
     cXmlDocument document;
     ASSERT_TRUE(Parse(document, std::string("<a>\0\0<b/>\0</a>\0", 15)));
     EXPECT_EQ(Describe(&document.GetRoot()), "a{b}");
-    // Inside a name a NUL is an ordinary byte (it is no delimiter).
-    ASSERT_TRUE(Parse(document, std::string("<a><b\0c/></a>", 14)));
-    EXPECT_EQ(document.GetRoot().GetFirstChild()->name, std::string("b\0c", 3));
+    // Inside a name a NUL is a control character, which XML does not allow.
+    std::string log;
+    EXPECT_FALSE(Parse(document, std::string("<a><b\0c/></a>", 14), &log));
+    EXPECT_NE(log.find("the control character 0x00"), std::string::npos) << log;
 }
 
 TEST(XmlReader, DeepNestingFailsWithoutExhaustingTheStack) {
