@@ -187,7 +187,7 @@
           </geometry>
         </object>
       </object>
-      <object name="slot_2" local="1 0 0 0 1 0 0 0 1 0 32 -1">
+      <object name="slot_2" local="1 0 0 0 1 0 0 0 1 0 36 -1">
         <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="3.8 0 0 0 0.33 0 0 0 1 0 0 1"/>
         <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 150 0 -1"/>
         <object name="criteria">
@@ -213,7 +213,7 @@
           </geometry>
         </object>
       </object>
-      <object name="slot_3" local="1 0 0 0 1 0 0 0 1 0 0 -1">
+      <object name="slot_3" local="1 0 0 0 1 0 0 0 1 0 8 -1">
         <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="3.8 0 0 0 0.33 0 0 0 1 0 0 1"/>
         <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 150 0 -1"/>
         <object name="criteria">
@@ -239,7 +239,7 @@
           </geometry>
         </object>
       </object>
-      <object name="slot_4" local="1 0 0 0 1 0 0 0 1 0 -32 -1">
+      <object name="slot_4" local="1 0 0 0 1 0 0 0 1 0 -20 -1">
         <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="3.8 0 0 0 0.33 0 0 0 1 0 0 1"/>
         <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 150 0 -1"/>
         <object name="criteria">
@@ -265,7 +265,7 @@
           </geometry>
         </object>
       </object>
-      <object name="slot_5" local="1 0 0 0 1 0 0 0 1 0 -64 -1">
+      <object name="slot_5" local="1 0 0 0 1 0 0 0 1 0 -48 -1">
         <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="3.8 0 0 0 0.33 0 0 0 1 0 0 1"/>
         <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 150 0 -1"/>
         <object name="criteria">
@@ -291,7 +291,7 @@
           </geometry>
         </object>
       </object>
-      <object name="slot_6" local="1 0 0 0 1 0 0 0 1 0 -96 -1">
+      <object name="slot_6" local="1 0 0 0 1 0 0 0 1 0 -76 -1">
         <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="3.8 0 0 0 0.33 0 0 0 1 0 0 1"/>
         <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 150 0 -1"/>
         <object name="criteria">
@@ -317,7 +317,7 @@
           </geometry>
         </object>
       </object>
-      <object name="slot_7" local="1 0 0 0 1 0 0 0 1 0 -128 -1">
+      <object name="slot_7" local="1 0 0 0 1 0 0 0 1 0 -104 -1">
         <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="3.8 0 0 0 0.33 0 0 0 1 0 0 1"/>
         <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 150 0 -1"/>
         <object name="criteria">
