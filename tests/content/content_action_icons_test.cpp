@@ -229,16 +229,16 @@ sTail TailOf(const sPicture& picture) {
 }
 
 // The bubbles the story shows on the map and in a level stand apart from whoever speaks (the assistant,
-// Ada or Tom in the middle of the screen, Tom beside his boat) and point at nothing; those of a character
-// the global panel shows stand below the panel's right half, left of the speaker's place, and point up at it
-// (the top right).
+// Ada or Tom in the middle of the screen, Tom beside his boat) and point at nothing; Ada's while the global
+// panel shows her stands below the panel's right half, left of her place, and points up at it (the top
+// right). Tom's place there stands above the map's "Menu" button, which a tail up at him would point at.
 TEST_F(ActionIcons, EverySpeechBubblePointsAtItsSpeakerOrAtNothing) {
     const struct {
         const char* scene;
         bool pointsUp;
     } bubbles[] = {
         {"common", false},          {"bubble_message", false}, {"bubble_question", false},
-        {"bubble_tom", false},      {"bubble_message_r", true}, {"bubble_tom_r", true},
+        {"bubble_tom", false},      {"bubble_message_r", true}, {"bubble_tom_r", false},
     };
     for (const auto& bubble : bubbles) {
         SCOPED_TRACE(bubble.scene);
