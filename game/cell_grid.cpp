@@ -189,15 +189,16 @@ bool cCellGrid::IsOverlayVisible() const {
 }
 
 void cCellGrid::UpdateCellUV() {
-    const bool landType = placementType && placementType->padType == cBuildingType::kPadLand;
+    // Water is open only to a type whose pad takes it: for a land type, a road or no type at all it is as
+    // closed as an unusable cell, and is drawn so.
+    const bool waterOpen = placementType && (placementType->padType == cBuildingType::kPadWater ||
+                                             placementType->padType == cBuildingType::kPadShore);
     const size_t count = cells.size();
     sGridVertex* quad = vertices.data();
     for (size_t i = 0; i < count; ++i, quad += 4) {
         const sCell& cell = cells[i];
         int state;
-        if (landType && cell.water)
-            state = 0;
-        else if (!cell.available || cell.occupant != sCell::kFree)
+        if (!cell.available || cell.occupant != sCell::kFree || (cell.water && !waterOpen))
             state = cell.preview != sCell::kNoPreview ? 3 : 0;
         else
             state = cell.preview == sCell::kNoPreview ? 1 : (cell.preview == sCell::kFits ? 2 : 3);

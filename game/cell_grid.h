@@ -71,7 +71,9 @@ public:
     // The box spanned by the centres of the rectangle's first and last cells.
     cBoundingBox GetRectBox(const sCellRect& rect) const;
 
-    // The overlay's texture coordinates of every cell from its state, copied into the vertex buffer.
+    // The overlay's texture coordinates of every cell from its state, copied into the vertex buffer: an
+    // unusable or taken cell, and water the placed type cannot take, plain (0) or a misfit (3) under a
+    // preview; a free one open (1), fitting (2) or a misfit (3).
     void UpdateCellUV();
     // Build mode on: owned buildings show their range and the overlay shows; off: both hide. Previews clear.
     void SetBuildMode(bool on);
@@ -158,8 +160,8 @@ public:
     // Raised by a player's placement before the new object joins the object list (the level passes it on
     // to its script as "OnBuild").
     tObjectHandler onBuildEvent;
-    // The type the player is placing (the placement control sets it): water cells show plain for a land
-    // type.
+    // The type the player is placing (the placement control sets it): water cells show open only for a
+    // type whose pad takes water (water or shore), closed for any other and for none.
     const cBuildingType* placementType = nullptr;
 
 private:

@@ -866,7 +866,7 @@ void cGameLevel::OnGoalClosed(cGameObject*) {
 
 void cGameLevel::OnBuildMode(cGameObject*) {
     // A mode starts without a type: the build mode names its type again as it places, and a road or
-    // demolish mode shows water cells as they are, not as an earlier land building's pad saw them.
+    // demolish mode shows water cells closed, not as an earlier water building's pad saw them.
     grid.placementType = nullptr;
     grid.SetBuildMode(true);
 }

@@ -50,6 +50,7 @@ const sQuad kQuads[] = {
     CENTRED("panel_menu", 340, 430, "tex_panel_plain.png", 1, 1),
     CENTRED("document_page", 480, 480, "tex_document_page.png", 1, 1),
     CENTRED("bubble", 384, 192, "tex_bubble.png", 1, 1),
+    CENTRED("bubble_up", 384, 192, "tex_bubble_up.png", 1, 1),
     CENTRED("edit_field", 400, 40, "tex_edit_field.png", 1, 1),
     CENTRED("selection", 380, 36, "tex_selection.png", 1, 1),
     CENTRED("logo_kestrow", 512, 256, "tex_kestrow_logo.png", 1, 1),

@@ -186,13 +186,22 @@ void Panels() {
     page.RoundFrame(1, 1, 252, 251, 6, 2, Rgb(0x8A6D3B));
     Save("data/textures/tex_document_page.png", page);
 
+    // A speech bubble without a tail: a bubble standing apart from its speaker points at nothing rather
+    // than at whatever lies below it.
     cCanvas bubble(256, 128);
-    bubble.Polygon({40, 96, 72, 96, 36, 126}, kInk);
-    bubble.Polygon({44, 92, 68, 92, 40, 120}, kWhite);
     bubble.RoundRect(2, 2, 254, 100, 24, kWhite, Rgb(0xEAF4FA));
     bubble.RoundFrame(2, 2, 254, 100, 24, 3, kInk);
-    bubble.Polygon({44, 97, 68, 97, 40, 120}, Rgb(0xEAF4FA));
     Save("data/textures/tex_bubble.png", bubble);
+
+    // The bubble of a character speaking from the global panel above it: the body below, its tail at the
+    // top right pointing up at the speaker.
+    cCanvas up(256, 128);
+    up.Polygon({184, 32, 216, 32, 220, 2}, kInk);
+    up.Polygon({188, 36, 212, 36, 216, 8}, kWhite);
+    up.RoundRect(2, 28, 254, 126, 24, kWhite, Rgb(0xEAF4FA));
+    up.RoundFrame(2, 28, 254, 126, 24, 3, kInk);
+    up.Polygon({188, 31, 212, 31, 216, 8}, kWhite);
+    Save("data/textures/tex_bubble_up.png", up);
 }
 
 // The island scene behind the menus.

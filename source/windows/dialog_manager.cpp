@@ -85,7 +85,8 @@ bool ReadDialogScripts(const cXmlNode& root, tDialogMap& dialogs) {
     return true;
 }
 
-void CallStoryScript(uint64_t scriptId, const std::string& function, const std::string& caller) {
+void CallStoryScript(uint64_t scriptId, const std::string& function, const std::string& caller,
+                     const std::vector<int32_t>& arguments) {
     if (function.empty())
         return;
     cScriptServer* server = cScriptServer::Peek();
@@ -95,6 +96,8 @@ void CallStoryScript(uint64_t scriptId, const std::string& function, const std::
                function.c_str());
         return;
     }
+    for (int32_t argument : arguments)
+        script->AddIntArg(argument);
     script->Call(function);
 }
 

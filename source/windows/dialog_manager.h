@@ -42,7 +42,8 @@ bool ReadDialogScripts(const cXmlNode& root, tDialogMap& dialogs);
 
 // Calls the script's global function without arguments when the script is still alive and a name is
 // given; a script released meanwhile is skipped with a log line. The id is cScriptInterface::GetId.
-void CallStoryScript(uint64_t scriptId, const std::string& function, const std::string& caller);
+void CallStoryScript(uint64_t scriptId, const std::string& function, const std::string& caller,
+                     const std::vector<int32_t>& arguments = {});
 
 class cDialogManager : public Singletone<cDialogManager> {
 public:

@@ -489,36 +489,66 @@ std::string Fill(std::string text, const std::vector<std::string>& values) {
 
 } // namespace
 
-std::string cLevelMap::DescribeRequirements(const sLevelDesc& description) const {
+std::vector<sLevelNeed> cLevelMap::ReadNeeds(const std::string& location) const {
+    std::vector<sLevelNeed> needs;
     cGameState* state = cGameState::GetCurrent();
-    if (!state)
-        return std::string();
-    std::string lines;
-    auto add = [&lines](const std::string& need, bool met) {
-        if (!lines.empty())
-            lines += "\n";
-        lines += Fill(Text(met ? "need_met" : "need_missing"), {need});
+    const auto found = levelDescs.find(location);
+    if (!state || found == levelDescs.end())
+        return needs;
+    const sLevelDesc& description = found->second;
+    auto add = [&needs](const char* kind, const std::string& subject, int32_t figure, int32_t have, bool met) {
+        needs.push_back({kind, subject, figure, have, met});
     };
-    if (description.level >= 0)
-        add(Fill(Text("need_level"), {Text("location" + IntToString(description.level))}),
-            LocationPassed(*state, description.level));
+    if (description.level >= 0) {
+        const std::string before = "location" + IntToString(description.level);
+        add("level", before, 0, 0, LocationPassed(*state, description.level));
+    }
     if (description.island != 0)
-        add(Fill(Text("need_route"), {Text(RouteName(description.island))}),
-            state->IsResearched(RouteName(description.island)));
+        add("route", RouteName(description.island), 0, 0, state->IsResearched(RouteName(description.island)));
     // Only the types a research holds back: the others are there from the start.
     const auto& researches = cBuildingManager::Instance()->researches;
     for (const std::string& type : description.buildingTypes)
         if (researches.count(type))
-            add(Fill(Text("need_research"), {Text(type)}), state->IsResearched(type));
+            add("building", type, 0, 0, state->IsResearched(type));
     if (description.money > 0)
-        add(Fill(Text("need_money"), {IntToString(description.money), IntToString(state->wealth)}),
-            description.money <= state->wealth);
+        add("money", "", description.money, state->wealth, description.money <= state->wealth);
     if (description.tourist > 0)
-        add(Fill(Text("need_people"), {IntToString(description.tourist), IntToString(state->people)}),
-            description.tourist <= state->people);
+        add("people", "", description.tourist, state->people, description.tourist <= state->people);
     if (description.income > 0)
-        add(Fill(Text("need_income"), {IntToString(description.income), IntToString(state->income)}),
-            description.income <= state->income);
+        add("income", "", description.income, state->income, description.income <= state->income);
+    // What opened a passed location no longer decides anything: it stays open whatever the wealth does now.
+    const auto record = state->locations.find(location);
+    if (record != state->locations.end() && record->second.best > 0)
+        for (sLevelNeed& need : needs)
+            need.met = true;
+    return needs;
+}
+
+std::string cLevelMap::DescribeNeed(const sLevelNeed& need, bool onPopup) {
+    const std::string figure = IntToString(need.figure);
+    const std::string have = IntToString(need.have);
+    if (need.kind == "level")
+        return Fill(Text("need_level"), {Text(need.subject)});
+    if (need.kind == "route")
+        return Fill(Text(onPopup ? "goal_route" : "need_route"), {Text(need.subject)});
+    if (need.kind == "building")
+        return Fill(Text("need_research"), {Text(need.subject)});
+    if (need.kind == "money")
+        return Fill(Text("need_money"), {figure, have});
+    if (need.kind == "people")
+        return Fill(Text("need_people"), {figure, have});
+    if (need.kind == "income")
+        return Fill(Text("need_income"), {figure, have});
+    return need.kind;
+}
+
+std::string cLevelMap::DescribeRequirements(const std::string& location) const {
+    std::string lines;
+    for (const sLevelNeed& need : ReadNeeds(location)) {
+        if (!lines.empty())
+            lines += "\n";
+        lines += Fill(Text(need.met ? "need_met" : "need_missing"), {DescribeNeed(need)});
+    }
     return lines;
 }
 
@@ -526,9 +556,8 @@ void cLevelMap::SayWhyClosed(const std::string& location) {
     cQuestManager* quests = cQuestManager::Peek();
     if (!quests)
         return;
-    auto found = levelDescs.find(location);
-    const std::string needs = found != levelDescs.end() ? DescribeRequirements(found->second) : std::string();
-    quests->ShowDialogForm("assistant", "common", "level_inaccesible\\" + location, {needs});
+    quests->ShowDialogForm("assistant", "common", "level_inaccesible\\" + location,
+                           {DescribeRequirements(location)});
     if (location != "location42")
         quests->ShowForm("build_button_arrow", "research_lab");
 }

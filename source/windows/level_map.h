@@ -31,6 +31,20 @@ struct sLevelDesc {
     std::vector<std::string> buildingTypes;
 };
 
+// One thing a location asks before it opens. The goals popup shows these rows and the assistant says these
+// lines, both from one reading, so the two cannot disagree.
+struct sLevelNeed {
+    // "level" (a location passed), "route" (an island's route open), "building" (a type researched),
+    // "money", "people" or "income" (a figure reached).
+    std::string kind;
+    // The location, route or building type named; empty for a figure.
+    std::string subject;
+    // The figure asked and the player's own.
+    int32_t figure = 0;
+    int32_t have = 0;
+    bool met = false;
+};
+
 class cLevelMap : public cGameWindow {
 public:
     // Children from the scene "map" (an empty screen without it).
@@ -46,10 +60,16 @@ public:
     // needs and points at the research lab. Keeps the map's input while the map is not working or the
     // story holds the player's (cQuestManager::IsStoryInputLocked).
     bool HandleInput() override;
-    // Every requirement of the location, a line each, with whether it is met: the location before passed,
-    // the island's route, the researches its building types wait for, then the wealth, guests and income
-    // (with the player's own figures). Met as the map opens locations: equal is enough.
-    std::string DescribeRequirements(const sLevelDesc& description) const;
+    // Every requirement of the location, in order: the location before passed, the island's route, the
+    // researches its building types wait for, then the wealth, guests and income (with the player's own
+    // figures). Met as the map opens locations (equal is enough); all met once the location is passed,
+    // which keeps it open. Empty for a location without a description.
+    std::vector<sLevelNeed> ReadNeeds(const std::string& location) const;
+    // ReadNeeds as the assistant says it: a line each, with whether it is met.
+    std::string DescribeRequirements(const std::string& location) const;
+    // The words for one need ("Palm Cove passed", "A wealth of 8000 (you have 100)"), without whether it
+    // is met; for the goals popup's row a route's are shorter.
+    static std::string DescribeNeed(const sLevelNeed& need, bool onPopup = false);
     // The hover hint only while no zoom runs; once the global panel has gone, the zoom clip plays and when
     // it has ended the map hides.
     void Update(float dt) override;

@@ -7,7 +7,6 @@
 #include "source/log.h"
 #include "source/scene/scene_resource.h"
 #include "source/string_utils.h"
-#include "source/text_manager.h"
 #include "source/windows/research_window.h"
 #include "source/windows/window_objects.h"
 
@@ -21,13 +20,10 @@ void BuildFromScene(cHintPopup* popup, const std::string& sceneName) {
     }
 }
 
-// "key, value": both trimmed; a text without a comma is all key.
-void SplitCheck(const std::string& text, std::string& key, std::string& value) {
-    const size_t comma = text.find(',');
-    key = text.substr(0, comma);
-    value = comma == std::string::npos ? std::string() : text.substr(comma + 1);
-    TrimString(key);
-    TrimString(value);
+// The rows are filled again every frame the list stands: only a change is a change of look.
+void ShowIfChanged(cGameObject* object, bool on) {
+    if (object && object->properties.visible != on)
+        object->SetVisible(on);
 }
 
 } // namespace
@@ -55,70 +51,53 @@ cGoalsPanel::cGoalsPanel(const std::string& sceneName, cGameObject* location, cL
 cGoalsPanel::~cGoalsPanel() = default;
 
 void cGoalsPanel::Place(cGameObject* target) {
-    const cGameState* state = cGameState::GetCurrent();
-    if (!state || !map || !location || !map->IsRouteOpen(location))
+    if (!cGameState::GetCurrent() || !map || !location || !map->IsRouteOpen(location))
         return;
     cHintPopup::Place(target);
-    // What opened a location the player has passed no longer decides anything: it stays open (the map's
-    // rule), so every row stands ticked whatever the wealth does now.
-    const auto record = state->locations.find(location->name);
-    const bool passedHere = record != state->locations.end() && record->second.best > 0;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const sRow& row = rows[i];
-        if (row.criteria.empty()) {
-            ShowObject(row.check, false);
-            ShowObject(row.completeBack, false);
-            continue;
-        }
-        std::string key, value;
-        SplitCheck(location->properties.GetProperty("check" + IntToString(static_cast<int>(i) + 1)), key, value);
-        bool met = false;
-        for (cGameObject* criterion : row.criteria) {
-            const bool shown = criterion->name == key;
-            criterion->SetVisible(shown);
-            if (!shown)
-                continue;
-            cGameObject* text = criterion->node->FindChild("text");
-            auto write = [text](int32_t figure) {
-                if (text)
-                    text->properties.SetProperty("text", IntToString(figure));
-            };
-            // Ticked only once exceeded, while the map opens the location at equality already.
-            if (key == "money") {
-                write(description.money);
-                met = description.money < state->wealth;
-            } else if (key == "people") {
-                write(description.tourist);
-                met = description.tourist < state->people;
-            } else if (key == "income") {
-                write(description.income);
-                met = description.income < state->income;
-            } else if (key == "level") {
-                // The location to pass first, by its name: "Palm Cove passed".
-                const std::string before = "location" + IntToString(description.level);
-                if (const cTextManager* texts = cTextManager::Peek()) {
-                    std::string line = WideToUtf8(texts->GetText("need_level"));
-                    const size_t mark = line.find("%s");
-                    if (mark != std::string::npos)
-                        line.replace(mark, 2, WideToUtf8(texts->GetText(before)));
-                    if (text)
-                        text->properties.SetProperty("text", line);
-                }
-                const auto passed = state->locations.find(before);
-                met = passed != state->locations.end() && passed->second.best > 0;
-            } else if (key == "building") {
-                for (cGameObject* sign : criterion->GetChildren())
-                    sign->SetVisible(sign->name == value);
-                met = state->IsResearched(value);
-            }
-        }
-        // A row that asks nothing gets no tick.
-        met = met || (passedHere && !key.empty());
-        ShowObject(row.check, met);
-        ShowObject(row.completeBack, met);
-    }
+    ShowNeeds();
     transform.SetWorldMatrix(location->transform.world);
     KeepOnScreen();
+}
+
+void cGoalsPanel::Update(float dt) {
+    cHintPopup::Update(dt);
+    if (IsUp() && map && location && cGameState::GetCurrent())
+        ShowNeeds();
+}
+
+void cGoalsPanel::ShowNeeds() {
+    // Row i shows the location's need i, read as the assistant reads them when the closed location is
+    // clicked.
+    const std::vector<sLevelNeed> needs = map->ReadNeeds(location->name);
+    if (needs.size() > rows.size() && !toldTooFewRows) {
+        ZT_LOG(1, "The goals popup of %s has %d rows for %d needs: the last are not shown",
+               location->name.c_str(), static_cast<int>(rows.size()), static_cast<int>(needs.size()));
+        toldTooFewRows = true;
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const sRow& row = rows[i];
+        const sLevelNeed* need = i < needs.size() ? &needs[i] : nullptr;
+        bool met = false;
+        for (cGameObject* criterion : row.criteria) {
+            const bool shown = need && criterion->name == need->kind;
+            ShowIfChanged(criterion, shown);
+            if (!shown)
+                continue;
+            met = need->met;
+            if (need->kind == "building") {
+                for (cGameObject* sign : criterion->GetChildren())
+                    ShowIfChanged(sign, sign->name == need->subject);
+                continue;
+            }
+            const bool named = need->kind == "level" || need->kind == "route";
+            const std::string words = named ? cLevelMap::DescribeNeed(*need, true) : IntToString(need->figure);
+            cGameObject* text = criterion->node->FindChild("text");
+            if (text && text->properties.GetProperty("text") != words)
+                text->properties.SetProperty("text", words);
+        }
+        ShowIfChanged(row.check, met);
+        ShowIfChanged(row.completeBack, met);
+    }
 }
 
 void cGoalsPanel::KeepOnScreen() {

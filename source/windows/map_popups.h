@@ -1,6 +1,6 @@
 #pragma once
 // The level map's two popups, shown by its hover hint without delay: a location's goals (what it asks
-// before it opens, each criterion ticked once exceeded) and a route's price.
+// before it opens, each need ticked once met) and a route's price.
 
 #include <string>
 #include <vector>
@@ -15,11 +15,16 @@ public:
     cGoalsPanel(const std::string& sceneName, cGameObject* location, cLevelMap* map);
     ~cGoalsPanel() override;
 
-    // Only for a location whose island can be reached: row i follows the location's property "check" i
-    // ("money", "people", "income", "building", a comma, a value, or "level": the location to pass
-    // first, by name, met once passed), every row ticked once the location itself is passed; the popup
-    // stands where the location stands, moved in as far as its panel would leave the screen.
+    // Only for a location whose island can be reached: row i shows the location's need i
+    // (cLevelMap::ReadNeeds) by the criterion of its kind ("level", "route", "building", "money",
+    // "people", "income"), ticked when met; the rows past the needs show nothing. The popup stands where
+    // the location stands, moved in as far as its panel would leave the screen.
     void Place(cGameObject* target) override;
+    // While up, the rows follow the game state: the map's income may pay the wealth asked while the list
+    // stands.
+    void Update(float dt) override;
+    // The rows from the location's needs as they are now.
+    void ShowNeeds();
     // The panel "root/back" inside the screen margins.
     void KeepOnScreen();
 
@@ -33,6 +38,8 @@ public:
     std::vector<sRow> rows;
     cLevelMap* map;
     cGameObject* location;
+    // A popup with fewer rows than its location's needs is logged once.
+    bool toldTooFewRows = false;
 };
 
 class cMoneyWindow : public cHintPopup {

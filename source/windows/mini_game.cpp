@@ -26,10 +26,12 @@ void cMiniGame::ChangeState(int32_t newState) {
         return;
     if (cDialogManager* manager = cDialogManager::Peek())
         manager->SetBusy(this, false);
-    CallStoryScript(scriptId, callbackName, "Mini-game " + name);
+    // 1 for a game won, 0 for one skipped: the story answers each as it went.
+    CallStoryScript(scriptId, callbackName, "Mini-game " + name, {skipped ? 0 : 1});
 }
 
 void cMiniGame::OnSkip(cGameObject*) {
+    skipped = !finished;
     finished = true;
 }
 

@@ -21,7 +21,7 @@ public:
     ~cMiniGame() override;
 
     // On closing: the story busy flag is given back (unless the game gave it back on Hide) and the callback
-    // is called.
+    // is called with 1 when the game was won, 0 when it was skipped.
     void ChangeState(int32_t newState) override;
 
     // "skip": finished, so the next update closes the window without "win".
@@ -30,6 +30,8 @@ public:
     void OnMenu(cGameObject* sender);
 
     bool finished = false;
+    // Left by "skip" or "menu" before it was won.
+    bool skipped = false;
     // The opening script (cScriptInterface::GetId), 0 for none.
     uint64_t scriptId = 0;
     std::string callbackName;

@@ -70,10 +70,13 @@ void cResearchWindow::ShowPrice() {
         if (noMoney->properties.visible != shortOf)
             noMoney->SetVisible(shortOf);
         if (shortOf && cTextManager::IsAlive()) {
-            std::string line = WideToUtf8(cTextManager::Instance()->GetText("research_points_needed"));
+            // What is missing, not the price: the price stands beside it.
+            const int64_t missing = static_cast<int64_t>(price) - state->researchPoints;
+            std::string line = WideToUtf8(
+                cTextManager::Instance()->GetText(missing == 1 ? "research_point_missing" : "research_points_missing"));
             const size_t mark = line.find("%s");
             if (mark != std::string::npos)
-                line.replace(mark, 2, IntToString(price));
+                line.replace(mark, 2, std::to_string(missing));
             noMoney->properties.SetProperty("text", line);
         }
     }

@@ -1,9 +1,11 @@
 // The pictures that say what a button does or what a counter counts, read as the screens find them (the
 // object by its path in its scene, its model, the model's picture decoded): every action of the building
 // action page, the panel and the help page shows a picture of its own, the same one wherever it means the
-// same deed, and a broken earning building keeps a mark with the repair sign's picture.
+// same deed, and a broken earning building keeps a mark with the repair sign's picture. A speech bubble's
+// tail points at its speaker or there is none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -195,6 +197,62 @@ TEST_F(ActionIcons, EveryBrokenBuildingKeepsTheRepairMark) {
         EXPECT_TRUE(SamePixels(PictureOf("buildings", building.name + "/parent/repair/mark"), sign)) << building.name;
     }
     EXPECT_GE(earning, 10) << "hotels and income buildings";
+}
+
+// The tail of a bubble's picture: the opaque pixels of the rows narrower than half the picture (the body's
+// rows span nearly all of it), as a box in picture pixels (rows from the top); empty (left > right) when
+// there is none.
+struct sTail {
+    int left = 1, top = 1, right = 0, bottom = 0;
+    bool Empty() const { return left > right; }
+};
+sTail TailOf(const sPicture& picture) {
+    sTail tail;
+    tail.left = static_cast<int>(picture.width);
+    tail.top = static_cast<int>(picture.height);
+    tail.right = tail.bottom = -1;
+    for (uint32_t y = 0; y < picture.height; ++y) {
+        int first = -1, last = -1;
+        for (uint32_t x = 0; x < picture.width; ++x)
+            if ((picture.argb[y * picture.width + x] >> 24) > 0x40) {
+                first = first < 0 ? static_cast<int>(x) : first;
+                last = static_cast<int>(x);
+            }
+        if (first < 0 || last - first >= static_cast<int>(picture.width) / 2)
+            continue;
+        tail.left = std::min(tail.left, first);
+        tail.right = std::max(tail.right, last);
+        tail.top = std::min(tail.top, static_cast<int>(y));
+        tail.bottom = std::max(tail.bottom, static_cast<int>(y));
+    }
+    return tail;
+}
+
+// The bubbles the story shows on the map and in a level stand apart from whoever speaks (the assistant,
+// Ada or Tom in the middle of the screen, Tom beside his boat) and point at nothing; Ada's while the global
+// panel shows her stands below the panel's right half, left of her place, and points up at it (the top
+// right). Tom's place there stands above the map's "Menu" button, which a tail up at him would point at.
+TEST_F(ActionIcons, EverySpeechBubblePointsAtItsSpeakerOrAtNothing) {
+    const struct {
+        const char* scene;
+        bool pointsUp;
+    } bubbles[] = {
+        {"common", false},          {"bubble_message", false}, {"bubble_question", false},
+        {"bubble_tom", false},      {"bubble_message_r", true}, {"bubble_tom_r", false},
+    };
+    for (const auto& bubble : bubbles) {
+        SCOPED_TRACE(bubble.scene);
+        const sPicture picture = PictureOf(bubble.scene, "back");
+        ASSERT_FALSE(picture.argb.empty());
+        const sTail tail = TailOf(picture);
+        if (!bubble.pointsUp) {
+            EXPECT_TRUE(tail.Empty()) << "a tail at " << tail.left << "," << tail.top << " points at whatever is there";
+            continue;
+        }
+        ASSERT_FALSE(tail.Empty()) << "no tail to the speaker";
+        EXPECT_LT(tail.bottom, static_cast<int>(picture.height) / 2) << "the tail stands above the body";
+        EXPECT_GT(tail.left, static_cast<int>(picture.width) / 2) << "and right of its middle";
+    }
 }
 
 } // namespace

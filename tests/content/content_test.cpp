@@ -457,47 +457,26 @@ TEST_F(BundledContent, MapLocationsAreLevelsWithTheirDescriptions) {
         }
         for (const std::string& key : {location, "level_inaccesible\\" + location})
             EXPECT_FALSE(cTextManager::Instance()->GetText(key).empty()) << "text " << key;
-        // The goals popup: a row for every criterion the location asks, holding that criterion (and, for a
-        // building, that building's sign).
+        // The goals popup: a row for every need the level document asks before the location opens, filled in
+        // the map's order, so every row holds each kind of need asked (and, for a building, that building's
+        // sign).
         const sObjectDesc* pin = map->FindObject(places + location);
         const std::string hint = Property(*pin, "hint");
         ASSERT_FALSE(hint.empty()) << "every island shows its goals under the pointer, the home island too";
         cSceneResource* goals = FindResource<cSceneResource>(hint);
         ASSERT_NE(goals, nullptr) << "no goals scene " << hint;
-        int criteria = 0;
-        std::set<std::string> rows;
-        for (int row = 1; !Property(*pin, "check" + std::to_string(row)).empty(); ++row, ++criteria) {
-            std::string check = Property(*pin, "check" + std::to_string(row));
-            std::string key = check.substr(0, check.find(','));
-            std::string value = check.find(',') == std::string::npos ? "" : check.substr(check.find(',') + 1);
-            TrimString(key);
-            TrimString(value);
-            std::string slot = hint + "/root/slot_" + std::to_string(row);
-            for (const char* part : {"/complete_back", "/check"})
-                EXPECT_NE(goals->FindObject(slot + part), nullptr) << slot << part;
-            std::string criterion = slot + "/criteria/" + key;
-            EXPECT_NE(goals->FindObject(criterion + (key == "building" ? "/" + value : "/text")), nullptr)
-                << check << " has no place in " << slot;
-            rows.insert(value.empty() ? key : key + " " + value);
-        }
-        // One that asks nothing says so in a line of its own.
-        if (criteria == 0) {
-            EXPECT_NE(goals->FindObject(hint + "/root/text"), nullptr) << "a goals popup without criteria or text";
-        }
-        // The popup names everything the level document asks before the location opens, with the figures
-        // the map tests (the route is met whenever the popup shows).
         cXmlResource* document = FindResource<cXmlResource>(location);
         ASSERT_NE(document, nullptr) << "no level document";
         std::set<std::string> asked;
         if (const cXmlNode* availability = document->GetRoot().FindChildByPath("availability")) {
             if (!GetXmlAttribute(availability, "level", "").empty())
-                asked.insert("level");
+                asked.insert("level/text");
+            if (std::atoi(GetXmlAttribute(availability, "island", "0").c_str()) != 0)
+                asked.insert("route/text");
             for (const auto& figure : {std::make_pair("money", "money"), std::make_pair("tourist", "people"),
-                                       std::make_pair("income", "income")}) {
-                const std::string value = GetXmlAttribute(availability, figure.first, "0");
-                if (std::atoi(value.c_str()) > 0)
-                    asked.insert(std::string(figure.second) + " " + value);
-            }
+                                       std::make_pair("income", "income")})
+                if (std::atoi(GetXmlAttribute(availability, figure.first, "0").c_str()) > 0)
+                    asked.insert(std::string(figure.second) + "/text");
         }
         cXmlResource* config = FindResource<cXmlResource>("building_config");
         ASSERT_NE(config, nullptr);
@@ -505,11 +484,25 @@ TEST_F(BundledContent, MapLocationsAreLevelsWithTheirDescriptions) {
         if (const cXmlNode* list = config->GetRoot().FindChildByPath("researches"))
             for (const cXmlNode* research = list->GetFirstChild(); research; research = research->GetNext())
                 researched.insert(GetXmlAttribute(research, "building", ""));
+        size_t needs = asked.size();
         if (const cXmlNode* types = document->GetRoot().FindChildByPath("available_building_types"))
             for (const cXmlNode* type = types->GetFirstChild(); type; type = type->GetNext())
-                if (researched.count(GetXmlAttribute(type, "name", "")))
-                    asked.insert("building " + GetXmlAttribute(type, "name", ""));
-        EXPECT_EQ(rows, asked) << "the goals popup's rows and what the level document asks";
+                if (researched.count(GetXmlAttribute(type, "name", ""))) {
+                    asked.insert("building/" + GetXmlAttribute(type, "name", ""));
+                    ++needs;
+                }
+        for (size_t row = 1; row <= needs; ++row) {
+            const std::string slot = hint + "/root/slot_" + std::to_string(row);
+            for (const char* part : {"/complete_back", "/check"})
+                EXPECT_NE(goals->FindObject(slot + part), nullptr) << slot << part;
+            for (const std::string& criterion : asked)
+                EXPECT_NE(goals->FindObject(slot + "/criteria/" + criterion), nullptr)
+                    << criterion << " has no place in " << slot;
+        }
+        // One that asks nothing says so in a line of its own.
+        if (needs == 0) {
+            EXPECT_NE(goals->FindObject(hint + "/root/text"), nullptr) << "a goals popup without needs or text";
+        }
         ReleaseResource(config);
         ReleaseResource(document);
         ReleaseResource(goals);

@@ -211,14 +211,31 @@ TEST_F(CellGridTest, PlacementsAreCheckedForEveryPadType) {
     g.cells[30].preview = 0;
     g.UpdateCellUV();
     EXPECT_EQ(Picture(30), 0);
-    // While a land type is being placed water cells show plain.
-    g.placementType = Type("house");
-    g.UpdateCellUV();
-    EXPECT_EQ(Picture(40), 0);
-    EXPECT_EQ(Picture(0), 1);
-    g.placementType = Type("pier");
-    g.UpdateCellUV();
-    EXPECT_EQ(Picture(40), 1);
+    // Usable water is open only to a type whose pad takes it; for any other, and with no type (a road, the
+    // mode just started), it shows as the unusable cells do: plain, a misfit under a preview.
+    const struct {
+        const char* type;
+        int water, waterPreviewed, land;
+    } pictures[] = {
+        {nullptr, 0, 3, 1},
+        {"house", 0, 3, 1},
+        {"odd", 0, 3, 1},
+        {"pier", 1, 3, 1},
+        {"bar", 1, 3, 1},
+    };
+    for (const auto& c : pictures) {
+        SCOPED_TRACE(c.type ? c.type : "no type");
+        for (sCell& cell : g.cells)
+            cell.preview = 0;
+        g.placementType = c.type ? Type(c.type) : nullptr;
+        g.UpdateCellUV();
+        EXPECT_EQ(Picture(40), c.water);
+        EXPECT_EQ(Picture(30), 0) << "unusable";
+        EXPECT_EQ(Picture(0), c.land);
+        g.cells[41].preview = sCell::kDoesNotFit;
+        g.UpdateCellUV();
+        EXPECT_EQ(Picture(41), c.waterPreviewed);
+    }
 }
 
 TEST_F(CellGridTest, BuildingsStackTowardTheViewerAndCloseUpWhenOneLeaves) {

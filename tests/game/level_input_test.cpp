@@ -871,13 +871,14 @@ TEST_F(LevelInputTest, ActionButtonsLeftBoundToABuildingThatWentDoNothing) {
     EXPECT_TRUE(level->jobList.empty());
 }
 
-// The road mode after the build mode of a land building shows the water cells as they are: the type the
-// player was placing is forgotten when the mode ends.
-TEST_F(LevelInputTest, AModeAfterPlacingALandBuildingShowsWaterCellsAsTheyAre) {
+// The road mode after the build mode of a land building forgets the type the player was placing, and shows
+// the water cells as the unusable ones: no road is laid there either.
+TEST_F(LevelInputTest, AModeAfterPlacingALandBuildingShowsWaterCellsClosed) {
     cGameLevel* level = Ready();
     ASSERT_NE(level, nullptr);
     cCellGrid& grid = level->grid;
     grid.cells[0].water = 1;
+    grid.cells[2].available = false;
     Choose("hut");
     Aim(level, 5, 5);
     level->PreInput();
@@ -887,11 +888,13 @@ TEST_F(LevelInputTest, AModeAfterPlacingALandBuildingShowsWaterCellsAsTheyAre) {
         return std::make_pair(grid.GetVertices()[cell * 4].u, grid.GetVertices()[cell * 4].v);
     };
     ASSERT_NE(uv(0), uv(1)) << "a land building's pad sees water as unusable";
+    EXPECT_EQ(uv(0), uv(2));
     Button("road")->FireEvent("on_click");
     ASSERT_EQ(panel->placement.mode, cPlacementControl::kRoad);
     EXPECT_EQ(grid.placementType, nullptr);
     grid.UpdateCellUV();
-    EXPECT_EQ(uv(0), uv(1)) << "the road mode shows the water cell like any free cell";
+    EXPECT_EQ(uv(0), uv(2)) << "the road mode shows the water cell as an unusable one";
+    EXPECT_NE(uv(0), uv(1)) << "and not as the free land beside it";
 }
 
 } // namespace

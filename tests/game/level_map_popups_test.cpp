@@ -41,12 +41,10 @@ protected:
             "<object name=\"zoom_parent\"><object name=\"zoom_parent_scale\">"
             "<level_button name=\"location1\" model=\"quad\" local=\"40 0 0 0 40 0 0 0 1 200 200 10\"/>"
             // Coral Bay's island reaches 120 right and left of its pin's middle, 80 below and 40 above it.
-            "<level_button name=\"location2\" model=\"quad\" hint=\"goals\" check1=\"money, 500\" "
-            "check2=\" building ,cafe \" check3=\"people\" local=\"40 0 0 0 40 0 0 0 1 500 200 10\">"
+            "<level_button name=\"location2\" model=\"quad\" hint=\"goals\" local=\"40 0 0 0 40 0 0 0 1 500 200 10\">"
             "<geometry name=\"area\" model=\"quad\" color=\"0 1 1 1\" local=\"3 0 0 0 1.5 0 0 0 1 0 -0.5 1\"/>"
             "</level_button>"
-            "<level_button name=\"location3\" model=\"quad\" hint=\"goals\" check1=\"income, 1\" "
-            "local=\"40 0 0 0 40 0 0 0 1 800 200 10\"/>"
+            "<level_button name=\"location3\" model=\"quad\" hint=\"goals\" local=\"40 0 0 0 40 0 0 0 1 800 200 10\"/>"
             "<object name=\"route_1\"/></object></object>"
             "<object name=\"shadow\">"
             "<geometry name=\"location2\" model=\"quad\" local=\"40 0 0 0 40 0 0 0 1 500 200 15\"/>"
@@ -54,12 +52,12 @@ protected:
             "<button name=\"buy_route_1\" model=\"quad\" local=\"30 0 0 0 30 0 0 0 1 500 500 10\"/>"
             "<object name=\"lab\" marker=\"research_lab\" local=\"1 0 0 0 1 0 0 0 1 900 700 0\"/>");
         std::string slots;
-        for (int i = 1; i <= 4; ++i)
+        for (int i = 1; i <= 6; ++i)
             slots += "<object name=\"slot_" + std::to_string(i) +
                      "\"><object name=\"complete_back\"/><object name=\"check\"/>" +
-                     // The fourth row has no criteria.
-                     (i < 4 ? "<object name=\"criteria\">" + Criterion("level") + Criterion("money") + Criterion("people") +
-                                  Criterion("income") +
+                     // The sixth row has no criteria.
+                     (i < 6 ? "<object name=\"criteria\">" + Criterion("level") + Criterion("route") +
+                                  Criterion("money") + Criterion("people") + Criterion("income") +
                                   "<object name=\"building\"><object name=\"cafe\"/>"
                                   "<object name=\"garden\"/></object></object>"
                             : std::string()) +
@@ -72,6 +70,12 @@ protected:
                                              "<object name=\"no_money\"/></object>");
         content.DeclareScene("common", "<object name=\"back\"><text name=\"message\"/></object>");
         content.DeclareScene("build_button_arrow", "<object name=\"tip\"/>");
+        content.AddXml("popup_texts", "<group><item name=\"texts\"><group name=\"default\"><group name=\"default\">"
+                                      "<phrase name=\"need_level\" text=\"%s passed\"/>"
+                                      "<phrase name=\"goal_route\" text=\"%s route open\"/>"
+                                      "<phrase name=\"location1\" text=\"Palm Cove\"/>"
+                                      "<phrase name=\"route_1\" text=\"The ferry\"/></group></group></item></group>");
+        cTextManager::Instance()->LoadTexts(cResourceRef<cXmlResource>("popup_texts"));
         // location2 needs location1 passed, 500 wealth, 5 people and the cafe researched (the hut needs no
         // research); location3 lies across the sea.
         content.AddXml("location1", "<level><availability/></level>");
@@ -136,7 +140,9 @@ protected:
     cLevelMap* map = nullptr;
 };
 
-TEST_F(LevelMapPopupsTest, TheGoalsPopupTicksWhatIsExceeded) {
+// The rows are the location's needs in the order the assistant names them, each ticked once met as the map
+// opens the location: equal is enough.
+TEST_F(LevelMapPopupsTest, TheGoalsPopupTicksWhatIsMet) {
     cHintPopup* goals = PopupOf(Location(2));
     ASSERT_NE(goals, nullptr);
     Hover(500, 200);
@@ -148,27 +154,29 @@ TEST_F(LevelMapPopupsTest, TheGoalsPopupTicksWhatIsExceeded) {
 
     const struct {
         const char* what;
+        int passed;
         int wealth;
         int people;
         bool cafe;
-        const char* rows[3];
+        const char* rows[5];
     } cases[] = {
-        {"nothing met", 0, 0, false, {"money 500", "building cafe", "people 5"}},
-        // The map opens the location at equality already; the popup ticks only what is exceeded.
-        {"exactly the money", 500, 5, false, {"money 500", "building cafe", "people 5"}},
-        {"everything", 501, 6, true, {"money 500 ticked", "building cafe ticked", "people 5 ticked"}},
+        {"nothing met", 0, 0, 0, false, {"level Palm Cove passed", "building cafe", "money 500", "people 5", ""}},
+        {"exactly the money and guests", 1, 500, 5, false,
+         {"level Palm Cove passed ticked", "building cafe", "money 500 ticked", "people 5 ticked", ""}},
+        {"everything", 1, 501, 6, true,
+         {"level Palm Cove passed ticked", "building cafe ticked", "money 500 ticked", "people 5 ticked", ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         state->wealth = c.wealth;
-        state->locations["location1"].best = 1;
+        state->locations["location1"].best = c.passed;
         state->locations["location1"].value = c.people;
         state->technologies["cafe"] = c.cafe;
         map->Refresh();
         goals->Place(Location(2));
-        for (int row = 1; row <= 3; ++row)
+        for (int row = 1; row <= 5; ++row)
             EXPECT_EQ(Row(goals, row), c.rows[row - 1]) << "row " << row;
-        EXPECT_FALSE(goals->node->FindChildByPath("root/slot_4/check")->properties.visible) << "no criteria";
+        EXPECT_FALSE(goals->node->FindChildByPath("root/slot_6/check")->properties.visible) << "no criteria";
     }
 
     // Across the sea before the route is bought: no popup at all.
@@ -180,7 +188,9 @@ TEST_F(LevelMapPopupsTest, TheGoalsPopupTicksWhatIsExceeded) {
     state->income = 2;
     island->Place(Location(3));
     EXPECT_TRUE(island->properties.visible);
-    EXPECT_EQ(Row(island, 1), "income 1 ticked");
+    EXPECT_EQ(Row(island, 1), "route The ferry route open ticked") << "the route the assistant names";
+    EXPECT_EQ(Row(island, 2), "income 1 ticked");
+    EXPECT_EQ(Row(island, 3), "");
 }
 
 // Every refresh enables a location's goals entry exactly while its island can be reached.
@@ -335,7 +345,6 @@ TEST_F(LevelMapPopupsTest, TheGoalsPopupNamesTheLocationBeforeAndStaysOnTheScree
                                  "<phrase name=\"need_level\" text=\"%s passed\"/>"
                                  "<phrase name=\"location1\" text=\"Palm Cove\"/></group></group></item></group>");
     cTextManager::Instance()->LoadTexts(cResourceRef<cXmlResource>("goal_texts"));
-    Location(2)->properties.SetProperty("check3", "level");
     state->technologies["route_1"] = true;
     map->Refresh();
     const auto panelBox = [](cHintPopup* popup) {
@@ -352,7 +361,7 @@ TEST_F(LevelMapPopupsTest, TheGoalsPopupNamesTheLocationBeforeAndStaysOnTheScree
         ASSERT_TRUE(goals->properties.visible);
         // The next frame brings the world boxes up to date.
         Step(0.01f);
-        EXPECT_EQ(Row(goals, 3), std::string("level Palm Cove passed") + (passed ? " ticked" : ""));
+        EXPECT_EQ(Row(goals, 1), std::string("level Palm Cove passed") + (passed ? " ticked" : ""));
         const cBoundingBox box = panelBox(goals);
         EXPECT_NEAR(box.min.x, 500.0f, 0.01f) << "beside its location, which leaves room";
     }
@@ -454,16 +463,16 @@ TEST_F(LevelMapPopupsTest, APassedLocationStaysOpenWhenTheWealthFallsBelowWhatOp
         goals->Hide();
         Step(0.01f);
         goals->Place(Location(2));
-        EXPECT_EQ(Row(goals, 1), std::string("money 500") + (c.wealth > 500 || c.best > 0 ? " ticked" : ""));
+        EXPECT_EQ(Row(goals, 3), std::string("money 500") + (c.wealth >= 500 || c.best > 0 ? " ticked" : ""));
     }
-    // Sunset Isle asks one thing: passed, that row stands ticked and the rows that ask nothing do not.
+    // Sunset Isle asks its route and an income: passed, those rows stand ticked and the rows that ask nothing do not.
     state->technologies["route_1"] = true;
     state->locations["location3"].best = 2;
     cHintPopup* island = PopupOf(Location(3));
     island->Place(Location(3));
     ASSERT_TRUE(island->IsUp());
-    EXPECT_EQ(Row(island, 1), "income 1 ticked");
-    EXPECT_EQ(Row(island, 2), "");
+    EXPECT_EQ(Row(island, 1), "route The ferry route open ticked");
+    EXPECT_EQ(Row(island, 2), "income 1 ticked");
     EXPECT_EQ(Row(island, 3), "");
     MoveTo(500, 200);
     Step(0.01f);

@@ -1,6 +1,6 @@
 // What the screens show a player at the moments where things used to stand over one another or say the
 // wrong thing, met on the bundled content on the headless platform as a new player meets them:
-// - the story's two games left by their "Skip": Tom's words after the cards claim no win;
+// - the story's two games left by their "Skip": Ada and Tom answer them as skipped, and claim no win;
 // - on the map, a location's goals popup under the pointer is drawn over the assistant's speech bubble; the
 //   research lab's prices say what they cost, on its buttons and in its info page; a bought sea route shows
 //   a ferry, not a clock; while the map zooms
@@ -85,7 +85,21 @@ TEST_F(PlayScreens, TheStorySkippedClaimsNoWinAndTheMapsPopupsZoomAndPricesReadR
     NewPlayer("mae");
     StartGame();
 
-    // The story's two games left by their "Skip": Tom's words after the cards claim no win.
+    // The story's two games left by their "Skip": Ada and Tom answer them as skipped, and claim no win.
+    // What a character says next in its bubble beside the global panel, once it says one of `ids`.
+    const auto saysNext = [](const char* bubbleName, std::vector<std::string> ids, std::string expected) {
+        return [bubbleName, ids, expected] {
+            cGameWindow* bubble = Screen(bubbleName);
+            cGameObject* message = bubble && Working(bubble) ? Child(bubble, "back/message") : nullptr;
+            if (!message || std::find(ids.begin(), ids.end(), message->properties.GetProperty("text_id")) == ids.end())
+                return false;
+            const std::string said = ShownText(message);
+            EXPECT_EQ(said, Text(expected.c_str()));
+            for (const char* claim : {"win", "Win", "won", "beat", "Good game", "lovely finds"})
+                EXPECT_EQ(said.find(claim), std::string::npos) << "a skipped game claimed a win: " << said;
+            return true;
+        };
+    };
 
     const auto ispy = [] { return Screen("ispy_beach"); };
     player.ClickObjectUntil("clicking Ada", [] { return Descendant(GlobalPanel(), "ada"); },
@@ -94,22 +108,16 @@ TEST_F(PlayScreens, TheStorySkippedClaimsNoWinAndTheMapsPopupsZoomAndPricesReadR
                             [ispy] { return Working(ispy()); });
     player.Click("the picture's skip", [ispy] { return Working(ispy()) ? Child(ispy(), "back/interface/skip") : nullptr; });
     player.Then("waiting for the picture to close", [ispy] { return !ispy() || !ispy()->IsUp(); });
+    player.ThenWithin("waiting for Ada's words", 10.0f,
+                      saysNext("bubble_message_r", {"quest_shells_thanks", "quest_shells_skipped"},
+                               "quest_shells_skipped"));
     const auto cards = [] { return Screen("cards_shells"); };
     player.ClickObjectUntil("clicking Tom's boat", [] { return Descendant(Map(), "story_boat"); },
                             [cards] { return Working(cards()); });
     player.Click("the cards' skip", [cards] { return Working(cards()) ? Child(cards(), "back/interface/skip") : nullptr; });
     player.Then("waiting for the cards to close", [cards] { return !cards() || !cards()->IsUp(); });
-    player.ThenWithin("waiting for Tom's words", 10.0f, [] {
-        cGameWindow* bubble = Screen("bubble_tom_r");
-        cGameObject* message = bubble && Working(bubble) ? Child(bubble, "back/message") : nullptr;
-        if (!message || message->properties.GetProperty("text_id") != "quest_cards_done")
-            return false;
-        const std::string said = ShownText(message);
-        EXPECT_FALSE(said.empty());
-        for (const char* claim : {"win", "Win", "won", "beat"})
-            EXPECT_EQ(said.find(claim), std::string::npos) << "a skipped game claimed a win: " << said;
-        return true;
-    });
+    player.ThenWithin("waiting for Tom's words", 10.0f,
+                      saysNext("bubble_tom_r", {"quest_cards_done", "quest_cards_skipped"}, "quest_cards_skipped"));
 
     // The story waits no more: a click on closed Coral Bay has the assistant say what it asks, and its goals
     // come up under the pointer over the pin, drawn over the assistant's words.

@@ -268,10 +268,11 @@ TEST_F(ResearchLabTest, EachButtonsPageShowsWhatItsResearchBrings) {
 }
 
 // The bubble over "Finish now" names what the button asks, the finish price in research points, and the time
-// it saves; when the points fall short (the button is grey) it says how many are needed.
+// it saves; when the points fall short (the button is grey) it says how many more are needed.
 TEST_F(ResearchLabTest, TheBuyBubbleNamesThePriceTheFinishButtonAsks) {
     content.AddXml("lab_texts", "<group><item name=\"texts\"><group name=\"default\"><group name=\"default\">"
-                                "<phrase name=\"research_points_needed\" text=\"Needs %s research points\"/>"
+                                "<phrase name=\"research_points_missing\" text=\"%s more research points needed\"/>"
+                                "<phrase name=\"research_point_missing\" text=\"1 more research point needed\"/>"
                                 "</group></group></item></group>");
     cTextManager::Instance()->LoadTexts(cResourceRef<cXmlResource>("lab_texts"));
     cResearchWindow* bubble = lab->researchWindow;
@@ -290,8 +291,9 @@ TEST_F(ResearchLabTest, TheBuyBubbleNamesThePriceTheFinishButtonAsks) {
         const char* font;
         const char* needs;
     } cases[] = {
-        // The wealth does not pay for it: only the points count.
-        {2, 100000, "31", "Needs 3 research points"},
+        // The wealth does not pay for it: only the points count. The sign says what is missing, not the price.
+        {0, 100000, "31", "3 more research points needed"},
+        {2, 100000, "31", "1 more research point needed"},
         {3, 0, "29", nullptr},
     };
     for (const auto& c : cases) {

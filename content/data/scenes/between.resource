@@ -98,8 +98,7 @@
             <object name="complete"/>
           </geometry>
         </level_button>
-        <level_button name="location2" model="location_pin" hint="location_goals" check1="level" check2="money, 3000"
-                      check3="building, hotel_button_1" local="1 0 0 0 1 0 0 0 1 8 100 -2">
+        <level_button name="location2" model="location_pin" hint="location_goals" local="1 0 0 0 1 0 0 0 1 8 100 -2">
           <!-- The island under the pin: where the location takes the pointer, clicks and its goals (not drawn). -->
           <geometry name="area" model="location_area" color="0 1 1 1" local="2.04 0 0 0 1.42 0 0 0 1 6 -16 1"/>
           <!-- The name on a dark plate: white on the island's grass and sand would not read. -->
@@ -107,9 +106,7 @@
           <text name="label" model="box_name" font_id="2" alignment="cc" text_id="location2" color="1 1 1 1"
                 local="1 0 0 0 1 0 0 0 1 0 -44 -1"/>
         </level_button>
-        <level_button name="location3" model="location_pin" hint="location_goals" check1="level" check2="money, 8000"
-                      check3="people, 12" check4="income, 300" check5="building, hotel_button_1"
-                      check6="building, raiting_button_3" local="1 0 0 0 1 0 0 0 1 308 -100 -2">
+        <level_button name="location3" model="location_pin" hint="location_goals" local="1 0 0 0 1 0 0 0 1 308 -100 -2">
           <!-- The island under the pin: where the location takes the pointer, clicks and its goals (not drawn). -->
           <geometry name="area" model="location_area" color="0 1 1 1" local="1.87 0 0 0 1.4 0 0 0 1 -1 -15 1"/>
           <!-- The name on a dark plate: white on the island's grass and sand would not read. -->
@@ -155,9 +152,9 @@
   </resource>
 
   <!-- What a location asks before it opens, beside its pin and clear of the global panel (moved in where it
-       would leave the screen): one row a criterion ("check" and its number on the location: "level" the
-       location to pass first, or "money", "people", "income" or "building" and a value after a comma),
-       ticked once met. -->
+       would leave the screen): one row a need of its level document, in the order the assistant names them
+       ("level" the location to pass first, "route" the island's route, "building" a research named by its
+       sign, then "money", "people", "income"), ticked once met. -->
   <resource name="location_goals" type="scene_resource">
     <object name="root" local="1 0 0 0 1 0 0 0 1 230 0 -20">
       <geometry name="back" model="panel_goals" local="1 0 0 0 1 0 0 0 1 0 0 2">
@@ -171,28 +168,8 @@
           <geometry name="level" model="cup_passed" local="0.6 0 0 0 0.6 0 0 0 1 -150 0 -1">
             <text name="text" model="box_name" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1.67 0 0 0 1.67 0 0 0 1 250 0 -1"/>
           </geometry>
-          <geometry name="money" model="icon_money" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
-            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
-          </geometry>
-          <geometry name="people" model="icon_people" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
-            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
-          </geometry>
-          <geometry name="income" model="icon_time" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
-            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
-          </geometry>
-          <geometry name="building" model="icon_research" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
-            <text name="hotel_button_1" model="box_name" font_id="2" alignment="lc" text_id="hotel_button_1" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
-            <text name="raiting_button_3" model="box_name" font_id="2" alignment="lc" text_id="raiting_button_3" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
-            <text name="income_button_3" model="box_name" font_id="2" alignment="lc" text_id="income_button_3" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
-          </geometry>
-        </object>
-      </object>
-      <object name="slot_2" local="1 0 0 0 1 0 0 0 1 0 32 -1">
-        <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="3.8 0 0 0 0.33 0 0 0 1 0 0 1"/>
-        <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 150 0 -1"/>
-        <object name="criteria">
-          <geometry name="level" model="cup_passed" local="0.6 0 0 0 0.6 0 0 0 1 -150 0 -1">
-            <text name="text" model="box_name" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1.67 0 0 0 1.67 0 0 0 1 250 0 -1"/>
+          <geometry name="route" model="boat" local="0.3 0 0 0 0.3 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_name" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="3.33 0 0 0 3.33 0 0 0 1 500 0 -1"/>
           </geometry>
           <geometry name="money" model="icon_money" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
             <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
@@ -210,12 +187,15 @@
           </geometry>
         </object>
       </object>
-      <object name="slot_3" local="1 0 0 0 1 0 0 0 1 0 0 -1">
+      <object name="slot_2" local="1 0 0 0 1 0 0 0 1 0 36 -1">
         <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="3.8 0 0 0 0.33 0 0 0 1 0 0 1"/>
         <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 150 0 -1"/>
         <object name="criteria">
           <geometry name="level" model="cup_passed" local="0.6 0 0 0 0.6 0 0 0 1 -150 0 -1">
             <text name="text" model="box_name" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1.67 0 0 0 1.67 0 0 0 1 250 0 -1"/>
+          </geometry>
+          <geometry name="route" model="boat" local="0.3 0 0 0 0.3 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_name" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="3.33 0 0 0 3.33 0 0 0 1 500 0 -1"/>
           </geometry>
           <geometry name="money" model="icon_money" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
             <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
@@ -233,12 +213,15 @@
           </geometry>
         </object>
       </object>
-      <object name="slot_4" local="1 0 0 0 1 0 0 0 1 0 -32 -1">
+      <object name="slot_3" local="1 0 0 0 1 0 0 0 1 0 8 -1">
         <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="3.8 0 0 0 0.33 0 0 0 1 0 0 1"/>
         <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 150 0 -1"/>
         <object name="criteria">
           <geometry name="level" model="cup_passed" local="0.6 0 0 0 0.6 0 0 0 1 -150 0 -1">
             <text name="text" model="box_name" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1.67 0 0 0 1.67 0 0 0 1 250 0 -1"/>
+          </geometry>
+          <geometry name="route" model="boat" local="0.3 0 0 0 0.3 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_name" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="3.33 0 0 0 3.33 0 0 0 1 500 0 -1"/>
           </geometry>
           <geometry name="money" model="icon_money" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
             <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
@@ -256,12 +239,15 @@
           </geometry>
         </object>
       </object>
-      <object name="slot_5" local="1 0 0 0 1 0 0 0 1 0 -64 -1">
+      <object name="slot_4" local="1 0 0 0 1 0 0 0 1 0 -20 -1">
         <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="3.8 0 0 0 0.33 0 0 0 1 0 0 1"/>
         <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 150 0 -1"/>
         <object name="criteria">
           <geometry name="level" model="cup_passed" local="0.6 0 0 0 0.6 0 0 0 1 -150 0 -1">
             <text name="text" model="box_name" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1.67 0 0 0 1.67 0 0 0 1 250 0 -1"/>
+          </geometry>
+          <geometry name="route" model="boat" local="0.3 0 0 0 0.3 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_name" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="3.33 0 0 0 3.33 0 0 0 1 500 0 -1"/>
           </geometry>
           <geometry name="money" model="icon_money" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
             <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
@@ -279,12 +265,67 @@
           </geometry>
         </object>
       </object>
-      <object name="slot_6" local="1 0 0 0 1 0 0 0 1 0 -96 -1">
+      <object name="slot_5" local="1 0 0 0 1 0 0 0 1 0 -48 -1">
         <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="3.8 0 0 0 0.33 0 0 0 1 0 0 1"/>
         <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 150 0 -1"/>
         <object name="criteria">
           <geometry name="level" model="cup_passed" local="0.6 0 0 0 0.6 0 0 0 1 -150 0 -1">
             <text name="text" model="box_name" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1.67 0 0 0 1.67 0 0 0 1 250 0 -1"/>
+          </geometry>
+          <geometry name="route" model="boat" local="0.3 0 0 0 0.3 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_name" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="3.33 0 0 0 3.33 0 0 0 1 500 0 -1"/>
+          </geometry>
+          <geometry name="money" model="icon_money" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
+          </geometry>
+          <geometry name="people" model="icon_people" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
+          </geometry>
+          <geometry name="income" model="icon_time" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
+          </geometry>
+          <geometry name="building" model="icon_research" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="hotel_button_1" model="box_name" font_id="2" alignment="lc" text_id="hotel_button_1" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
+            <text name="raiting_button_3" model="box_name" font_id="2" alignment="lc" text_id="raiting_button_3" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
+            <text name="income_button_3" model="box_name" font_id="2" alignment="lc" text_id="income_button_3" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
+          </geometry>
+        </object>
+      </object>
+      <object name="slot_6" local="1 0 0 0 1 0 0 0 1 0 -76 -1">
+        <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="3.8 0 0 0 0.33 0 0 0 1 0 0 1"/>
+        <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 150 0 -1"/>
+        <object name="criteria">
+          <geometry name="level" model="cup_passed" local="0.6 0 0 0 0.6 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_name" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1.67 0 0 0 1.67 0 0 0 1 250 0 -1"/>
+          </geometry>
+          <geometry name="route" model="boat" local="0.3 0 0 0 0.3 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_name" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="3.33 0 0 0 3.33 0 0 0 1 500 0 -1"/>
+          </geometry>
+          <geometry name="money" model="icon_money" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
+          </geometry>
+          <geometry name="people" model="icon_people" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
+          </geometry>
+          <geometry name="income" model="icon_time" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>
+          </geometry>
+          <geometry name="building" model="icon_research" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
+            <text name="hotel_button_1" model="box_name" font_id="2" alignment="lc" text_id="hotel_button_1" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
+            <text name="raiting_button_3" model="box_name" font_id="2" alignment="lc" text_id="raiting_button_3" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
+            <text name="income_button_3" model="box_name" font_id="2" alignment="lc" text_id="income_button_3" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 188 0 -1"/>
+          </geometry>
+        </object>
+      </object>
+      <object name="slot_7" local="1 0 0 0 1 0 0 0 1 0 -104 -1">
+        <geometry name="complete_back" model="glow" color="0.5 0.6 1 0.6" local="3.8 0 0 0 0.33 0 0 0 1 0 0 1"/>
+        <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 150 0 -1"/>
+        <object name="criteria">
+          <geometry name="level" model="cup_passed" local="0.6 0 0 0 0.6 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_name" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1.67 0 0 0 1.67 0 0 0 1 250 0 -1"/>
+          </geometry>
+          <geometry name="route" model="boat" local="0.3 0 0 0 0.3 0 0 0 1 -150 0 -1">
+            <text name="text" model="box_name" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="3.33 0 0 0 3.33 0 0 0 1 500 0 -1"/>
           </geometry>
           <geometry name="money" model="icon_money" local="0.8 0 0 0 0.8 0 0 0 1 -150 0 -1">
             <text name="text" model="box_counter" font_id="2" alignment="lc" text="0" color="1 0.17 0.23 0.29" local="1.25 0 0 0 1.25 0 0 0 1 100 0 -1"/>

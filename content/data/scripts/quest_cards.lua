@@ -1,5 +1,5 @@
 -- Tom's card pairs: a few seconds after Ada's thanks Tom invites the player to a round of shell pairs
--- by his boat; the game ended, won or skipped, ends his quest, and his thanks claim no win.
+-- by his boat; the game ended, won or skipped, ends his quest, and he answers a skipped game as skipped.
 
 local waited = 0
 
@@ -45,8 +45,13 @@ function on_boat()
     show_game("cards_shells", "on_cards_done")
 end
 
-function on_cards_done()
+-- won: 1 when the pairs were all found, 0 when the game was skipped.
+function on_cards_done(won)
     quest_progress("cards", "won")
-    quest_display_dlg("tom", "bubble_tom", "quest_cards_done")
+    if won == 1 then
+        quest_display_dlg("tom", "bubble_tom", "quest_cards_done")
+    else
+        quest_display_dlg("tom", "bubble_tom", "quest_cards_skipped")
+    end
     quest_remove("quest_cards")
 end

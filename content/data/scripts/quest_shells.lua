@@ -34,9 +34,14 @@ function on_beach()
     show_ispy("ispy_beach", "on_found")
 end
 
-function on_found()
+-- won: 1 when everything was found, 0 when the picture was skipped.
+function on_found(won)
     quest_progress("shells", "found")
-    quest_display_dlg("ada", "bubble_message", "quest_shells_thanks", "Three")
+    if won == 1 then
+        quest_display_dlg("ada", "bubble_message", "quest_shells_thanks", "Three")
+    else
+        quest_display_dlg("ada", "bubble_message", "quest_shells_skipped")
+    end
     quest_add("quest_cards")
     quest_remove("quest_shells")
 end

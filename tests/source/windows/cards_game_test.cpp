@@ -1,7 +1,7 @@
 // The card mini-game opened by "show_game": cards collected row by row (a missing row skipped, a card
 // without its picture left out), pairs turned and compared once "turn_1" is over, matching pairs removed
 // and others turned back, at most two cards turned by one click over overlapping cards, "win" after the
-// last pair, and one callback after a win or a skip.
+// last pair, and one callback after a win or a skip, told which of the two it was.
 #include "source/windows/cards_game.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,8 @@ const char* const kFrame =
     "<object name=\"back\"><object name=\"interface\"><object name=\"skip\"/><object name=\"menu\"/></object>"
     "</object><object name=\"banner\" motion=\"clips\"><add_motion name=\"win\" first=\"0\" last=\"10\" "
     "length=\"1\"/></object>";
-const char* const kOpener = "function done() done_count = (done_count or 0) + 1 end\n";
+// The callback counts its calls and keeps what it was told: 1 for a game won, 0 for one skipped.
+const char* const kOpener = "function done(won) done_count = (done_count or 0) + 1 done_won = won end\n";
 
 class CardsGameTest : public quest_fixtures::cQuestTest {
 protected:
@@ -99,6 +100,7 @@ TEST_F(CardsGameTest, PairsAreRemovedOthersTurnBackAndTheLastPairWins) {
     Steps(6, 0.25f);
     EXPECT_FALSE(game->properties.visible);
     EXPECT_EQ(Eval(lua, "done_count"), "1");
+    EXPECT_EQ(Eval(lua, "done_won"), "1") << "told the game was won";
     EXPECT_FALSE(dialogs->IsBusy());
 }
 
@@ -135,6 +137,7 @@ TEST_F(CardsGameTest, SkipClosesWithoutWinAndStillCallsBack) {
     EXPECT_FALSE(game->node->FindChild("banner")->motions->IsNamedMotionPlaying("win"));
     Steps(3, 0.01f);
     EXPECT_EQ(Eval(lua, "done_count"), "1");
+    EXPECT_EQ(Eval(lua, "done_won"), "0") << "told the game was skipped";
 
     // A scene without cards closes again at once.
     cCardsGame* empty = Open("");
