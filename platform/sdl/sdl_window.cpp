@@ -57,9 +57,16 @@ void ForgetXWindow(unsigned long id) {
 }
 
 // The lost window stays in the list: the drawing still in flight and our own destroy of it fail the same way.
+// A window that is not ours may go at any time too (a drag's source, the manager's frame around a full-screen
+// window): a request about it fails, and that is no reason to end the run. Were it ours after all, its
+// DestroyNotify still ends the run as a quit does.
 int OnXError(Display* display, XErrorEvent* error) {
-    if ((error->error_code == BadWindow || error->error_code == BadDrawable) && IsOurXWindow(error->resourceid)) {
-        g_windowLost = true;
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+        if (IsOurXWindow(error->resourceid))
+            g_windowLost = true;
+        else
+            std::fprintf(stderr, "X request %d about window 0x%lx, which is not ours and gone, failed\n",
+                         static_cast<int>(error->request_code), error->resourceid);
         return 0;
     }
     return g_previousXErrorHandler ? g_previousXErrorHandler(display, error) : 0;

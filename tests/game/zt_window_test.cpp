@@ -1,7 +1,8 @@
 // labels: display
 // The real program on an X display opens its window through the graphics device and shows a black
 // 1024 x 768 client area; a screenshot proves it (left as a PNG picture in the test output folder). A window
-// destroyed under it by another client ends the run the normal way.
+// destroyed under it by another client ends the run the normal way; a failed request about another client's
+// window that has gone leaves it running.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +15,8 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_pictures.h"
 #include "tests/support/test_support.h"
+
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -74,6 +77,70 @@ TEST(ZtWindow, AWindowDestroyedUnderTheGameEndsTheRunNormally) {
     const std::string log = cTempFolder::ReadFile(root / "work/zt_0.txt");
     EXPECT_NE(log.find(" Log end: "), std::string::npos) << log;
     EXPECT_NE(cTempFolder::ReadFile(settings).find("video.window"), std::string::npos) << "no settings saved";
+    EXPECT_EQ(zt.Output().find("X Error"), std::string::npos) << zt.Output();
+}
+
+// Sends another client's drag-and-drop messages to the window, naming as their source a window that has
+// already gone (the other program closed it mid-drag): the game asks the source for its types and answers it,
+// and both requests fail.
+bool DragFromAGoneWindow(const std::string& displayName, unsigned long target) {
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (!display)
+        return false;
+    const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(display, gone);
+    const char* names[] = {"XdndEnter", "XdndPosition"};
+    for (const char* name : names) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = target;
+        event.xclient.message_type = XInternAtom(display, name, False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(gone);
+        // Enter: protocol version 5, more types than the message holds (so they are read from the source).
+        // Position: the middle of the window, the copy action.
+        event.xclient.data.l[1] = name == names[0] ? (5L << 24) | 1 : 0;
+        event.xclient.data.l[2] = (512L << 16) | 384;
+        event.xclient.data.l[4] = static_cast<long>(XInternAtom(display, "XdndActionCopy", False));
+        XSendEvent(display, target, False, NoEventMask, &event);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}
+
+// Xlib's own answer to a failed request ends the process on the spot; one about a window of another client
+// that went away is no fault of the game's, which plays on and later ends the normal way.
+TEST(ZtWindow, AFailedRequestAboutAnotherClientsGoneWindowLeavesTheGameRunning) {
+    std::string unavailable;
+    const std::string display = test::BundledGameDisplay(unavailable);
+    if (display.empty())
+        GTEST_SKIP() << unavailable;
+
+    cTempFolder root;
+    test::cChildProcess zt;
+    std::string error;
+    const unsigned long window = test::StartBundledGame(zt, root, display, false, error);
+    ASSERT_NE(window, 0u) << error;
+    ASSERT_TRUE(zt.WaitFor([&] { return zt.Output().find("screen: portal_logo working drawn") != std::string::npos; }))
+        << zt.Describe();
+
+    ASSERT_TRUE(DragFromAGoneWindow(display, window)) << "cannot open display " << display;
+    // Two moves of the pointer read after the drag's messages: the failures of the answers have come back by
+    // the second.
+    const std::string xdotool = "DISPLAY=" + display + " xdotool ";
+    for (const char* place : {"100 100", "200 150"}) {
+        const std::string seen = std::string("input: pointer at ") + place;
+        test::Shell(xdotool + "mousemove --window " + std::to_string(window) + " " + place);
+        ASSERT_TRUE(zt.WaitFor([&] { return zt.Output().find(seen) != std::string::npos || !zt.IsRunning(); }))
+            << zt.Describe();
+        ASSERT_TRUE(zt.IsRunning()) << zt.Describe();
+    }
+    EXPECT_NE(zt.Output().find("not ours and gone, failed"), std::string::npos) << zt.Output();
+
+    test::Shell(xdotool + "windowclose " + std::to_string(window));
+    EXPECT_EQ(zt.WaitExit(), 0) << zt.Describe();
+    EXPECT_NE(cTempFolder::ReadFile(root / "work/zt_0.txt").find(" Log end: "), std::string::npos);
     EXPECT_EQ(zt.Output().find("X Error"), std::string::npos) << zt.Output();
 }
 
