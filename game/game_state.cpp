@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "game/building_manager.h"
 #include "source/binary_io.h"
 #include "source/log.h"
 #include "source/math_utils.h"
+#include "source/string_utils.h"
 #include "source/scene/game_object.h"
 #include "sources/win32/stream.h"
 
@@ -157,6 +159,28 @@ void cGameState::ResetAll() {
     lastLevel.clear();
     income = 0;
     ResetLevel();
+}
+
+void cGameState::SettleResearch(const cBuildingManager& catalogue) {
+    // Without a research table every entry would look retired.
+    if (catalogue.researches.empty())
+        return;
+    for (auto entry = technologies.begin(); entry != technologies.end();) {
+        if (catalogue.FindResearch(entry->first)) {
+            ++entry;
+            continue;
+        }
+        ZT_LOG(1, "Player \"%s\": the research \"%s\" is no longer sold; its entry (%s) is dropped",
+               WideToUtf8(GetName()).c_str(), entry->first.c_str(), entry->second ? "learned" : "unbought");
+        entry = technologies.erase(entry);
+    }
+    if (researchRunning && !catalogue.FindResearch(researchName)) {
+        ZT_LOG(1, "Player \"%s\": the running research \"%s\" is no longer sold; it ends and the lab is free",
+               WideToUtf8(GetName()).c_str(), researchName.c_str());
+        researchRunning = false;
+        researchName.clear();
+        researchTime = 0;
+    }
 }
 
 bool cGameState::IsResearched(const std::string& name) const {
