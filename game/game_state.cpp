@@ -8,8 +8,8 @@
 #include "source/binary_io.h"
 #include "source/log.h"
 #include "source/math_utils.h"
-#include "source/string_utils.h"
 #include "source/scene/game_object.h"
+#include "source/string_utils.h"
 #include "sources/win32/stream.h"
 
 namespace {
@@ -90,14 +90,38 @@ public:
             float value;
             if (!m_in.F32(value))
                 return false;
-            if (std::isfinite(value))
+            // No clock of the game runs backwards: a negative time is damage like a cut-off file.
+            if (std::isfinite(value) && value >= 0.0f)
                 field = value;
             else {
                 m_refused = true;
-                ZT_LOG(2, "Profile data: the %s is not a finite number and is refused", name);
+                ZT_LOG(2, "Profile data: the %s %g is not a time the game keeps and is refused", name, value);
             }
             return true;
         });
+    }
+
+    // A count the game never lets fall below zero (the wealth): a negative one is damage, refused and
+    // the field left as it was, so that one flipped bit does not show a debt of two milliard.
+    void Count(const char* name, int& field) {
+        Field(name, [&] {
+            int32_t value;
+            if (!m_in.I32(value))
+                return false;
+            if (value >= 0)
+                field = value;
+            else {
+                m_refused = true;
+                ZT_LOG(2, "Profile data: the %s %d is not a value the game reaches and is refused", name,
+                       value);
+            }
+            return true;
+        });
+    }
+
+    void Refuse(const char* what) {
+        m_refused = true;
+        ZT_LOG(2, "Profile data: %s is not a value the game reaches and is refused", what);
     }
 
 private:
@@ -357,7 +381,7 @@ bool cGameState::Read(cStream& stream) {
     fields.Timer("level time", levelTime);
     fields.Timer("income timer", incomeTimer);
     fields.Field("panel counter", [&] { return in.I32(panelCounter); });
-    fields.Field("wealth", [&] { return in.I32(wealth); });
+    fields.Count("wealth", wealth);
     fields.Field("locations", [&] {
         uint32_t count;
         if (!in.Count(count, kMinLocation))
@@ -368,6 +392,11 @@ bool cGameState::Read(cStream& stream) {
             sLocationResult result;
             if (!in.String(name) || !in.I32(result.best) || !in.I32(result.value))
                 return false;
+            // A result code outside the medals.
+            if (result.best < 0 || result.best > CompletedResult(eMedal::Gold)) {
+                fields.Refuse(("the result of " + name).c_str());
+                continue;
+            }
             read[name] = result;
         }
         locations.swap(read);

@@ -1,7 +1,7 @@
-// A player saved by an earlier build, whose profile still holds the guest house and the restaurant as unbought
-// researches from the time the lab sold them: the bytes such a build wrote for kim after Palm Cove are kept as
-// tests/profiles/earlier_build_after_palm_cove. The player goes on as one saved today: Sunset Isle opens once
-// the needs the map lists are met, and a running research of one of them leaves the lab free.
+// A player saved by an earlier build, whose profile still holds the guest house and the restaurant as
+// unbought researches from the time the lab sold them: the bytes such a build wrote for kim after Palm Cove
+// are kept as tests/profiles/earlier_build_after_palm_cove. The player goes on as one saved today: Sunset
+// Isle opens once the needs the map lists are met, and a running research of one of them leaves the lab free.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,8 +9,8 @@
 
 #include "game/game_state.h"
 #include "source/profile_manager.h"
-#include "sources/win32/memory_stream.h"
 #include "tests/game/play_fixtures.h"
+#include "tests/game/profile_fixtures.h"
 
 namespace {
 
@@ -18,27 +18,12 @@ using namespace play;
 
 class EarlierBuildProfile : public cPlayThroughTest {
 protected:
-    // The earlier build's kim where the game reads her, changed first by `change` when given, through the
-    // profile's own reader and writer (which write what that build wrote).
+    // The earlier build's kim where the game reads her, changed first by `change` when given.
     void PlaceKim(void (*change)(cGameState&) = nullptr) {
-        const std::string from =
-            std::string(std::getenv("ZT_SOURCE_DIR")) + "/tests/profiles/earlier_build_after_palm_cove";
-        ASSERT_EQ(std::system(("mkdir -p '" + m_settings + "' && cp '" + from + "'/* '" + m_settings + "'/").c_str()),
-                  0);
-        const std::string file = m_settings + "/" + cProfileManager::GetProfileFileName(u"kim");
-        const std::string bytes = cTempFolder::ReadFile(file);
+        PlaceCheckedInPlayers("earlier_build_after_palm_cove", m_settings, change);
+        const std::string bytes =
+            cTempFolder::ReadFile(m_settings + "/" + cProfileManager::GetProfileFileName(u"kim"));
         ASSERT_NE(bytes.find("hotel_button_2"), std::string::npos) << "the earlier build's entries are there";
-        if (!change)
-            return;
-        cMemoryStream in;
-        in.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        in.Seek(0, 0);
-        cGameState kim;
-        ASSERT_TRUE(kim.Read(in));
-        change(kim);
-        cMemoryStream out;
-        ASSERT_TRUE(kim.Write(out));
-        ASSERT_TRUE(cTempFolder::WriteFile(file, std::string(out.GetBuffer(), out.GetSize())));
     }
 };
 
@@ -78,9 +63,12 @@ TEST_F(EarlierBuildProfile, ARunningResearchTheLabNoLongerSellsLeavesTheLabFree)
     });
     ReturnToTheMenu();
     StartGame();
-    player.ClickObjectUntil("clicking the research button", [] {
-        return Working(Map()) && GlobalPanel() ? Child(GlobalPanel(), "line/bonus/research") : nullptr;
-    }, [] { return Lab()->IsUp(); });
+    player.ClickObjectUntil(
+        "clicking the research button",
+        [] {
+            return Working(Map()) && GlobalPanel() ? Child(GlobalPanel(), "line/bonus/research") : nullptr;
+        },
+        [] { return Lab()->IsUp(); });
     player.Then("waiting for the lab", [] { return Working(Lab()); });
     player.Do("seeing the timed researches on offer", [] {
         EXPECT_FALSE(cGameState::GetCurrent()->researchRunning);
