@@ -382,7 +382,8 @@ cProfile* cProfileManager::FindLastSaved() const {
     return last;
 }
 
-size_t cProfileManager::FindPlayersInFiles(const std::string& asideTag, bool rebuilt) {
+size_t cProfileManager::FindPlayersInFiles(const std::string& asideTag, bool rebuilt,
+                                           const std::u16string& currentName) {
     std::vector<std::string> folders;
     std::vector<sFileRecord> files;
     ListFolder(folders, files, MakePath(std::string("*") + kExtension));
@@ -419,6 +420,11 @@ size_t cProfileManager::FindPlayersInFiles(const std::string& asideTag, bool reb
             ZT_LOG(1, "Player \"%s\" is not listed: the file %s is not whole (typing the name continues with it)",
                    ToUtf8(name).c_str(), path.c_str());
     }
+    // The index's current player may be one of those just listed: the list lost the name, the current field
+    // kept it.
+    if (!currentName.empty())
+        if (cProfile* current = FindProfile(currentName))
+            SetCurrent(current);
     if (!rebuilt && found == 0)
         return 0;
     if (rebuilt && !g_currentProfile)
@@ -549,12 +555,9 @@ void cProfileManager::LoadIndex() {
     if (damaged)
         KeepDamagedIndex(false, "damaged");
 
-    if (!currentName.empty())
-        if (cProfile* profile = FindProfile(currentName))
-            SetCurrent(profile);
     // A file that no entry names is a player all the same (a name the index lost to one changed byte): it is
     // listed again at every start, not only when the index shows its damage.
-    FindPlayersInFiles(std::string(), damaged);
+    FindPlayersInFiles(std::string(), damaged, currentName);
 }
 
 bool cProfileManager::SaveIndex() {

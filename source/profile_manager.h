@@ -157,10 +157,12 @@ private:
     // When the index cannot tell who plays: lists every player not listed yet whose profile file is whole
     // (named by the file's name) and writes the index. A file that is not whole is moved aside under the
     // tag, or left in place without one.
-    // `rebuilt` when the index could not tell who plays: the index is then written again whatever is found,
-    // and with nobody current the player whose file was saved last is made current. Otherwise the index
-    // is written only when a player was found. Players found are returned.
-    size_t FindPlayersInFiles(const std::string& asideTag, bool rebuilt = true);
+    // The index's current name, when given, is made current once the players are listed. `rebuilt` when the
+    // index could not tell who plays: the index is then written again whatever is found, and with nobody
+    // current the player whose file was saved last is made current. Otherwise the index is written only when
+    // a player was found. Players found are returned.
+    size_t FindPlayersInFiles(const std::string& asideTag, bool rebuilt = true,
+                              const std::u16string& currentName = std::u16string());
     // The listed player whose profile file was written last, or null.
     cProfile* FindLastSaved() const;
     // When the index's version cannot be used: moves it aside, lists the players whose files read whole

@@ -86,7 +86,8 @@ TEST_P(DamagedProfile, IsToldOnTheMenuAndTheDamagedBytesAreKept) {
         EXPECT_NE(text.find("kim"), std::string::npos) << "whose progress: " << text;
         if (damage.missing) {
             EXPECT_NE(text.find(Text("missing_profile_text_1")), std::string::npos) << text;
-            EXPECT_NE(text.find(InFolder(kKimFile)), std::string::npos) << "where it was looked for: " << text;
+            EXPECT_NE(text.find(InFolder(kKimFile)), std::string::npos)
+                << "where it was looked for: " << text;
         } else {
             EXPECT_NE(text.find(Text("damaged_profile_kept")), std::string::npos) << text;
             EXPECT_NE(text.find(InFolder(kKimFile + std::string(".damaged.bak"))), std::string::npos)

@@ -795,6 +795,52 @@ TEST_F(ProfileManagerTest, AnIndexThatCannotTellListsThePlayersOfTheWholeFiles) 
     }
 }
 
+TEST_F(ProfileManagerTest, AFileNoEntryNamesIsListedAtEveryStart) {
+    // An index otherwise whole with one byte of a name changed.
+    struct {
+        const char* what;
+        std::u16string listed;  // Ann's entry in the list
+        std::u16string current; // the current name
+        std::vector<std::u16string> names;
+        const char* currentNote; // null: nobody current
+        bool rewritten;
+    } cases[] = {
+        {"in a listed name", u"Aon", u"Ann", {u"Ann", u"Aon", u"Bo"}, "ann", true},
+        {"in the current name", u"Ann", u"Aon", {u"Ann", u"Bo"}, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cTempFolder folder;
+        cConfig::Instance()->SetValue("engine_directory", folder.Path());
+        cTempFolder::WriteFile(folder / "65110110.profile", NoteFile("ann"));
+        cTempFolder::WriteFile(folder / "66111.profile", NoteFile("bo"));
+        const std::string index = Index({c.listed, u"Bo"}, c.current);
+        cTempFolder::WriteFile(folder / "profiles.data", index);
+
+        ::testing::internal::CaptureStderr();
+        Start();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Names(), c.names);
+        if (c.currentNote) {
+            ASSERT_NE(Current(), nullptr);
+            EXPECT_EQ(Current()->note, c.currentNote);
+        } else {
+            EXPECT_EQ(Current(), nullptr);
+        }
+        if (c.rewritten) {
+            EXPECT_NE(log.find("\"Ann\" is listed again"), std::string::npos) << log;
+            EXPECT_NE(log.find("lists \"Aon\", whose file"), std::string::npos)
+                << "the entry without a file: " << log;
+            EXPECT_EQ(cTempFolder::ReadFile(folder / "profiles.data"), Index(c.names, u"Ann"));
+        } else {
+            EXPECT_EQ(cTempFolder::ReadFile(folder / "profiles.data"), index) << "nothing to write";
+        }
+        // The index was whole: nothing is set aside.
+        EXPECT_FALSE(std::filesystem::exists(folder / "profiles.data.damaged.bak"));
+        delete cProfileManager::Peek();
+    }
+}
+
 TEST_F(ProfileManagerTest, ADamagedIndexListGainsThePlayersItLost) {
     // Cut inside Bo's name: Ann is read from the index, Bo from his whole file.
     const std::string index = Index({u"Ann", u"Bo"}, u"Ann");
