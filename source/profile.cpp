@@ -27,15 +27,15 @@ bool cProfile::Write(cStream&) {
 void cProfile::Load() {
     cProfileManager* manager = cProfileManager::Instance();
     std::string path = manager->GetProfilePath(this);
-    m_fileMissing = false;
     if (!platform::PathExists(path)) {
-        if (m_listed) {
+        // Logged once: the player list reads the file again each time it shows the entry.
+        if (m_listed && !m_fileMissing)
             ZT_LOG(2, "Profile file %s of the listed player \"%s\" is missing", path.c_str(),
                    WideToUtf8(m_name).c_str());
-            m_fileMissing = true;
-        }
+        m_fileMissing = m_listed;
         return;
     }
+    m_fileMissing = false;
     cMemoryStream data;
     if (!manager->ReadWholeFile(path, data)) {
         ZT_LOG(2, "Profile file %s cannot be read; it is copied aside before the next save", path.c_str());
