@@ -95,6 +95,16 @@ void LeaveUnsaved(cGameObject*) {
     cWin32Application::Instance()->Quit();
 }
 
+// A file of the data folder as the player reads it: its name, then the folder on a line of its own, since a
+// whole path is one word too long for the box's lines.
+std::u16string FileInFolder(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return Utf8ToWide(path);
+    return Utf8ToWide(path.substr(slash + 1)) + cTextManager::Instance()->GetText("file_in_folder") +
+           Utf8ToWide(path.substr(0, slash));
+}
+
 } // namespace
 
 cGame::cGame(bool startLoading) : debugManager(1024.0f, 768.0f, 1.0f, 2000.0f, kOverlayPosition) {
@@ -275,6 +285,7 @@ bool cGame::Update(float dt) {
     if (cProfileManager::Instance()->GetDebugMode())
         UpdateDebugKeys();
     TellSaveFailure();
+    TellDamagedProfile();
     TellRefusedLevel();
 
     cGameObjectManager* scene = cGameObjectManager::Instance();
@@ -405,6 +416,57 @@ void cGame::Leave() {
                         SaveFailureText("exit_save_failed_text_0", profiles->GetLastWriteError(),
                                         "exit_save_failed_text_1", profiles->GetFolder()),
                         StaticDelegate(&LeaveUnsaved), tObjectHandler());
+}
+
+void cGame::TellDamagedProfile() {
+    cProfileManager* profiles = cProfileManager::Peek();
+    const cMessageBox* box = GetMessageBoxOk();
+    // Told over the menu, not over the logos that a click takes away; one message a time.
+    if (!profiles || !box || box->IsBusy() || loadingWindow)
+        return;
+    cTextManager* texts = cTextManager::Instance();
+    std::string indexCopy;
+    if (profiles->TakeRebuiltIndex(indexCopy)) {
+        ZT_LOG(1, "The player is told that the list of players was made again (the damaged one is %s)",
+               indexCopy.c_str());
+        ShowMessageBoxOk(texts->GetText("index_rebuilt_title"),
+                         texts->GetText("index_rebuilt_text") + FileInFolder(indexCopy), tObjectHandler());
+        return;
+    }
+    sDamagedProfile damage;
+    if (!profiles->TakeDamagedProfile(damage))
+        return;
+    std::u16string text;
+    tObjectHandler onOk;
+    if (damage.missing) {
+        ZT_LOG(1, "The player is told that the progress of \"%s\" was not found at %s",
+               WideToUtf8(damage.name).c_str(), damage.path.c_str());
+        text = texts->GetText("missing_profile_text_0") + damage.name +
+               texts->GetText("missing_profile_text_1") + FileInFolder(damage.path);
+        missingPlayer = damage.name;
+        onOk = StaticDelegate(&cGame::OnMissingProfileTold);
+    } else {
+        ZT_LOG(1, "The player is told that the progress of \"%s\" was damaged (kept as %s)",
+               WideToUtf8(damage.name).c_str(),
+               damage.copy.empty() ? damage.path.c_str() : damage.copy.c_str());
+        text = texts->GetText("damaged_profile_text_0") + damage.name +
+               texts->GetText(damage.copy.empty() ? "damaged_profile_not_kept" : "damaged_profile_kept") +
+               FileInFolder(damage.copy.empty() ? damage.path : damage.copy);
+    }
+    ShowMessageBoxOk(texts->GetText(damage.missing ? "missing_profile_title" : "damaged_profile_title"), text,
+                     onOk);
+}
+
+void cGame::OnMissingProfileTold(cGameObject*) {
+    cGame* game = GetCurrent();
+    const cGameState* state = cGameState::GetCurrent();
+    if (!game || !state || state->GetName() != game->missingPlayer)
+        return;
+    game->missingPlayer.clear();
+    // What a new player gets: the main script's start (its wealth and its welcome).
+    cResourceRef<cScriptResource> main("main");
+    if (main && main->GetInterface())
+        main->GetInterface()->Call("on_start");
 }
 
 void cGame::RefuseLevel(cGameLevel* started) {

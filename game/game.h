@@ -134,6 +134,8 @@ public:
     // comes back at the next frame (refusedLevelBack), whether or not the box is free.
     std::u16string refusedLevelText;
     bool refusedLevelBack = false;
+    // The player told that the saved progress was not found, to start anew at the box's Ok.
+    std::u16string missingPlayer;
 
 private:
     void OnLoadingWindowDeleted(cGameObject* window);
@@ -144,6 +146,11 @@ private:
     void UpdateDebugKeys();
     // A save that failed is told to the player in the Ok box, once the box is free.
     static void TellSaveFailure();
+    // A list of players made again from the files, then a current player's damaged or missing file, are
+    // told in the Ok box once the game has loaded and the box is free; a player whose file is missing starts
+    // as a new player once the box is closed.
+    void TellDamagedProfile();
+    static void OnMissingProfileTold(cGameObject* box);
     // A level not started for its script: the map comes back, and the Ok box says why once it is free.
     void RefuseLevel(cGameLevel* started);
     void TellRefusedLevel();

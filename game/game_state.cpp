@@ -4,10 +4,12 @@
 #include <cmath>
 #include <limits>
 
+#include "game/building_manager.h"
 #include "source/binary_io.h"
 #include "source/log.h"
 #include "source/math_utils.h"
 #include "source/scene/game_object.h"
+#include "source/string_utils.h"
 #include "sources/win32/stream.h"
 
 namespace {
@@ -88,14 +90,38 @@ public:
             float value;
             if (!m_in.F32(value))
                 return false;
-            if (std::isfinite(value))
+            // No clock of the game runs backwards: a negative time is damage like a cut-off file.
+            if (std::isfinite(value) && value >= 0.0f)
                 field = value;
             else {
                 m_refused = true;
-                ZT_LOG(2, "Profile data: the %s is not a finite number and is refused", name);
+                ZT_LOG(2, "Profile data: the %s %g is not a time the game keeps and is refused", name, value);
             }
             return true;
         });
+    }
+
+    // A count the game never lets fall below zero (the wealth): a negative one is damage, refused and
+    // the field left as it was, so that one flipped bit does not show a debt of two milliard.
+    void Count(const char* name, int& field) {
+        Field(name, [&] {
+            int32_t value;
+            if (!m_in.I32(value))
+                return false;
+            if (value >= 0)
+                field = value;
+            else {
+                m_refused = true;
+                ZT_LOG(2, "Profile data: the %s %d is not a value the game reaches and is refused", name,
+                       value);
+            }
+            return true;
+        });
+    }
+
+    void Refuse(const char* what) {
+        m_refused = true;
+        ZT_LOG(2, "Profile data: %s is not a value the game reaches and is refused", what);
     }
 
 private:
@@ -157,6 +183,28 @@ void cGameState::ResetAll() {
     lastLevel.clear();
     income = 0;
     ResetLevel();
+}
+
+void cGameState::SettleResearch(const cBuildingManager& catalogue) {
+    // Without a research table every entry would look retired.
+    if (catalogue.researches.empty())
+        return;
+    for (auto entry = technologies.begin(); entry != technologies.end();) {
+        if (catalogue.FindResearch(entry->first)) {
+            ++entry;
+            continue;
+        }
+        ZT_LOG(1, "Player \"%s\": the research \"%s\" is no longer sold; its entry (%s) is dropped",
+               WideToUtf8(GetName()).c_str(), entry->first.c_str(), entry->second ? "learned" : "unbought");
+        entry = technologies.erase(entry);
+    }
+    if (researchRunning && !catalogue.FindResearch(researchName)) {
+        ZT_LOG(1, "Player \"%s\": the running research \"%s\" is no longer sold; it ends and the lab is free",
+               WideToUtf8(GetName()).c_str(), researchName.c_str());
+        researchRunning = false;
+        researchName.clear();
+        researchTime = 0;
+    }
 }
 
 bool cGameState::IsResearched(const std::string& name) const {
@@ -333,7 +381,7 @@ bool cGameState::Read(cStream& stream) {
     fields.Timer("level time", levelTime);
     fields.Timer("income timer", incomeTimer);
     fields.Field("panel counter", [&] { return in.I32(panelCounter); });
-    fields.Field("wealth", [&] { return in.I32(wealth); });
+    fields.Count("wealth", wealth);
     fields.Field("locations", [&] {
         uint32_t count;
         if (!in.Count(count, kMinLocation))
@@ -344,6 +392,11 @@ bool cGameState::Read(cStream& stream) {
             sLocationResult result;
             if (!in.String(name) || !in.I32(result.best) || !in.I32(result.value))
                 return false;
+            // A result code outside the medals.
+            if (result.best < 0 || result.best > CompletedResult(eMedal::Gold)) {
+                fields.Refuse(("the result of " + name).c_str());
+                continue;
+            }
             read[name] = result;
         }
         locations.swap(read);

@@ -12,6 +12,8 @@
 
 #include "source/profile.h"
 
+class cBuildingManager;
+
 // One goal of the running level.
 struct sTask {
     std::string text;
@@ -64,6 +66,11 @@ public:
     void ResetLevel();
     // A research counts as learned when the technology map has no entry for it or a true one.
     bool IsResearched(const std::string& name) const;
+    // A profile saved by an earlier build can hold researches the lab no longer sells (their buildings
+    // left the research table and need none now): such entries are dropped, so that nothing waits for
+    // them, and such a running research ends, so that the lab's one slot is free. Its building is open
+    // to every player now: the player has what was paid for. Logged; an empty table settles nothing.
+    void SettleResearch(const cBuildingManager& catalogue);
     // What the player holds of the resource.
     int32_t Held(eResource resource) const;
     // Whether the player holds the price; a price of 0 or less is always met.

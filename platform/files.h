@@ -84,6 +84,8 @@ bool MatchPattern(const std::string& pattern, const std::string& name);
 bool ListFolder(const std::string& pattern, std::vector<sDirEntry>& out);
 
 bool PathExists(const std::string& path);
+// When the file's content was last changed, in nanoseconds since the epoch; false when it cannot be read.
+bool GetModifiedTime(const std::string& path, int64_t& nanoseconds);
 bool IsFolder(const std::string& path);
 // Whether the path itself is a symbolic link (the link is not followed).
 bool IsLink(const std::string& path);

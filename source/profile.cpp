@@ -6,10 +6,14 @@
 #include "source/binary_io.h"
 #include "source/log.h"
 #include "source/profile_manager.h"
+#include "source/string_utils.h"
 #include "sources/win32/memory_stream.h"
 
 void cProfile::OnSelect() {
     Load();
+    // The player whose progress this is hears of a damaged or missing file.
+    if (m_damaged || m_fileMissing)
+        cProfileManager::Instance()->NoteDamagedProfile(this);
 }
 
 bool cProfile::Save() {
@@ -23,8 +27,15 @@ bool cProfile::Write(cStream&) {
 void cProfile::Load() {
     cProfileManager* manager = cProfileManager::Instance();
     std::string path = manager->GetProfilePath(this);
-    if (!platform::PathExists(path))
+    if (!platform::PathExists(path)) {
+        // Logged once: the player list reads the file again each time it shows the entry.
+        if (m_listed && !m_fileMissing)
+            ZT_LOG(2, "Profile file %s of the listed player \"%s\" is missing", path.c_str(),
+                   WideToUtf8(m_name).c_str());
+        m_fileMissing = m_listed;
         return;
+    }
+    m_fileMissing = false;
     cMemoryStream data;
     if (!manager->ReadWholeFile(path, data)) {
         ZT_LOG(2, "Profile file %s cannot be read; it is copied aside before the next save", path.c_str());

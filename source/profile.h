@@ -34,10 +34,21 @@ public:
     // save replaces it, so nothing that might still be recovered is overwritten.
     bool IsDamaged() const { return m_damaged; }
     void SetDamaged(bool damaged) { m_damaged = damaged; }
+    // The index lists this player, so a file is expected: one that is missing when the file is read is
+    // lost progress, not a player who has not saved yet.
+    void SetListed(bool listed) { m_listed = listed; }
+    bool IsFileMissing() const { return m_fileMissing; }
+    // A tag under which the file is copied aside before the next save replaces it (a file of an earlier data
+    // version kept in place); empty when none.
+    const std::string& GetCopyTag() const { return m_copyTag; }
+    void SetCopyTag(const std::string& tag) { m_copyTag = tag; }
 
 private:
     std::u16string m_name;
+    std::string m_copyTag;
     bool m_damaged = false;
+    bool m_listed = false;
+    bool m_fileMissing = false;
 };
 
 // Wide strings of the profile files: a 32-bit little-endian count of UTF-16 units, then the units,

@@ -264,7 +264,7 @@ std::string cProfileManager::MakeBackupPath(const std::string& path, const std::
     return ::MakeBackupPath(path, tag);
 }
 
-bool cProfileManager::MoveAside(const std::string& path, const std::string& tag) {
+bool cProfileManager::MoveAside(const std::string& path, const std::string& tag, std::string* moved) {
     std::string backup = MakeBackupPath(path, tag);
     if (backup.empty() || !RenameFile(path, backup)) {
         const int error = platform::LastError();
@@ -274,16 +274,43 @@ bool cProfileManager::MoveAside(const std::string& path, const std::string& tag)
         return false;
     }
     ZT_LOG(1, "%s moved aside to %s", path.c_str(), backup.c_str());
+    if (moved)
+        *moved = backup;
     return true;
 }
 
-bool cProfileManager::CopyAside(const std::string& path, const std::string& tag) {
+bool cProfileManager::CopyAside(const std::string& path, const std::string& tag, std::string* copy) {
     std::string backup = MakeBackupPath(path, tag);
     if (backup.empty() || !CopyFileSafely(path, backup)) {
         ZT_LOG(2, "Could not copy %s aside", path.c_str());
         return false;
     }
     ZT_LOG(1, "%s copied aside to %s", path.c_str(), backup.c_str());
+    if (copy)
+        *copy = backup;
+    return true;
+}
+
+void cProfileManager::NoteDamagedProfile(cProfile* profile) {
+    if (!profile)
+        return;
+    sDamagedProfile damage;
+    damage.name = profile->GetName();
+    damage.path = GetProfilePath(profile);
+    damage.missing = profile->IsFileMissing();
+    // Kept now, before anything is played: the next save may then write the file, and the player is told
+    // where the whole damaged one is. A copy that fails leaves the file damaged, and no save replaces it.
+    if (profile->IsDamaged() && CopyAside(damage.path, "damaged", &damage.copy))
+        profile->SetDamaged(false);
+    m_damage = damage;
+    m_damageUntold = true;
+}
+
+bool cProfileManager::TakeDamagedProfile(sDamagedProfile& damage) {
+    if (!m_damageUntold)
+        return false;
+    m_damageUntold = false;
+    damage = m_damage;
     return true;
 }
 
@@ -300,6 +327,25 @@ bool cProfileManager::ClearStaleFile(const std::string& path) {
 void cProfileManager::LockIndex() {
     m_indexLocked = true;
     m_indexLockError = m_lastWriteError;
+}
+
+void cProfileManager::KeepDamagedIndex(bool move, const std::string& tag) {
+    const std::string path = GetIndexPath();
+    std::string copy;
+    const bool kept = move ? MoveAside(path, tag, &copy) : CopyAside(path, tag, &copy);
+    if (!kept)
+        LockIndex();
+    // Not kept aside, it stays where it is: nothing writes over a locked index.
+    m_rebuiltIndexCopy = kept ? copy : path;
+    m_rebuiltUntold = true;
+}
+
+bool cProfileManager::TakeRebuiltIndex(std::string& copy) {
+    if (!m_rebuiltUntold)
+        return false;
+    m_rebuiltUntold = false;
+    copy = m_rebuiltIndexCopy;
+    return true;
 }
 
 bool cProfileManager::NameFromFileName(const std::string& fileName, std::u16string& name) {
@@ -333,7 +379,21 @@ bool cProfileManager::NameFromFileName(const std::string& fileName, std::u16stri
     return !name.empty() && GetProfileFileName(name) == fileName;
 }
 
-void cProfileManager::FindPlayersInFiles(const std::string& asideTag) {
+cProfile* cProfileManager::FindLastSaved() const {
+    cProfile* last = nullptr;
+    int64_t lastTime = 0;
+    for (const auto& entry : m_profiles) {
+        int64_t time = 0;
+        if (platform::GetModifiedTime(GetProfilePath(entry.first), time) && (!last || time > lastTime)) {
+            last = entry.second;
+            lastTime = time;
+        }
+    }
+    return last;
+}
+
+size_t cProfileManager::FindPlayersInFiles(const std::string& asideTag, bool rebuilt,
+                                           const std::u16string& currentName) {
     std::vector<std::string> folders;
     std::vector<sFileRecord> files;
     ListFolder(folders, files, MakePath(std::string("*") + kExtension));
@@ -354,6 +414,10 @@ void cProfileManager::FindPlayersInFiles(const std::string& asideTag) {
         profile->SetName(name);
         profile->Load();
         if (!profile->IsDamaged()) {
+            profile->SetListed(true);
+            // Kept in place though written for another data version: the first save keeps a copy.
+            if (!asideTag.empty())
+                profile->SetCopyTag(asideTag);
             AddEntry(name, profile);
             ++found;
             ZT_LOG(1, "Player \"%s\" is listed again from the whole file %s", ToUtf8(name).c_str(), path.c_str());
@@ -366,9 +430,23 @@ void cProfileManager::FindPlayersInFiles(const std::string& asideTag) {
             ZT_LOG(1, "Player \"%s\" is not listed: the file %s is not whole (typing the name continues with it)",
                    ToUtf8(name).c_str(), path.c_str());
     }
+    // The index's current player may be one of those just listed: the list lost the name, the current field
+    // kept it.
+    if (!currentName.empty())
+        if (cProfile* current = FindProfile(currentName))
+            SetCurrent(current);
+    if (!rebuilt && found == 0)
+        return 0;
+    if (rebuilt && !g_currentProfile)
+        if (cProfile* last = FindLastSaved()) {
+            ZT_LOG(1, "Player \"%s\", whose file was saved last, is the current player again",
+                   ToUtf8(last->GetName()).c_str());
+            SetCurrent(last);
+        }
     ZT_LOG(1, "Profile index %s is written again with the %u players found in the files", GetIndexPath().c_str(),
            static_cast<unsigned>(found));
     SaveIndex();
+    return found;
 }
 
 void cProfileManager::SetAsideForVersion(const std::string& tag) {
@@ -391,8 +469,7 @@ void cProfileManager::LoadIndex() {
     cMemoryStream data;
     if (!ReadWholeFile(path, data)) {
         ZT_LOG(2, "Profile index %s cannot be read; the players are found from their files", path.c_str());
-        if (!MoveAside(path, "unreadable"))
-            LockIndex();
+        KeepDamagedIndex(true, "unreadable");
         FindPlayersInFiles(std::string());
         return;
     }
@@ -404,8 +481,7 @@ void cProfileManager::LoadIndex() {
         else
             ZT_LOG(2, "Profile index %s is damaged (no PRFL mark); the players are found from their files",
                    path.c_str());
-        if (!MoveAside(path, "damaged"))
-            LockIndex();
+        KeepDamagedIndex(true, "damaged");
         FindPlayersInFiles(std::string());
         return;
     }
@@ -413,8 +489,7 @@ void cProfileManager::LoadIndex() {
     if (!in.U32(version)) {
         ZT_LOG(2, "Profile index %s has no readable data version; the players are found from their files",
                path.c_str());
-        if (!MoveAside(path, "unreadable"))
-            LockIndex();
+        KeepDamagedIndex(true, "unreadable");
         FindPlayersInFiles(std::string());
         return;
     }
@@ -473,7 +548,11 @@ void cProfileManager::LoadIndex() {
                 continue;
             }
             profile->SetName(name);
+            profile->SetListed(true);
             AddEntry(name, profile);
+            if (!platform::PathExists(GetProfilePath(name)))
+                ZT_LOG(2, "Profile index %s lists \"%s\", whose file %s is missing", path.c_str(),
+                       ToUtf8(name).c_str(), GetProfilePath(name).c_str());
         }
         if (in.Ok() && !in.WideString(currentName)) {
             ZT_LOG(2, "Profile index %s: the current name is cut off", path.c_str());
@@ -483,14 +562,12 @@ void cProfileManager::LoadIndex() {
     }
     // The next index save would drop what could not be read: keep the file beside it first. The players
     // whose names were lost are then listed from their files.
-    if (damaged && !CopyAside(path, "damaged"))
-        LockIndex();
-
-    if (!currentName.empty())
-        if (cProfile* profile = FindProfile(currentName))
-            SetCurrent(profile);
     if (damaged)
-        FindPlayersInFiles(std::string());
+        KeepDamagedIndex(false, "damaged");
+
+    // A file that no entry names is a player all the same (a name the index lost to one changed byte): it is
+    // listed again at every start, not only when the index shows its damage.
+    FindPlayersInFiles(std::string(), damaged, currentName);
 }
 
 bool cProfileManager::SaveIndex() {
@@ -532,6 +609,15 @@ bool cProfileManager::SaveProfile(cProfile* profile) {
             return false;
         }
         profile->SetDamaged(false);
+    }
+    if (!profile->GetCopyTag().empty() && platform::PathExists(path)) {
+        if (!CopyAside(path, profile->GetCopyTag())) {
+            ZT_LOG(2, "Profile %s is not saved: the file of the earlier data version could not be kept",
+                   path.c_str());
+            NoteSave(path, false, m_lastWriteError);
+            return false;
+        }
+        profile->SetCopyTag(std::string());
     }
     cMemoryStream data;
     if (!profile->Write(data)) {

@@ -37,6 +37,14 @@ struct sSaveFailure {
     std::string path; // the file that was not written
 };
 
+// A current player's file that was damaged or missing when it was read, for telling the player.
+struct sDamagedProfile {
+    std::u16string name;
+    std::string path;     // the player's file
+    std::string copy;     // where the whole damaged file is kept; empty when no copy could be made
+    bool missing = false; // no file at all
+};
+
 // Why a create or rename was refused.
 enum eProfileError {
     kProfileOk = 0,
@@ -109,10 +117,12 @@ public:
     // A free name beside the file: the path, ".", the tag, ".bak", with a number when that is taken.
     // Empty when no free name is found.
     static std::string MakeBackupPath(const std::string& path, const std::string& tag);
-    // Renames the file to a backup name beside it (logged); false when it stays in place.
-    bool MoveAside(const std::string& path, const std::string& tag);
-    // Copies the file to a backup name beside it (logged); false when no copy was made.
-    bool CopyAside(const std::string& path, const std::string& tag);
+    // Renames the file to a backup name beside it (logged); false when it stays in place. The backup's path
+    // goes to `moved` when given.
+    bool MoveAside(const std::string& path, const std::string& tag, std::string* moved = nullptr);
+    // Copies the file to a backup name beside it (logged); false when no copy was made. The copy's path
+    // goes to `copy` when given.
+    bool CopyAside(const std::string& path, const std::string& tag, std::string* copy = nullptr);
     // Copies through "temp_file" like WriteFileSafely; false (logged) leaves the target untouched.
     bool CopyFileSafely(const std::string& source, const std::string& target);
     // Reads a whole file of at most kMaxFileBytes; false when it cannot be read whole.
@@ -124,6 +134,14 @@ public:
     bool TakeSaveFailure(sSaveFailure& failure);
     // The system's error code of the last write that failed; 0 when none did.
     int GetLastWriteError() const { return m_lastWriteError; }
+    // The profile made current found its file damaged or missing: a damaged file is copied aside at once,
+    // so that the player can be told where it is kept, and the player is to be told once.
+    void NoteDamagedProfile(cProfile* profile);
+    // True and the damage when the player has not been told of it yet.
+    bool TakeDamagedProfile(sDamagedProfile& damage);
+    // The index could not be read whole at the start and the list was made again from the players' files:
+    // true once, with where the damaged index is kept (the index itself when it could not be set aside).
+    bool TakeRebuiltIndex(std::string& copy);
     // Some file could not be saved and has not been saved since.
     bool IsSaveFailing() const { return !m_failingFiles.empty(); }
 
@@ -138,10 +156,20 @@ private:
     void FollowFailure(const std::string& oldPath, const std::string& newPath);
     // The old index could not be kept aside: it is not overwritten, and saving it is a failure to tell.
     void LockIndex();
+    // A damaged index is kept beside the one written next (moved, or copied when part of it was read), or
+    // the index is locked; either way the player is to be told the list was made again.
+    void KeepDamagedIndex(bool move, const std::string& tag);
     // When the index cannot tell who plays: lists every player not listed yet whose profile file is whole
     // (named by the file's name) and writes the index. A file that is not whole is moved aside under the
     // tag, or left in place without one.
-    void FindPlayersInFiles(const std::string& asideTag);
+    // The index's current name, when given, is made current once the players are listed. `rebuilt` when the
+    // index could not tell who plays: the index is then written again whatever is found, and with nobody
+    // current the player whose file was saved last is made current. Otherwise the index is written only when
+    // a player was found. Players found are returned.
+    size_t FindPlayersInFiles(const std::string& asideTag, bool rebuilt = true,
+                              const std::u16string& currentName = std::u16string());
+    // The listed player whose profile file was written last, or null.
+    cProfile* FindLastSaved() const;
     // When the index's version cannot be used: moves it aside, lists the players whose files read whole
     // and moves the other profile files aside.
     void SetAsideForVersion(const std::string& tag);
@@ -172,6 +200,10 @@ private:
     std::set<std::string> m_failingFiles;
     sSaveFailure m_failure;
     bool m_failureUntold = false;
+    sDamagedProfile m_damage;
+    bool m_damageUntold = false;
+    std::string m_rebuiltIndexCopy;
+    bool m_rebuiltUntold = false;
 };
 
 // The current profile, null when none is selected.

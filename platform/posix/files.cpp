@@ -358,6 +358,14 @@ bool PathExists(const std::string& path) {
     return true;
 }
 
+bool GetModifiedTime(const std::string& path, int64_t& nanoseconds) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return Fail();
+    nanoseconds = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
 bool IsFolder(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)

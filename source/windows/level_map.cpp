@@ -100,9 +100,12 @@ void cLevelMap::Show() {
         dialogs->CloseAll();
     motions->PlayMotion("start");
     animations->PlayAnimation("start");
-    if (cGameState* state = cGameState::GetCurrent())
-        for (const auto& research : cBuildingManager::Instance()->researches)
+    if (cGameState* state = cGameState::GetCurrent()) {
+        cBuildingManager* catalogue = cBuildingManager::Instance();
+        state->SettleResearch(*catalogue);
+        for (const auto& research : catalogue->researches)
             state->technologies.emplace(research.first, false);
+    }
     Refresh();
     cGameWindow::Show();
     zoomClip.clear();

@@ -1,11 +1,16 @@
-// A player index of zero bytes does not hide the players: the game, run on the bundled content on the headless
-// platform, finds both players from their whole profile files, writes the index again at once (keeping the
-// empty one aside) and lists them in the player window; typing a listed player's name at the name question
-// continues that player's game instead of starting a new one.
+// A damaged player index does not hide the players: the game, run on the bundled content on the headless
+// platform, finds the players from their whole profile files and lists them in the player window.
+// - An index of zero bytes is written again at once (the empty one kept aside, which the player is told);
+//   the player whose file was saved last stays the current one, and the menu greets that player without
+//   asking for a name.
+// - An index otherwise whole with one byte of a name changed lists the player of that name from the file
+//   no entry names, at once and without a name typed.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <utime.h>
 #include <vector>
 
 #include "game/game_state.h"
@@ -32,19 +37,64 @@ protected:
         }
         SingletoneBase::DestroyAll();
     }
+
+    // The file's content dated that many seconds back.
+    static void SavedAgo(const std::string& path, int seconds) {
+        struct stat status;
+        ASSERT_EQ(stat(path.c_str(), &status), 0);
+        struct utimbuf times;
+        times.actime = status.st_atime - seconds;
+        times.modtime = status.st_mtime - seconds;
+        ASSERT_EQ(utime(path.c_str(), &times), 0);
+    }
+
+    // The profile button opens the player window, which lists the names in order.
+    void ReadThePlayerList(std::vector<std::string> names) {
+        const auto window = [] {
+            cProfileMenu* shown = Menu() ? Menu()->profileWindow : nullptr;
+            return static_cast<cGameObject*>(Working(shown) ? shown : nullptr);
+        };
+        player.Click("the profile button", [] {
+            return Working(Menu()) ? Child(Menu(), "text_parent/text_profile_select") : nullptr;
+        });
+        player.Then("waiting for the players", [window] { return window() != nullptr; });
+        player.Do("reading the list", [window, names] {
+            for (size_t i = 0; i <= names.size(); ++i)
+                EXPECT_EQ(TextOf(window(), "window_users/user_text_" + std::to_string(i)),
+                          i < names.size() ? names[i] : std::string())
+                    << "entry " << i;
+        });
+    }
 };
 
-TEST_F(DamagedIndex, AnEmptyIndexListsThePlayersOfTheWholeFiles) {
+TEST_F(DamagedIndex, AnEmptyIndexListsThePlayersOfTheWholeFilesAndKeepsThePlayerWhoPlayedLast) {
     ASSERT_EQ(std::system(("mkdir -p '" + m_settings + "'").c_str()), 0);
     MakePlayers({{"ann", 111}, {"bo", 222}});
-    const std::string ann = cTempFolder::ReadFile(m_settings + "/" + cProfileManager::GetProfileFileName(u"ann"));
+    const std::string annPath = m_settings + "/" + cProfileManager::GetProfileFileName(u"ann");
+    const std::string ann = cTempFolder::ReadFile(annPath);
     const std::string bo = cTempFolder::ReadFile(m_settings + "/" + cProfileManager::GetProfileFileName(u"bo"));
     ASSERT_FALSE(ann.empty());
     ASSERT_FALSE(bo.empty());
+    // bo played last: ann's file is an hour older.
+    SavedAgo(annPath, 3600);
     ASSERT_TRUE(cTempFolder::WriteFile(m_settings + "/profiles.data", ""));
 
     player.Then("waiting for the game", [] { return Game() != nullptr; }, true);
     player.ClickUntil("clicking the logos away", 900, 700, [] { return Working(Menu()); }, true);
+    // The player is told the list was made again, and where the damaged one is kept.
+    player.ThenWithin("waiting for the message", 5.0f,
+                      [] { return OkBoxTitled("index_rebuilt_title") != nullptr; });
+    player.Do("reading the message", [this] {
+        const std::string text =
+            TextOf(OkBoxTitled("index_rebuilt_title"), "window_profile_small/text_window");
+        EXPECT_NE(text.find(Text("index_rebuilt_text")), std::string::npos) << text;
+        EXPECT_NE(text.find("profiles.data.damaged.bak" + Text("file_in_folder") + m_settings),
+                  std::string::npos)
+            << text;
+    });
+    player.Click("the message's ok",
+                 In([] { return OkBoxTitled("index_rebuilt_title"); }, "window_profile_small/ok"));
+    player.Then("waiting for the message to go", [] { return !Answering(GetMessageBoxOk()); });
     player.Do("seeing the index written again", [this] {
         EXPECT_EQ(ProfileNames(), (std::vector<std::string>{"ann", "bo"}));
         const std::string index = cTempFolder::ReadFile(m_settings + "/profiles.data");
@@ -54,42 +104,68 @@ TEST_F(DamagedIndex, AnEmptyIndexListsThePlayersOfTheWholeFiles) {
         EXPECT_TRUE(cTempFolder::ReadFile(m_settings + "/profiles.data.damaged.bak").empty());
         EXPECT_TRUE(std::ifstream(m_settings + "/profiles.data.damaged.bak").good()) << "the empty index is kept";
     });
-    // Nobody is current: the name question comes, and bo's name continues bo's game.
-    const auto edit = [] { return static_cast<cGameObject*>(Answering(GetEditBoxDialog())); };
-    player.Then("waiting for the name question", [edit] { return edit() != nullptr; }, true);
-    player.Type("bo");
-    player.Click("the name's ok", In(edit, "window_profile_small_q/ok"));
+    // bo is current: the menu greets bo and no name is asked for.
     player.Then("waiting for the greeting", [] {
         return TextOf(Menu(), "text_parent/text_profile_welcome") ==
                Text("profile_welcome_0") + " bo" + Text("profile_welcome_1");
     });
     player.Do("seeing bo's game", [] {
         EXPECT_EQ(cGameState::GetCurrent()->wealth, 222) << "bo continues, not a new player";
+        EXPECT_EQ(Answering(GetEditBoxDialog()), nullptr) << "no name question";
         EXPECT_EQ(Screen("dialog_welcome"), nullptr) << "no new player's welcome";
     });
-    const auto profiles = [] {
-        cProfileMenu* window = Menu() ? Menu()->profileWindow : nullptr;
-        return static_cast<cGameObject*>(Working(window) ? window : nullptr);
-    };
-    player.Click("the profile button",
-                 [] { return Working(Menu()) ? Child(Menu(), "text_parent/text_profile_select") : nullptr; });
-    player.Then("waiting for the players", [profiles] { return profiles() != nullptr; });
-    player.Do("reading the list", [profiles] {
-        EXPECT_EQ(TextOf(profiles(), "window_users/user_text_0"), "ann");
-        EXPECT_EQ(TextOf(profiles(), "window_users/user_text_1"), "bo");
-        EXPECT_EQ(TextOf(profiles(), "window_users/user_text_2"), "");
-    });
+    ReadThePlayerList({"ann", "bo"});
     // The run logs the empty index as an error: the run's end is checked without the fixture's error watch.
     EXPECT_EQ(Run(), 0);
     ASSERT_TRUE(player.Finished()) << "steps left: " << player.Left();
     SingletoneBase::DestroyAll();
 
     // Both files as they were; the next start finds both players and bo current.
-    EXPECT_TRUE(cTempFolder::ReadFile(m_settings + "/" + cProfileManager::GetProfileFileName(u"ann")) == ann);
+    EXPECT_TRUE(cTempFolder::ReadFile(annPath) == ann);
     const cGameState* state = ReadBackProfile();
     EXPECT_EQ(CurrentProfileName(), "bo");
     EXPECT_EQ(ProfileNames(), (std::vector<std::string>{"ann", "bo"}));
     EXPECT_TRUE(state && state->wealth == 222);
+    SingletoneBase::DestroyAll();
+}
+
+TEST_F(DamagedIndex, OneChangedByteInANameListsThatPlayerFromTheFile) {
+    ASSERT_EQ(std::system(("mkdir -p '" + m_settings + "'").c_str()), 0);
+    MakePlayers({{"ann", 111}, {"bo", 222}});
+    std::string index = cTempFolder::ReadFile(m_settings + "/profiles.data");
+    const size_t at = index.find(std::string("a\0n\0n\0", 6));
+    ASSERT_NE(at, std::string::npos);
+    index[at] = 'c';
+    ASSERT_TRUE(cTempFolder::WriteFile(m_settings + "/profiles.data", index));
+
+    player.Then(
+        "waiting for the game", [] { return Game() != nullptr; }, true);
+    player.ClickUntil(
+        "clicking the logos away", 900, 700, [] { return Working(Menu()); }, true);
+    // bo stays current; ann, whom no entry names, is listed from her file beside the changed entry, which
+    // names no file.
+    player.Then("waiting for the greeting", [] {
+        return TextOf(Menu(), "text_parent/text_profile_welcome") ==
+               Text("profile_welcome_0") + " bo" + Text("profile_welcome_1");
+    });
+    ReadThePlayerList({"ann", "bo", "cnn"});
+    player.Do("seeing no message",
+              [] { EXPECT_EQ(Answering(GetMessageBoxOk()), nullptr) << "the index was whole"; });
+    EXPECT_EQ(Run(), 0);
+    ASSERT_TRUE(player.Finished()) << "steps left: " << player.Left();
+    SingletoneBase::DestroyAll();
+
+    // ann is chosen at the next start as at any other: her game as she saved it.
+    cConfig* config = cConfig::Create();
+    config->SetValue("short_name", "zt");
+    config->Load();
+    cProfileManager* profiles = cProfileManager::Create();
+    profiles->Init(&CreateGameState, nullptr, 8);
+    ASSERT_TRUE(profiles->SelectProfile(u"ann"));
+    EXPECT_EQ(cGameState::GetCurrent()->wealth, 111);
+    const std::string log = cTempFolder::ReadFile(m_work + "/zt_0.txt");
+    EXPECT_NE(log.find("\"cnn\", whose file"), std::string::npos) << "the entry without a file is logged";
+    EXPECT_NE(log.find("\"ann\" is listed again"), std::string::npos);
     SingletoneBase::DestroyAll();
 }
 

@@ -453,6 +453,13 @@ template <class Box> inline Box* Answering(Box* box) {
 inline std::function<cGameObject*()> In(std::function<cGameObject*()> window, const std::string& path) {
     return [window, path] { return Child(window(), path); };
 }
+// The Ok box while it is up showing the text of that key as its title, or null.
+inline cGameObject* OkBoxTitled(const char* titleKey) {
+    cMessageBox* box = Answering(GetMessageBoxOk());
+    if (!box || TextOf(box, "window_profile_small/text_title") != Text(titleKey))
+        return nullptr;
+    return box;
+}
 
 class cBundledGameTest : public testing::Test {
 protected:

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -179,6 +180,25 @@ TEST(PlatformFolders, CreateDeleteRename) {
     EXPECT_TRUE(platform::DeleteFile(tmp / "b"));
     EXPECT_FALSE(platform::DeleteFile(tmp / "b"));
     EXPECT_FALSE(platform::RenameFile(tmp / "b", tmp / "c"));
+}
+
+TEST(PlatformFolders, ModifiedTimeIsTheContentsDate) {
+    cTempFolder tmp;
+    ASSERT_TRUE(cTempFolder::WriteFile(tmp / "older", "A"));
+    ASSERT_TRUE(cTempFolder::WriteFile(tmp / "newer", "B"));
+    // Dated by hand: two files written at once may share a tick of the file system's clock.
+    struct timespec times[2] = {{1000, 0}, {1000, 5}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (tmp / "older").c_str(), times, 0), 0);
+    times[1] = {2000, 7};
+    ASSERT_EQ(utimensat(AT_FDCWD, (tmp / "newer").c_str(), times, 0), 0);
+    int64_t older = 0, newer = 0;
+    ASSERT_TRUE(platform::GetModifiedTime(tmp / "older", older));
+    ASSERT_TRUE(platform::GetModifiedTime(tmp / "newer", newer));
+    EXPECT_EQ(older, int64_t{1000} * 1000000000 + 5);
+    EXPECT_EQ(newer, int64_t{2000} * 1000000000 + 7);
+    int64_t none = 42;
+    EXPECT_FALSE(platform::GetModifiedTime(tmp / "none", none));
+    EXPECT_EQ(none, 42);
 }
 
 TEST(PlatformFolders, CurrentAndExecutableFolder) {

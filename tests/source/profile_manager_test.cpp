@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -127,6 +128,11 @@ protected:
         return cTempFolder::WriteFile(Path(name), bytes);
     }
     bool Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }
+    // The file dated an hour back: another file was saved after it.
+    static void SavedEarlier(const std::string& path) {
+        std::filesystem::last_write_time(path,
+                                         std::filesystem::last_write_time(path) - std::chrono::hours(1));
+    }
     std::vector<std::string> Files() const {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path()))
@@ -357,20 +363,19 @@ TEST_F(ProfileManagerTest, ATypedNameContinuesWithTheFileTheListLost) {
     Write("66.profile", cut);
     Write("profiles.data", Index({}, u""));
     cProfileManager* manager = Start();
-    ASSERT_EQ(manager->GetProfileCount(), 0u);
-
-    ASSERT_TRUE(manager->CreateProfile(u"A"));
-    EXPECT_EQ(Read("65.profile"), NoteFile("progress of A"));
+    // The whole file is listed at the start, though the index is whole; the damaged one is not.
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"A"}));
     EXPECT_FALSE(Exists("65.profile.stale.bak"));
     EXPECT_EQ(Read("profiles.data"), Index({u"A"}, u""));
+    EXPECT_EQ(manager->CreateProfile(u"A"), false);
     ASSERT_TRUE(manager->SelectProfile(u"A"));
     EXPECT_EQ(Current()->note, "progress of A");
 
-    // A damaged file is continued too; it is kept aside before the first save replaces it.
+    // Typing the damaged file's name continues with it; it is kept aside as it is read.
     ASSERT_TRUE(manager->CreateProfile(u"B"));
     EXPECT_EQ(Read("66.profile"), cut);
     ASSERT_TRUE(manager->SelectProfile(u"B"));
-    EXPECT_TRUE(Current()->IsDamaged());
+    EXPECT_EQ(Read("66.profile.damaged.bak"), cut);
     Current()->note = "played on";
     ASSERT_TRUE(manager->SaveProfile(Current()));
     EXPECT_EQ(Read("66.profile.damaged.bak"), cut);
@@ -536,7 +541,7 @@ TEST_F(ProfileManagerTest, ADamagedProfileFileIsKeptBeforeItIsReplaced) {
     ASSERT_TRUE(manager->SelectProfile(u"A"));
     std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("65.profile is damaged"), std::string::npos) << log;
-    EXPECT_TRUE(Current()->IsDamaged());
+    EXPECT_EQ(Read("65.profile.damaged.bak"), damaged) << "kept as it is read";
     EXPECT_EQ(Current()->note, "new");
 
     Current()->note = "played on";
@@ -575,6 +580,7 @@ TEST_F(ProfileManagerTest, AnIndexOfAnotherVersionIsSetAsideAndTheWholeFilesAreL
         cTempFolder::WriteFile(folder / "profiles.data", index);
         cTempFolder::WriteFile(folder / "65.profile", NoteFile("a"));
         cTempFolder::WriteFile(folder / "66.profile", NoteFile("b"));
+        SavedEarlier(folder / "65.profile");
 
         // A file this version cannot read whole.
         const std::string other = NoteFile("c") + "more of another format";
@@ -584,12 +590,14 @@ TEST_F(ProfileManagerTest, AnIndexOfAnotherVersionIsSetAsideAndTheWholeFilesAreL
         cProfileManager* manager = Start();
         std::string log = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-        EXPECT_EQ(Current(), nullptr);
+        // B played last and plays on.
+        ASSERT_NE(Current(), nullptr);
+        EXPECT_EQ(Current()->note, "b");
 
         // The index is set aside and written again with the players whose files read whole; those files stay.
         EXPECT_EQ(cTempFolder::ReadFile(folder / ("profiles.data." + c.tag + ".bak")), index);
         EXPECT_EQ(Names(), (std::vector<std::u16string>{u"A", u"B"}));
-        EXPECT_EQ(cTempFolder::ReadFile(folder / "profiles.data"), Index({u"A", u"B"}, u""));
+        EXPECT_EQ(cTempFolder::ReadFile(folder / "profiles.data"), Index({u"A", u"B"}, u"B"));
         EXPECT_EQ(cTempFolder::ReadFile(folder / "65.profile"), NoteFile("a"));
         EXPECT_EQ(cTempFolder::ReadFile(folder / "66.profile"), NoteFile("b"));
         EXPECT_EQ(cTempFolder::ReadFile(folder / ("67.profile." + c.tag + ".bak")), other);
@@ -597,6 +605,15 @@ TEST_F(ProfileManagerTest, AnIndexOfAnotherVersionIsSetAsideAndTheWholeFilesAreL
 
         ASSERT_TRUE(manager->SelectProfile(u"A"));
         EXPECT_EQ(Current()->note, "a");
+        // A file kept in place is copied aside before the first save writes over it, once; B, saved as A
+        // became current, too.
+        EXPECT_EQ(cTempFolder::ReadFile(folder / ("66.profile." + c.tag + ".bak")), NoteFile("b"));
+        Current()->note = "a played on";
+        ASSERT_TRUE(manager->SaveProfile(Current()));
+        ASSERT_TRUE(manager->SaveProfile(Current()));
+        EXPECT_EQ(cTempFolder::ReadFile(folder / ("65.profile." + c.tag + ".bak")), NoteFile("a"));
+        EXPECT_EQ(cTempFolder::ReadFile(folder / "65.profile"), NoteFile("a played on"));
+        EXPECT_FALSE(std::filesystem::exists(folder / ("65.profile." + c.tag + "-2.bak")));
         // A player whose file was set aside starts afresh; the backup stays.
         ASSERT_TRUE(manager->CreateProfile(u"C"));
         ASSERT_TRUE(manager->SelectProfile(u"C"));
@@ -610,6 +627,7 @@ TEST_F(ProfileManagerTest, IndexCutAtEveryByte) {
     const std::string index = Index({u"Ann", u"Bo", u"Cy"}, u"Bo");
     Write("65110110.profile", NoteFile("ann"));
     Write("66111.profile", NoteFile("bo"));
+    SavedEarlier(Path("65110110.profile"));
     // Where each complete name ends: a name is listed once the file holds all of it.
     const size_t nameEnds[] = {12 + 10, 12 + 10 + 8, 12 + 10 + 8 + 8};
     for (size_t length = 0; length < index.size(); ++length) {
@@ -628,8 +646,10 @@ TEST_F(ProfileManagerTest, IndexCutAtEveryByte) {
         if (length >= nameEnds[2])
             listed.push_back(u"Cy");
         EXPECT_EQ(Names(), listed);
-        EXPECT_EQ(Read("profiles.data"), Index(listed, u""));
-        EXPECT_EQ(Current(), nullptr); // the current name is the last field: never complete here
+        // The current name is the last field, never complete here: Bo, who played last, is current.
+        EXPECT_EQ(Read("profiles.data"), Index(listed, u"Bo"));
+        ASSERT_NE(Current(), nullptr);
+        EXPECT_EQ(Current()->note, "bo");
 
         // Nothing that was read is lost: the cut file is kept beside the next index.
         if (length < 4)
@@ -745,6 +765,7 @@ TEST_F(ProfileManagerTest, AnIndexThatCannotTellListsThePlayersOfTheWholeFiles) 
         for (const auto& file : files)
             cTempFolder::WriteFile(folder / file.first, file.second);
         cTempFolder::WriteFile(folder / "profiles.data", c.index);
+        SavedEarlier(folder / "65110110.profile");
 
         ::testing::internal::CaptureStderr();
         cProfileManager* manager = Start();
@@ -753,9 +774,11 @@ TEST_F(ProfileManagerTest, AnIndexThatCannotTellListsThePlayersOfTheWholeFiles) 
         EXPECT_NE(log.find("67.profile is damaged"), std::string::npos) << log;
 
         EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Ann", u"Bo"}));
-        EXPECT_EQ(Current(), nullptr);
+        // Bo, who played last, stays the current player.
+        ASSERT_NE(Current(), nullptr);
+        EXPECT_EQ(Current()->note, "bo");
         // Written at once, and the index that could not tell is kept.
-        EXPECT_EQ(cTempFolder::ReadFile(folder / "profiles.data"), Index({u"Ann", u"Bo"}, u""));
+        EXPECT_EQ(cTempFolder::ReadFile(folder / "profiles.data"), Index({u"Ann", u"Bo"}, u"Bo"));
         EXPECT_EQ(cTempFolder::ReadFile(folder / c.backup), c.index);
         for (const auto& file : files)
             EXPECT_EQ(cTempFolder::ReadFile(folder / file.first), file.second) << file.first;
@@ -772,6 +795,52 @@ TEST_F(ProfileManagerTest, AnIndexThatCannotTellListsThePlayersOfTheWholeFiles) 
     }
 }
 
+TEST_F(ProfileManagerTest, AFileNoEntryNamesIsListedAtEveryStart) {
+    // An index otherwise whole with one byte of a name changed.
+    struct {
+        const char* what;
+        std::u16string listed;  // Ann's entry in the list
+        std::u16string current; // the current name
+        std::vector<std::u16string> names;
+        const char* currentNote; // null: nobody current
+        bool rewritten;
+    } cases[] = {
+        {"in a listed name", u"Aon", u"Ann", {u"Ann", u"Aon", u"Bo"}, "ann", true},
+        {"in the current name", u"Ann", u"Aon", {u"Ann", u"Bo"}, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cTempFolder folder;
+        cConfig::Instance()->SetValue("engine_directory", folder.Path());
+        cTempFolder::WriteFile(folder / "65110110.profile", NoteFile("ann"));
+        cTempFolder::WriteFile(folder / "66111.profile", NoteFile("bo"));
+        const std::string index = Index({c.listed, u"Bo"}, c.current);
+        cTempFolder::WriteFile(folder / "profiles.data", index);
+
+        ::testing::internal::CaptureStderr();
+        Start();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Names(), c.names);
+        if (c.currentNote) {
+            ASSERT_NE(Current(), nullptr);
+            EXPECT_EQ(Current()->note, c.currentNote);
+        } else {
+            EXPECT_EQ(Current(), nullptr);
+        }
+        if (c.rewritten) {
+            EXPECT_NE(log.find("\"Ann\" is listed again"), std::string::npos) << log;
+            EXPECT_NE(log.find("lists \"Aon\", whose file"), std::string::npos)
+                << "the entry without a file: " << log;
+            EXPECT_EQ(cTempFolder::ReadFile(folder / "profiles.data"), Index(c.names, u"Ann"));
+        } else {
+            EXPECT_EQ(cTempFolder::ReadFile(folder / "profiles.data"), index) << "nothing to write";
+        }
+        // The index was whole: nothing is set aside.
+        EXPECT_FALSE(std::filesystem::exists(folder / "profiles.data.damaged.bak"));
+        delete cProfileManager::Peek();
+    }
+}
+
 TEST_F(ProfileManagerTest, ADamagedIndexListGainsThePlayersItLost) {
     // Cut inside Bo's name: Ann is read from the index, Bo from his whole file.
     const std::string index = Index({u"Ann", u"Bo"}, u"Ann");
@@ -779,10 +848,11 @@ TEST_F(ProfileManagerTest, ADamagedIndexListGainsThePlayersItLost) {
     Write("profiles.data", cut);
     Write("65110110.profile", NoteFile("ann"));
     Write("66111.profile", NoteFile("bo"));
+    SavedEarlier(Path("65110110.profile"));
     cProfileManager* manager = Start();
     EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Ann", u"Bo"}));
     EXPECT_EQ(Read("profiles.data.damaged.bak"), cut);
-    EXPECT_EQ(Read("profiles.data"), Index({u"Ann", u"Bo"}, u""));
+    EXPECT_EQ(Read("profiles.data"), Index({u"Ann", u"Bo"}, u"Bo"));
     ASSERT_TRUE(manager->SelectProfile(u"Bo"));
     EXPECT_EQ(Current()->note, "bo");
 }
