@@ -5,13 +5,11 @@
 // open, and the click runs it again.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "game/game_state.h"
-#include "source/profile_manager.h"
-#include "sources/win32/memory_stream.h"
 #include "tests/game/play_fixtures.h"
+#include "tests/game/profile_fixtures.h"
 
 namespace {
 
@@ -21,20 +19,7 @@ class RouteAfterCoralBay : public cPlayThroughTest {
 protected:
     // kim as the checked-in profile has her, changed by `change`, written back where the game reads her.
     void ChangeKim(void (*change)(cGameState&)) {
-        const std::string from = std::string(std::getenv("ZT_SOURCE_DIR")) + "/tests/profiles/after_palm_cove";
-        ASSERT_EQ(std::system(("mkdir -p '" + m_settings + "' && cp '" + from + "'/* '" + m_settings + "'/").c_str()),
-                  0);
-        const std::string file = m_settings + "/" + cProfileManager::GetProfileFileName(u"kim");
-        const std::string bytes = cTempFolder::ReadFile(file);
-        cMemoryStream in;
-        in.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        in.Seek(0, 0);
-        cGameState kim;
-        ASSERT_TRUE(kim.Read(in));
-        change(kim);
-        cMemoryStream out;
-        ASSERT_TRUE(kim.Write(out));
-        ASSERT_TRUE(cTempFolder::WriteFile(file, std::string(out.GetBuffer(), out.GetSize())));
+        ASSERT_NO_FATAL_FAILURE(profile_fixtures::CopyPlayersChanged("after_palm_cove", m_settings, u"kim", change));
     }
 };
 
