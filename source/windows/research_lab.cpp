@@ -45,6 +45,11 @@ cGameObject* AddFromScene(cGameObject* parent, const std::string& childName, con
 } // namespace
 
 cResearchLab::cResearchLab(const std::string& name, cGameObject* parent) : cModalWindow(name, parent, false) {
+    // Only "Back to the map" takes the lab away, the one way that brings the map back. Entering working plays
+    // "working" over the lab, where the glows of the researches on offer and the running research's sign
+    // loop it: once the last of them went (the last research done), the lab ended itself as a timed window
+    // would, and left nothing on the screen.
+    keepWorking = true;
     cResourceRef<cSceneResource> scene("research_lab");
     CreateChildren(scene ? scene->GetRoot() : nullptr);
     hoverHint = new cHoverHint("hints", this);

@@ -5,11 +5,18 @@
 // the test output folder; each must show more than a few colours and no pure magenta (a missing texture).
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
@@ -28,6 +35,7 @@
 #include "source/scene/game_object_manager.h"
 #include "source/scene/object_clips.h"
 #include "source/scene/scene_resource.h"
+#include "source/script/script_resource.h"
 #include "source/scene/text_visual.h"
 #include "source/singleton.h"
 #include "source/string_utils.h"
@@ -247,70 +255,206 @@ void AfterAVisit(cGameWindow* window) {
     PointerHasPassed(window);
 }
 
+// The HUD's warnings as a level shows them: "No materials!" by the material button and on the material page
+// (the measure plays their pulse, as the HUD does).
+void MaterialsRunOut(cGameWindow* window) {
+    ShowPanelPage<4>(window);
+    ShowObjects(window, {"back_4/no_material", "page_4/no_material"});
+}
+
+// The lab's researches on offer: each button with a page ("hint") and the kind of its page.
+std::vector<std::pair<std::string, std::string>> LabResearches() {
+    std::vector<std::pair<std::string, std::string>> researches;
+    cResourceRef<cSceneResource> lab("research_lab");
+    const sObjectDesc* back = lab ? lab->FindObject("research_lab/back") : nullptr;
+    EXPECT_NE(back, nullptr) << "the lab's buttons";
+    for (size_t i = 0; back && i < back->children.size(); ++i) {
+        const std::string hint = Property(back->children[i], "hint");
+        if (!hint.empty())
+            researches.emplace_back(back->children[i].name, hint);
+    }
+    return researches;
+}
+
+// What a research's page shows while no research runs, while it runs itself, and while another runs.
+enum class eLabState { Idle, Running, Another };
+
+// The lab's page of a research filled as the lab fills it (its name, its description, the time and the
+// price as figures), the page's object alone of the lab's scene.
+std::function<void(cGameWindow*)> ResearchPage(const std::string& research, const std::string& info,
+                                               eLabState state) {
+    return [research, info, state](cGameWindow* window) {
+        cGameObject* page = window->node->FindChild(info);
+        ASSERT_NE(page, nullptr) << info;
+        page->node->FindChild("name")->properties.SetProperty("text_id", research);
+        page->node->FindChild("desc")->properties.SetProperty("text_id", "research\\" + research);
+        for (const char* part : {"time", "text_time"})
+            page->node->FindChild(part)->SetVisible(state == eLabState::Idle);
+        page->node->FindChild("research_process")->SetVisible(state == eLabState::Running);
+        page->node->FindChild("another_research")->SetVisible(state == eLabState::Another);
+    };
+}
+
+// A task as a level's script sets it: the icon of its row, what it needs and the text of what counts.
+struct sTaskRow {
+    std::string icon;
+    int need = 0;
+    std::string text;
+};
+
+// The tasks an island's script sets, read by running the script in a bare Lua state whose "level_tasks"
+// keeps the list it is given (every other game function does nothing).
+std::vector<sTaskRow> IslandTasks(const std::string& location) {
+    std::vector<sTaskRow> tasks;
+    cScriptResource* script = FindResource<cScriptResource>(location);
+    EXPECT_NE(script, nullptr) << location;
+    if (!script)
+        return tasks;
+    const std::string source = ResourceBytes(script);
+    ReleaseResource(script);
+    lua_State* lua = luaL_newstate();
+    luaL_openlibs(lua);
+    const char* stubs = "level_tasks = {extend = function(name, list) tasks = list return {} end}\n"
+                        "setmetatable(_G, {__index = function() return function() end end})\n";
+    EXPECT_EQ(luaL_dostring(lua, stubs), 0);
+    const bool ran = luaL_loadbuffer(lua, source.data(), source.size(), location.c_str()) == 0 &&
+                     lua_pcall(lua, 0, 0, 0) == 0;
+    EXPECT_TRUE(ran) << location << ": " << (lua_tostring(lua, -1) ? lua_tostring(lua, -1) : "");
+    lua_getglobal(lua, "tasks");
+    for (int i = 1; ran && lua_istable(lua, -1) && i <= static_cast<int>(lua_objlen(lua, -1)); ++i) {
+        lua_rawgeti(lua, -1, i);
+        sTaskRow task;
+        lua_getfield(lua, -1, "icon");
+        task.icon = lua_tostring(lua, -1) ? lua_tostring(lua, -1) : "";
+        lua_getfield(lua, -2, "need");
+        task.need = static_cast<int>(lua_tointeger(lua, -1));
+        lua_getfield(lua, -3, "text");
+        task.text = lua_tostring(lua, -1) ? lua_tostring(lua, -1) : "";
+        lua_pop(lua, 4);
+        tasks.push_back(task);
+    }
+    lua_close(lua);
+    EXPECT_FALSE(tasks.empty()) << location << " sets no tasks";
+    return tasks;
+}
+
+// The goals window as a level opens it: its title the island's name, a row for each task with its icon, the
+// text of what counts and its count (the count as wide as it gets: its need over its need); the rows
+// without a task hidden.
+std::function<void(cGameWindow*)> IslandGoals(const std::string& location) {
+    const std::vector<sTaskRow> tasks = IslandTasks(location);
+    return [location, tasks](cGameWindow* window) {
+        window->node->FindChildByPath("window_goal/title")->properties.SetProperty("text_id", location);
+        for (size_t i = 0; i < 3; ++i) {
+            cGameObject* row = window->node->FindChildByPath("window_goal/task_" + std::to_string(i + 1));
+            ASSERT_NE(row, nullptr);
+            row->SetVisible(i < tasks.size());
+            if (i >= tasks.size())
+                continue;
+            const sTaskRow& task = tasks[i];
+            for (const char* icon : {"income", "raiting", "tourists", "help"})
+                row->node->FindChildByPath(std::string("goal_icon/") + icon)->SetVisible(task.icon == icon);
+            row->node->FindChild("goal")->properties.SetProperty("text_id", task.text);
+            for (const char* count : {"goal_icon/cur", "goal_icon/need"})
+                row->node->FindChildByPath(count)->properties.SetProperty("text", std::to_string(task.need));
+        }
+    };
+}
+
 TEST_F(ContentScenePixels, EveryTextStandsOutFromWhatIsBehindIt) {
     // Every text of the screens a player meets, measured on what was drawn: the pixels its glyphs cover
     // (those that change when the text alone is hidden, the solid ones, not the soft edges) against the
     // same pixels without it. A text reads at a glance when nearly all its solid pixels stand at least
     // 4.5 : 1 from what is behind them, and when nothing drawn over it (an icon, another text) hides them:
-    // the text drawn over everything else must take the same pixels as where it stands. A text the scene
-    // leaves empty or at "0" for the game to fill gets figures.
+    // the text drawn over everything else must take the same pixels as where it stands; and none runs off
+    // the screen. A text the scene leaves empty or at "0" for the game to fill gets figures. Besides the
+    // screens as their scenes stand: the HUD's warnings, every page of the lab's researches and every
+    // island's goals window filled with its tasks, as the game shows them.
     // The popups the game places beside what they describe are shown in the middle of the screen; the offer
     // of an outside owner stands on the island's sand where the levels put such offers.
-    const struct {
+    struct sScreen {
         const char* scene;
-        const char* keep; // only this child of the scene's root shown, when set
+        std::string keep; // only this child of the scene's root shown, when set
         float x, y;       // where the window's root goes (0, 0: where the scene puts it)
-        const char* over; // a screen drawn first, behind it
+        std::string over; // a screen drawn first, behind it, when set
         const char* clip; // played before the texts are measured, when set
-        void (*prepare)(cGameWindow*); // puts the screen in the state measured, when set
-    } screens[] = {
-        {"mainmenu", nullptr, 0, 0, nullptr, nullptr, nullptr},
-        {"mainmenu", nullptr, 0, 0, nullptr, nullptr, AfterAVisit},
-        {"profile_menu", nullptr, 0, 0, "mainmenu", nullptr, nullptr},
-        {"map", nullptr, 0, 0, nullptr, nullptr, nullptr},
-        {"global_panel", nullptr, 0, 0, "map", nullptr, nullptr},
-        {"location_goals", nullptr, 512, 384, "map", nullptr, nullptr},
-        {"route_bubble", nullptr, 512, 384, "map", nullptr, nullptr},
-        {"research_lab", nullptr, 0, 0, "map", nullptr, nullptr},
-        {"research_buy_bubble", nullptr, 812, 122, "research_lab", nullptr, nullptr},
-        {"level_done", nullptr, 0, 0, "map", nullptr, nullptr},
-        {"interface", nullptr, 0, 0, "location1", nullptr, nullptr},
-        {"interface", nullptr, 0, 0, "location1", nullptr, ShowPanelPage<4>},
-        {"interface", nullptr, 0, 0, "location1", nullptr, ShowPanelPage<5>},
-        {"interface", nullptr, 0, 0, "location1", nullptr, SelectedShop},
-        {"interface", nullptr, 0, 0, "location1", nullptr, SelectedHotel},
-        {"interface", nullptr, 0, 0, "location1", nullptr, PointedBuildButton},
-        {"window_goals", nullptr, 0, 0, "location1", nullptr, nullptr},
-        {"hotel_popup", nullptr, 512, 384, "location1", nullptr, nullptr},
-        {"income_popup", nullptr, 512, 384, "location1", nullptr, nullptr},
-        {"buy_popup", nullptr, 512, 384, "location1", nullptr, nullptr},
-        {"sell_popup", nullptr, 512, 384, "location1", nullptr, nullptr},
-        {"upgrade", nullptr, 512, 384, "location1", nullptr, nullptr},
-        {"repair_popup", nullptr, 512, 384, "location1", nullptr, nullptr},
-        {"demolish_popup", nullptr, 512, 384, "location1", nullptr, nullptr},
-        {"button_popup", nullptr, 512, 384, "location1", nullptr, nullptr},
-        {"buildings", "income_button_0", 430, 330, "location1", nullptr, nullptr},
-        {"mb_yn", nullptr, 0, 0, "mainmenu", nullptr, nullptr},
-        {"document_welcome", nullptr, 0, 0, "map", nullptr, nullptr},
-        {"ispy_beach", nullptr, 0, 0, nullptr, "win", nullptr},
-        {"cards_shells", nullptr, 0, 0, nullptr, "win", nullptr},
+        std::function<void(cGameWindow*)> prepare; // puts the screen in the state measured, when set
     };
+    std::vector<sScreen> screens = {
+        {"mainmenu", "", 0, 0, "", nullptr, nullptr},
+        {"mainmenu", "", 0, 0, "", nullptr, AfterAVisit},
+        {"profile_menu", "", 0, 0, "mainmenu", nullptr, nullptr},
+        {"map", "", 0, 0, "", nullptr, nullptr},
+        {"global_panel", "", 0, 0, "map", nullptr, nullptr},
+        {"location_goals", "", 512, 384, "map", nullptr, nullptr},
+        {"route_bubble", "", 512, 384, "map", nullptr, nullptr},
+        {"research_lab", "", 0, 0, "map", nullptr, nullptr},
+        {"research_buy_bubble", "", 812, 122, "research_lab", nullptr, nullptr},
+        {"level_done", "", 0, 0, "map", nullptr, nullptr},
+        {"interface", "", 0, 0, "location1", nullptr, nullptr},
+        {"interface", "", 0, 0, "location1", nullptr, ShowPanelPage<4>},
+        {"interface", "", 0, 0, "location1", nullptr, ShowPanelPage<5>},
+        {"interface", "", 0, 0, "location1", nullptr, SelectedShop},
+        {"interface", "", 0, 0, "location1", nullptr, SelectedHotel},
+        {"interface", "", 0, 0, "location1", nullptr, PointedBuildButton},
+        {"window_goals", "", 0, 0, "location1", nullptr, nullptr},
+        {"hotel_popup", "", 512, 384, "location1", nullptr, nullptr},
+        {"income_popup", "", 512, 384, "location1", nullptr, nullptr},
+        {"buy_popup", "", 512, 384, "location1", nullptr, nullptr},
+        {"sell_popup", "", 512, 384, "location1", nullptr, nullptr},
+        {"upgrade", "", 512, 384, "location1", nullptr, nullptr},
+        {"repair_popup", "", 512, 384, "location1", nullptr, nullptr},
+        {"demolish_popup", "", 512, 384, "location1", nullptr, nullptr},
+        {"button_popup", "", 512, 384, "location1", nullptr, nullptr},
+        {"buildings", "income_button_0", 430, 330, "location1", nullptr, nullptr},
+        {"mb_yn", "", 0, 0, "mainmenu", nullptr, nullptr},
+        {"document_welcome", "", 0, 0, "map", nullptr, nullptr},
+        {"ispy_beach", "", 0, 0, "", "win", nullptr},
+        {"cards_shells", "", 0, 0, "", "win", nullptr},
+        {"interface", "", 0, 0, "location1", "no_material", MaterialsRunOut},
+    };
+    // Every page of the lab's researches where the lab shows it, over the lab: each research's while none
+    // runs, and of each kind of timed page the one of its first research while it runs and while another
+    // runs.
+    std::set<std::string> kinds;
+    for (const auto& research : LabResearches()) {
+        const std::string info = research.second + "_info";
+        screens.push_back({"research_lab", info, 0, 0, "research_lab", nullptr,
+                           ResearchPage(research.first, info, eLabState::Idle)});
+        // A bonus's page tells nothing of what runs.
+        if (!kinds.insert(info).second || research.second == "bonus")
+            continue;
+        for (eLabState state : {eLabState::Running, eLabState::Another})
+            screens.push_back({"research_lab", info, 0, 0, "research_lab", nullptr,
+                               ResearchPage(research.first, info, state)});
+    }
+    EXPECT_GE(kinds.size(), 3u) << "the lab's pages of a bonus, a hotel and an attraction";
+    // The goals window of every island, over its island, as it opens with the level.
+    int islands = 0;
+    for (int n = 1;; ++n) {
+        const std::string location = "location" + std::to_string(n);
+        if (!cResourceRef<cScriptResource>(location))
+            break;
+        ++islands;
+        screens.push_back({"window_goals", "", 0, 0, location, nullptr, IslandGoals(location)});
+    }
+    EXPECT_GE(islands, 3);
     std::string failures;
     size_t measured = 0;
     std::map<std::string, int> seen;
     for (const auto& screen : screens) {
         // A screen measured in several states is named by its turn after the first.
-        std::string shot = screen.scene;
+        std::string shot = std::string(screen.scene) + (screen.keep.empty() ? "" : "_" + screen.keep);
         if (++seen[shot] > 1)
             shot += "_" + std::to_string(seen[shot]);
         SCOPED_TRACE(shot);
-        cGameWindow* behind = screen.over ? BringIn(screen.over) : nullptr;
+        cGameWindow* behind = screen.over.empty() ? nullptr : BringIn(screen.over);
         cResourceRef<cSceneResource> description(screen.scene);
         ASSERT_TRUE(description) << screen.scene;
         cGameWindow* window = new cGameWindow(screen.scene, nullptr, true);
         window->CreateChildren(description->GetRoot());
         window->Show();
-        if (screen.keep)
+        if (!screen.keep.empty())
             for (cGameObject* child : window->GetChildren())
                 child->SetVisible(child->name == screen.keep);
         if (std::string(screen.scene) == "location_goals")
@@ -345,6 +489,8 @@ TEST_F(ContentScenePixels, EveryTextStandsOutFromWhatIsBehindIt) {
 
         // Texts whose boxes do not meet are hidden together: one frame tells each one's pixels.
         std::vector<bool> done(texts.size(), false);
+        // Where each text's glyphs lie, drawn alone over everything (empty: none shown).
+        std::vector<sPixelRect> inks(texts.size(), sPixelRect{0, 0, -1, -1});
         for (size_t first = 0; first < texts.size(); ++first) {
             if (done[first])
                 continue;
@@ -394,11 +540,13 @@ TEST_F(ContentScenePixels, EveryTextStandsOutFromWhatIsBehindIt) {
                 // ground, pixel by pixel, whatever the soft edges that antialiasing blends.
                 cTextVisual* visual = static_cast<cTextVisual*>(texts[batch[k]].first->visual);
                 const sColor colour = cTransform::ColorMin(texts[batch[k]].first->transform.worldColour, visual->textColour);
-                if (colour.a < 0.05f)
+                if (colour.a < 0.05f) {
+                    inks[batch[k]] = sPixelRect{0, 0, -1, -1};
                     continue; // faded out: not shown now
+                }
                 const sColor glyphs = GlyphColour(fonts[visual->GetFontId()]);
                 const float drawn[3] = {colour.b * glyphs.b, colour.g * glyphs.g, colour.r * glyphs.r};
-                size_t ink = 0, standing = 0, reach = 0, hidden = 0;
+                size_t ink = 0, standing = 0, reach = 0, hidden = 0, edge = 0;
                 std::vector<double> contrasts;
                 for (int y = rect.top; y < rect.bottom; ++y)
                     for (int x = rect.left; x < rect.right; ++x) {
@@ -415,8 +563,19 @@ TEST_F(ContentScenePixels, EveryTextStandsOutFromWhatIsBehindIt) {
                         // A glyph pixel the text takes when drawn over everything and not where it
                         // stands: something drawn over the text hides it there.
                         if (open > 24) {
+                            sPixelRect& ink = inks[batch[k]];
+                            if (ink.right < ink.left) {
+                                ink = {x, y, x, y};
+                            } else {
+                                ink.left = std::min(ink.left, x);
+                                ink.top = std::min(ink.top, y);
+                                ink.right = std::max(ink.right, x);
+                                ink.bottom = std::max(ink.bottom, y);
+                            }
                             ++reach;
                             hidden += change <= 24;
+                            // Glyphs on the screen's outermost pixels go on past it: the text is cut.
+                            edge += x == 0 || y == 0 || x == int(kWidth) - 1 || y == int(kHeight) - 1;
                         }
                         if (change <= 24)
                             continue;
@@ -434,6 +593,8 @@ TEST_F(ContentScenePixels, EveryTextStandsOutFromWhatIsBehindIt) {
                                   name.c_str(), shown.c_str(), hidden, reach);
                     failures += line;
                 }
+                if (edge >= 3)
+                    failures += "  " + name + " \"" + shown + "\": runs off the edge of the screen\n";
                 if (ink < 12) {
                     // Nothing a player sees: drawn in the colour of what is behind it (or not at all).
                     if (shown.find_first_not_of(" \n") != std::string::npos)
@@ -450,6 +611,19 @@ TEST_F(ContentScenePixels, EveryTextStandsOutFromWhatIsBehindIt) {
                 }
             }
         }
+        // No text runs into another: the blocks their glyphs take stay apart (a pixel or two of antialiased
+        // edge aside), or a line running on under a figure is read as one with it.
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (size_t j = i + 1; j < texts.size(); ++j) {
+                const sPixelRect& a = inks[i];
+                const sPixelRect& b = inks[j];
+                if (a.right < a.left || b.right < b.left)
+                    continue;
+                const int across = std::min(a.right, b.right) - std::max(a.left, b.left);
+                const int down = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+                if (across > 2 && down > 2)
+                    failures += "  " + texts[i].second + " and " + texts[j].second + ": their texts run into each other\n";
+            }
         delete window;
         delete behind;
     }

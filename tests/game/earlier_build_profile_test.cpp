@@ -20,7 +20,8 @@ class EarlierBuildProfile : public cPlayThroughTest {
 protected:
     // The earlier build's kim where the game reads her, changed first by `change` when given.
     void PlaceKim(void (*change)(cGameState&) = nullptr) {
-        PlaceCheckedInPlayers("earlier_build_after_palm_cove", m_settings, change);
+        ASSERT_NO_FATAL_FAILURE(
+            profile_fixtures::CopyPlayersChanged("earlier_build_after_palm_cove", m_settings, u"kim", change));
         const std::string bytes =
             cTempFolder::ReadFile(m_settings + "/" + cProfileManager::GetProfileFileName(u"kim"));
         ASSERT_NE(bytes.find("hotel_button_2"), std::string::npos) << "the earlier build's entries are there";

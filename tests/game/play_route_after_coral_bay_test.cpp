@@ -5,11 +5,9 @@
 // open, and the click runs it again.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "game/game_state.h"
-#include "source/profile_manager.h"
 #include "tests/game/play_fixtures.h"
 #include "tests/game/profile_fixtures.h"
 
@@ -21,7 +19,7 @@ class RouteAfterCoralBay : public cPlayThroughTest {
 protected:
     // kim as the checked-in profile has her, changed by `change`, written back where the game reads her.
     void ChangeKim(void (*change)(cGameState&)) {
-        PlaceCheckedInPlayers("after_palm_cove", m_settings, change);
+        ASSERT_NO_FATAL_FAILURE(profile_fixtures::CopyPlayersChanged("after_palm_cove", m_settings, u"kim", change));
     }
 };
 

@@ -174,11 +174,11 @@ unsigned long StartBundled(cChildProcess& program, const cTempFolder& root, cons
         return 0;
     }
     // Copies, not links: the game saves its players over them.
+    const std::string playersFolder =
+        players.empty() || players[0] == '/' ? players : std::string(sources) + "/tests/profiles/" + players;
     if (!players.empty() &&
-        std::system(("cp '" + std::string(sources) + "/tests/profiles/" + players + "'/* '" +
-                     (root / "data_home/Kestrow/zt") + "'/")
-                        .c_str()) != 0) {
-        error = "cannot copy the players of tests/profiles/" + players;
+        std::system(("cp '" + playersFolder + "'/* '" + (root / "data_home/Kestrow/zt") + "'/").c_str()) != 0) {
+        error = "cannot copy the players of " + playersFolder;
         return 0;
     }
     for (const char* group : {"data", "localization", "splash"}) {

@@ -58,7 +58,8 @@ unsigned long StartBundledGame(cChildProcess& program, const cTempFolder& root, 
 // index, which names the current one, and their profiles) in the settings folder: a start that finds a
 // player who has come that far, made by the game itself (tests/game/first_errands_profile_test.cpp writes
 // "after_first_errands": kim, the story's first errands done, Palm Cove to play; and "after_palm_cove": kim
-// with Palm Cove's gold and a wealth one income payment short of the sea route).
+// with Palm Cove's gold and a wealth one income payment short of the sea route). An absolute `players` is
+// a folder of players the test wrote itself (such a player changed, tests/game/profile_fixtures.h).
 unsigned long StartBundledGameAs(cChildProcess& program, const cTempFolder& root, const std::string& display,
                                  const std::string& players, const std::map<std::string, std::string>& replaced,
                                  std::string& error);

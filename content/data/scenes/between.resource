@@ -494,49 +494,51 @@
       <text name="text_cost" model="box_counter" font_id="2" alignment="rc" text_id="research_cost" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -40 -1"/>
       <geometry name="cost_icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 20 -40 -1"/>
       <text name="cost" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 92 -40 -1"/>
-      <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.18 0.55 0.27" local="1 0 0 0 1 0 0 0 1 0 -64 -1"/>
+      <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.1 0.4 0.18" local="1 0 0 0 1 0 0 0 1 0 -64 -1"/>
       <text name="another_research" model="box_name" font_id="2" alignment="cc" text_id="research_another" color="1 0.62 0.09 0.07" local="1 0 0 0 1 0 0 0 1 0 -64 -1"/>
     </geometry>
+    <!-- The pages of the timed researches: the description, two lines at most, below the title band; while a
+         research runs its state stands where the time stood. -->
     <geometry name="hotel_info" model="panel_popup" visible="0" local="1 0 0 0 1 0 0 0 1 762 250 -30">
       <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 72 -1"/>
-      <text name="desc" model="box_name" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 40 -1"/>
-      <geometry name="income_icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 -110 10 -1"/>
-      <text name="income" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -30 10 -1"/>
-      <geometry name="tourists_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 30 10 -1"/>
-      <text name="tourists" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 10 -1"/>
-      <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -20 -1"/>
-      <text name="time" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -20 -1"/>
-      <text name="text_cost" model="box_counter" font_id="2" alignment="rc" text_id="research_cost" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -44 -1"/>
-      <geometry name="cost_icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 20 -44 -1"/>
-      <text name="cost" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 92 -44 -1"/>
-      <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.18 0.55 0.27" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
-      <text name="another_research" model="box_name" font_id="2" alignment="cc" text_id="research_another" color="1 0.62 0.09 0.07" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
+      <text name="desc" model="box_name" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 28 -1"/>
+      <geometry name="income_icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 -110 -6 -1"/>
+      <text name="income" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -30 -6 -1"/>
+      <geometry name="tourists_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 30 -6 -1"/>
+      <text name="tourists" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 110 -6 -1"/>
+      <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -36 -1"/>
+      <text name="time" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -36 -1"/>
+      <text name="text_cost" model="box_counter" font_id="2" alignment="rc" text_id="research_cost" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -62 -1"/>
+      <geometry name="cost_icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 20 -62 -1"/>
+      <text name="cost" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 92 -62 -1"/>
+      <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.1 0.4 0.18" local="1 0 0 0 1 0 0 0 1 0 -36 -1"/>
+      <text name="another_research" model="box_name" font_id="2" alignment="cc" text_id="research_another" color="1 0.62 0.09 0.07" local="1 0 0 0 1 0 0 0 1 0 -36 -1"/>
     </geometry>
     <geometry name="income_info" model="panel_popup" visible="0" local="1 0 0 0 1 0 0 0 1 762 250 -30">
       <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 72 -1"/>
-      <text name="desc" model="box_name" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 40 -1"/>
-      <geometry name="income_icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 -40 10 -1"/>
-      <text name="income" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 40 10 -1"/>
-      <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -20 -1"/>
-      <text name="time" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -20 -1"/>
-      <text name="text_cost" model="box_counter" font_id="2" alignment="rc" text_id="research_cost" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -44 -1"/>
-      <geometry name="cost_icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 20 -44 -1"/>
-      <text name="cost" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 92 -44 -1"/>
-      <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.18 0.55 0.27" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
-      <text name="another_research" model="box_name" font_id="2" alignment="cc" text_id="research_another" color="1 0.62 0.09 0.07" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
+      <text name="desc" model="box_name" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 28 -1"/>
+      <geometry name="income_icon" model="icon_money" local="1 0 0 0 1 0 0 0 1 -40 -6 -1"/>
+      <text name="income" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 40 -6 -1"/>
+      <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -36 -1"/>
+      <text name="time" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -36 -1"/>
+      <text name="text_cost" model="box_counter" font_id="2" alignment="rc" text_id="research_cost" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -62 -1"/>
+      <geometry name="cost_icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 20 -62 -1"/>
+      <text name="cost" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 92 -62 -1"/>
+      <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.1 0.4 0.18" local="1 0 0 0 1 0 0 0 1 0 -36 -1"/>
+      <text name="another_research" model="box_name" font_id="2" alignment="cc" text_id="research_another" color="1 0.62 0.09 0.07" local="1 0 0 0 1 0 0 0 1 0 -36 -1"/>
     </geometry>
     <geometry name="raiting_info" model="panel_popup" visible="0" local="1 0 0 0 1 0 0 0 1 762 250 -30">
       <text name="name" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1" local="1 0 0 0 1 0 0 0 1 0 72 -1"/>
-      <text name="desc" model="box_name" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 40 -1"/>
-      <geometry name="bag_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 -40 10 -1"/>
-      <text name="bag" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 40 10 -1"/>
-      <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -20 -1"/>
-      <text name="time" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -20 -1"/>
-      <text name="text_cost" model="box_counter" font_id="2" alignment="rc" text_id="research_cost" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -44 -1"/>
-      <geometry name="cost_icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 20 -44 -1"/>
-      <text name="cost" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 92 -44 -1"/>
-      <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.18 0.55 0.27" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
-      <text name="another_research" model="box_name" font_id="2" alignment="cc" text_id="research_another" color="1 0.62 0.09 0.07" local="1 0 0 0 1 0 0 0 1 0 -66 -1"/>
+      <text name="desc" model="box_name" font_id="2" alignment="cc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 28 -1"/>
+      <geometry name="bag_icon" model="icon_people" local="1 0 0 0 1 0 0 0 1 -40 -6 -1"/>
+      <text name="bag" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 40 -6 -1"/>
+      <text name="text_time" model="box_counter" font_id="2" alignment="rc" text_id="research_time" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -36 -1"/>
+      <text name="time" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 70 -36 -1"/>
+      <text name="text_cost" model="box_counter" font_id="2" alignment="rc" text_id="research_cost" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 -70 -62 -1"/>
+      <geometry name="cost_icon" model="icon_research" local="0.55 0 0 0 0.55 0 0 0 1 20 -62 -1"/>
+      <text name="cost" model="box_counter" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 92 -62 -1"/>
+      <text name="research_process" model="box_name" font_id="2" alignment="cc" text_id="research_running" color="1 0.1 0.4 0.18" local="1 0 0 0 1 0 0 0 1 0 -36 -1"/>
+      <text name="another_research" model="box_name" font_id="2" alignment="cc" text_id="research_another" color="1 0.62 0.09 0.07" local="1 0 0 0 1 0 0 0 1 0 -36 -1"/>
     </geometry>
   </resource>
 

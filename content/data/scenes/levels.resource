@@ -68,8 +68,11 @@
       <geometry name="material_icon" model="icon_materials" local="1 0 0 0 1 0 0 0 1 0 12 -1">
         <text name="material" model="box_counter" font_id="2" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -26 -1"/>
       </geometry>
-      <text name="no_material" model="box_counter" font_id="2" alignment="cc" text_id="no_material" visible="0" motion="pulse" color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 0 -44 -1">
+      <!-- Out of materials: a tag over the island just above the material button, on a dark plate of its own
+           (the column below holds the counter; the pulse sets the text's colour, light). -->
+      <text name="no_material" model="box_counter" font_id="2" alignment="cc" text_id="no_material" visible="0" motion="pulse" color="1 1 0.8 0.7" local="1 0 0 0 1 0 0 0 1 0 122 -1">
         <add_motion name="no_material" first="0" last="20" length="1.2" loop="1"/>
+        <geometry name="plate" model="plate_dark" local="0.85 0 0 0 0.45 0 0 0 1 0 0 1"/>
       </text>
       <!-- The clock of a running material delivery. -->
       <geometry name="clock" model="icon_time" motion="fade" visible="0" local="1 0 0 0 1 0 0 0 1 0 12 -2">
@@ -235,8 +238,11 @@
       <geometry name="material_big_icon" model="icon_materials" local="1 0 0 0 1 0 0 0 1 240 10 -1">
         <text name="material" model="box_counter" font_id="0" alignment="cc" text="0" color="1 0.17 0.23 0.29" local="1 0 0 0 1 0 0 0 1 0 -34 -1"/>
       </geometry>
-      <text name="no_material" model="box_name" font_id="2" alignment="cc" text_id="no_material" visible="0" motion="pulse" color="1 0.75 0.2 0.15" local="1 0 0 0 1 0 0 0 1 -60 0 -1">
+      <!-- Out of materials: a tag above the offers, on a dark plate as by the material button (the pulse
+           sets the text's colour, light). -->
+      <text name="no_material" model="box_name" font_id="2" alignment="cc" text_id="no_material" visible="0" motion="pulse" color="1 1 0.8 0.7" local="1 0 0 0 1 0 0 0 1 -127 44 -1">
         <add_motion name="no_material" first="0" last="20" length="1.2" loop="1"/>
+        <geometry name="plate" model="plate_dark" local="0.85 0 0 0 0.45 0 0 0 1 0 0 1"/>
       </text>
     </material_page>
     <worker_page name="page_5" visible="0" local="1 0 0 0 1 0 0 0 1 720 80 2">
