@@ -14,9 +14,8 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_pictures.h"
+#include "tests/support/other_client.h"
 #include "tests/support/test_support.h"
-
-#include <X11/Xlib.h>
 
 namespace {
 
@@ -54,6 +53,19 @@ TEST(ZtWindow, ShowsABlack1024By768ClientArea) {
     SaveScreenshot(shot, CurrentTestName());
 }
 
+// A start with the windowed settings, up to the first logo drawn: the window, or 0 with the
+// reason in `error`.
+unsigned long StartToTheFirstLogo(test::cChildProcess& zt, const cTempFolder& root, const std::string& display,
+                                  std::string& error) {
+    const unsigned long window = test::StartBundledGame(zt, root, display, false, error);
+    if (window != 0 &&
+        !zt.WaitFor([&] { return zt.Output().find("screen: portal_logo working drawn") != std::string::npos; })) {
+        error = "no logo drawn\n" + zt.Describe();
+        return 0;
+    }
+    return window;
+}
+
 // Without a window manager nothing asks the program to close: another client may destroy its window outright.
 // The window's loss ends the run as a quit does: exit code 0, the log's closing line, the settings written.
 TEST(ZtWindow, AWindowDestroyedUnderTheGameEndsTheRunNormally) {
@@ -66,10 +78,8 @@ TEST(ZtWindow, AWindowDestroyedUnderTheGameEndsTheRunNormally) {
     const std::string settings = root / "data_home/Kestrow/zt/zt.xml";
     test::cChildProcess zt;
     std::string error;
-    const unsigned long window = test::StartBundledGame(zt, root, display, false, error);
+    const unsigned long window = StartToTheFirstLogo(zt, root, display, error);
     ASSERT_NE(window, 0u) << error;
-    ASSERT_TRUE(zt.WaitFor([&] { return zt.Output().find("screen: portal_logo working drawn") != std::string::npos; }))
-        << zt.Describe();
     ASSERT_EQ(unlink(settings.c_str()), 0) << "the settings are written again on the way out";
 
     test::Shell("DISPLAY=" + display + " xdotool windowclose " + std::to_string(window));
@@ -78,35 +88,6 @@ TEST(ZtWindow, AWindowDestroyedUnderTheGameEndsTheRunNormally) {
     EXPECT_NE(log.find(" Log end: "), std::string::npos) << log;
     EXPECT_NE(cTempFolder::ReadFile(settings).find("video.window"), std::string::npos) << "no settings saved";
     EXPECT_EQ(zt.Output().find("X Error"), std::string::npos) << zt.Output();
-}
-
-// Sends another client's drag-and-drop messages to the window, naming as their source a window that has
-// already gone (the other program closed it mid-drag): the game asks the source for its types and answers it,
-// and both requests fail.
-bool DragFromAGoneWindow(const std::string& displayName, unsigned long target) {
-    Display* display = XOpenDisplay(displayName.c_str());
-    if (!display)
-        return false;
-    const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-    XDestroyWindow(display, gone);
-    const char* names[] = {"XdndEnter", "XdndPosition"};
-    for (const char* name : names) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = target;
-        event.xclient.message_type = XInternAtom(display, name, False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(gone);
-        // Enter: protocol version 5, more types than the message holds (so they are read from the source).
-        // Position: the middle of the window, the copy action.
-        event.xclient.data.l[1] = name == names[0] ? (5L << 24) | 1 : 0;
-        event.xclient.data.l[2] = (512L << 16) | 384;
-        event.xclient.data.l[4] = static_cast<long>(XInternAtom(display, "XdndActionCopy", False));
-        XSendEvent(display, target, False, NoEventMask, &event);
-    }
-    XSync(display, False);
-    XCloseDisplay(display);
-    return true;
 }
 
 // Xlib's own answer to a failed request ends the process on the spot; one about a window of another client
@@ -120,12 +101,10 @@ TEST(ZtWindow, AFailedRequestAboutAnotherClientsGoneWindowLeavesTheGameRunning) 
     cTempFolder root;
     test::cChildProcess zt;
     std::string error;
-    const unsigned long window = test::StartBundledGame(zt, root, display, false, error);
+    const unsigned long window = StartToTheFirstLogo(zt, root, display, error);
     ASSERT_NE(window, 0u) << error;
-    ASSERT_TRUE(zt.WaitFor([&] { return zt.Output().find("screen: portal_logo working drawn") != std::string::npos; }))
-        << zt.Describe();
 
-    ASSERT_TRUE(DragFromAGoneWindow(display, window)) << "cannot open display " << display;
+    ASSERT_TRUE(DragFromAGoneWindow(display, window, error)) << error;
     // Two moves of the pointer read after the drag's messages: the failures of the answers have come back by
     // the second.
     const std::string xdotool = "DISPLAY=" + display + " xdotool ";
