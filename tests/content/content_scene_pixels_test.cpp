@@ -296,7 +296,7 @@ std::function<void(cGameWindow*)> ResearchPage(const std::string& research, cons
 }
 
 // A task as a level's script sets it: the icon of its row, what it needs and the text of what counts.
-struct sTaskRow {
+struct sIslandTask {
     std::string icon;
     int need = 0;
     std::string text;
@@ -304,8 +304,8 @@ struct sTaskRow {
 
 // The tasks an island's script sets, read by running the script in a bare Lua state whose "level_tasks"
 // keeps the list it is given (every other game function does nothing).
-std::vector<sTaskRow> IslandTasks(const std::string& location) {
-    std::vector<sTaskRow> tasks;
+std::vector<sIslandTask> IslandTasks(const std::string& location) {
+    std::vector<sIslandTask> tasks;
     cScriptResource* script = FindResource<cScriptResource>(location);
     EXPECT_NE(script, nullptr) << location;
     if (!script)
@@ -323,7 +323,7 @@ std::vector<sTaskRow> IslandTasks(const std::string& location) {
     lua_getglobal(lua, "tasks");
     for (int i = 1; ran && lua_istable(lua, -1) && i <= static_cast<int>(lua_objlen(lua, -1)); ++i) {
         lua_rawgeti(lua, -1, i);
-        sTaskRow task;
+        sIslandTask task;
         lua_getfield(lua, -1, "icon");
         task.icon = lua_tostring(lua, -1) ? lua_tostring(lua, -1) : "";
         lua_getfield(lua, -2, "need");
@@ -342,7 +342,7 @@ std::vector<sTaskRow> IslandTasks(const std::string& location) {
 // text of what counts and its count (the count as wide as it gets: its need over its need); the rows
 // without a task hidden.
 std::function<void(cGameWindow*)> IslandGoals(const std::string& location) {
-    const std::vector<sTaskRow> tasks = IslandTasks(location);
+    const std::vector<sIslandTask> tasks = IslandTasks(location);
     return [location, tasks](cGameWindow* window) {
         window->node->FindChildByPath("window_goal/title")->properties.SetProperty("text_id", location);
         for (size_t i = 0; i < 3; ++i) {
@@ -351,7 +351,7 @@ std::function<void(cGameWindow*)> IslandGoals(const std::string& location) {
             row->SetVisible(i < tasks.size());
             if (i >= tasks.size())
                 continue;
-            const sTaskRow& task = tasks[i];
+            const sIslandTask& task = tasks[i];
             for (const char* icon : {"income", "raiting", "tourists", "help"})
                 row->node->FindChildByPath(std::string("goal_icon/") + icon)->SetVisible(task.icon == icon);
             row->node->FindChild("goal")->properties.SetProperty("text_id", task.text);
