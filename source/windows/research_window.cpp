@@ -72,8 +72,8 @@ void cResearchWindow::ShowPrice() {
         if (shortOf && cTextManager::IsAlive()) {
             // What is missing, not the price: the price stands beside it.
             const int64_t missing = static_cast<int64_t>(price) - state->researchPoints;
-            std::string line = WideToUtf8(
-                cTextManager::Instance()->GetText(missing == 1 ? "research_point_missing" : "research_points_missing"));
+            const char* key = missing == 1 ? "research_point_missing" : "research_points_missing";
+            std::string line = WideToUtf8(cTextManager::Instance()->GetText(key));
             const size_t mark = line.find("%s");
             if (mark != std::string::npos)
                 line.replace(mark, 2, std::to_string(missing));
