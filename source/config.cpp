@@ -162,7 +162,11 @@ bool cConfig::Save() {
         item->AddAttribute("value")->value = GetValue(key);
     }
     cMemoryStream bytes;
-    document.Save(bytes);
+    // The file on disk stays as it was when the document cannot be written as XML.
+    if (!document.Save(bytes)) {
+        ZT_LOG(2, "Settings are not saved: the settings cannot be written as XML");
+        return false;
+    }
 
     CreateFolderPath(folder);
     std::string temporary = path + ".tmp";

@@ -1,6 +1,7 @@
 #include "source/xml.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -62,11 +63,8 @@ void Escape(const std::string& text, bool elementText, std::string& out, size_t 
                 out += "&#9;";
             break;
         case '<':
-            // Element text ends at "<": escape it there so the value reads back.
-            if (elementText)
-                out += "&lt;";
-            else
-                out += c;
+            // No XML reader takes a raw "<" in text or in a value.
+            out += "&lt;";
             break;
         case '>':
             // "]]>" cannot stand in element text; in an attribute value it may.
@@ -296,6 +294,54 @@ bool WrittenBefore(const cXmlNode* attribute, size_t index, std::unordered_set<s
     return !names.insert(attribute->name).second;
 }
 
+// A name for a log line: control bytes and bytes that are not UTF-8 as \xNN.
+std::string Printable(const std::string& name) {
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        const size_t length = c >= 0x80 ? XmlCharacterLength(name.data() + i, name.data() + name.size()) : 1;
+        if (c >= 0x20 && c != 0x7F && c != '\\' && length) {
+            out.append(name, i, length);
+            i += length - 1;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+// Where a node stands, for a log line: the names from the written top down to it.
+std::string PathOf(const cXmlNode* node, const cXmlNode* top) {
+    std::vector<const cXmlNode*> chain;
+    for (const cXmlNode* n = node; n; n = n == top ? nullptr : n->GetParent())
+        chain.push_back(n);
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        path += (path.empty() ? "" : "/") + Printable((*it)->name);
+    return path;
+}
+
+// Whether the reader reads the element's name and its attributes' names back as they are: each must be an
+// XML name. Names that are not (a blank, a delimiter, a quote, a control byte, nothing at all) would read
+// as another tree, or not at all.
+bool NamesWritable(const cXmlNode* node, const cXmlNode* top) {
+    if (!IsXmlName(node->name.data(), node->name.data() + node->name.size())) {
+        ZT_LOG(2, "XML: cannot save the element <%s>: \"%s\" is not a name XML reads",
+               PathOf(node, top).c_str(), Printable(node->name).c_str());
+        return false;
+    }
+    for (const cXmlNode* a = node->GetFirstAttribute(); a; a = a->GetNext()) {
+        if (!IsXmlName(a->name.data(), a->name.data() + a->name.size())) {
+            ZT_LOG(2, "XML: cannot save the attribute \"%s\" of <%s>: it is not a name XML reads",
+                   Printable(a->name).c_str(), PathOf(node, top).c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 void WriteOpening(std::string& out, const cXmlNode* node, const std::string& indent) {
     out += indent;
     out += '<';
@@ -336,16 +382,33 @@ void WriteClosing(std::string& out, const cXmlNode* node, const std::string& ind
 
 } // namespace
 
-void cXmlNode::Write(std::string& out, const cXmlNode* node, const std::string& indent) {
+bool cXmlNode::Write(std::string& out, const cXmlNode* node, const std::string& indent) {
     if (!node)
-        return;
+        return true;
+    const size_t before = out.size();
+    const auto refuse = [&] {
+        out.resize(before);
+        return false;
+    };
     // Iterative, so a deep tree cannot exhaust the stack: the indent grows and shrinks by one TAB.
     std::string currentIndent = indent;
+    if (!NamesWritable(node, node))
+        return refuse();
     WriteOpening(out, node, currentIndent);
     const cXmlNode* at = node;
+    int depth = 1;
     for (;;) {
         if (at->GetFirstChild()) {
             at = at->GetFirstChild();
+            // The reader refuses a document nested deeper.
+            if (++depth > kXmlMaxDepth) {
+                ZT_LOG(2, "XML: cannot save the element <%s> under <%s>: it is nested %d levels deep, more than "
+                          "the %d a document may have",
+                       Printable(at->name).c_str(), Printable(node->name).c_str(), depth, kXmlMaxDepth);
+                return refuse();
+            }
+            if (!NamesWritable(at, node))
+                return refuse();
             currentIndent += '\t';
             out += '\n';
             WriteOpening(out, at, currentIndent);
@@ -355,23 +418,27 @@ void cXmlNode::Write(std::string& out, const cXmlNode* node, const std::string& 
         for (;;) {
             WriteClosing(out, at, currentIndent);
             if (at == node)
-                return;
+                return true;
             if (at->GetNext()) {
                 at = at->GetNext();
+                if (!NamesWritable(at, node))
+                    return refuse();
                 out += '\n';
                 WriteOpening(out, at, currentIndent);
                 break;
             }
             at = at->GetParent();
+            --depth;
             currentIndent.pop_back();
         }
     }
 }
 
-void cXmlNode::Write(cStream& stream, const cXmlNode* node, const std::string& indent) {
+bool cXmlNode::Write(cStream& stream, const cXmlNode* node, const std::string& indent) {
     std::string out;
-    Write(out, node, indent);
-    stream.Write(out.data(), static_cast<uint32_t>(out.size()));
+    if (!Write(out, node, indent))
+        return false;
+    return stream.Write(out.data(), static_cast<uint32_t>(out.size())) == out.size();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -439,7 +506,10 @@ bool cXmlDocument::Save(cStream& stream) const {
     // A document without an element (as an empty file reads) is the declaration alone; an element
     // without a name cannot be written so that it reads back.
     if (!m_root.name.empty()) {
-        cXmlNode::Write(out, &m_root, std::string());
+        // What the reader would not read back as the same tree is not written at all: the stream keeps
+        // its bytes.
+        if (!cXmlNode::Write(out, &m_root, std::string()))
+            return false;
     } else if (m_root.GetFirstChild() || m_root.GetFirstAttribute() || !m_root.value.empty()) {
         ZT_LOG(2, "XML: cannot save a document whose top element has no name");
         return false;

@@ -48,9 +48,11 @@ public:
     void GetIntValue(int& out) const;
     void GetFloatValue(float& out) const;
 
-    // Writes the node and its subtree after the indent text.
-    static void Write(cStream& stream, const cXmlNode* node, const std::string& indent);
-    static void Write(std::string& out, const cXmlNode* node, const std::string& indent);
+    // Writes the node and its subtree after the indent text. False, with a log line naming the node and
+    // nothing written, when the reader would not read it back as the same tree: an element or attribute
+    // name that is not an XML name, or elements nested deeper than kXmlMaxDepth levels from this node.
+    static bool Write(cStream& stream, const cXmlNode* node, const std::string& indent);
+    static bool Write(std::string& out, const cXmlNode* node, const std::string& indent);
 
 private:
     friend class cXmlDocument;
@@ -101,12 +103,13 @@ private:
 // is not a name, a misplaced or malformed declaration, a malformed document type or markup declaration.
 // What the tree cannot hold is refused the same way: text after a child element, entity definitions and
 // references to entities not predefined. Nesting deeper than kXmlMaxDepth levels fails the parse, and so
-// do declared defaults that would add more bytes of names and values than the document has.
+// do declared defaults whose attributes would take more memory (each node with its name and value) than the
+// document has bytes; every other node stands for bytes of the document. Time grows with the document.
 // Kept from the engine's own reader, on purpose: element text is trimmed of literal blanks at its ends
 // (references and CDATA keep theirs) and "&#xD;&#xA;" is one line break with no CR ever kept, so that
-// what the writer writes reads back; a "<" inside an attribute value is text, because the writer does not
-// escape it; element and attribute names are any characters up to a delimiter, not only XML names
-// ("1", "a&b"), because the writer writes names unchecked; NUL bytes among blanks are blanks and a
+// what the writer writes reads back; a "<" inside an attribute value is text, because the writer did not
+// escape it before; element and attribute names are any characters up to a delimiter, not only XML names
+// ("1", "a&b"), because the writer wrote names unchecked before; NUL bytes among blanks are blanks and a
 // document without an element reads as an empty top node, as padded and empty files always read; elements
 // left open at the end stay as read and a second top-level element renames the top one and adds its
 // attributes (none given twice) and children to it, as the engine always read its files. The encoding
@@ -114,11 +117,11 @@ private:
 const int kXmlMaxDepth = 256;
 cXmlNode* XmlParse(cXmlTokenizer& tokenizer);
 
-// "&" -> "&amp;", LF -> "&#xD;&#xA;", CR dropped, '"' -> "&quot;", TAB -> "&#9;" (a literal one would be
-// read as a space), in one pass. Each byte that is not part of a character XML can carry (a C0 control but
-// TAB and LF, U+FFFE, U+FFFF, bytes that are not UTF-8) is written as U+FFFD, so that the text reads back;
-// the writer does the same for element text, where it also writes "<" as "&lt;" and the ">" of "]]>" as
-// "&gt;".
+// "&" -> "&amp;", "<" -> "&lt;", LF -> "&#xD;&#xA;", CR dropped, '"' -> "&quot;", TAB -> "&#9;" (a
+// literal one would be read as a space), in one pass. Each byte that is not part of a character XML can
+// carry (a C0 control but TAB and LF, U+FFFE, U+FFFF, bytes that are not UTF-8) is written as U+FFFD, so
+// that the text reads back; the writer does the same for element text, where it also writes the ">" of
+// "]]>" as "&gt;".
 std::string XmlEscape(const std::string& text);
 
 class cXmlDocument {
@@ -139,7 +142,10 @@ public:
     // Copies any stream whole into memory first.
     bool Load(cStream& stream);
     // Truncates the stream and writes the declaration and the root; false when not every byte was
-    // written.
+    // written. What the reader would not read back as the same tree (see cXmlNode::Write) is refused with
+    // false and a log line, and the stream keeps its bytes. The writer's changes on purpose: a CR is
+    // dropped, each byte XML cannot carry is written as U+FFFD, and of an element's attributes that share
+    // a name only the first is written.
     bool Save(cStream& stream) const;
 
 private:

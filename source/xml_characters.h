@@ -36,3 +36,36 @@ inline size_t XmlCharacterLength(const char* p, const char* end) {
     }
     return 0;
 }
+
+inline bool IsXmlNameStartCharacter(unsigned long c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' ||
+           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+           (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+inline bool IsXmlNameCharacter(unsigned long c) {
+    return IsXmlNameStartCharacter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// Whether [p, end) is an XML name: UTF-8 whose first character may start a name and whose others may
+// stand in one (so no blank, delimiter, control character or byte that is not UTF-8).
+inline bool IsXmlName(const char* p, const char* end) {
+    if (p == end)
+        return false;
+    for (bool first = true; p < end; first = false) {
+        const unsigned char lead = static_cast<unsigned char>(*p);
+        const size_t length = lead < 0x80 ? 1 : XmlCharacterLength(p, end);
+        if (!length)
+            return false;
+        unsigned long code = length == 1 ? lead : lead & (0x7Fu >> length);
+        for (size_t i = 1; i < length; ++i)
+            code = code << 6 | (static_cast<unsigned char>(p[i]) & 0x3Fu);
+        if (!(first ? IsXmlNameStartCharacter(code) : IsXmlNameCharacter(code)))
+            return false;
+        p += length;
+    }
+    return true;
+}

@@ -238,36 +238,6 @@ void NormaliseTokens(std::string& value) {
     value.resize(out);
 }
 
-bool IsNameStartCharacter(uint32_t c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' ||
-           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
-           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
-           (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
-           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
-}
-
-bool IsNameCharacter(uint32_t c) {
-    return IsNameStartCharacter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7 ||
-           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
-}
-
-// Whether [p, end), UTF-8 whose characters are checked already, is an XML name.
-bool IsXmlName(const char* p, const char* end) {
-    if (p == end)
-        return false;
-    for (bool first = true; p < end; first = false) {
-        const unsigned char lead = static_cast<unsigned char>(*p);
-        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        uint32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
-        for (size_t i = 1; i < length; ++i)
-            code = code << 6 | (static_cast<unsigned char>(p[i]) & 0x3Fu);
-        if (!(first ? IsNameStartCharacter(code) : IsNameCharacter(code)))
-            return false;
-        p += length;
-    }
-    return true;
-}
-
 bool IsPublicIdCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            (c != '\0' && std::strchr(" \r\n-'()+,./:=?;!*#@$_%", c) != nullptr);
@@ -404,13 +374,22 @@ private:
     std::vector<sAttributeSpan> m_tagSpans;
     std::unordered_set<std::string> m_tagNames;
     std::map<std::string, sDeclaredElement> m_declared;
-    // The bytes of the names and values the defaults have added: no more than the document has, so that
-    // declared defaults on many elements, whether many or large, cannot make a tree out of proportion to
-    // the document. Every name has a byte, so the attributes are no more than that either.
+    // The memory the defaults have added, each attribute node with its name and value: no more than the
+    // document has bytes and kDefaultAllowance, so that declared defaults on many elements, whether many or
+    // large, cannot make a tree out of proportion to the document, while a small document may still have
+    // a few. Every other node the reader makes stands for bytes of the document (four at least).
     size_t m_defaultBytes = 0;
-    // The attributes at the front of m_tagAttributes that an earlier top-level element gave the top one.
-    size_t m_inheritedAttributes = 0;
+    // The names of the top element's attributes once a second top-level element adds to them: each later
+    // tag is checked against this table, not against every attribute merged before it.
+    std::unordered_set<std::string> m_topNames;
+    bool m_topNamesKnown = false;
+    // Whether the tag being read adds to the top element's merged attributes (m_topNames checks them).
+    bool m_mergingTop = false;
 };
+
+// What an attribute node costs beyond its name and value: the node and the allocator's own words.
+const size_t kNodeCost = sizeof(cXmlNode) + 2 * sizeof(void*);
+const size_t kDefaultAllowance = 64 << 10;
 
 bool cXmlReader::Fail(const char* at, const std::string& reason) {
     // Under US-ASCII a byte that is not ASCII is the first fault when it comes first.
@@ -738,7 +717,10 @@ bool cXmlReader::TagAttributes() {
 
 // An attribute of the tag being read given before, by name: checked at each one, as a table for many.
 bool cXmlReader::DuplicateAttribute(cXmlNode* attribute, const char* at) {
-    if (m_tagAttributes.size() < kLinearAttributes) {
+    if (m_mergingTop) {
+        if (!m_topNames.insert(attribute->name).second)
+            return Fail(at, "the attribute \"" + attribute->name + "\" given twice");
+    } else if (m_tagAttributes.size() < kLinearAttributes) {
         for (const cXmlNode* other : m_tagAttributes)
             if (other->name == attribute->name)
                 return Fail(at, "the attribute \"" + attribute->name + "\" given twice");
@@ -762,8 +744,7 @@ bool cXmlReader::ApplyDeclaredAttributes(cXmlNode* element, const char* at) {
     if (found == m_declared.end())
         return true;
     const sDeclaredElement& declared = found->second;
-    for (size_t i = m_inheritedAttributes; i < m_tagAttributes.size(); ++i) {
-        cXmlNode* given = m_tagAttributes[i];
+    for (cXmlNode* given : m_tagAttributes) {
         auto type = declared.cdata.find(given->name);
         if (type != declared.cdata.end() && !type->second)
             NormaliseTokens(given->value);
@@ -771,7 +752,9 @@ bool cXmlReader::ApplyDeclaredAttributes(cXmlNode* element, const char* at) {
     for (const sDeclaredAttribute& fallback : declared.defaults) {
         bool given = false;
         // The table holds the tag's names once it has more than kLinearAttributes.
-        if (m_tagAttributes.size() <= kLinearAttributes) {
+        if (m_mergingTop) {
+            given = m_topNames.count(fallback.name) > 0;
+        } else if (m_tagAttributes.size() <= kLinearAttributes) {
             for (const cXmlNode* a : m_tagAttributes)
                 given = given || a->name == fallback.name;
         } else {
@@ -779,10 +762,12 @@ bool cXmlReader::ApplyDeclaredAttributes(cXmlNode* element, const char* at) {
         }
         if (given)
             continue;
-        m_defaultBytes += fallback.name.size() + fallback.value.size();
-        if (m_defaultBytes > size_t(m_end - m_tokenizer.Begin()))
-            return Fail(at, "declared default attributes would add more bytes than the document has");
+        m_defaultBytes += kNodeCost + fallback.name.size() + fallback.value.size();
+        if (m_defaultBytes > size_t(m_end - m_tokenizer.Begin()) + kDefaultAllowance)
+            return Fail(at, "declared default attributes would take more memory than the document's size allows");
         element->AddAttribute(fallback.name)->value = fallback.value;
+        if (m_mergingTop)
+            m_topNames.insert(fallback.name);
     }
     return true;
 }
@@ -814,10 +799,14 @@ bool cXmlReader::StartTag() {
     m_tagAttributes.clear();
     m_tagSpans.clear();
     // The top one keeps what an earlier top-level element gave it: this tag's attributes and declared
-    // defaults are checked against those too, so that no name stands twice.
-    for (cXmlNode* kept = element == m_top ? m_top->GetFirstAttribute() : nullptr; kept; kept = kept->GetNext())
-        DuplicateAttribute(kept, start);
-    m_inheritedAttributes = m_tagAttributes.size();
+    // defaults are checked against those too, so that no name stands twice. The table of its names is made
+    // once, at the first element that adds to them, and grows with each.
+    m_mergingTop = element == m_top && m_top->GetFirstAttribute();
+    if (m_mergingTop && !m_topNamesKnown) {
+        for (const cXmlNode* kept = m_top->GetFirstAttribute(); kept; kept = kept->GetNext())
+            m_topNames.insert(kept->name);
+        m_topNamesKnown = true;
+    }
     // As XML reads a tag: its form first, then its attributes' names and references.
     for (;;) {
         const char* beforeSpace = m_at;

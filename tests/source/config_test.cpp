@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "source/log.h"
+#include "tests/support/expat_tree.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/temp_folder.h"
 
@@ -224,6 +225,18 @@ TEST_F(ConfigTest, FileCannotRedirectTheFoldersOrTheName) {
     EXPECT_NE(log.find("Warning: Settings file entry log_directory ignored"), std::string::npos) << log;
 }
 
+// As many top-level elements as a settings file may hold, each with an attribute of its own: the reader
+// merges them into one element, and takes them in time that grows with their number.
+std::string TopLevelElements(size_t bytes) {
+    std::string text;
+    for (int i = 0;; ++i) {
+        const std::string element = "<e a" + std::to_string(i) + "=\"1\"/>";
+        if (text.size() + element.size() > bytes)
+            return text;
+        text += element;
+    }
+}
+
 TEST_F(ConfigTest, DamagedFileKeepsTheDefaultsIsKeptAsideAndSaysSo) {
     const std::string valid = "<config><config><item id=\"video.width\" value=\"800\"/>"
                               "<item id=\"music_volume\" value=\"0.1\"/></config></config>";
@@ -235,13 +248,15 @@ TEST_F(ConfigTest, DamagedFileKeepsTheDefaultsIsKeptAsideAndSaysSo) {
         {"<config><config><item id=\"music_volume\" value=\"0.1", true},
         {valid + "x", true}, // one stray character after a valid file
         {"<other><item id=\"music_volume\" value=\"0.1\"/></other>", true},
+        // Once read in minutes, holding the start.
+        {TopLevelElements(cConfig::kLargestFile), true},
         // An empty document reads as one without elements: nothing to take over, and no damage.
         {"", false},
         {std::string("\0\0\0\0", 4), false},
         {" \n", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.bytes);
+        SCOPED_TRACE(c.bytes.substr(0, 200));
         ASSERT_TRUE(platform::CreateFolder(m_tmp / "Kestrow") || platform::IsFolder(m_tmp / "Kestrow"));
         ASSERT_TRUE(platform::CreateFolder(Folder()) || platform::IsFolder(Folder()));
         ASSERT_TRUE(cTempFolder::WriteFile(File(), c.bytes));
@@ -356,11 +371,19 @@ TEST_F(ConfigTest, AMissingFileIsAFirstStartAndOneThatCannotBeOpenedIsReported) 
     EXPECT_NE(log.find("Could not open file: " + File()), std::string::npos) << log;
 }
 
+// The file the game writes is XML that any reader takes: expat reads the same value from it.
 TEST_F(ConfigTest, SpecialCharactersRoundTrip) {
     cConfig* config = Start();
     config->SetValue("name", "Tom & \"Jerry\"\nline two <b>");
     config->Persist("name");
     ASSERT_TRUE(config->Save());
+    const std::string saved = cTempFolder::ReadFile(File());
+    test::sExpatTree expat;
+    ASSERT_TRUE(test::ExpatParse(saved, expat)) << saved << "\nexpat: " << expat.error;
+    const cXmlNode* item = expat.root.FindChildByPath("config/item");
+    ASSERT_NE(item, nullptr) << saved;
+    EXPECT_EQ(GetXmlAttribute(item, "id", ""), "name");
+    EXPECT_EQ(GetXmlAttribute(item, "value", ""), "Tom & \"Jerry\"\nline two <b>");
     Restart();
     config = Start();
     EXPECT_EQ(config->GetValue("name"), "Tom & \"Jerry\"\nline two <b>");

@@ -11,6 +11,7 @@
 #include "sources/win32/memory_stream.h"
 #include "sources/win32/sub_stream.h"
 #include "tests/support/expat_tree.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -108,7 +109,7 @@ TEST(XmlEscape, EscapesInOnePass) {
         std::string in, out;
     } cases[] = {
         {"a&b", "a&amp;b"},           {"&amp;", "&amp;amp;"},         {"say \"hi\"", "say &quot;hi&quot;"},
-        {"l1\nl2", "l1&#xD;&#xA;l2"}, {"l1\r\nl2", "l1&#xD;&#xA;l2"}, {"<a>'", "<a>'"},
+        {"l1\nl2", "l1&#xD;&#xA;l2"}, {"l1\r\nl2", "l1&#xD;&#xA;l2"}, {"<a>'", "&lt;a>'"},
         {"a\tb", "a&#9;b"},
     };
     for (const Case& c : cases)
@@ -228,6 +229,102 @@ TEST(XmlWriter, AnElementWithoutANameIsNotSaved) {
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("XML: cannot save a document whose top element has no name"), std::string::npos) << log;
     EXPECT_EQ(std::string(stream.GetBuffer(), stream.GetSize()), "old bytes");
+}
+
+// What the reader would not read back as the same tree is not saved: Save returns false, names the node in
+// the log, and the stream keeps its bytes.
+TEST(XmlWriter, WhatWouldNotReadBackAsTheSameTreeIsNotSaved) {
+    const struct Case {
+        const char* what;
+        std::string root;
+        const char* child;     // a child of the root of that name, when given
+        const char* attribute; // an attribute of the child (or of the root) of that name, when given
+        int depth;             // a chain of that many elements "a" in all, when given
+        std::string said;
+    } cases[] = {
+        {"a root named a>b", "a>b", nullptr, nullptr, 0,
+         "cannot save the element <a>b>: \"a>b\" is not a name XML reads"},
+        {"a child named with a blank", "r", "a b", nullptr, 0, "cannot save the element <r/a b>"},
+        {"a child named with an equals sign", "r", "a=b", nullptr, 0, "cannot save the element <r/a=b>"},
+        {"a child named with a quote", "r", "a\"b", nullptr, 0, "cannot save the element <r/a\"b>"},
+        {"a child named with an apostrophe", "r", "a'b", nullptr, 0, "cannot save the element <r/a'b>"},
+        {"a child named with a slash", "r", "a/b", nullptr, 0, "cannot save the element <r/a/b>"},
+        {"a child named with a control byte", "r", "a\x01", nullptr, 0, "cannot save the element <r/a\\x01>"},
+        {"a child named by no bytes", "r", "", nullptr, 0, "cannot save the element <r/>: \"\" is not a name"},
+        {"a child named by a digit", "r", "1", nullptr, 0, "cannot save the element <r/1>"},
+        {"a child named with an ampersand", "r", "a&b", nullptr, 0, "cannot save the element <r/a&b>"},
+        {"a child named by bytes that are not UTF-8", "r", "a\xC3", nullptr, 0,
+         "cannot save the element <r/a\\xC3>"},
+        {"an attribute of the root named a>b", "r", nullptr, "a>b", 0,
+         "cannot save the attribute \"a>b\" of <r>: it is not a name XML reads"},
+        {"an attribute named with a blank", "r", "c", "a b", 0, "cannot save the attribute \"a b\" of <r/c>"},
+        {"an attribute named by no bytes", "r", "c", "", 0, "cannot save the attribute \"\" of <r/c>"},
+        {"an attribute named with a quote", "r", "c", "a\"", 0, "cannot save the attribute \"a\"\" of <r/c>"},
+        {"an attribute named with a control byte", "r", "c", "\x1F", 0,
+         "cannot save the attribute \"\\x1F\" of <r/c>"},
+        {"a chain of 257 nested elements", "a", nullptr, nullptr, kXmlMaxDepth + 1,
+         "cannot save the element <a> under <a>: it is nested 257 levels deep, more than the 256"},
+    };
+    for (const Case& c : cases) {
+        cXmlDocument document(c.root);
+        cXmlNode* at = &document.GetRoot();
+        if (c.child) {
+            // Made by hand: AddChild would take a "/" as a path.
+            cXmlNode* child = new cXmlNode(c.child);
+            at->AppendChild(child);
+            at = child;
+        }
+        if (c.attribute)
+            at->AddAttribute(c.attribute)->value = "v";
+        for (int i = 1; i < c.depth; ++i)
+            at = at->AddChild("a");
+        cMemoryStream stream;
+        WriteDocument(stream, "old bytes");
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(document.Save(stream)) << c.what;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("Error: XML: " + c.said), std::string::npos) << c.what << "\n" << log;
+        EXPECT_EQ(std::string(stream.GetBuffer(), stream.GetSize()), "old bytes") << c.what;
+    }
+}
+
+// What the writer takes is written so that it reads back the same: XML names of every kind, and a chain as
+// deep as the reader reads.
+TEST(XmlWriter, NamesXmlReadsAndTheDeepestChainReadBack) {
+    cXmlDocument document("r");
+    for (const char* name : {"a", "_x", "a-b.c:d", "B7", "\xC3\xA9t\xC3\xA9", "x\xC2\xB7y", ":"})
+        document.GetRoot().AddChild(name)->AddAttribute(name)->value = name;
+    cXmlNode* at = document.GetRoot().AddChild("deep");
+    for (int depth = 3; depth <= kXmlMaxDepth; ++depth)
+        at = at->AddChild("a");
+    at->value = "deepest";
+    cXmlDocument back;
+    std::string log;
+    ASSERT_TRUE(Parse(back, Saved(document), &log)) << log;
+    EXPECT_EQ(Describe(&back.GetRoot()), Describe(&document.GetRoot()));
+}
+
+// Every document the writer saves is XML that another reader takes, with the same tree: "<" is written as
+// "&lt;" in attribute values too, where no XML reader takes it raw.
+TEST(XmlWriter, WhatItSavesIsXmlThatExpatReadsAsTheSameTree) {
+    const std::string values[] = {"<", "a<b>c", "<!-- x -->", "</r>", "]]>", "&lt;", "& \" '", "\tx\t", " x ",
+                                  "caf\xC3\xA9 \xF0\x9F\x98\x80", "\x01"};
+    for (const std::string& value : values) {
+        cXmlDocument document("r");
+        document.GetRoot().AddAttribute("v")->value = value;
+        document.GetRoot().AddChild("t")->value = value;
+        document.GetRoot().AddChild("e")->AddAttribute("w")->value = value;
+        const std::string saved = Saved(document);
+        test::sExpatTree expat;
+        ASSERT_TRUE(test::ExpatParse(saved, expat)) << saved << "\nexpat: " << expat.error;
+        cXmlDocument back;
+        ASSERT_TRUE(Parse(back, saved)) << saved;
+        EXPECT_EQ(Describe(&expat.root), Describe(&back.GetRoot())) << saved;
+        if (value != "\x01") {
+            EXPECT_EQ(GetXmlAttribute(&back.GetRoot(), "v", "missing"), value) << saved;
+            EXPECT_EQ(back.GetRoot().FindChildByPath("t")->value, value) << saved;
+        }
+    }
 }
 
 TEST(XmlWriter, BlanksAtTheEndsOfElementTextAreWrittenAsReferences) {
@@ -591,25 +688,29 @@ TEST(XmlReader, DeclaredDefaultsAddNoMoreAttributesThanTheDocumentHasBytes) {
         many += "<b/>";
     many += "</a>";
     EXPECT_FALSE(Parse(document, many, &log));
-    EXPECT_NE(log.find("declared default attributes would add more bytes than the document has"),
+    EXPECT_NE(log.find("declared default attributes would take more memory than the document's size allows"),
               std::string::npos)
         << log;
 }
 
-// A declared default costs what its name and value hold at each element it joins: a large one on many
-// elements cannot ask for many times the document's bytes.
+// A declared default costs what its node, its name and its value take at each element it joins: a large one
+// on many elements cannot ask for many times the document's bytes, nor a small one on many; any document
+// may have 64 kB of them beyond its size. A comment of the given size after the root gives the document room.
 TEST(XmlReader, DeclaredDefaultsAddNoMoreBytesThanTheDocumentHas) {
     const struct Case {
         const char* what;
         size_t valueBytes;
         int elements;
+        size_t room;
         bool read;
     } cases[] = {
-        {"a default as large as the document's other bytes, once", 4096, 1, true},
-        {"the same default on two elements", 4096, 2, false},
-        {"a large default on many elements", 100000, 40, false},
-        {"a small default on many elements", 1, 1000, true},
-        {"an element that gives the attribute itself takes no default", 4096, -3, true},
+        {"a large default once", 100000, 1, 0, true},
+        {"the same default on two elements", 100000, 2, 0, false},
+        {"a large default on many elements", 100000, 40, 0, false},
+        // Each copy is a node of far more bytes than the "<a/>" it joins.
+        {"a small default on many elements", 1, 1000, 0, false},
+        {"a small default on many elements, with room for their nodes", 1, 1000, 160000, true},
+        {"an element that gives the attribute itself takes no default", 100000, -3, 0, true},
     };
     for (const Case& c : cases) {
         std::string text = "<!DOCTYPE r [<!ATTLIST a v CDATA \"" + std::string(c.valueBytes, 'x') + "\">]><r>";
@@ -618,11 +719,11 @@ TEST(XmlReader, DeclaredDefaultsAddNoMoreBytesThanTheDocumentHas) {
             text += c.elements < 0 ? "<a v=\"1\"/>" : "<a/>";
         if (c.elements < 0)
             text += "<a/>";
-        text += "</r>";
+        text += "</r><!--" + std::string(c.room, ' ') + "-->";
         cXmlDocument document;
         std::string log;
         EXPECT_EQ(Parse(document, text, &log), c.read) << c.what << "\n" << log;
-        const bool refused = log.find("declared default attributes would add more bytes than the document has") !=
+        const bool refused = log.find("declared default attributes would take more memory than the document's size allows") !=
                              std::string::npos;
         EXPECT_EQ(refused, !c.read) << c.what << "\n" << log;
         if (!c.read)
@@ -631,6 +732,97 @@ TEST(XmlReader, DeclaredDefaultsAddNoMoreBytesThanTheDocumentHas) {
         for (const cXmlNode* a = document.GetRoot().GetFirstChild(); a; a = a->GetNext())
             defaults += GetXmlAttribute(a, "v", "") == std::string(c.valueBytes, 'x');
         EXPECT_EQ(defaults, size_t(c.elements < 0 ? 1 : c.elements)) << c.what;
+    }
+}
+
+// The tree the defaults add is held to the document's size in memory, not only in the bytes of its names and
+// values: one-letter defaults, each a node of far more bytes, on many elements are refused before they are
+// made; the same defaults on a few elements in a document with room for them are read.
+TEST(XmlReader, DeclaredDefaultsAreChargedWhatTheirNodesCost) {
+    const struct Case {
+        const char* what;
+        int defaults;
+        int elements;
+        size_t fileBytes;
+        bool read;
+    } cases[] = {
+        {"52 one-letter defaults on 10,000 elements in 516 kB", 52, 10000, 516 << 10, false},
+        {"52 one-letter defaults on 10 elements in 100 kB", 52, 10, 100 << 10, true},
+    };
+    for (const Case& c : cases) {
+        std::string text = "<!DOCTYPE r [<!ATTLIST e";
+        for (int i = 0; i < c.defaults; ++i)
+            text += std::string(" ") + char(i < 26 ? 'a' + i : 'A' + i - 26) + " CDATA ''";
+        text += ">]><r>";
+        for (int i = 0; i < c.elements; ++i)
+            text += "<e/>";
+        text += "</r><!--";
+        text += std::string(c.fileBytes - text.size() - 3, ' ') + "-->";
+        ASSERT_EQ(text.size(), c.fileBytes);
+        cMemoryStream stream;
+        WriteDocument(stream, text);
+        cXmlDocument document;
+        testing::internal::CaptureStderr();
+        size_t peak = 0;
+        bool read = false;
+        {
+            cPeakMemory measure;
+            read = document.LoadFromStream(stream);
+            peak = measure.GetPeak();
+        }
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(read, c.read) << c.what << "\n" << log;
+        if (c.read) {
+            EXPECT_EQ(GetXmlAttribute(document.GetRoot().GetFirstChild(), "Z", "missing"), "") << c.what;
+        } else {
+            EXPECT_NE(log.find("declared default attributes would take more memory than the document's size allows"),
+                      std::string::npos)
+                << c.what << "\n" << log;
+        }
+        // The document's copy, its elements' nodes and at most its size again in defaults.
+        if (cPeakMemory::Available()) {
+            EXPECT_LT(peak, 3 * c.fileBytes + size_t(c.elements) * 256) << c.what;
+        }
+    }
+}
+
+// Many top-level elements, which the reader merges into the top one, are read with the work the same
+// elements take under one root: a later one is not checked against every attribute merged before it. The
+// work is counted in blocks allocated, which a busy machine does not change.
+TEST(XmlReader, TopLevelElementsAreReadWithTheWorkOfTheSameUnderOneRoot) {
+    for (int count : {40, 4000}) {
+        std::string merged, nested = "<r>";
+        for (int i = 0; i < count; ++i) {
+            const std::string element = "<e a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"/>";
+            merged += element;
+            nested += element;
+        }
+        nested += "</r>";
+        const auto read = [](const std::string& text, cXmlDocument& document, size_t& allocations) {
+            cMemoryStream stream;
+            WriteDocument(stream, text);
+            cPeakMemory measure;
+            const bool ok = document.LoadFromStream(stream);
+            allocations = measure.GetAllocations();
+            return ok;
+        };
+        cXmlDocument one, many;
+        size_t oneAllocations = 0, manyAllocations = 0;
+        ASSERT_TRUE(read(nested, one, oneAllocations)) << count;
+        ASSERT_TRUE(read(merged, many, manyAllocations)) << count;
+        // The top one has every attribute in order.
+        size_t attributes = 0;
+        for (const cXmlNode* a = many.GetRoot().GetFirstAttribute(); a; a = a->GetNext(), ++attributes)
+            ASSERT_EQ(a->name, "a" + std::to_string(attributes)) << count;
+        EXPECT_EQ(attributes, size_t(count));
+        EXPECT_EQ(many.GetRoot().name, "e");
+        if (cPeakMemory::Available()) {
+            EXPECT_LE(manyAllocations, 2 * oneAllocations) << count;
+        }
+        // A name given again by a later one is still refused.
+        std::string log;
+        EXPECT_FALSE(Parse(many, merged + "<f a0=\"x\"/>", &log)) << count;
+        EXPECT_NE(log.find("the attribute \"a0\" given twice"), std::string::npos) << count << "\n" << log;
     }
 }
 
@@ -1049,25 +1241,37 @@ TEST(XmlTree, DeepTreesAreFreedWithoutRecursion) {
 }
 
 TEST(XmlTree, DeepTreesAreWrittenInOrder) {
-    // The writer walks without recursion; the indentation makes the output grow with the square of
-    // the depth, so a moderate depth shows the order.
-    const int depth = 3000;
-    cXmlDocument document("a");
-    cXmlNode* node = &document.GetRoot();
-    for (int i = 0; i < depth; ++i) {
-        node->AddChild("s");
-        node = node->AddChild("a");
+    // The writer walks without recursion. The deepest tree the reader reads is written in order; a far
+    // deeper one, which the reader would refuse, is refused at once.
+    for (const int depth : {kXmlMaxDepth - 1, 3000}) {
+        cXmlDocument document("a");
+        cXmlNode* node = &document.GetRoot();
+        for (int i = 0; i < depth; ++i) {
+            node->AddChild("s");
+            node = node->AddChild("a");
+        }
+        node->value = "deep";
+        std::string expected = kDecl;
+        for (int i = 0; i < depth; ++i) {
+            std::string indent(i, '\t');
+            expected += indent + "<a>\n" + indent + "\t<s/>\n";
+        }
+        expected += std::string(depth, '\t') + "<a>deep</a>";
+        for (int i = depth - 1; i >= 0; --i)
+            expected += "\n" + std::string(i, '\t') + "</a>";
+        cMemoryStream stream;
+        testing::internal::CaptureStderr();
+        const bool saved = document.Save(stream);
+        const std::string log = testing::internal::GetCapturedStderr();
+        if (depth < kXmlMaxDepth) {
+            EXPECT_TRUE(saved) << log;
+            EXPECT_TRUE(std::string(stream.GetBuffer(), stream.GetSize()) == expected);
+        } else {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(stream.GetSize(), 0u);
+            EXPECT_NE(log.find("nested 257 levels deep"), std::string::npos) << log;
+        }
     }
-    node->value = "deep";
-    std::string expected = kDecl;
-    for (int i = 0; i < depth; ++i) {
-        std::string indent(i, '\t');
-        expected += indent + "<a>\n" + indent + "\t<s/>\n";
-    }
-    expected += std::string(depth, '\t') + "<a>deep</a>";
-    for (int i = depth - 1; i >= 0; --i)
-        expected += "\n" + std::string(i, '\t') + "</a>";
-    EXPECT_TRUE(Saved(document) == expected);
 }
 
 TEST(XmlReader, TruncatedAtEveryByteNeverHangsOrCrashes) {

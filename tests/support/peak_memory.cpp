@@ -26,11 +26,13 @@ namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<int64_t> g_held{0};
 std::atomic<int64_t> g_peak{0};
+std::atomic<int64_t> g_allocations{0};
 
 #ifdef ZT_ALLOCATION_HOOKS
 void OnAllocate(const volatile void*, size_t size) {
     if (!g_counting.load(std::memory_order_relaxed))
         return;
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
     int64_t held = g_held.fetch_add(int64_t(size), std::memory_order_relaxed) + int64_t(size);
     int64_t peak = g_peak.load(std::memory_order_relaxed);
     while (held > peak && !g_peak.compare_exchange_weak(peak, held, std::memory_order_relaxed)) {
@@ -56,6 +58,7 @@ bool InstallHooks() {
 cPeakMemory::cPeakMemory() {
     g_held = 0;
     g_peak = 0;
+    g_allocations = 0;
 #ifdef ZT_ALLOCATION_HOOKS
     if (InstallHooks())
         g_counting = true;
@@ -76,4 +79,8 @@ bool cPeakMemory::Available() {
 
 size_t cPeakMemory::GetPeak() const {
     return static_cast<size_t>(g_peak.load());
+}
+
+size_t cPeakMemory::GetAllocations() const {
+    return static_cast<size_t>(g_allocations.load());
 }

@@ -16,4 +16,6 @@ public:
     static bool Available();
     // The most bytes held at once beyond the start, so far.
     size_t GetPeak() const;
+    // The blocks allocated since the start: a count of the work done that a busy machine does not change.
+    size_t GetAllocations() const;
 };
