@@ -104,7 +104,8 @@ private:
 // What the tree cannot hold is refused the same way: text after a child element, entity definitions and
 // references to entities not predefined. Nesting deeper than kXmlMaxDepth levels fails the parse, and so
 // do declared defaults whose attributes would take more memory (each node with its name and value) than the
-// document has bytes; every other node stands for bytes of the document. Time grows with the document.
+// document has bytes and 64 kB; every other node stands for bytes of the document. Time grows with the
+// document's size, however many top-level elements it has.
 // Kept from the engine's own reader, on purpose: element text is trimmed of literal blanks at its ends
 // (references and CDATA keep theirs) and "&#xD;&#xA;" is one line break with no CR ever kept, so that
 // what the writer writes reads back; a "<" inside an attribute value is text, because the writer did not

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -246,6 +247,50 @@ bool IsPublicIdCharacter(char c) {
 // A tag with more attributes than this finds them by name in a table, not one by one.
 const size_t kLinearAttributes = 16;
 
+// A set of names held by nodes that outlive it, by open addressing in one array: no allocation for each
+// name, as the many names merged into the top element would take in a node-based set.
+class cNameTable {
+public:
+    // False when the name is in already.
+    bool Insert(std::string_view name) {
+        if ((m_count + 1) * 2 > m_slots.size())
+            Grow();
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = std::hash<std::string_view>()(name) & mask;; i = (i + 1) & mask) {
+            if (!m_slots[i].data()) {
+                m_slots[i] = name;
+                ++m_count;
+                return true;
+            }
+            if (m_slots[i] == name)
+                return false;
+        }
+    }
+    bool Contains(std::string_view name) const {
+        if (m_slots.empty())
+            return false;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = std::hash<std::string_view>()(name) & mask; m_slots[i].data(); i = (i + 1) & mask)
+            if (m_slots[i] == name)
+                return true;
+        return false;
+    }
+
+private:
+    void Grow() {
+        std::vector<std::string_view> old(std::max<size_t>(32, m_slots.size() * 2));
+        old.swap(m_slots);
+        m_count = 0;
+        for (std::string_view name : old)
+            if (name.data())
+                Insert(name);
+    }
+
+    // An empty slot has no data: a name's view always points into its node.
+    std::vector<std::string_view> m_slots;
+    size_t m_count = 0;
+};
+
 // An attribute declared for an element in the document type.
 struct sDeclaredAttribute {
     std::string name;
@@ -381,7 +426,7 @@ private:
     size_t m_defaultBytes = 0;
     // The names of the top element's attributes once a second top-level element adds to them: each later
     // tag is checked against this table, not against every attribute merged before it.
-    std::unordered_set<std::string> m_topNames;
+    cNameTable m_topNames;
     bool m_topNamesKnown = false;
     // Whether the tag being read adds to the top element's merged attributes (m_topNames checks them).
     bool m_mergingTop = false;
@@ -718,7 +763,7 @@ bool cXmlReader::TagAttributes() {
 // An attribute of the tag being read given before, by name: checked at each one, as a table for many.
 bool cXmlReader::DuplicateAttribute(cXmlNode* attribute, const char* at) {
     if (m_mergingTop) {
-        if (!m_topNames.insert(attribute->name).second)
+        if (!m_topNames.Insert(attribute->name))
             return Fail(at, "the attribute \"" + attribute->name + "\" given twice");
     } else if (m_tagAttributes.size() < kLinearAttributes) {
         for (const cXmlNode* other : m_tagAttributes)
@@ -753,7 +798,7 @@ bool cXmlReader::ApplyDeclaredAttributes(cXmlNode* element, const char* at) {
         bool given = false;
         // The table holds the tag's names once it has more than kLinearAttributes.
         if (m_mergingTop) {
-            given = m_topNames.count(fallback.name) > 0;
+            given = m_topNames.Contains(fallback.name);
         } else if (m_tagAttributes.size() <= kLinearAttributes) {
             for (const cXmlNode* a : m_tagAttributes)
                 given = given || a->name == fallback.name;
@@ -765,9 +810,10 @@ bool cXmlReader::ApplyDeclaredAttributes(cXmlNode* element, const char* at) {
         m_defaultBytes += kNodeCost + fallback.name.size() + fallback.value.size();
         if (m_defaultBytes > size_t(m_end - m_tokenizer.Begin()) + kDefaultAllowance)
             return Fail(at, "declared default attributes would take more memory than the document's size allows");
-        element->AddAttribute(fallback.name)->value = fallback.value;
+        cXmlNode* added = element->AddAttribute(fallback.name);
+        added->value = fallback.value;
         if (m_mergingTop)
-            m_topNames.insert(fallback.name);
+            m_topNames.Insert(added->name);
     }
     return true;
 }
@@ -804,7 +850,7 @@ bool cXmlReader::StartTag() {
     m_mergingTop = element == m_top && m_top->GetFirstAttribute();
     if (m_mergingTop && !m_topNamesKnown) {
         for (const cXmlNode* kept = m_top->GetFirstAttribute(); kept; kept = kept->GetNext())
-            m_topNames.insert(kept->name);
+            m_topNames.Insert(kept->name);
         m_topNamesKnown = true;
     }
     // As XML reads a tag: its form first, then its attributes' names and references.
