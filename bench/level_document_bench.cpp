@@ -27,7 +27,9 @@
 //     included) and the slowest frame. Kinds: empty (nothing but empty elements), events (empty event
 //     elements, each a record to sort), attribute (one building whose type is one attribute filling the
 //     document), work (every work place a document may name, then the same cells again), cells (cell
-//     elements, each laying a road on a work place of a typed cell).
+//     elements, each laying a road on a work place of a typed cell), toplevel (empty top-level elements,
+//     each with an attribute of its own, which the reader merges into one: read against the same elements
+//     under one root, with the ratio of the two reads; the goal is at most 2).
 //   level_document_bench bounds
 //     each kind in a process of its own.
 #include <benchmark/benchmark.h>
@@ -308,7 +310,49 @@ std::string BoundDocument(const std::string& kind, int32_t columns) {
     return d + close;
 }
 
+// Registers the text as an xml resource of that name.
+void RegisterDocument(const std::string& name, const std::string& text) {
+    auto* stream = new cMemoryStream();
+    stream->Write(text.data(), static_cast<uint32_t>(text.size()));
+    stream->Seek(0, kStreamBegin);
+    cResourceManager::Instance()->CreateResource("xml", name, cResourceFile(cSharedPtr<cStream>(stream), ""))->Register();
+}
+
+// Top-level elements, each with an attribute of its own, as many as fit in a level document, and the same
+// elements under one root: each read the way the level script reads it, the least of a few reads each.
+int MeasureTopLevel() {
+    const size_t bound = cGameLevel::kMaxDocumentBytes;
+    const std::string open = "<level>", close = "</level>";
+    std::string elements;
+    for (int i = 0;; ++i) {
+        const std::string element = "<e a" + std::to_string(i) + "=\"1\"/>";
+        if (open.size() + elements.size() + element.size() + close.size() > bound)
+            break;
+        elements += element;
+    }
+    RegisterDocument("doc_bench_bound_toplevel", elements);
+    RegisterDocument("doc_bench_bound_oneroot", open + elements + close);
+    cGameLevel* level = MakeLevel(64, 64);
+    double topMs = 1.0e9, rootMs = 1.0e9;
+    bool read = true;
+    for (int round = 0; round < 3; ++round) {
+        double cpu = ThreadMs();
+        read = level->LoadXml("doc_bench_bound_toplevel") && read;
+        topMs = std::min(topMs, ThreadMs() - cpu);
+        cpu = ThreadMs();
+        read = level->LoadXml("doc_bench_bound_oneroot") && read;
+        rootMs = std::min(rootMs, ThreadMs() - cpu);
+    }
+    std::printf("bound toplevel  %8zu bytes %s: read (processor) %7.1f ms; the same under one root %7.1f ms; "
+                "ratio %.2f (goal: at most 2)\n",
+                elements.size(), read ? "read" : "REFUSED", topMs, rootMs, topMs / rootMs);
+    std::fflush(stdout);
+    return read ? 0 : 1;
+}
+
 int MeasureBound(const std::string& kind) {
+    if (kind == "toplevel")
+        return MeasureTopLevel();
     const int32_t columns = cCellGrid::kMaxSide;
     const int32_t rows = static_cast<int32_t>(cCellGrid::kMaxCells / cCellGrid::kMaxSide);
     const std::string name = "doc_bench_bound_" + kind;
@@ -371,7 +415,7 @@ int main(int argc, char** argv) {
     if (which == "bounds") {
         // A process for each, so that each peak is that case's with the game around it, and no other's.
         int failed = 0;
-        for (const char* kind : {"empty", "events", "attribute", "work", "cells"})
+        for (const char* kind : {"empty", "events", "attribute", "work", "cells", "toplevel"})
             failed += std::system((std::string("\"") + argv[0] + "\" bound " + kind).c_str()) != 0;
         return failed;
     }
