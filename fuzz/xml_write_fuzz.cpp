@@ -1,11 +1,14 @@
-// The XML writer: a tree of any values (built from the bytes) is written so that it reads back the same.
-// The changes the writer makes on purpose: a CR is dropped, so a CR LF pair comes back as one LF, each
-// byte that is not part of a character XML can carry comes back as U+FFFD, and of the attributes of one
-// element that share a name only the first is written.
+// The XML writer: every tree Save takes (built from the bytes, of any names, values and depth) reads back
+// the same; Save may refuse only a tree with a name outside the list of XML names below or nested deeper
+// than the reader reads, and a refusal leaves the stream as it was. The changes the writer makes on purpose:
+// a CR is dropped, so a CR LF pair comes back as one LF, each byte that is not part of a character XML can
+// carry comes back as U+FFFD, and of the attributes of one element that share a name only the first is
+// written.
 //
 // The bytes are read as steps: 0 opens a child and enters it, 1 leaves the current element, 2 adds an
-// attribute, 3 sets the element's value; a name is one byte (an index into a list of names), a value a
-// length byte and that many bytes.
+// attribute, 3 sets the element's value; a name is one byte, below 0x80 an index into a list of XML names,
+// else its low four bits are the length of a name of any bytes that follow; a value is a length byte and
+// that many bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,9 +25,18 @@ public:
     cSteps(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
     bool More() const { return m_position < m_size; }
     uint8_t Byte() { return More() ? m_data[m_position++] : 0; }
-    std::string Name() { return kNames[Byte() % (sizeof kNames / sizeof kNames[0])]; }
-    std::string Value() {
-        size_t length = Byte();
+    // Sets anyBytes when the name is not taken from the list.
+    std::string Name(bool& anyBytes) {
+        const uint8_t which = Byte();
+        if (which < 0x80)
+            return kNames[which % (sizeof kNames / sizeof kNames[0])];
+        anyBytes = true;
+        return Bytes(which & 0x0F);
+    }
+    std::string Value() { return Bytes(Byte()); }
+
+private:
+    std::string Bytes(size_t length) {
         if (length > m_size - m_position)
             length = m_size - m_position;
         std::string value(reinterpret_cast<const char*>(m_data + m_position), length);
@@ -32,7 +44,6 @@ public:
         return value;
     }
 
-private:
     const uint8_t* m_data;
     size_t m_size;
     size_t m_position = 0;
@@ -76,20 +87,29 @@ std::string Carried(const std::string& value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cSteps steps(data, size);
-    std::string rootName = steps.Name();
+    // Whether the tree may be refused: a name not from the list, or deeper than the reader reads.
+    bool mayRefuse = false;
+    std::string rootName = steps.Name(mayRefuse);
     cXmlDocument document(rootName);
     cXmlDocument expected(rootName);
     cXmlNode* at = &document.GetRoot();
     cXmlNode* expectedAt = &expected.GetRoot();
     int depth = 1;
+    // A nameless root is refused, by a rule of its own, when it has content.
+    mayRefuse = mayRefuse || rootName.empty();
     while (steps.More()) {
         switch (steps.Byte() % 4) {
         case 0:
-            if (depth < kXmlMaxDepth) {
-                std::string name = steps.Name();
-                at = at->AddChild(name);
-                expectedAt = expectedAt->AddChild(name);
-                ++depth;
+            if (depth <= kXmlMaxDepth + 1) {
+                std::string name = steps.Name(mayRefuse);
+                // Made by hand: AddChild would take a "/" as a path.
+                cXmlNode* child = new cXmlNode(name);
+                at->AppendChild(child);
+                at = child;
+                cXmlNode* expectedChild = new cXmlNode(name);
+                expectedAt->AppendChild(expectedChild);
+                expectedAt = expectedChild;
+                mayRefuse = mayRefuse || ++depth > kXmlMaxDepth;
             }
             break;
         case 1:
@@ -100,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             break;
         case 2: {
-            std::string name = steps.Name();
+            std::string name = steps.Name(mayRefuse);
             std::string value = steps.Value();
             at->AddAttribute(name)->value = value;
             if (!expectedAt->FindAttribute(name))
@@ -115,6 +135,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         }
     }
-    fuzz::CheckReadsBack(document, expected.GetRoot());
+    cMemoryStream saved;
+    saved.Write("old", 3);
+    if (!document.Save(saved)) {
+        fuzz::Check(mayRefuse, "a tree of XML names as deep as the reader reads is saved");
+        fuzz::Check(saved.GetSize() == 3 && std::string(saved.GetBuffer(), 3) == "old",
+                    "a refused save leaves the stream as it was");
+        return 0;
+    }
+    saved.Seek(0, kStreamBegin);
+    cXmlDocument again;
+    fuzz::Check(again.LoadFromStream(saved), "a saved document parses");
+    fuzz::Check(fuzz::SameTree(&expected.GetRoot(), &again.GetRoot()), "a saved document reads back the same");
     return 0;
 }
