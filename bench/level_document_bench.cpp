@@ -315,7 +315,9 @@ void RegisterDocument(const std::string& name, const std::string& text) {
     auto* stream = new cMemoryStream();
     stream->Write(text.data(), static_cast<uint32_t>(text.size()));
     stream->Seek(0, kStreamBegin);
-    cResourceManager::Instance()->CreateResource("xml", name, cResourceFile(cSharedPtr<cStream>(stream), ""))->Register();
+    cResourceManager::Instance()
+        ->CreateResource("xml", name, cResourceFile(cSharedPtr<cStream>(stream), ""))
+        ->Register();
 }
 
 // Top-level elements, each with an attribute of its own, as many as fit in a level document, and the same

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!fuzz::Parse(document, data, size))
         return 0;
     const cXmlNode& root = document.GetRoot();
-    const bool empty = root.name.empty() && !root.GetFirstChild() && !root.GetFirstAttribute() && root.value.empty();
+    const bool empty =
+        root.name.empty() && !root.GetFirstChild() && !root.GetFirstAttribute() && root.value.empty();
     if (empty || NamesAreXmlNames(&root)) {
         fuzz::CheckReadsBack(document, root);
     } else {

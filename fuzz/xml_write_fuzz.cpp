@@ -146,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     saved.Seek(0, kStreamBegin);
     cXmlDocument again;
     fuzz::Check(again.LoadFromStream(saved), "a saved document parses");
-    fuzz::Check(fuzz::SameTree(&expected.GetRoot(), &again.GetRoot()), "a saved document reads back the same");
+    fuzz::Check(fuzz::SameTree(&expected.GetRoot(), &again.GetRoot()),
+                "a saved document reads back the same");
     return 0;
 }

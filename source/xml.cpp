@@ -402,8 +402,9 @@ bool cXmlNode::Write(std::string& out, const cXmlNode* node, const std::string& 
             at = at->GetFirstChild();
             // The reader refuses a document nested deeper.
             if (++depth > kXmlMaxDepth) {
-                ZT_LOG(2, "XML: cannot save the element <%s> under <%s>: it is nested %d levels deep, more than "
-                          "the %d a document may have",
+                ZT_LOG(2,
+                       "XML: cannot save the element <%s> under <%s>: it is nested %d levels deep, more than "
+                       "the %d a document may have",
                        Printable(at->name).c_str(), Printable(node->name).c_str(), depth, kXmlMaxDepth);
                 return refuse();
             }

@@ -73,7 +73,7 @@ bool IsXmlSpace(char c) {
     return c == ' ' || c == '\n' || c == '\t' || c == '\r';
 }
 
-// Bytes that end a name. Anything else is taken: the writer writes names unchecked, and what it wrote
+// Bytes that end a name. Anything else is taken: the writer wrote names unchecked before, and what it wrote
 // must read back.
 bool EndsName(char c) {
     switch (c) {
@@ -535,7 +535,8 @@ bool cXmlReader::Reference(std::string& out, bool& lineBreak) {
 }
 
 // A quoted value at m_at, normalised as XML does: each literal blank (TAB, LF, CR, CR LF) is a space. A "<"
-// is text in an element's attribute (the writer does not escape it), refused in a declaration's default.
+// is text in an element's attribute (the writer did not escape it before), refused in a declaration's
+// default.
 bool cXmlReader::AttributeValue(std::string& value, bool inDeclaration) {
     value.clear();
     if (m_at == m_end || (*m_at != '"' && *m_at != '\'')) {
@@ -809,7 +810,8 @@ bool cXmlReader::ApplyDeclaredAttributes(cXmlNode* element, const char* at) {
             continue;
         m_defaultBytes += kNodeCost + fallback.name.size() + fallback.value.size();
         if (m_defaultBytes > size_t(m_end - m_tokenizer.Begin()) + kDefaultAllowance)
-            return Fail(at, "declared default attributes would take more memory than the document's size allows");
+            return Fail(at,
+                        "declared default attributes would take more memory than the document's size allows");
         cXmlNode* added = element->AddAttribute(fallback.name);
         added->value = fallback.value;
         if (m_mergingTop)

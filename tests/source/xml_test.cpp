@@ -723,8 +723,8 @@ TEST(XmlReader, DeclaredDefaultsAddNoMoreBytesThanTheDocumentHas) {
         cXmlDocument document;
         std::string log;
         EXPECT_EQ(Parse(document, text, &log), c.read) << c.what << "\n" << log;
-        const bool refused = log.find("declared default attributes would take more memory than the document's size allows") !=
-                             std::string::npos;
+        const bool refused = log.find("declared default attributes would take more memory than the document's "
+                                      "size allows") != std::string::npos;
         EXPECT_EQ(refused, !c.read) << c.what << "\n" << log;
         if (!c.read)
             continue;
@@ -775,7 +775,8 @@ TEST(XmlReader, DeclaredDefaultsAreChargedWhatTheirNodesCost) {
         if (c.read) {
             EXPECT_EQ(GetXmlAttribute(document.GetRoot().GetFirstChild(), "Z", "missing"), "") << c.what;
         } else {
-            EXPECT_NE(log.find("declared default attributes would take more memory than the document's size allows"),
+            EXPECT_NE(log.find("declared default attributes would take more memory than the document's size "
+                               "allows"),
                       std::string::npos)
                 << c.what << "\n" << log;
         }
@@ -989,7 +990,7 @@ TEST(XmlReader, AgreesWithExpatOnEveryConstruct) {
         {kAttributes, "a=\"x", kAsExpat},
         {kAttributes, "a=\"&x;\"", kAsExpat},
         {kAttributes, "a=\"a & b\"", kAsExpat},
-        {kAttributes, "a=\"<\"", kLenient}, // the writer does not escape "<"
+        {kAttributes, "a=\"<\"", kLenient}, // the writer did not escape "<" before
         // Content of the element e, which stands on the third line.
         {kContent, "text", kAsExpat},
         {kContent, "  spaced  text  ", kAsExpat},
