@@ -412,10 +412,13 @@ void cGame::Leave() {
     profiles->TakeSaveFailure(untold);
     ZT_LOG(1, "The player is asked whether to leave without the progress since the last save");
     cTextManager* texts = cTextManager::Instance();
-    ShowMessageBoxYesNo(texts->GetText("exit_save_failed_title"),
-                        SaveFailureText("exit_save_failed_text_0", profiles->GetLastWriteError(),
-                                        "exit_save_failed_text_1", profiles->GetFolder()),
-                        StaticDelegate(&LeaveUnsaved), tObjectHandler());
+    // Asked right after the quit question, often answered with Enter: Enter goes back to the game, and only
+    // the box's own button leaves without saving.
+    ShowMessageBoxYesNoCarefully(texts->GetText("exit_save_failed_title"),
+                                 SaveFailureText("exit_save_failed_text_0", profiles->GetLastWriteError(),
+                                                 "exit_save_failed_text_1", profiles->GetFolder()),
+                                 "button_leave_unsaved", "button_back_to_game", StaticDelegate(&LeaveUnsaved),
+                                 tObjectHandler());
 }
 
 void cGame::TellDamagedProfile() {

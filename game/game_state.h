@@ -102,6 +102,8 @@ public:
     int wealth = 0;
     int locationTotal = 0; // not saved
     int income = 0;        // not saved
+    // Not saved: the level map has summed the income for this player; until then it is not known.
+    bool incomeReckoned = false;
     int people = 0;        // not saved: the level map's sum over the passed locations
     int panelCounter = 0;
     bool gender = true; // true = male

@@ -83,6 +83,10 @@ void cGlobalPanel::Tick(float dt) {
         SetNumber(wealthText, cachedWealth = state->wealth);
 
     float time = state->incomeTimer + dt;
+    // Until the map has summed the player's income (at the logos, on the menu) a payment falling due would
+    // pay nothing: it waits at the period's end and is paid once the income is known.
+    if (!state->incomeReckoned)
+        time = std::min(time, kIncomePeriod);
     state->incomeTimer = time;
     if (time > kIncomePeriod) {
         time = std::fmod(time, kIncomePeriod);

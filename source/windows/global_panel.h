@@ -25,7 +25,8 @@ public:
 
     // Each frame from the game object, before the scene update. While a named profile is current: the
     // counters follow the game state, the income timer runs and each time it passes the period the income
-    // goes into the wealth (held to the int range) and "on_increase_income" is raised; the time text counts
+    // goes into the wealth (held to the int range) and "on_increase_income" is raised (before the map has
+    // summed the player's income the timer waits at the period's end); the time text counts
     // down to the wealth target (another player's clock is not kept: without income it reads
     // "panel_time_none"); the panel's animations show the share of the period gone.
     void Tick(float dt);

@@ -385,6 +385,7 @@ void cLevelMap::Refresh() {
     // earlier ones' sums. Held to the int range: the rewards come from content files.
     state->income = 0;
     state->people = 0;
+    state->incomeReckoned = true;
     auto add = [](int32_t& total, int64_t amount) {
         total = static_cast<int32_t>(std::clamp<int64_t>(total + amount, INT32_MIN, INT32_MAX));
     };

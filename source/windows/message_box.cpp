@@ -15,6 +15,8 @@ const char* const kMessagePath = "window_profile_small/text_window";
 const char* const kOkPath = "window_profile_small/ok";
 const char* const kYesPath = "window_profile_small/yes";
 const char* const kNoPath = "window_profile_small/no";
+const char* const kYesLabelPath = "window_profile_small/yes/label";
+const char* const kNoLabelPath = "window_profile_small/no/label";
 const char* const kEditTitlePath = "window_profile_small_q/text_title";
 const char* const kEditMessagePath = "window_profile_small_q/text_window";
 const char* const kEditFieldPath = "window_profile_small_q/edit_box";
@@ -131,6 +133,10 @@ cMessageBox::cMessageBox(eLayout layout)
     } else {
         BindEvent(kYesPath, "on_click", MemberDelegate(static_cast<cDialogBox*>(this), &cDialogBox::OnFirst));
         BindEvent(kNoPath, "on_click", MemberDelegate(static_cast<cDialogBox*>(this), &cDialogBox::OnSecond));
+        if (const cGameObject* label = node->FindChildByPath(kYesLabelPath))
+            m_yesLabel = label->properties.GetProperty("text_id");
+        if (const cGameObject* label = node->FindChildByPath(kNoLabelPath))
+            m_noLabel = label->properties.GetProperty("text_id");
     }
     SetSortRecursive(100);
 }
@@ -144,6 +150,12 @@ bool cMessageBox::Ask(const std::u16string& title, const std::u16string& message
                       const tObjectHandler& second) {
     if (IsBusy())
         return false;
+    // The labels and the Enter of a careful question before are not this one's.
+    if (layout == kLayoutYesNo && m_enterSaysNo) {
+        SetLabel(kYesLabelPath, m_yesLabel);
+        SetLabel(kNoLabelPath, m_noLabel);
+    }
+    m_enterSaysNo = false;
     // A layout without its message object still asks: answering a question nobody saw could quit the
     // game or delete a profile.
     SetChildText(kTitlePath, title);
@@ -155,9 +167,27 @@ bool cMessageBox::Ask(const std::u16string& title, const std::u16string& message
     return true;
 }
 
+bool cMessageBox::AskCarefully(const std::u16string& title, const std::u16string& message, const char* yesLabel,
+                               const char* noLabel, const tObjectHandler& onYes, const tObjectHandler& onNo) {
+    if (layout != kLayoutYesNo || !Ask(title, message, onYes, onNo))
+        return false;
+    SetLabel(kYesLabelPath, yesLabel);
+    SetLabel(kNoLabelPath, noLabel);
+    // A second quick Enter, meant for the question before, must not give up what this one asks about.
+    m_enterSaysNo = true;
+    return true;
+}
+
+void cMessageBox::SetLabel(const char* path, const std::string& key) {
+    if (cGameObject* label = node->FindChildByPath(path))
+        label->properties.SetProperty("text_id", key);
+    else
+        ZT_LOG(1, "%s has no button label %s", name.c_str(), path);
+}
+
 void cMessageBox::HandleKeys() {
     if (EnterPressed())
-        Answer(firstEvent);
+        Answer(m_enterSaysNo ? secondEvent : firstEvent);
     else if (layout == kLayoutYesNo && EscapePressed())
         Answer(secondEvent);
 }
@@ -264,6 +294,13 @@ void ShowMessageBoxYesNo(const std::u16string& title, const std::u16string& mess
                          const tObjectHandler& onYes, const tObjectHandler& onNo) {
     if (cMessageBox* box = BoxOrLog(g_yesNoBox, "Yes/No box"))
         box->Ask(title, message, onYes, onNo);
+}
+
+void ShowMessageBoxYesNoCarefully(const std::u16string& title, const std::u16string& message,
+                                  const char* yesLabel, const char* noLabel, const tObjectHandler& onYes,
+                                  const tObjectHandler& onNo) {
+    if (cMessageBox* box = BoxOrLog(g_yesNoBox, "Yes/No box"))
+        box->AskCarefully(title, message, yesLabel, noLabel, onYes, onNo);
 }
 
 void ShowEditBox(const std::u16string& title, const std::u16string& message, const std::string& initialText,

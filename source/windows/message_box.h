@@ -59,15 +59,30 @@ public:
     explicit cMessageBox(eLayout layout);
     ~cMessageBox() override;
 
-    // Dropped (false) while the box is busy.
+    // Dropped (false) while the box is busy. The buttons read what the layout gives them.
     bool Ask(const std::u16string& title, const std::u16string& message, const tObjectHandler& first,
              const tObjectHandler& second);
+    // The Yes/No layout for a question whose yes gives something up: the buttons read the texts of the keys
+    // yesLabel and noLabel, and Enter answers no, as Escape does. Only a click on the yes button gives that
+    // answer. Dropped (false) while the box is busy.
+    bool AskCarefully(const std::u16string& title, const std::u16string& message, const char* yesLabel,
+                      const char* noLabel, const tObjectHandler& onYes, const tObjectHandler& onNo);
 
     const eLayout layout;
 
 protected:
-    // Enter answers with the first event ("on_ok", "on_yes"); there is no key for "no".
+    // Enter answers with the first event ("on_ok", "on_yes"), or with "on_no" when the question asked so;
+    // Escape answers "on_no".
     void HandleKeys() override;
+
+private:
+    // Sets the label's "text_id"; a missing label is logged and skipped.
+    void SetLabel(const char* path, const std::string& key);
+
+    // The text keys the Yes/No layout's button labels came with.
+    std::string m_yesLabel, m_noLabel;
+    // This question's Enter answers "on_no".
+    bool m_enterSaysNo = false;
 };
 
 class cEditBoxDialog : public cDialogBox {
@@ -107,6 +122,10 @@ void CreateMessageBoxes();
 void ShowMessageBoxOk(const std::u16string& title, const std::u16string& message, const tObjectHandler& onOk);
 void ShowMessageBoxYesNo(const std::u16string& title, const std::u16string& message,
                          const tObjectHandler& onYes, const tObjectHandler& onNo);
+// A Yes/No question whose yes gives something up (see cMessageBox::AskCarefully): the labels are text keys.
+void ShowMessageBoxYesNoCarefully(const std::u16string& title, const std::u16string& message,
+                                  const char* yesLabel, const char* noLabel, const tObjectHandler& onYes,
+                                  const tObjectHandler& onNo);
 void ShowEditBox(const std::u16string& title, const std::u16string& message, const std::string& initialText,
                  const tObjectHandler& onAccept, const tObjectHandler& onCancel,
                  const tObjectHandler& onEdit);

@@ -31,7 +31,9 @@ void cMiniGame::ChangeState(int32_t newState) {
 }
 
 void cMiniGame::OnSkip(cGameObject*) {
-    skipped = !finished;
+    // A game left before it was won stays skipped, however often its buttons are pressed until it has gone.
+    if (!finished)
+        skipped = true;
     finished = true;
 }
 

@@ -284,7 +284,8 @@ TEST_F(GameTest, AFrameRunsQuestsInputPanelsThenTheScene) {
     InPlay();
     cGameState* state = Player();
     state->runningQuests = {"q"};
-    state->income = 10;
+    state->income = 10; // as the map sums it
+    state->incomeReckoned = true;
     state->incomeTimer = 29.9f;
     cQuestManager::Instance()->Reset();
     game->globalPanel.load()->SetEventHandler("on_increase_income", StaticDelegate(&MarkIncome));

@@ -53,15 +53,25 @@ TEST_F(GlobalPanelTest, TheIncomeIsPaidOnceEachPeriodWhileAProfileIsCurrent) {
     EXPECT_EQ(g_increases, 0);
 
     cGameState* state = Player();
-    state->income = 250;
     state->wealth = 1000;
-    for (int i = 0; i < 301; ++i)
+    // Until the map has summed the player's income it is not known: the payment falling due waits for it.
+    for (int i = 0; i < 400; ++i)
         panel->Tick(0.1f);
-    EXPECT_EQ(state->wealth, 1250);
+    EXPECT_EQ(g_increases, 0);
+    EXPECT_EQ(state->incomeTimer, cGlobalPanel::kIncomePeriod);
+    state->income = 250;
+    state->incomeReckoned = true;
+    panel->Tick(0.1f);
+    EXPECT_EQ(state->wealth, 1250) << "paid as soon as the income is known";
     EXPECT_NEAR(state->incomeTimer, 0.1f, 0.01f);
     EXPECT_EQ(g_increases, 1);
+    for (int i = 0; i < 300; ++i)
+        panel->Tick(0.1f);
+    EXPECT_EQ(state->wealth, 1500);
+    EXPECT_NEAR(state->incomeTimer, 0.1f, 0.01f);
+    EXPECT_EQ(g_increases, 2);
     panel->Tick(0.0f);
-    EXPECT_EQ(Text("line/money_icon/money"), "1250");
+    EXPECT_EQ(Text("line/money_icon/money"), "1500");
     EXPECT_EQ(Text("line/income"), "250");
 
     // Held to the int range.

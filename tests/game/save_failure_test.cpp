@@ -256,16 +256,22 @@ cGameObject* ExitQuestion() {
 }
 
 // Leaving saves the player while the window still stands. When the disk refuses it, the player is asked
-// before the window goes: No goes back to the game, which plays on; Yes leaves with the progress lost, and
-// every file stays as it was. Through the menu's quit and through the window's close button.
+// before the window goes: "Back to the game" goes back to the game, which plays on; only the box's own "Leave
+// without saving" button leaves, with the progress lost, and every file stays as it was. Enter answers with
+// the way back, so two quick Enters (one for the quit question, one for this) do not leave. Through the
+// menu's quit and through the window's close button, answered by clicks and by keys.
 TEST_F(SaveFailureTold, TheSaveOnLeavingThatFailsIsToldBeforeTheWindowGoes) {
     const struct {
         const char* what;
         bool closeButton; // else the menu's quit
-    } cases[] = {{"the menu's quit", false}, {"the window's close button", true}};
+        bool keys;        // the questions answered with Enter where a key can answer them
+    } cases[] = {{"the menu's quit", false, false},
+                 {"the window's close button", true, false},
+                 {"the menu's quit and two quick Enters", false, true},
+                 {"the window's close button and two quick Enters", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        PrepareRun(m_root / (c.closeButton ? "close" : "quit"));
+        PrepareRun(m_root / (std::string(c.closeButton ? "close" : "quit") + (c.keys ? "_keys" : "")));
         // A player past the story's first errands: the map takes the menu's click.
         const std::string from = std::string(std::getenv("ZT_SOURCE_DIR")) + "/tests/profiles/after_first_errands";
         ASSERT_EQ(std::system(("mkdir -p '" + m_settings + "' && cp '" + from + "'/* '" + m_settings + "'/").c_str()),
@@ -290,18 +296,26 @@ TEST_F(SaveFailureTold, TheSaveOnLeavingThatFailsIsToldBeforeTheWindowGoes) {
             };
             player.Then("waiting for the quit question " + when,
                         [quitQuestion] { return quitQuestion() != nullptr; });
-            player.Click("its yes " + when, In(quitQuestion, "window_profile_small/yes"));
+            if (c.keys)
+                player.Key("Enter for yes " + when, platform::kKeyReturn);
+            else
+                player.Click("its yes " + when, In(quitQuestion, "window_profile_small/yes"));
             player.Then("waiting for the exit question " + when, [] { return ExitQuestion() != nullptr; });
             player.Do("reading the exit question " + when, [this] {
                 const std::string text = TextOf(ExitQuestion(), "window_profile_small/text_window");
                 EXPECT_EQ(text, Text("exit_save_failed_text_0") + Text("save_failed_no_space") +
                                     Text("exit_save_failed_text_1") + m_settings);
+                EXPECT_EQ(TextOf(ExitQuestion(), "window_profile_small/yes/label"), Text("button_leave_unsaved"));
+                EXPECT_EQ(TextOf(ExitQuestion(), "window_profile_small/no/label"), Text("button_back_to_game"));
             });
         };
         ReturnToTheMenu();
         player.Do("filling the disk", [this] { platform::SetWriteFaultForTests(m_settings, ENOSPC); });
         askToLeave("the first time");
-        player.Click("no, back to the game", In(ExitQuestion, "window_profile_small/no"));
+        if (c.keys)
+            player.Key("Enter again", platform::kKeyReturn);
+        else
+            player.Click("back to the game", In(ExitQuestion, "window_profile_small/no"));
         player.Then("waiting for the question to go", [] { return ExitQuestion() == nullptr; });
         // The game plays on: the map opens.
         StartGame();
@@ -310,12 +324,15 @@ TEST_F(SaveFailureTold, TheSaveOnLeavingThatFailsIsToldBeforeTheWindowGoes) {
             "the menu", [] { return Working(Map()) ? Child(GlobalPanel(), "menu") : nullptr; },
             [] { return Working(Menu()); });
         askToLeave("the second time");
-        player.Click("yes, leave", In(ExitQuestion, "window_profile_small/yes"));
+        auto chose = std::make_shared<bool>(false);
+        player.Do("choosing to leave", [chose] { *chose = true; });
+        player.Click("leave without saving", In(ExitQuestion, "window_profile_small/yes"));
         // The run ends at the answer, before these steps run out.
         auto ranOn = std::make_shared<bool>(false);
         player.Wait("the window going", 0.5f);
         player.Do("playing on", [ranOn] { *ranOn = true; });
         EXPECT_EQ(Run(), 0);
+        EXPECT_TRUE(*chose) << "the game left before the player chose to leave";
         EXPECT_FALSE(*ranOn) << "the game played on after the player chose to leave";
         SingletoneBase::DestroyAll();
         EXPECT_EQ(*shown, 0) << "the exit question told it; no Ok box besides";

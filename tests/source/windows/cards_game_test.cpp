@@ -22,8 +22,11 @@ std::string Card(const std::string& name, const std::string& picture, int x) {
            "<add_motion name=\"turn_2\" first=\"0\" last=\"10\" length=\"0.5\"/>"
            "<add_motion name=\"hide\" first=\"0\" last=\"10\" length=\"0.5\"/></object></geometry>";
 }
+// The buttons that end the game lie below the cards: "menu" at (100, 100), "skip" at (900, 100).
 const char* const kFrame =
-    "<object name=\"back\"><object name=\"interface\"><object name=\"skip\"/><object name=\"menu\"/></object>"
+    "<object name=\"back\"><object name=\"interface\">"
+    "<button name=\"skip\" model=\"quad\" local=\"40 0 0 0 20 0 0 0 1 900 100 10\"/>"
+    "<button name=\"menu\" model=\"quad\" local=\"40 0 0 0 20 0 0 0 1 100 100 10\"/></object>"
     "</object><object name=\"banner\" motion=\"clips\"><add_motion name=\"win\" first=\"0\" last=\"10\" "
     "length=\"1\"/></object>";
 // The callback counts its calls and keeps what it was told: 1 for a game won, 0 for one skipped.
@@ -43,8 +46,8 @@ protected:
             Step(0.01f);
         return game;
     }
-    void ClickAt(int x) {
-        MoveTo(static_cast<float>(x), 400.0f);
+    void ClickAt(int x, int y = 400) {
+        MoveTo(static_cast<float>(x), static_cast<float>(y));
         Press();
         Release();
     }
@@ -145,6 +148,33 @@ TEST_F(CardsGameTest, SkipClosesWithoutWinAndStillCallsBack) {
     Steps(3, 0.01f);
     EXPECT_FALSE(empty->properties.visible);
     EXPECT_EQ(Eval(lua, "done_count"), "1");
+}
+
+// A game left by its buttons before it is won stays skipped, however often they are pressed before the
+// window has gone and in whichever order: the story hears once that it was skipped. The first press is the
+// player's click; the window goes in the update after it, so the second press (a double click) is the
+// button's click event again in that same frame.
+TEST_F(CardsGameTest, AGameLeftByItsButtonsStaysSkippedHoweverOftenTheyArePressed) {
+    const struct {
+        const char* what;
+        int x;              // the button clicked
+        const char* second; // the button pressed again
+    } cases[] = {{"skip twice", 900, "skip"},
+                 {"menu twice", 100, "menu"},
+                 {"skip, then menu", 900, "menu"},
+                 {"menu, then skip", 100, "skip"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cCardsGame* game = Open(Card("card_11", "shell", 300) + Card("card_12", "shell", 500));
+        ASSERT_NE(game, nullptr);
+        ClickAt(c.x, 100);
+        ASSERT_TRUE(game->finished) << "the click reached the button";
+        game->node->FindChildByPath(std::string("back/interface/") + c.second)->FireEvent("on_click");
+        Steps(3, 0.01f);
+        EXPECT_FALSE(game->properties.visible);
+        EXPECT_EQ(Eval(lua, "done_count"), "1");
+        EXPECT_EQ(Eval(lua, "done_won"), "0") << "told the game was skipped";
+    }
 }
 
 } // namespace

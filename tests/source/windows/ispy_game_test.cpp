@@ -13,7 +13,7 @@
 namespace {
 
 // Two things to find in the picture and a slot whose thing is missing; the effect and "win" last 0.5 s and
-// 1 s.
+// 1 s. The buttons that end the game: "menu" at (100, 300), "skip" at (900, 300).
 const char* const kBeach =
     "<object name=\"back\">"
     "<geometry name=\"shell\" model=\"quad\" local=\"20 0 0 0 20 0 0 0 1 200 500 10\"/>"
@@ -24,12 +24,15 @@ const char* const kBeach =
     "<object name=\"star\" local=\"1 0 0 0 1 0 0 0 1 400 100 10\">"
     "<geometry name=\"item\" model=\"quad\" visible=\"0\"/><geometry name=\"contour\" model=\"quad\"/></object>"
     "<object name=\"lost\"><object name=\"item\"/><object name=\"contour\"/></object>"
-    "</object><object name=\"skip\"/><object name=\"menu\"/></object></object>"
+    "</object><button name=\"skip\" model=\"quad\" local=\"40 0 0 0 20 0 0 0 1 900 300 10\"/>"
+    "<button name=\"menu\" model=\"quad\" local=\"40 0 0 0 20 0 0 0 1 100 300 10\"/></object></object>"
     "<object name=\"banner\" motion=\"clips\"><add_motion name=\"win\" first=\"0\" last=\"10\" length=\"1\"/></object>";
 const char* const kEffect =
     "<object name=\"glow\" motion=\"clips\"><add_motion name=\"ispy_sfx\" first=\"0\" last=\"10\" length=\"0.5\"/>"
     "</object>";
 const char* const kCountDoneScript = "function done() done_count = (done_count or 0) + 1 end\n";
+// Also keeps what the callback was told: 1 for a game won, 0 for one skipped.
+const char* const kDoneHowScript = "function done(won) done_count = (done_count or 0) + 1 done_won = won end\n";
 
 class IspyGameTest : public quest_fixtures::cQuestTest {
 protected:
@@ -135,6 +138,36 @@ TEST_F(IspyGameTest, SkipClosesWithoutWinAndStillCallsBack) {
     Steps(3, 0.01f);
     EXPECT_EQ(Eval(lua, "done_count"), "1");
     EXPECT_FALSE(dialogs->IsBusy());
+}
+
+// A game left by its buttons before it is won stays skipped, however often they are pressed before the
+// window has gone and in whichever order: the story hears once that it was skipped. The first press is the
+// player's click; the window goes in the update after it, so the second press (a double click) is the
+// button's click event again in that same frame.
+TEST_F(IspyGameTest, AGameLeftByItsButtonsStaysSkippedHoweverOftenTheyArePressed) {
+    const struct {
+        const char* what;
+        float x;            // the button clicked
+        const char* second; // the button pressed again
+    } cases[] = {{"skip twice", 900.0f, "skip"},
+                 {"menu twice", 100.0f, "menu"},
+                 {"skip, then menu", 900.0f, "menu"},
+                 {"menu, then skip", 100.0f, "skip"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cScriptInterface* lua = Lua();
+        Run(lua, kDoneHowScript);
+        cIspyGame* game = Open(lua);
+        ASSERT_NE(game, nullptr);
+        ClickAt(200, 500);
+        ClickAt(c.x, 300);
+        ASSERT_TRUE(game->finished) << "the click reached the button";
+        game->node->FindChildByPath(std::string("back/interface/") + c.second)->FireEvent("on_click");
+        Steps(3, 0.01f);
+        EXPECT_FALSE(game->properties.visible);
+        EXPECT_EQ(Eval(lua, "done_count"), "1");
+        EXPECT_EQ(Eval(lua, "done_won"), "0") << "told the game was skipped";
+    }
 }
 
 TEST_F(IspyGameTest, AScriptGoneBeforeTheEndIsNotCalled) {

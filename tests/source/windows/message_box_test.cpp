@@ -157,7 +157,7 @@ TEST_F(MessageBoxTest, KeysAnswerTheFirstEventOrCancelTheName) {
     MakeBoxes();
     struct sCase {
         const char* what;
-        int box; // 0 ok, 1 yes/no, 2 edit
+        int box; // 0 ok, 1 yes/no, 2 edit, 3 yes/no asked carefully
         const char* initialName;
         uint8_t key;
         Strings heard;
@@ -166,6 +166,9 @@ TEST_F(MessageBoxTest, KeysAnswerTheFirstEventOrCancelTheName) {
         {"keypad Enter in the Ok box", 0, "", platform::kKeyNumpadEnter, {"ok"}},
         {"Enter in the Yes/No box says yes", 1, "", platform::kKeyReturn, {"yes"}},
         {"Escape in the Yes/No box says no", 1, "", platform::kKeyEscape, {"no"}},
+        {"Enter in a careful question says no", 3, "", platform::kKeyReturn, {"no"}},
+        {"Escape in a careful question says no", 3, "", platform::kKeyEscape, {"no"}},
+        {"Enter in the Yes/No box after it says yes again", 1, "", platform::kKeyReturn, {"yes"}},
         {"Escape in the Ok box does nothing", 0, "", platform::kKeyEscape, {}},
         {"Enter with a name accepts", 2, "Ann", platform::kKeyReturn, {"accept"}},
         {"Enter with only blanks does nothing", 2, "  \t ", platform::kKeyReturn, {}},
@@ -180,6 +183,9 @@ TEST_F(MessageBoxTest, KeysAnswerTheFirstEventOrCancelTheName) {
             box = okBox;
         } else if (c.box == 1) {
             ShowMessageBoxYesNo(u"t", u"m", Handler<&kYes>(), Handler<&kNo>());
+            box = yesNoBox;
+        } else if (c.box == 3) {
+            ShowMessageBoxYesNoCarefully(u"t", u"m", "give_up", "keep", Handler<&kYes>(), Handler<&kNo>());
             box = yesNoBox;
         } else {
             ShowEditBox(u"t", u"m", c.initialName, Handler<&kAccept>(), Handler<&kCancel>(),
@@ -208,6 +214,31 @@ TEST_F(MessageBoxTest, ButtonsOfTheYesNoBoxAndEmptyHandlers) {
     Click(yesNoBox, "window_profile_small/yes");
     EXPECT_EQ(g_heard, Strings{"no"});
     EXPECT_EQ(yesNoBox->GetState(), cGameWindow::kDisappearing);
+}
+
+// A question whose yes gives something up names its buttons; only a click on its yes button says yes. The
+// next question has its Yes and No again.
+TEST_F(MessageBoxTest, ACarefulQuestionNamesItsButtons) {
+    MakeBoxes(kOkScene,
+              "<object name=\"window_profile_small\"><object name=\"text_title\"/><object name=\"text_window\"/>"
+              "<object name=\"yes\"><text name=\"label\" text_id=\"button_yes\"/></object>"
+              "<object name=\"no\"><text name=\"label\" text_id=\"button_no\"/></object></object>");
+    const auto labels = [this] {
+        return Strings{yesNoBox->node->FindChildByPath("window_profile_small/yes/label")->properties.GetProperty(
+                           "text_id"),
+                       yesNoBox->node->FindChildByPath("window_profile_small/no/label")->properties.GetProperty(
+                           "text_id")};
+    };
+    EXPECT_EQ(labels(), (Strings{"button_yes", "button_no"}));
+    ShowMessageBoxYesNoCarefully(u"t", u"m", "give_up", "keep", Handler<&kYes>(), Handler<&kNo>());
+    EXPECT_EQ(labels(), (Strings{"give_up", "keep"}));
+    Frame();
+    Click(yesNoBox, "window_profile_small/yes");
+    EXPECT_EQ(g_heard, Strings{"yes"});
+    Frame();
+    Frame();
+    ShowMessageBoxYesNo(u"t", u"m", Handler<&kYes>(), Handler<&kNo>());
+    EXPECT_EQ(labels(), (Strings{"button_yes", "button_no"}));
 }
 
 TEST_F(MessageBoxTest, TheEditBoxTracksWhetherThereIsAName) {
