@@ -514,8 +514,15 @@ size_t cProfileManager::FindPlayersInFiles(const std::string& asideTag, bool reb
 }
 
 void cProfileManager::SetAsideForVersion(const std::string& tag) {
-    if (!MoveAside(GetIndexPath(), tag))
+    std::string moved;
+    const bool kept = MoveAside(GetIndexPath(), tag, &moved);
+    if (!kept)
         LockIndex();
+    // Every build so far wrote one data version: another is as likely a changed byte as another build's list,
+    // and the player hears that the list was made again and where the old one is, as of any list not read.
+    m_mended.copy = kept ? moved : GetIndexPath();
+    m_mended.unreadable = true;
+    m_rebuiltUntold = true;
     FindPlayersInFiles(tag);
 }
 

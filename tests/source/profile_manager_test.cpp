@@ -602,6 +602,11 @@ TEST_F(ProfileManagerTest, AnIndexOfAnotherVersionIsSetAsideAndTheWholeFilesAreL
         EXPECT_EQ(cTempFolder::ReadFile(folder / "66.profile"), NoteFile("b"));
         EXPECT_EQ(cTempFolder::ReadFile(folder / ("67.profile." + c.tag + ".bak")), other);
         EXPECT_FALSE(std::filesystem::exists(folder / "67.profile"));
+        // The player is told the list was made again, and where the old one is.
+        sMendedIndex mended;
+        ASSERT_TRUE(manager->TakeRebuiltIndex(mended));
+        EXPECT_TRUE(mended.unreadable);
+        EXPECT_EQ(mended.copy, folder / ("profiles.data." + c.tag + ".bak"));
 
         ASSERT_TRUE(manager->SelectProfile(u"A"));
         EXPECT_EQ(Current()->note, "a");
