@@ -500,11 +500,18 @@ void cGame::TellMissingEntries(cProfileManager& profiles) {
     if (!profiles.TakeMissingEntries(names))
         return;
     cTextManager* texts = cTextManager::Instance();
+    // A list damaged all through can name many: the box names the first few, the log every one.
+    const size_t kNamesShown = 5;
     std::u16string listed;
-    for (const std::u16string& name : names) {
-        ZT_LOG(1, "The player is told that the listed player \"%s\" has no file", WideToUtf8(name).c_str());
-        listed += (listed.empty() ? u"" : u", ") + name + u" (" +
-                  Utf8ToWide(cProfileManager::GetProfileFileName(name)) + u")";
+    for (size_t i = 0; i < names.size(); ++i) {
+        ZT_LOG(1, "The player is told that the listed player \"%s\" has no file", WideToUtf8(names[i]).c_str());
+        if (i == kNamesShown) {
+            listed += u", ...";
+            continue;
+        }
+        if (i < kNamesShown)
+            listed += (listed.empty() ? u"" : u", ") + names[i] + u" (" +
+                      Utf8ToWide(cProfileManager::GetProfileFileName(names[i])) + u")";
     }
     ShowMessageBoxOk(texts->GetText("missing_profile_title"),
                      texts->GetText("missing_entries_text_0") + listed + texts->GetText("missing_entries_text_1") +

@@ -857,7 +857,8 @@ TEST_F(ProfileManagerTest, AFileNoEntryNamesIsListedAtEveryStart) {
         sMendedIndex mended;
         EXPECT_EQ(manager->TakeRebuiltIndex(mended), c.damaged);
         if (c.damaged) {
-            EXPECT_EQ(cTempFolder::ReadFile(folder / "profiles.data.damaged.bak"), index) << "the damaged index is kept";
+            EXPECT_EQ(cTempFolder::ReadFile(folder / "profiles.data.damaged.bak"), index)
+                << "the damaged index is kept";
             EXPECT_FALSE(mended.unreadable);
             if (c.listed != u"Ann") {
                 ASSERT_EQ(mended.replaced.size(), 1u);
