@@ -105,6 +105,22 @@ std::u16string FileInFolder(const std::string& path) {
            Utf8ToWide(path.substr(0, slash));
 }
 
+// What was wrong with a list of players mended at the start, up to where its damaged copy is kept.
+std::u16string MendedIndexText(const sMendedIndex& mended) {
+    cTextManager* texts = cTextManager::Instance();
+    if (!mended.unreadable && !mended.replaced.empty()) {
+        std::u16string pairs;
+        for (const auto& pair : mended.replaced)
+            pairs += (pairs.empty() ? u"\"" : u", \"") + pair.first + u"\"" + texts->GetText("index_names_for") +
+                     pair.second;
+        return texts->GetText("index_names_text_0") + pairs + texts->GetText("index_names_text_1");
+    }
+    const cProfile* current = GetCurrentProfile();
+    if (!mended.unreadable && mended.currentLost && current)
+        return texts->GetText("index_current_text_0") + current->GetName() + texts->GetText("index_current_text_1");
+    return texts->GetText("index_rebuilt_text");
+}
+
 } // namespace
 
 cGame::cGame(bool startLoading) : debugManager(1024.0f, 768.0f, 1.0f, 2000.0f, kOverlayPosition) {
@@ -284,8 +300,9 @@ bool cGame::Update(float dt) {
 
     if (cProfileManager::Instance()->GetDebugMode())
         UpdateDebugKeys();
-    TellSaveFailure();
+    // What the start found damaged comes first: a save failing then is often the same damage's.
     TellDamagedProfile();
+    TellSaveFailure();
     TellRefusedLevel();
 
     cGameObjectManager* scene = cGameObjectManager::Instance();
@@ -384,8 +401,10 @@ void cGame::Render() {
 void cGame::TellSaveFailure() {
     cProfileManager* profiles = cProfileManager::Peek();
     const cMessageBox* box = GetMessageBoxOk();
-    // Until the boxes exist, or while the Ok box asks something else, the failure waits its turn.
-    if (!profiles || !box || box->IsBusy())
+    const cGame* game = GetCurrent();
+    // Until the boxes exist, or while the Ok box asks something else, the failure waits its turn; and it waits
+    // for the menu, since the logos' going and the menu's coming close every box without an answer.
+    if (!profiles || !box || box->IsBusy() || (game && game->loadingWindow))
         return;
     sSaveFailure failure;
     if (!profiles->TakeSaveFailure(failure))
@@ -428,19 +447,24 @@ void cGame::TellDamagedProfile() {
     if (!profiles || !box || box->IsBusy() || loadingWindow)
         return;
     cTextManager* texts = cTextManager::Instance();
-    std::string indexCopy;
-    if (profiles->TakeRebuiltIndex(indexCopy)) {
+    sMendedIndex mended;
+    if (profiles->TakeRebuiltIndex(mended)) {
         ZT_LOG(1, "The player is told that the list of players was made again (the damaged one is %s)",
-               indexCopy.c_str());
-        ShowMessageBoxOk(texts->GetText("index_rebuilt_title"),
-                         texts->GetText("index_rebuilt_text") + FileInFolder(indexCopy), tObjectHandler());
+               mended.copy.c_str());
+        ShowMessageBoxOk(texts->GetText("index_rebuilt_title"), MendedIndexText(mended) + FileInFolder(mended.copy),
+                         tObjectHandler());
         return;
     }
     sDamagedProfile damage;
-    if (!profiles->TakeDamagedProfile(damage))
+    if (!profiles->TakeDamagedProfile(damage)) {
+        TellMissingEntries(*profiles);
         return;
+    }
     std::u16string text;
     tObjectHandler onOk;
+    const std::u16string where = damage.copy.empty()
+                                     ? texts->GetText("damaged_file_not_kept") + FileInFolder(damage.path)
+                                     : texts->GetText("damaged_file_kept") + FileInFolder(damage.copy);
     if (damage.missing) {
         ZT_LOG(1, "The player is told that the progress of \"%s\" was not found at %s",
                WideToUtf8(damage.name).c_str(), damage.path.c_str());
@@ -448,6 +472,20 @@ void cGame::TellDamagedProfile() {
                texts->GetText("missing_profile_text_1") + FileInFolder(damage.path);
         missingPlayer = damage.name;
         onOk = StaticDelegate(&cGame::OnMissingProfileTold);
+    } else if (damage.read == cProfile::eFileRead::Nothing) {
+        // Nothing of it is the player's: the player starts as a new one does, the damaged file kept.
+        ZT_LOG(1, "The player is told that nothing of the progress of \"%s\" could be read (kept as %s)",
+               WideToUtf8(damage.name).c_str(), damage.copy.empty() ? damage.path.c_str() : damage.copy.c_str());
+        text = texts->GetText("damaged_nothing_text_0") + damage.name + texts->GetText("damaged_nothing_text_1") +
+               where;
+        missingPlayer = damage.name;
+        onOk = StaticDelegate(&cGame::OnMissingProfileTold);
+    } else if (damage.read == cProfile::eFileRead::WholeAndMore) {
+        ZT_LOG(1, "The player is told that %u bytes follow the whole progress of \"%s\" (kept as %s)",
+               damage.bytesAfterRecord, WideToUtf8(damage.name).c_str(),
+               damage.copy.empty() ? damage.path.c_str() : damage.copy.c_str());
+        text = texts->GetText("damaged_more_text_0") + damage.name + texts->GetText("damaged_more_text_1") +
+               Utf8ToWide(std::to_string(damage.bytesAfterRecord)) + texts->GetText("damaged_more_text_2") + where;
     } else {
         ZT_LOG(1, "The player is told that the progress of \"%s\" was damaged (kept as %s)",
                WideToUtf8(damage.name).c_str(),
@@ -458,6 +496,30 @@ void cGame::TellDamagedProfile() {
     }
     ShowMessageBoxOk(texts->GetText(damage.missing ? "missing_profile_title" : "damaged_profile_title"), text,
                      onOk);
+}
+
+void cGame::TellMissingEntries(cProfileManager& profiles) {
+    std::vector<std::u16string> names;
+    if (!profiles.TakeMissingEntries(names))
+        return;
+    cTextManager* texts = cTextManager::Instance();
+    // A list damaged all through can name many: the box names the first few, the log every one.
+    const size_t kNamesShown = 5;
+    std::u16string listed;
+    for (size_t i = 0; i < names.size(); ++i) {
+        ZT_LOG(1, "The player is told that the listed player \"%s\" has no file", WideToUtf8(names[i]).c_str());
+        if (i == kNamesShown) {
+            listed += u", ...";
+            continue;
+        }
+        if (i < kNamesShown)
+            listed += (listed.empty() ? u"" : u", ") + names[i] + u" (" +
+                      Utf8ToWide(cProfileManager::GetProfileFileName(names[i])) + u")";
+    }
+    ShowMessageBoxOk(texts->GetText("missing_profile_title"),
+                     texts->GetText("missing_entries_text_0") + listed + texts->GetText("missing_entries_text_1") +
+                         Utf8ToWide(profiles.GetFolder()) + texts->GetText("missing_entries_text_2"),
+                     tObjectHandler());
 }
 
 void cGame::OnMissingProfileTold(cGameObject*) {

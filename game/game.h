@@ -20,6 +20,7 @@ class cGameWindow;
 class cGlobalPanel;
 class cLevelMap;
 class cMainMenuScreen;
+class cProfileManager;
 class cResearchLab;
 class cResultsWindow;
 class cXmlNode;
@@ -134,7 +135,8 @@ public:
     // comes back at the next frame (refusedLevelBack), whether or not the box is free.
     std::u16string refusedLevelText;
     bool refusedLevelBack = false;
-    // The player told that the saved progress was not found, to start anew at the box's Ok.
+    // The player told that the saved progress was not found or that nothing of it could be read, to start anew
+    // at the box's Ok.
     std::u16string missingPlayer;
 
 private:
@@ -150,6 +152,8 @@ private:
     // told in the Ok box once the game has loaded and the box is free; a player whose file is missing starts
     // as a new player once the box is closed.
     void TellDamagedProfile();
+    // Listed players, not current, whose files were missing at the start: told once, with their files.
+    static void TellMissingEntries(cProfileManager& profiles);
     static void OnMissingProfileTold(cGameObject* box);
     // A level not started for its script: the map comes back, and the Ok box says why once it is free.
     void RefuseLevel(cGameLevel* started);

@@ -72,6 +72,8 @@ public:
     cBinaryReader& In() { return m_in; }
     bool Failed() const { return m_failed; }
     bool Refused() const { return m_refused; }
+    // Fields read whole before the first failure.
+    int FieldsRead() const { return m_read; }
 
     // Runs one field's reader unless an earlier field failed; logs where the data ended.
     template <class F> void Field(const char* name, F read) {
@@ -81,6 +83,8 @@ public:
         if (!read()) {
             m_failed = true;
             ZT_LOG(2, "Profile data cut off or invalid at byte %u (%s); the rest keeps its values", at, name);
+        } else {
+            ++m_read;
         }
     }
 
@@ -128,6 +132,7 @@ private:
     cBinaryReader m_in;
     bool m_failed = false;
     bool m_refused = false;
+    int m_read = 0;
 };
 
 } // namespace
@@ -459,6 +464,8 @@ bool cGameState::Read(cStream& stream) {
     fields.Field("enabled characters", [&] { return ReadVector(in, enabledCharacters); });
     fields.Field("research points", [&] { return in.I32(researchPoints); });
     fields.Field("quest start-up values", [&] { return ReadStringMap(in, questStartValues); });
+    if (fields.Failed() && fields.FieldsRead() == 0)
+        NoteNothingRead();
     return !fields.Failed() && !fields.Refused();
 }
 

@@ -36,6 +36,8 @@ void cProfile::Load() {
         return;
     }
     m_fileMissing = false;
+    m_bytesAfterRecord = 0;
+    m_fileRead = eFileRead::Nothing;
     cMemoryStream data;
     if (!manager->ReadWholeFile(path, data)) {
         ZT_LOG(2, "Profile file %s cannot be read; it is copied aside before the next save", path.c_str());
@@ -52,7 +54,9 @@ void cProfile::Load() {
         m_damaged = true;
         return;
     }
+    m_nothingRead = false;
     if (!Read(data)) {
+        m_fileRead = m_nothingRead ? eFileRead::Nothing : eFileRead::Part;
         ZT_LOG(2,
                "Profile file %s is damaged; what could be read is kept, the file is copied aside before the "
                "next save",
@@ -67,9 +71,12 @@ void cProfile::Load() {
                "copied aside before the next save",
                path.c_str(), size - used, used);
         m_damaged = true;
+        m_fileRead = eFileRead::WholeAndMore;
+        m_bytesAfterRecord = size - used;
         return;
     }
     m_damaged = false;
+    m_fileRead = eFileRead::Whole;
 }
 
 bool cProfile::Read(cStream&) {

@@ -2,6 +2,7 @@
 // One player's saved progress. The game derives its own record from cProfile and decides what the
 // profile file holds; the profile manager decides where and how safely it is stored.
 
+#include <cstdint>
 #include <string>
 
 class cGameObject;
@@ -9,6 +10,14 @@ class cStream;
 
 class cProfile {
 public:
+    // How much of the file the last read took, for telling the player what became of a damaged file.
+    enum class eFileRead {
+        Whole,        // every field, and nothing after them
+        Part,         // some fields; the others keep their values
+        Nothing,      // no field (a file of zeros, cut before its first field, or unreadable)
+        WholeAndMore, // every field, and bytes after them that belong to none
+    };
+
     cProfile() = default;
     cProfile(const cProfile&) = delete;
     cProfile& operator=(const cProfile&) = delete;
@@ -38,10 +47,17 @@ public:
     // lost progress, not a player who has not saved yet.
     void SetListed(bool listed) { m_listed = listed; }
     bool IsFileMissing() const { return m_fileMissing; }
+    eFileRead GetFileRead() const { return m_fileRead; }
+    // The bytes after the record when the file was read whole and more.
+    uint32_t GetBytesAfterRecord() const { return m_bytesAfterRecord; }
     // A tag under which the file is copied aside before the next save replaces it (a file of an earlier data
     // version kept in place); empty when none.
     const std::string& GetCopyTag() const { return m_copyTag; }
     void SetCopyTag(const std::string& tag) { m_copyTag = tag; }
+
+protected:
+    // Read tells so when not one field could be read: the record is then as a new player's.
+    void NoteNothingRead() { m_nothingRead = true; }
 
 private:
     std::u16string m_name;
@@ -49,6 +65,9 @@ private:
     bool m_damaged = false;
     bool m_listed = false;
     bool m_fileMissing = false;
+    bool m_nothingRead = false;
+    eFileRead m_fileRead = eFileRead::Whole;
+    uint32_t m_bytesAfterRecord = 0;
 };
 
 // Wide strings of the profile files: a 32-bit little-endian count of UTF-16 units, then the units,

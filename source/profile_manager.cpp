@@ -1,5 +1,6 @@
 #include "source/profile_manager.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/files.h"
@@ -298,6 +299,8 @@ void cProfileManager::NoteDamagedProfile(cProfile* profile) {
     damage.name = profile->GetName();
     damage.path = GetProfilePath(profile);
     damage.missing = profile->IsFileMissing();
+    damage.read = profile->GetFileRead();
+    damage.bytesAfterRecord = profile->GetBytesAfterRecord();
     // Kept now, before anything is played: the next save may then write the file, and the player is told
     // where the whole damaged one is. A copy that fails leaves the file damaged, and no save replaces it.
     if (profile->IsDamaged() && CopyAside(damage.path, "damaged", &damage.copy))
@@ -329,23 +332,49 @@ void cProfileManager::LockIndex() {
     m_indexLockError = m_lastWriteError;
 }
 
-void cProfileManager::KeepDamagedIndex(bool move, const std::string& tag) {
+void cProfileManager::KeepDamagedIndex(bool move, const std::string& tag, bool unreadable) {
     const std::string path = GetIndexPath();
     std::string copy;
     const bool kept = move ? MoveAside(path, tag, &copy) : CopyAside(path, tag, &copy);
     if (!kept)
         LockIndex();
     // Not kept aside, it stays where it is: nothing writes over a locked index.
-    m_rebuiltIndexCopy = kept ? copy : path;
+    m_mended.copy = kept ? copy : path;
+    m_mended.unreadable = unreadable;
     m_rebuiltUntold = true;
 }
 
-bool cProfileManager::TakeRebuiltIndex(std::string& copy) {
+bool cProfileManager::TakeRebuiltIndex(sMendedIndex& mended) {
     if (!m_rebuiltUntold)
         return false;
     m_rebuiltUntold = false;
-    copy = m_rebuiltIndexCopy;
+    mended = m_mended;
     return true;
+}
+
+bool cProfileManager::TakeMissingEntries(std::vector<std::u16string>& names) {
+    if (!m_missingUntold)
+        return false;
+    m_missingUntold = false;
+    names.clear();
+    for (const std::u16string& name : m_missingEntries) {
+        const cProfile* profile = FindProfile(name);
+        // Gone since, or the current player, whose missing file is told as that player's.
+        if (profile && profile != g_currentProfile)
+            names.push_back(name);
+    }
+    return !names.empty();
+}
+
+bool cProfileManager::AlikeNames(const std::u16string& entry, const std::u16string& found) {
+    // A changed byte in the list changes one character and keeps the length, which the list holds apart from
+    // the characters; a name wholly different is another player.
+    if (entry.size() != found.size() || entry.empty())
+        return false;
+    size_t differ = 0;
+    for (size_t i = 0; i < entry.size(); ++i)
+        differ += entry[i] != found[i];
+    return differ <= std::max<size_t>(1, (entry.size() - 1) / 2);
 }
 
 bool cProfileManager::NameFromFileName(const std::string& fileName, std::u16string& name) {
@@ -398,6 +427,7 @@ size_t cProfileManager::FindPlayersInFiles(const std::string& asideTag, bool reb
     std::vector<sFileRecord> files;
     ListFolder(folders, files, MakePath(std::string("*") + kExtension));
     size_t found = 0;
+    std::vector<std::u16string> foundNames;
     for (const sFileRecord& file : files) {
         const std::string path = MakePath(file.fullPath);
         std::u16string name;
@@ -420,6 +450,7 @@ size_t cProfileManager::FindPlayersInFiles(const std::string& asideTag, bool reb
                 profile->SetCopyTag(asideTag);
             AddEntry(name, profile);
             ++found;
+            foundNames.push_back(name);
             ZT_LOG(1, "Player \"%s\" is listed again from the whole file %s", ToUtf8(name).c_str(), path.c_str());
             continue;
         }
@@ -430,11 +461,44 @@ size_t cProfileManager::FindPlayersInFiles(const std::string& asideTag, bool reb
             ZT_LOG(1, "Player \"%s\" is not listed: the file %s is not whole (typing the name continues with it)",
                    ToUtf8(name).c_str(), path.c_str());
     }
+    // An entry without a file that a player just found stands for is that player's name damaged in the list: it
+    // is no player of its own, and choosing it would start an empty one under a name nobody made.
+    std::vector<std::pair<std::u16string, std::u16string>> replaced;
+    for (auto entry = m_missingEntries.begin(); entry != m_missingEntries.end();) {
+        auto standsFor = std::find_if(foundNames.begin(), foundNames.end(),
+                                      [&](const std::u16string& name) { return AlikeNames(*entry, name); });
+        if (standsFor == foundNames.end()) {
+            ++entry;
+            continue;
+        }
+        ZT_LOG(1, "Profile index entry \"%s\", without a file, stood for \"%s\" and is dropped",
+               ToUtf8(*entry).c_str(), ToUtf8(*standsFor).c_str());
+        replaced.emplace_back(*entry, *standsFor);
+        delete FindProfile(*entry);
+        RemoveEntry(*entry);
+        foundNames.erase(standsFor);
+        entry = m_missingEntries.erase(entry);
+    }
     // The index's current player may be one of those just listed: the list lost the name, the current field
     // kept it.
-    if (!currentName.empty())
-        if (cProfile* current = FindProfile(currentName))
+    bool currentLost = false;
+    if (!currentName.empty()) {
+        if (cProfile* current = FindProfile(currentName)) {
             SetCurrent(current);
+        } else {
+            ZT_LOG(2, "Profile index %s names \"%s\" as the current player, who is none of the players",
+                   GetIndexPath().c_str(), ToUtf8(currentName).c_str());
+            currentLost = true;
+        }
+    }
+    // A list that named what is not there is damaged: it is kept as it was, and made again as a list that
+    // cannot tell is, the player saved last playing on.
+    if ((currentLost || !replaced.empty()) && !rebuilt) {
+        KeepDamagedIndex(false, "damaged", false);
+        rebuilt = true;
+    }
+    m_mended.replaced.insert(m_mended.replaced.end(), replaced.begin(), replaced.end());
+    m_mended.currentLost = m_mended.currentLost || currentLost;
     if (!rebuilt && found == 0)
         return 0;
     if (rebuilt && !g_currentProfile)
@@ -450,8 +514,15 @@ size_t cProfileManager::FindPlayersInFiles(const std::string& asideTag, bool reb
 }
 
 void cProfileManager::SetAsideForVersion(const std::string& tag) {
-    if (!MoveAside(GetIndexPath(), tag))
+    std::string moved;
+    const bool kept = MoveAside(GetIndexPath(), tag, &moved);
+    if (!kept)
         LockIndex();
+    // Every build so far wrote one data version: another is as likely a changed byte as another build's list,
+    // and the player hears that the list was made again and where the old one is, as of any list not read.
+    m_mended.copy = kept ? moved : GetIndexPath();
+    m_mended.unreadable = true;
+    m_rebuiltUntold = true;
     FindPlayersInFiles(tag);
 }
 
@@ -462,6 +533,10 @@ void cProfileManager::LoadIndex() {
     DeleteAllProfiles();
     m_indexLocked = false;
     m_indexDirty = false;
+    m_mended = sMendedIndex();
+    m_rebuiltUntold = false;
+    m_missingEntries.clear();
+    m_missingUntold = false;
 
     std::string path = GetIndexPath();
     if (!platform::PathExists(path))
@@ -469,7 +544,7 @@ void cProfileManager::LoadIndex() {
     cMemoryStream data;
     if (!ReadWholeFile(path, data)) {
         ZT_LOG(2, "Profile index %s cannot be read; the players are found from their files", path.c_str());
-        KeepDamagedIndex(true, "unreadable");
+        KeepDamagedIndex(true, "unreadable", true);
         FindPlayersInFiles(std::string());
         return;
     }
@@ -481,7 +556,7 @@ void cProfileManager::LoadIndex() {
         else
             ZT_LOG(2, "Profile index %s is damaged (no PRFL mark); the players are found from their files",
                    path.c_str());
-        KeepDamagedIndex(true, "damaged");
+        KeepDamagedIndex(true, "damaged", true);
         FindPlayersInFiles(std::string());
         return;
     }
@@ -489,7 +564,7 @@ void cProfileManager::LoadIndex() {
     if (!in.U32(version)) {
         ZT_LOG(2, "Profile index %s has no readable data version; the players are found from their files",
                path.c_str());
-        KeepDamagedIndex(true, "unreadable");
+        KeepDamagedIndex(true, "unreadable", true);
         FindPlayersInFiles(std::string());
         return;
     }
@@ -550,12 +625,21 @@ void cProfileManager::LoadIndex() {
             profile->SetName(name);
             profile->SetListed(true);
             AddEntry(name, profile);
-            if (!platform::PathExists(GetProfilePath(name)))
+            if (!platform::PathExists(GetProfilePath(name))) {
                 ZT_LOG(2, "Profile index %s lists \"%s\", whose file %s is missing", path.c_str(),
                        ToUtf8(name).c_str(), GetProfilePath(name).c_str());
+                m_missingEntries.push_back(name);
+            }
         }
         if (in.Ok() && !in.WideString(currentName)) {
             ZT_LOG(2, "Profile index %s: the current name is cut off", path.c_str());
+            damaged = true;
+            currentName.clear();
+        } else if (in.Ok() && in.BytesLeft() > 0) {
+            // The list ends with the current name: bytes after it mean a count or a length that is off, so
+            // the name read as the current one may be a listed name.
+            ZT_LOG(2, "Profile index %s: %u bytes follow the current name, which is not taken", path.c_str(),
+                   in.BytesLeft());
             damaged = true;
             currentName.clear();
         }
@@ -563,11 +647,12 @@ void cProfileManager::LoadIndex() {
     // The next index save would drop what could not be read: keep the file beside it first. The players
     // whose names were lost are then listed from their files.
     if (damaged)
-        KeepDamagedIndex(false, "damaged");
+        KeepDamagedIndex(false, "damaged", true);
 
     // A file that no entry names is a player all the same (a name the index lost to one changed byte): it is
     // listed again at every start, not only when the index shows its damage.
     FindPlayersInFiles(std::string(), damaged, currentName);
+    m_missingUntold = !m_missingEntries.empty();
 }
 
 bool cProfileManager::SaveIndex() {

@@ -43,6 +43,18 @@ struct sDamagedProfile {
     std::string path;     // the player's file
     std::string copy;     // where the whole damaged file is kept; empty when no copy could be made
     bool missing = false; // no file at all
+    cProfile::eFileRead read = cProfile::eFileRead::Part;
+    uint32_t bytesAfterRecord = 0; // when read whole and more
+};
+
+// A list of players that was mended at the start, for telling the player what was wrong with it.
+struct sMendedIndex {
+    std::string copy;       // where the damaged list is kept (the list itself when it could not be set aside)
+    bool unreadable = false; // part of the list could not be read: it was made again from the players' files
+    // Entries whose file is missing, each dropped for the player found from a file that it stood for: the
+    // entry's name, then the player's.
+    std::vector<std::pair<std::u16string, std::u16string>> replaced;
+    bool currentLost = false; // the list's current player is none of the players
 };
 
 // Why a create or rename was refused.
@@ -139,9 +151,12 @@ public:
     void NoteDamagedProfile(cProfile* profile);
     // True and the damage when the player has not been told of it yet.
     bool TakeDamagedProfile(sDamagedProfile& damage);
-    // The index could not be read whole at the start and the list was made again from the players' files:
-    // true once, with where the damaged index is kept (the index itself when it could not be set aside).
-    bool TakeRebuiltIndex(std::string& copy);
+    // The index could not be read whole at the start, or named players that are not there, and the list was
+    // made again with the players' files: true once, with what was wrong and where the damaged index is kept.
+    bool TakeRebuiltIndex(sMendedIndex& mended);
+    // Listed players whose file was missing at the start and who are not current (the current one is told as
+    // a damaged profile): true once, with their names.
+    bool TakeMissingEntries(std::vector<std::u16string>& names);
     // Some file could not be saved and has not been saved since.
     bool IsSaveFailing() const { return !m_failingFiles.empty(); }
 
@@ -158,7 +173,8 @@ private:
     void LockIndex();
     // A damaged index is kept beside the one written next (moved, or copied when part of it was read), or
     // the index is locked; either way the player is to be told the list was made again.
-    void KeepDamagedIndex(bool move, const std::string& tag);
+    // `unreadable` when part of it could not be read (not only named what is not there).
+    void KeepDamagedIndex(bool move, const std::string& tag, bool unreadable);
     // When the index cannot tell who plays: lists every player not listed yet whose profile file is whole
     // (named by the file's name) and writes the index. A file that is not whole is moved aside under the
     // tag, or left in place without one.
@@ -168,6 +184,9 @@ private:
     // a player was found. Players found are returned.
     size_t FindPlayersInFiles(const std::string& asideTag, bool rebuilt = true,
                               const std::u16string& currentName = std::u16string());
+    // An entry whose file is missing and a player found from a file no entry names are one player whose name
+    // changed in the list: the same length, and most of the characters alike.
+    static bool AlikeNames(const std::u16string& entry, const std::u16string& found);
     // The listed player whose profile file was written last, or null.
     cProfile* FindLastSaved() const;
     // When the index's version cannot be used: moves it aside, lists the players whose files read whole
@@ -202,8 +221,11 @@ private:
     bool m_failureUntold = false;
     sDamagedProfile m_damage;
     bool m_damageUntold = false;
-    std::string m_rebuiltIndexCopy;
+    sMendedIndex m_mended;
     bool m_rebuiltUntold = false;
+    // Listed at the start without a file.
+    std::vector<std::u16string> m_missingEntries;
+    bool m_missingUntold = false;
 };
 
 // The current profile, null when none is selected.

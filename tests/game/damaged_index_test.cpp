@@ -4,10 +4,15 @@
 //   the player whose file was saved last stays the current one, and the menu greets that player without
 //   asking for a name.
 // - An index otherwise whole with one byte of a name changed lists the player of that name from the file
-//   no entry names, at once and without a name typed.
+//   no entry names, at once and without a name typed; the changed entry, which names no file, is no player of
+//   its own, and the player is told of it, the damaged index kept.
+// - One byte of the current name changed: the player saved last plays on and is told so, the damaged index
+//   kept, where before the menu asked for a name at every start.
+// - An entry whose player never saved is told once at the start, with the file looked for, and stays listed.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <utime.h>
@@ -142,30 +147,142 @@ TEST_F(DamagedIndex, OneChangedByteInANameListsThatPlayerFromTheFile) {
         "waiting for the game", [] { return Game() != nullptr; }, true);
     player.ClickUntil(
         "clicking the logos away", 900, 700, [] { return Working(Menu()); }, true);
-    // bo stays current; ann, whom no entry names, is listed from her file beside the changed entry, which
-    // names no file.
+    // The player is told which name had changed and who stands for it, and where the damaged list is kept.
+    player.ThenWithin("waiting for the message", 5.0f,
+                      [] { return OkBoxTitled("index_rebuilt_title") != nullptr; });
+    player.Do("reading the message", [this] {
+        const std::string text = TextOf(OkBoxTitled("index_rebuilt_title"), "window_profile_small/text_window");
+        EXPECT_NE(text.find(Text("index_names_text_0") + "\"cnn\"" + Text("index_names_for") + "ann" +
+                            Text("index_names_text_1")),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("profiles.data.damaged.bak" + Text("file_in_folder") + m_settings), std::string::npos)
+            << text;
+    });
+    player.Click("the message's ok", In([] { return OkBoxTitled("index_rebuilt_title"); }, "window_profile_small/ok"));
+    player.Then("waiting for the message to go", [] { return !Answering(GetMessageBoxOk()); });
+    // bo stays current; ann, whom no entry names, is listed from her file, and the changed entry, which names
+    // no file, is gone.
     player.Then("waiting for the greeting", [] {
         return TextOf(Menu(), "text_parent/text_profile_welcome") ==
                Text("profile_welcome_0") + " bo" + Text("profile_welcome_1");
     });
-    ReadThePlayerList({"ann", "bo", "cnn"});
-    player.Do("seeing no message",
-              [] { EXPECT_EQ(Answering(GetMessageBoxOk()), nullptr) << "the index was whole"; });
+    ReadThePlayerList({"ann", "bo"});
+    player.Wait("a while with nothing more told", 1.0f);
+    player.Do("seeing no other message", [] { EXPECT_EQ(Answering(GetMessageBoxOk()), nullptr); });
     EXPECT_EQ(Run(), 0);
     ASSERT_TRUE(player.Finished()) << "steps left: " << player.Left();
     SingletoneBase::DestroyAll();
+    EXPECT_TRUE(cTempFolder::ReadFile(m_settings + "/profiles.data.damaged.bak") == index);
 
     // ann is chosen at the next start as at any other: her game as she saved it.
-    cConfig* config = cConfig::Create();
-    config->SetValue("short_name", "zt");
-    config->Load();
-    cProfileManager* profiles = cProfileManager::Create();
-    profiles->Init(&CreateGameState, nullptr, 8);
-    ASSERT_TRUE(profiles->SelectProfile(u"ann"));
+    const cGameState* state = ReadBackProfile();
+    EXPECT_EQ(ProfileNames(), (std::vector<std::string>{"ann", "bo"}));
+    EXPECT_EQ(CurrentProfileName(), "bo");
+    EXPECT_TRUE(state && state->wealth == 222);
+    ASSERT_TRUE(cProfileManager::Instance()->SelectProfile(u"ann"));
     EXPECT_EQ(cGameState::GetCurrent()->wealth, 111);
     const std::string log = cTempFolder::ReadFile(m_work + "/zt_0.txt");
     EXPECT_NE(log.find("\"cnn\", whose file"), std::string::npos) << "the entry without a file is logged";
     EXPECT_NE(log.find("\"ann\" is listed again"), std::string::npos);
+    SingletoneBase::DestroyAll();
+}
+
+TEST_F(DamagedIndex, OneChangedByteInTheCurrentNameKeepsThePlayerSavedLast) {
+    ASSERT_EQ(std::system(("mkdir -p '" + m_settings + "'").c_str()), 0);
+    // bo is current in the list; ann's file was saved last.
+    MakePlayers({{"ann", 111}, {"bo", 222}});
+    SavedAgo(m_settings + "/" + cProfileManager::GetProfileFileName(u"bo"), 3600);
+    std::string index = cTempFolder::ReadFile(m_settings + "/profiles.data");
+    // The current name is the list's last field: bo becomes bé.
+    ASSERT_EQ(index.substr(index.size() - 8), std::string("\x02\0\0\0b\0o\0", 8));
+    index[index.size() - 2] = static_cast<char>(0xE9);
+    ASSERT_TRUE(cTempFolder::WriteFile(m_settings + "/profiles.data", index));
+
+    player.Then(
+        "waiting for the game", [] { return Game() != nullptr; }, true);
+    player.ClickUntil(
+        "clicking the logos away", 900, 700, [] { return Working(Menu()); }, true);
+    player.ThenWithin("waiting for the message", 5.0f,
+                      [] { return OkBoxTitled("index_rebuilt_title") != nullptr; });
+    player.Do("reading the message", [this] {
+        const std::string text = TextOf(OkBoxTitled("index_rebuilt_title"), "window_profile_small/text_window");
+        EXPECT_NE(text.find(Text("index_current_text_0") + "ann" + Text("index_current_text_1")),
+                  std::string::npos)
+            << "who plays on: " << text;
+        EXPECT_NE(text.find("profiles.data.damaged.bak" + Text("file_in_folder") + m_settings), std::string::npos)
+            << text;
+        EXPECT_EQ(Answering(GetEditBoxDialog()), nullptr) << "no name question";
+    });
+    player.Click("the message's ok", In([] { return OkBoxTitled("index_rebuilt_title"); }, "window_profile_small/ok"));
+    player.Then("waiting for the message to go", [] { return !Answering(GetMessageBoxOk()); });
+    player.Then("waiting for the greeting", [] {
+        return TextOf(Menu(), "text_parent/text_profile_welcome") ==
+               Text("profile_welcome_0") + " ann" + Text("profile_welcome_1");
+    });
+    player.Do("seeing ann's game", [] {
+        EXPECT_EQ(cGameState::GetCurrent()->wealth, 111) << "ann continues, not a new player";
+        EXPECT_EQ(Answering(GetEditBoxDialog()), nullptr) << "no name question";
+        EXPECT_EQ(Screen("dialog_welcome"), nullptr) << "no new player's welcome";
+    });
+    ReadThePlayerList({"ann", "bo"});
+    EXPECT_EQ(Run(), 0);
+    ASSERT_TRUE(player.Finished()) << "steps left: " << player.Left();
+    SingletoneBase::DestroyAll();
+    EXPECT_TRUE(cTempFolder::ReadFile(m_settings + "/profiles.data.damaged.bak") == index);
+
+    // The next start finds ann current without a word.
+    const cGameState* state = ReadBackProfile();
+    EXPECT_EQ(CurrentProfileName(), "ann");
+    EXPECT_EQ(ProfileNames(), (std::vector<std::string>{"ann", "bo"}));
+    EXPECT_TRUE(state && state->wealth == 111);
+    SingletoneBase::DestroyAll();
+    EXPECT_FALSE(std::ifstream(m_settings + "/profiles.data.damaged-2.bak").good()) << "nothing more to mend";
+}
+
+TEST_F(DamagedIndex, AnEntryWithoutAFileIsToldOnceWithItsFile) {
+    ASSERT_EQ(std::system(("mkdir -p '" + m_settings + "'").c_str()), 0);
+    MakePlayers({{"ann", 111}, {"bo", 222}});
+    // cy was named and never saved: the list names him, no file holds him.
+    cConfig::Instance()->SetValue("engine_directory", m_settings);
+    cProfileManager* profiles = cProfileManager::Create();
+    profiles->Init(&CreateGameState, nullptr, 8);
+    ASSERT_TRUE(profiles->CreateProfile(u"cy"));
+    SingletoneBase::DestroyAll();
+    ASSERT_FALSE(std::ifstream(m_settings + "/99121.profile").good());
+    auto told = std::make_shared<int>(0);
+    player.EveryFrame([told, up = std::make_shared<bool>(false)] {
+        const bool now = OkBoxTitled("missing_profile_title") != nullptr;
+        if (now && !*up)
+            ++*told;
+        *up = now;
+    });
+
+    player.Then(
+        "waiting for the game", [] { return Game() != nullptr; }, true);
+    player.ClickUntil(
+        "clicking the logos away", 900, 700, [] { return Working(Menu()); }, true);
+    player.ThenWithin("waiting for the message", 5.0f,
+                      [] { return OkBoxTitled("missing_profile_title") != nullptr; });
+    player.Do("reading the message", [this] {
+        const std::string text = TextOf(OkBoxTitled("missing_profile_title"), "window_profile_small/text_window");
+        EXPECT_NE(text.find(Text("missing_entries_text_0") + "cy (99121.profile)" + Text("missing_entries_text_1") +
+                            m_settings),
+                  std::string::npos)
+            << "whose and which file: " << text;
+        EXPECT_EQ(TextOf(Menu(), "text_parent/text_profile_welcome"),
+                  Text("profile_welcome_0") + " bo" + Text("profile_welcome_1"))
+            << "bo stays the player";
+    });
+    player.Click("the message's ok",
+                 In([] { return OkBoxTitled("missing_profile_title"); }, "window_profile_small/ok"));
+    player.Then("waiting for the message to go", [] { return !Answering(GetMessageBoxOk()); });
+    // cy stays a player of his own: nobody stands for him.
+    ReadThePlayerList({"ann", "bo", "cy"});
+    player.Wait("a while with nothing more told", 2.0f);
+    EXPECT_EQ(Run(), 0);
+    ASSERT_TRUE(player.Finished()) << "steps left: " << player.Left();
+    EXPECT_EQ(*told, 1) << "told once";
     SingletoneBase::DestroyAll();
 }
 

@@ -1,12 +1,14 @@
 // The current player's profile found damaged or missing at a start is told on the screen, once, over the
-// menu: whose progress, that part of it could not be read (or that it was not found), and where the whole
-// damaged file is kept. The game runs on the bundled content on the headless platform with kim current and
-// her file damaged in one way per case; the copy beside it holds the damaged bytes after the run has saved
-// kim again, and a player whose file is gone starts as a new player does.
+// menu: whose progress, what became of it (part of it could not be read, nothing of it could, all of it was
+// read with bytes after it, or it was not found), and where the whole damaged file is kept. The game runs on
+// the bundled content on the headless platform with kim current and her file damaged in one way per case;
+// the copy beside it holds the damaged bytes after the run has saved kim again, and a player of whose
+// progress nothing is left starts as a new player does.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -18,28 +20,33 @@ namespace {
 
 using namespace play;
 
+// What the player is told of the file.
+enum class eTold { Part, Nothing, More, Missing };
+
 struct sDamage {
     const char* what;
-    // The damaged file from kim's whole one; `missing` removes it.
+    // The damaged file from kim's whole one; Missing removes it.
     std::function<std::string(const std::string&)> damage;
-    bool missing;
+    eTold told;
 };
 
 const char* const kKimFile = "107105109.profile";
 
 // kim's wealth is at byte 12 of her record, after two timers and a counter.
 const sDamage kDamages[] = {
-    {"cut short", [](const std::string& whole) { return whole.substr(0, whole.size() / 2); }, false},
-    {"all zero", [](const std::string& whole) { return std::string(whole.size(), '\0'); }, false},
-    {"junk after the record", [](const std::string& whole) { return whole + "junk"; }, false},
+    {"cut short", [](const std::string& whole) { return whole.substr(0, whole.size() / 2); }, eTold::Part},
+    {"all zero", [](const std::string& whole) { return std::string(whole.size(), '\0'); }, eTold::Nothing},
+    {"cut inside the first field", [](const std::string& whole) { return whole.substr(0, 3); }, eTold::Nothing},
+    {"empty", [](const std::string&) { return std::string(); }, eTold::Nothing},
+    {"junk after the record", [](const std::string& whole) { return whole + "junk"; }, eTold::More},
     {"one flipped bit making the wealth negative",
      [](const std::string& whole) {
          std::string flipped = whole;
          flipped[15] = static_cast<char>(flipped[15] ^ 0x80);
          return flipped;
      },
-     false},
-    {"missing", [](const std::string&) { return std::string(); }, true},
+     eTold::Part},
+    {"missing", [](const std::string&) { return std::string(); }, eTold::Missing},
 };
 
 class DamagedProfile : public cBundledGameTest, public testing::WithParamInterface<sDamage> {
@@ -69,29 +76,52 @@ TEST_P(DamagedProfile, IsToldOnTheMenuAndTheDamagedBytesAreKept) {
     const std::string whole = MakeKim();
     ASSERT_FALSE(whole.empty());
     const std::string damaged = damage.damage(whole);
-    if (damage.missing)
+    const bool missing = damage.told == eTold::Missing;
+    // Nothing of kim's progress is left: she starts as a new player does.
+    const bool startsAnew = missing || damage.told == eTold::Nothing;
+    if (missing)
         ASSERT_EQ(std::remove(KimPath().c_str()), 0);
     else
         ASSERT_TRUE(cTempFolder::WriteFile(KimPath(), damaged));
     const std::string copy = KimPath() + ".damaged.bak";
-    const char* title = damage.missing ? "missing_profile_title" : "damaged_profile_title";
+    const char* title = missing ? "missing_profile_title" : "damaged_profile_title";
 
     player.Then(
         "waiting for the game", [] { return Game() != nullptr; }, true);
     player.ClickUntil(
         "clicking the logos away", 900, 700, [] { return Working(Menu()); }, true);
     player.ThenWithin("waiting for the message", 5.0f, [title] { return OkBoxTitled(title) != nullptr; });
-    player.Do("reading the message", [this, title, damage] {
+    player.Do("reading the message", [this, title, damage, whole] {
         const std::string text = TextOf(OkBoxTitled(title), "window_profile_small/text_window");
         EXPECT_NE(text.find("kim"), std::string::npos) << "whose progress: " << text;
-        if (damage.missing) {
+        switch (damage.told) {
+        case eTold::Missing:
             EXPECT_NE(text.find(Text("missing_profile_text_1")), std::string::npos) << text;
-            EXPECT_NE(text.find(InFolder(kKimFile)), std::string::npos)
-                << "where it was looked for: " << text;
-        } else {
+            EXPECT_NE(text.find(InFolder(kKimFile)), std::string::npos) << "where it was looked for: " << text;
+            break;
+        case eTold::Part:
             EXPECT_NE(text.find(Text("damaged_profile_kept")), std::string::npos) << text;
+            break;
+        case eTold::Nothing:
+            EXPECT_EQ(text.find(Text("damaged_profile_kept")), std::string::npos) << "not part: " << text;
+            EXPECT_NE(text.find(Text("damaged_nothing_text_0") + "kim" + Text("damaged_nothing_text_1")),
+                      std::string::npos)
+                << text;
+            break;
+        case eTold::More:
+            EXPECT_EQ(text.find(Text("damaged_profile_kept")), std::string::npos) << "all was read: " << text;
+            EXPECT_NE(text.find(Text("damaged_more_text_0") + "kim" + Text("damaged_more_text_1") + "4" +
+                                Text("damaged_more_text_2")),
+                      std::string::npos)
+                << "the four bytes after the record: " << text;
+            break;
+        }
+        if (damage.told != eTold::Missing) {
             EXPECT_NE(text.find(InFolder(kKimFile + std::string(".damaged.bak"))), std::string::npos)
                 << "where the damaged file is kept: " << text;
+        }
+        if (damage.told == eTold::More) {
+            EXPECT_EQ(cGameState::GetCurrent()->wealth, 4321) << "kim's whole record is read";
         }
         EXPECT_EQ(TextOf(Menu(), "text_parent/text_profile_welcome"),
                   Text("profile_welcome_0") + " kim" + Text("profile_welcome_1"))
@@ -101,17 +131,23 @@ TEST_P(DamagedProfile, IsToldOnTheMenuAndTheDamagedBytesAreKept) {
     player.Click("the message's ok",
                  [title] { return Child(OkBoxTitled(title), "window_profile_small/ok"); });
     player.Then("waiting for the message to go", [] { return !Answering(GetMessageBoxOk()); });
-    if (damage.missing) {
+    if (startsAnew) {
         // kim starts as a new player: the wealth a new player gets and the story's welcome.
         ReadTheWelcome();
         player.Do("seeing a new player's wealth", [] { EXPECT_EQ(cGameState::GetCurrent()->wealth, 5000); });
+    } else {
+        player.Do("seeing no new player's start", [] {
+            EXPECT_EQ(Screen("dialog_welcome"), nullptr);
+            EXPECT_NE(cGameState::GetCurrent()->wealth, 5000);
+        });
     }
     player.Wait("playing on a little", 1.0f);
     EXPECT_EQ(Run(), 0);
     ASSERT_TRUE(player.Finished()) << "steps left: " << player.Left();
     SingletoneBase::DestroyAll();
 
-    if (!damage.missing) {
+    if (!missing) {
+        EXPECT_TRUE(std::ifstream(copy).good()) << "the whole damaged file is kept";
         EXPECT_TRUE(cTempFolder::ReadFile(copy) == damaged) << "the whole damaged file is kept";
     }
     // kim's file is whole again: the next start reads her without a word.

@@ -165,6 +165,40 @@ TEST_P(SaveFailure, IsToldOnceAndKeepsEveryFile) {
     }
 }
 
+// A save that fails at the start (a damaged list of players on a read-only folder) is told over the menu and
+// waits for the player's answer, after the list's own message: over the logos, their going closed it unanswered
+// and it was never told again.
+TEST_F(SaveFailureTold, AtTheStartItWaitsForThePlayerOverTheMenu) {
+    MakeExistingPlayer("mira", 777);
+    ASSERT_TRUE(cTempFolder::WriteFile(m_settings + "/profiles.data", ""));
+    const std::map<std::string, std::string> before = FolderBytes(m_settings);
+    platform::SetWriteFaultForTests(m_settings, EROFS);
+    auto shown = std::make_shared<int>(0);
+    CountSaveFailures(shown);
+
+    player.Then("waiting for the game", [] { return Game() != nullptr; }, true);
+    player.ClickUntil("clicking the logos away", 900, 700, [] { return Working(Menu()); }, true);
+    player.ThenWithin("waiting for the list's message", 5.0f,
+                      [] { return OkBoxTitled("index_rebuilt_title") != nullptr; });
+    player.Do("seeing nothing told before", [shown] { EXPECT_EQ(*shown, 0) << "told under the list's message"; });
+    player.Click("the list message's ok",
+                 In([] { return OkBoxTitled("index_rebuilt_title"); }, "window_profile_small/ok"));
+    player.ThenWithin("waiting for the save failure", 5.0f, [] { return SaveFailureBox() != nullptr; });
+    player.Wait("leaving it unanswered", 4.0f);
+    player.Do("seeing it still there", [] { EXPECT_NE(SaveFailureBox(), nullptr) << "it waits for the player"; });
+    ReadTheSaveFailure(Text("save_failed_read_only"));
+    player.Do("seeing mira's game", [] {
+        EXPECT_EQ(CurrentProfileName(), "mira");
+        EXPECT_EQ(cGameState::GetCurrent()->wealth, 777);
+    });
+    player.Wait("a while with nothing told", 2.0f);
+    EXPECT_EQ(Run(), 0);
+    ASSERT_TRUE(player.Finished()) << "steps left: " << player.Left();
+    SingletoneBase::DestroyAll();
+    EXPECT_EQ(*shown, 1) << "the failure is told once";
+    EXPECT_EQ(FolderBytes(m_settings), before) << "every file as it was";
+}
+
 cProfileMenu* PlayersWindow() {
     return Menu() ? Menu()->profileWindow : nullptr;
 }

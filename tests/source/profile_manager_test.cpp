@@ -602,6 +602,11 @@ TEST_F(ProfileManagerTest, AnIndexOfAnotherVersionIsSetAsideAndTheWholeFilesAreL
         EXPECT_EQ(cTempFolder::ReadFile(folder / "66.profile"), NoteFile("b"));
         EXPECT_EQ(cTempFolder::ReadFile(folder / ("67.profile." + c.tag + ".bak")), other);
         EXPECT_FALSE(std::filesystem::exists(folder / "67.profile"));
+        // The player is told the list was made again, and where the old one is.
+        sMendedIndex mended;
+        ASSERT_TRUE(manager->TakeRebuiltIndex(mended));
+        EXPECT_TRUE(mended.unreadable);
+        EXPECT_EQ(mended.copy, folder / ("profiles.data." + c.tag + ".bak"));
 
         ASSERT_TRUE(manager->SelectProfile(u"A"));
         EXPECT_EQ(Current()->note, "a");
@@ -719,6 +724,11 @@ TEST_F(ProfileManagerTest, DamagedIndexFieldsAreRefused) {
          cByteBuilder().Raw("PRFL").U32(8).U32(2).Wide(u"A").Wide(u"\x06\x05").Wide(u"").Bytes(),
          {u"A"}},
         {"bad magic", cByteBuilder().Raw("PRFX").U32(8).U32(1).Wide(u"A").Wide(u"").Bytes(), {}},
+        // The list ends with the current name: what follows it is a count or a length gone wrong.
+        {"bytes after the current name", Index({u"A"}, u"A") + "xx", {u"A"}},
+        {"count one short, a name read as the current one",
+         cByteBuilder().Raw("PRFL").U32(8).U32(1).Wide(u"A").Wide(u"B").Wide(u"A").Bytes(),
+         {u"A"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -732,12 +742,21 @@ TEST_F(ProfileManagerTest, DamagedIndexFieldsAreRefused) {
         EXPECT_EQ(Read("profiles.data.damaged.bak"), c.bytes);
     }
 
-    // A current name that is not listed selects nothing, and is no damage.
+    // A current name that is none of the players is damage: the index is kept, the player saved last plays.
     std::filesystem::remove(Path("profiles.data.damaged.bak"));
-    Write("profiles.data", Index({u"A"}, u"B"));
+    Write("65.profile", NoteFile("a"));
+    const std::string unknownCurrent = Index({u"A"}, u"B");
+    Write("profiles.data", unknownCurrent);
     Start();
-    EXPECT_EQ(Current(), nullptr);
-    EXPECT_FALSE(Exists("profiles.data.damaged.bak"));
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_EQ(Current()->note, "a");
+    EXPECT_EQ(Read("profiles.data.damaged.bak"), unknownCurrent);
+    EXPECT_EQ(Read("profiles.data"), Index({u"A"}, u"A"));
+    sMendedIndex mended;
+    ASSERT_TRUE(cProfileManager::Instance()->TakeRebuiltIndex(mended));
+    EXPECT_TRUE(mended.currentLost);
+    EXPECT_FALSE(mended.unreadable);
+    EXPECT_EQ(mended.copy, Path("profiles.data.damaged.bak"));
 }
 
 TEST_F(ProfileManagerTest, AnIndexThatCannotTellListsThePlayersOfTheWholeFiles) {
@@ -796,17 +815,24 @@ TEST_F(ProfileManagerTest, AnIndexThatCannotTellListsThePlayersOfTheWholeFiles) 
 }
 
 TEST_F(ProfileManagerTest, AFileNoEntryNamesIsListedAtEveryStart) {
-    // An index otherwise whole with one byte of a name changed.
+    // An index otherwise whole with one byte of a name changed, or an entry whose player never saved. Ann and
+    // Bo have whole files; Bo's was saved after Ann's.
     struct {
         const char* what;
         std::u16string listed;  // Ann's entry in the list
         std::u16string current; // the current name
         std::vector<std::u16string> names;
         const char* currentNote; // null: nobody current
-        bool rewritten;
+        std::u16string written;  // the current name of the index written again
+        bool damaged;            // the index is kept aside and the player told what was mended
+        std::vector<std::u16string> missingTold;
     } cases[] = {
-        {"in a listed name", u"Aon", u"Ann", {u"Ann", u"Aon", u"Bo"}, "ann", true},
-        {"in the current name", u"Ann", u"Aon", {u"Ann", u"Bo"}, nullptr, false},
+        // Ann is found from her file and the changed entry, without a file, stood for her: it goes.
+        {"in a listed name", u"Aon", u"Ann", {u"Ann", u"Bo"}, "ann", u"Ann", true, {}},
+        // A current name no player has: Bo, saved last, plays on.
+        {"in the current name", u"Ann", u"Aon", {u"Ann", u"Bo"}, "bo", u"Bo", true, {}},
+        // Zed never saved: no player found stands for him, he stays listed and is told once.
+        {"an entry unlike any file", u"Zed", u"Bo", {u"Ann", u"Bo", u"Zed"}, "bo", u"Bo", false, {u"Zed"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -814,29 +840,44 @@ TEST_F(ProfileManagerTest, AFileNoEntryNamesIsListedAtEveryStart) {
         cConfig::Instance()->SetValue("engine_directory", folder.Path());
         cTempFolder::WriteFile(folder / "65110110.profile", NoteFile("ann"));
         cTempFolder::WriteFile(folder / "66111.profile", NoteFile("bo"));
+        SavedEarlier(folder / "65110110.profile");
         const std::string index = Index({c.listed, u"Bo"}, c.current);
         cTempFolder::WriteFile(folder / "profiles.data", index);
 
         ::testing::internal::CaptureStderr();
-        Start();
+        cProfileManager* manager = Start();
         const std::string log = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(Names(), c.names);
-        if (c.currentNote) {
-            ASSERT_NE(Current(), nullptr);
-            EXPECT_EQ(Current()->note, c.currentNote);
-        } else {
-            EXPECT_EQ(Current(), nullptr);
-        }
-        if (c.rewritten) {
+        ASSERT_NE(Current(), nullptr);
+        EXPECT_EQ(Current()->note, c.currentNote);
+        if (c.listed != u"Ann") {
             EXPECT_NE(log.find("\"Ann\" is listed again"), std::string::npos) << log;
-            EXPECT_NE(log.find("lists \"Aon\", whose file"), std::string::npos)
-                << "the entry without a file: " << log;
-            EXPECT_EQ(cTempFolder::ReadFile(folder / "profiles.data"), Index(c.names, u"Ann"));
-        } else {
-            EXPECT_EQ(cTempFolder::ReadFile(folder / "profiles.data"), index) << "nothing to write";
         }
-        // The index was whole: nothing is set aside.
-        EXPECT_FALSE(std::filesystem::exists(folder / "profiles.data.damaged.bak"));
+        EXPECT_EQ(cTempFolder::ReadFile(folder / "profiles.data"), Index(c.names, c.written));
+        sMendedIndex mended;
+        EXPECT_EQ(manager->TakeRebuiltIndex(mended), c.damaged);
+        if (c.damaged) {
+            EXPECT_EQ(cTempFolder::ReadFile(folder / "profiles.data.damaged.bak"), index)
+                << "the damaged index is kept";
+            EXPECT_FALSE(mended.unreadable);
+            if (c.listed != u"Ann") {
+                ASSERT_EQ(mended.replaced.size(), 1u);
+                EXPECT_EQ(mended.replaced[0].first, c.listed);
+                EXPECT_EQ(mended.replaced[0].second, u"Ann");
+            }
+            EXPECT_EQ(mended.currentLost, c.current != u"Ann" && c.current != u"Bo");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(folder / "profiles.data.damaged.bak"));
+        }
+        std::vector<std::u16string> missing;
+        EXPECT_EQ(manager->TakeMissingEntries(missing), !c.missingTold.empty());
+        EXPECT_EQ(missing, c.missingTold);
+        EXPECT_FALSE(manager->TakeMissingEntries(missing)) << "told once";
+
+        // The next start reads the written index, with nothing to mend.
+        manager = Start();
+        EXPECT_EQ(Names(), c.names);
+        EXPECT_FALSE(manager->TakeRebuiltIndex(mended));
         delete cProfileManager::Peek();
     }
 }
