@@ -35,6 +35,7 @@ public:
 
     // Once a frame while a game is in play: starts the quests waiting to start, stops those waiting to
     // stop, tells the running scripts of a level left ("on_level_complete"), answers a pending click check
+    // (or puts it aside while its object's screen is away, and brings back one whose screen is up again)
     // and, when the one-second timer has run out (below 0), calls "on_timer" in every running script.
     void Update(float dt);
     // Drops every running quest script and queues exactly the game state's active quests to start; the
