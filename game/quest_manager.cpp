@@ -5,6 +5,7 @@
 
 #include "game/game_state.h"
 #include "source/directx/model_instance.h"
+#include "source/dsound/sound_player.h"
 #include "source/log.h"
 #include "source/scene/camera_object.h"
 #include "source/scene/game_object_manager.h"
@@ -64,6 +65,23 @@ template <class T> T* FindByHandle(const std::map<std::string, int32_t>& objects
     return found == objects.end() ? nullptr : static_cast<T*>(FindObjectByHandle(found->second));
 }
 
+// It and everything above it shown and enabled: a click can reach it (a map hidden under a level, or
+// disabled while it zooms into one, takes none).
+bool TakesClicks(const cGameObject* object) {
+    for (const cGameObject* up = object; up; up = up->GetParent())
+        if (!up->properties.visible || !up->properties.enabled)
+            return false;
+    return true;
+}
+
+// The window the object stands in is working (one in none counts as up).
+bool ScreenWorking(const cGameObject* object) {
+    for (const cGameObject* up = object; up; up = up->GetParent())
+        if (const auto* window = dynamic_cast<const cGameWindow*>(up))
+            return window->GetState() == cGameWindow::kWorking;
+    return true;
+}
+
 // At once, without the disappear clips: the forms go with the screen they stood on.
 void HideNow(cGameWindow* window) {
     if (window && window->properties.visible)
@@ -116,8 +134,14 @@ void cQuestManager::Update(float dt) {
         }
     }
 
-    if (IsClickCheckPending())
-        UpdateClickCheck();
+    if (IsClickCheckPending()) {
+        if (TakesClicks(GetClickObject()))
+            UpdateClickCheck();
+        else
+            PutRequestAside();
+    }
+    if (IsRequestWaiting())
+        BringRequestBack();
     AimPointers();
 
     timer -= dt;
@@ -232,6 +256,63 @@ void cQuestManager::CancelClickCheck() {
     m_clickHandle = 0;
     m_clickScript = 0;
     m_clickFunction.clear();
+    m_clickTag.clear();
+}
+
+void cQuestManager::PutRequestAside() {
+    sWaitingRequest waiting;
+    waiting.objectHandle = m_clickHandle;
+    waiting.script = m_clickScript;
+    waiting.function = m_clickFunction;
+    waiting.tag = m_clickTag;
+    waiting.manualStop = manualStop;
+    for (const auto& entry : m_dialogForms) {
+        auto* form = static_cast<cMessageBubble*>(FindObjectByHandle(entry.second));
+        if (!form || !form->properties.visible || form->scriptId != m_clickScript)
+            continue;
+        auto said = m_said.find(entry.first);
+        if (said != m_said.end())
+            waiting.said.push_back(said->second);
+        // Shown this very frame for a screen that is not there: not even its sound is heard.
+        if (cSoundPlayer* sounds = cSoundPlayer::Peek(); sounds && form->freshlyShown && form->showSound)
+            sounds->Stop(form->showSound.Get());
+        HideNow(form);
+    }
+    for (const auto& entry : m_forms) {
+        cGameWindow* form = static_cast<cGameWindow*>(FindObjectByHandle(entry.second));
+        auto tag = m_formTags.find(entry.first);
+        if (!form || !form->properties.visible || tag == m_formTags.end() || tag->second != m_clickTag)
+            continue;
+        waiting.forms.push_back(entry.first);
+        HideNow(form);
+    }
+    CancelClickCheck();
+    m_waiting = std::move(waiting);
+}
+
+void cQuestManager::BringRequestBack() {
+    cGameObject* object = FindObjectByHandle(m_waiting.objectHandle);
+    cScriptServer* server = cScriptServer::Peek();
+    if (!object || !server || !server->GetInterfaceById(m_waiting.script)) {
+        ZT_LOG(1, "Waiting request: %s; it ends", object ? "the script that asked has gone" : "the object has gone");
+        m_waiting = sWaitingRequest();
+        return;
+    }
+    if (!TakesClicks(object) || !ScreenWorking(object))
+        return;
+    sWaitingRequest request = std::move(m_waiting);
+    m_waiting = sWaitingRequest();
+    for (const std::string& form : request.forms)
+        ShowForm(form, request.tag);
+    for (const sSaid& said : request.said)
+        if (cMessageBubble* form = DisplayDialog(said.character, said.formName, said.textId, nullptr, said.parameters))
+            form->scriptId = request.script;
+    manualStop = request.manualStop;
+    m_clickHandle = request.objectHandle;
+    m_clickScript = request.script;
+    m_clickFunction = request.function;
+    m_clickTag = request.tag;
+    HidePanelHint();
 }
 
 void cQuestManager::Reset() {
@@ -244,6 +325,8 @@ void cQuestManager::Reset() {
         m_pendingStarts = state->runningQuests;
     controlAllowed = true;
     CancelClickCheck();
+    // The quests start afresh and ask again themselves.
+    m_waiting = sWaitingRequest();
 }
 
 void cQuestManager::HideAllForms() {
@@ -297,6 +380,7 @@ void cQuestManager::ShowForm(const std::string& formName, const std::string& tag
     cGameWindow* form = FindForm(formName);
     if (!object || !form)
         return;
+    m_formTags[formName] = tag;
     cVector3d at = object->transform.world.GetTranslation();
     at.z = 0.0f;
     cMatrix placed;
@@ -350,15 +434,16 @@ cGameObject* cQuestManager::GetClickObject() const {
     return FindObjectByHandle(m_clickHandle);
 }
 
-void cQuestManager::DisplayDialog(const std::string& character, const std::string& formName,
-                                  const std::string& textId, lua_State* state,
-                                  const std::vector<std::string>& parameters) {
+cMessageBubble* cQuestManager::DisplayDialog(const std::string& character, const std::string& formName,
+                                             const std::string& textId, lua_State* state,
+                                             const std::vector<std::string>& parameters) {
     cGlobalPanel* globalPanel = GetGlobalPanel();
     const bool panelShown = globalPanel && globalPanel->properties.visible;
     const std::string side = panelShown ? globalPanel->GetCharacterSide(character) : std::string();
     cMessageBubble* form = FindDialogForm(formName + side);
     if (!form)
-        return;
+        return nullptr;
+    m_said[formName + side] = sSaid{character, formName, textId, parameters};
     manualStop = false;
     if (panelShown && !side.empty())
         globalPanel->ShowDialogHelper(character, form);
@@ -366,6 +451,7 @@ void cQuestManager::DisplayDialog(const std::string& character, const std::strin
         form->Show();
     form->SetTextId(textId, state);
     form->SetTextParameters(parameters);
+    return form;
 }
 
 void cQuestManager::CallAll(const std::string& function, const std::string* argument) {
@@ -501,6 +587,8 @@ void cQuestManager::LuaDlgManualStop(cScriptCallback& call) {
 }
 
 void cQuestManager::LuaDlgClose(cScriptCallback&) {
+    // What the script put away does not come back with a waiting request.
+    m_waiting.said.clear();
     for (const auto& entry : m_dialogForms) {
         cGameWindow* form = static_cast<cGameWindow*>(FindObjectByHandle(entry.second));
         if (form && form->properties.visible)
@@ -513,13 +601,17 @@ void cQuestManager::LuaShowForm(cScriptCallback& call) {
 }
 
 void cQuestManager::LuaHideForm(cScriptCallback& call) {
-    if (cGameWindow* form = FindForm(StringArg(call, 1)))
+    const std::string name = StringArg(call, 1);
+    Erase(m_waiting.forms, name);
+    if (cGameWindow* form = FindForm(name))
         form->Hide();
 }
 
 void cQuestManager::LuaCheckClick(cScriptCallback& call) {
     const std::string tag = StringArg(call, 1);
     CancelClickCheck();
+    // The new request replaces one waiting for its screen.
+    m_waiting = sWaitingRequest();
     cScriptServer* server = cScriptServer::Instance();
     cScriptInterface* asking = server->GetInterfaceByState(call.GetState());
     cGameObject* object = FindTaggedObject(SceneRoot(), tag);
@@ -536,6 +628,12 @@ void cQuestManager::LuaCheckClick(cScriptCallback& call) {
     m_clickHandle = GetObjectHandle(object);
     m_clickScript = asking ? asking->GetId() : 0;
     m_clickFunction = StringArg(call, 2);
+    m_clickTag = tag;
+    // Asked while its screen is away (Tom's timer running out in a level): the request waits for it.
+    if (!TakesClicks(object)) {
+        PutRequestAside();
+        return;
+    }
     HidePanelHint();
 }
 

@@ -35,12 +35,14 @@ public:
 
     // Once a frame while a game is in play: starts the quests waiting to start, stops those waiting to
     // stop, tells the running scripts of a level left ("on_level_complete"), answers a pending click check
+    // (or puts it aside while its object's screen is away, and brings back one whose screen is up again)
     // and, when the one-second timer has run out (below 0), calls "on_timer" in every running script.
     void Update(float dt);
     // Drops every running quest script and queues exactly the game state's active quests to start; the
     // player gets control back and a pending click check ends. Quest progress stays.
     void Reset();
-    // Hides every dialog form and form at once and ends a pending click check.
+    // Hides every dialog form and form at once and ends a pending click check; a request waiting for its
+    // screen keeps waiting.
     void HideAllForms();
     // "on_level_start"(location) in each running script in start order, until one returns true; whether
     // one did (the map then leaves the level to the story).
@@ -58,6 +60,10 @@ public:
 
     // A "check_click" waits for its object.
     bool IsClickCheckPending() const { return m_clickHandle != 0; }
+    // A request whose object could not take a click (its screen hidden or disabled: a level up over the
+    // map) waits for that screen: its bubble and marker put away, the player's input free, until the
+    // screen is up again and the request comes back as it was.
+    bool IsRequestWaiting() const { return m_waiting.objectHandle != 0; }
     // The screens that take part in the story hold the player's input: control taken away, a click check
     // pending, or a story window up.
     static bool IsStoryInputLocked();
@@ -112,13 +118,19 @@ private:
     // The awaited object took the click: its "on_click", then the function in the script that asked.
     void UpdateClickCheck();
     void CancelClickCheck();
+    // The pending check's object cannot take a click now: the request, with the bubbles its script shows
+    // and the forms at its object, waits for the object's screen.
+    void PutRequestAside();
+    // The waiting request shown and armed again once its object's screen is up and working.
+    void BringRequestBack();
     // The "back/pointer" of each shown dialog form whose text the waiting script set runs from the bubble
     // to the object its click check awaits, so the request in view shows what it asks for; hidden while
     // nothing is awaited.
     void AimPointers();
     // The shared part of "quest_display_dlg" and ShowDialogForm.
-    void DisplayDialog(const std::string& character, const std::string& formName, const std::string& textId,
-                       lua_State* state, const std::vector<std::string>& parameters);
+    cMessageBubble* DisplayDialog(const std::string& character, const std::string& formName,
+                                  const std::string& textId, lua_State* state,
+                                  const std::vector<std::string>& parameters);
     // Calls the function in every running script, in start order, with the argument when given.
     void CallAll(const std::string& function, const std::string* argument);
     static void HidePanelHint();
@@ -137,4 +149,26 @@ private:
     int32_t m_globalPanelHandle = 0;
     uint64_t m_clickScript = 0;
     std::string m_clickFunction;
+    std::string m_clickTag;
+
+    // What a bubble was last asked to say, by the bubble's name, so that a request put aside says it again.
+    struct sSaid {
+        std::string character;
+        std::string formName;
+        std::string textId;
+        std::vector<std::string> parameters;
+    };
+    std::map<std::string, sSaid> m_said;
+    // The tag each form was last shown at.
+    std::map<std::string, std::string> m_formTags;
+    struct sWaitingRequest {
+        int32_t objectHandle = 0;
+        uint64_t script = 0;
+        std::string function;
+        std::string tag;
+        std::vector<sSaid> said;
+        std::vector<std::string> forms;
+        bool manualStop = false;
+    };
+    sWaitingRequest m_waiting;
 };

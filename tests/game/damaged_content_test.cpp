@@ -101,6 +101,13 @@ TEST_P(LevelScript, ThatIsMissingOrBrokenKeepsTheIslandClosedAndSaysWhy) {
         });
         player.Click("the box's ok", In(RefusalBox, "window_profile_small/ok"));
         player.Then("back on the map", [] { return !RefusalBox() && Working(Map()) && !Level(); });
+        // Ada's request, asked while the map zoomed into the island, waited for the map and is back; this
+        // run looks at the refusals only.
+        if (std::string(attempt) == "first") {
+            player.ThenWithin("waiting for Ada's request", 10.0f,
+                              [] { return cQuestManager::Instance()->IsClickCheckPending(); });
+            player.Do("putting the request aside", [] { cQuestManager::Instance()->HideAllForms(); });
+        }
     }
     // Nothing of the level is left behind, and the game ends well.
     player.Wait("a while on the map", 1.0f);

@@ -877,7 +877,7 @@ protected:
     // story lets go of the map.
     void PlayTheStory() {
         const auto ispy = [] { return Screen("ispy_beach"); };
-        // Her request went with the level; a click on her asks again.
+        // Her request waited out the level and comes back with the map; a click on her asks again too.
         player.ClickObjectUntil("clicking Ada", [] { return Descendant(GlobalPanel(), "ada"); },
                                 [] { return cQuestManager::Instance()->IsClickCheckPending(); });
         player.ClickObjectUntil("clicking the shell beach", [] { return Descendant(Map(), "story_shell"); },

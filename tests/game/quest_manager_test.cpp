@@ -300,6 +300,94 @@ TEST_F(QuestManagerTest, AClickCheckIsAnsweredByAClickOnItsObject) {
     EXPECT_FALSE(quests->IsClickCheckPending());
 }
 
+// A request whose object cannot take a click (its screen hidden, as the map under a level, or disabled, as
+// the map while it zooms into one) waits for it: its bubble and marker go, the player's input stays free and
+// hiding the forms keeps it; once the object's screen is up again the request comes back as it was, with
+// its text, its marker, its manual stop and its check. What the script closed meanwhile stays closed.
+TEST_F(QuestManagerTest, ARequestWaitsForItsObjectsScreen) {
+    content.DeclareScene("bubble_ask", "<object name=\"back\"><object name=\"message\"/></object>");
+    content.DeclareScene("marker", "<object name=\"ring\"/>");
+    cGameObject* screen = Build("<geometry name=\"chest\" model=\"quad\" marker=\"chest\" "
+                                "local=\"100 0 0 0 100 0 0 0 1 512 384 10\"/>");
+    cScriptInterface* lua = Lua();
+    Run(lua, "add_dialog_form('bubble_ask') add_scene('marker') function opened() opened_count = 1 end\n"
+             "function ask() quest_display_dlg('tom', 'bubble_ask', 'quest_ask') dlg_manual_stop(true) "
+             "show_form('marker', 'chest') check_click('chest', 'opened') end");
+    Frame();
+    cMessageBubble* bubble = quests->FindDialogForm("bubble_ask");
+    cGameWindow* marker = quests->FindForm("marker");
+    ASSERT_TRUE(bubble && marker);
+    const auto asked = [&] { return quests->IsClickCheckPending() && bubble->properties.visible && marker->properties.visible; };
+    const auto away = [&] {
+        return !quests->IsClickCheckPending() && quests->IsRequestWaiting() && !bubble->properties.visible &&
+               !marker->properties.visible && !cQuestManager::IsStoryInputLocked();
+    };
+
+    struct sCase {
+        const char* what;
+        bool asksWhileAway; // the script asks while the screen is away, or the screen goes from a shown request
+        bool hidden;        // the screen hidden, else disabled
+        const char* closes; // what the script closes meanwhile
+    };
+    const sCase cases[] = {
+        {"asked under a level", true, true, ""},
+        {"asked while the map zooms", true, false, ""},
+        {"shown when a level came", false, true, ""},
+        {"its bubble closed meanwhile", true, true, "dlg_close()"},
+        {"its marker hidden meanwhile", true, true, "hide_form('marker')"},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto setAway = [&](bool away) {
+            if (c.hidden)
+                screen->SetVisible(!away);
+            else
+                screen->properties.SetEnabled(!away);
+        };
+        if (c.asksWhileAway) {
+            setAway(true);
+            Run(lua, "ask()");
+        } else {
+            Run(lua, "ask()");
+            ASSERT_TRUE(asked());
+            setAway(true);
+            quests->Update(0.01f);
+        }
+        EXPECT_TRUE(away());
+        Run(lua, c.closes);
+        quests->manualStop = false;
+        quests->HideAllForms();
+        EXPECT_TRUE(quests->IsRequestWaiting()) << "hiding the forms keeps a waiting request";
+        quests->Update(0.01f);
+        EXPECT_TRUE(away()) << "still away";
+
+        setAway(false);
+        quests->Update(0.01f);
+        const std::string closes = c.closes;
+        EXPECT_TRUE(quests->IsClickCheckPending());
+        EXPECT_EQ(quests->GetClickObject(), screen->node->FindChild("chest"));
+        EXPECT_TRUE(cQuestManager::IsStoryInputLocked());
+        EXPECT_EQ(bubble->properties.visible, closes.find("dlg_close") == std::string::npos);
+        EXPECT_EQ(marker->properties.visible, closes.find("hide_form") == std::string::npos);
+        EXPECT_EQ(bubble->textId, "quest_ask");
+        EXPECT_TRUE(quests->manualStop) << "the request's bubble stays until answered";
+        EXPECT_FLOAT_EQ(marker->transform.world.m[3][0], 512.0f);
+        quests->HideAllForms();
+        EXPECT_FALSE(quests->IsClickCheckPending()) << "a request in view ends as before";
+        EXPECT_FALSE(quests->IsRequestWaiting());
+    }
+
+    // Reset starts the quests afresh: a waiting request goes with them.
+    screen->SetVisible(false);
+    Run(lua, "ask()");
+    ASSERT_TRUE(quests->IsRequestWaiting());
+    quests->Reset();
+    EXPECT_FALSE(quests->IsRequestWaiting());
+    screen->SetVisible(true);
+    quests->Update(0.01f);
+    EXPECT_FALSE(quests->IsClickCheckPending());
+}
+
 // The request's bubble points at what it asks for: while a click check waits, the pointer of each shown
 // bubble runs from the bubble to the awaited object, its head just short of the object's middle; it goes
 // once the check is answered.
