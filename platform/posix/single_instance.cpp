@@ -120,12 +120,12 @@ eInstance AcquireSingleInstance(const std::string& folder, const std::string& na
     int file = OpenLockFile(lockPath, writeError);
     if (file >= 0 && flock(file, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
-        close(file);
-        file = -1;
         if (error == EWOULDBLOCK) {
+            close(file);
             close(fd);
             return eInstance::AlreadyRunning;
         }
+        // Still open: it names the socket all the same.
         note = "The single-instance lock file " + lockPath + " cannot be locked (" + std::strerror(error) +
                "): a copy on another machine sharing the folder is not kept out";
     }
@@ -154,8 +154,9 @@ eInstance AcquireSingleInstance(const std::string& folder, const std::string& na
                            pwrite(file, line.data(), line.size(), 0) != static_cast<ssize_t>(line.size())))
             error = errno;
         if (error != 0)
-            note = "The single-instance lock file " + lockPath + " cannot name its socket (" +
-                   std::strerror(error) + "): a copy started with another runtime folder cannot reach it";
+            note += (note.empty() ? "" : "; ") + std::string("The single-instance lock file ") + lockPath +
+                    " cannot name its socket (" + std::strerror(error) +
+                    "): a copy started with another runtime folder cannot reach it";
     }
     return eInstance::First;
 }
