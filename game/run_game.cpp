@@ -82,10 +82,11 @@ int PackGroups(bool compress) {
     return packed ? 0 : 1;
 }
 
-// A copy on the same data folder holds it but did not come forward (stopped, hung, or out of reach): the
-// player reads it in a box on the screen, in the game's texts, read from the content alone. Nothing is
-// written.
-void TellCopyNotAnswering(const std::string& folder) {
+// A copy on the same data folder holds it but did not come forward: the player reads it in a box on the
+// screen, in the game's texts, read from the content alone. Only a copy that was reached and said nothing is
+// called one that does not answer (stopped, hung); one out of this start's reach (a read-only data folder
+// names no socket to a start with another runtime folder) may run well. Nothing is written.
+void TellCopyRunning(const std::string& folder, bool reached) {
     // The content mounts as packing mounts it, every resource type known, without a window or a sound thread.
     cGraphics::Create();
     CreateGameServices(false, false);
@@ -93,12 +94,13 @@ void TellCopyNotAnswering(const std::string& folder) {
     cGame::LoadConfigTexts();
     cTextManager* texts = cTextManager::Instance();
     std::string title = WideToUtf8(texts->GetText("not_answering_title"));
-    std::string text = WideToUtf8(texts->GetText("not_answering_text"));
+    std::string text = WideToUtf8(texts->GetText(reached ? "not_answering_text" : "already_running_text"));
     // Without the content's texts the player still learns what happened.
     if (title.empty())
         title = "zt";
     if (text.empty())
-        text = "zt already runs on this data folder but does not answer.\nData folder: ";
+        text = reached ? "zt already runs on this data folder but does not answer.\nData folder: "
+                       : "zt already runs on this data folder.\nData folder: ";
     if (!platform::ShowSystemMessageBox(title, text + folder))
         std::printf("No message box could be shown\n");
 }
@@ -580,11 +582,15 @@ int RunGame(const sStartupInfo& info) {
     // until the last byte is written. Packing writes nothing there and works beside a running game.
     cInstanceClaim instance;
     if (info.singleInstance && !packing && !instance.Claim(config->SetUpFolder(), "zt")) {
+        const platform::eRaise answer = instance.GetAnswer();
         std::printf("zt already runs on %s: %s\n", config->GetFolder().c_str(),
-                    instance.Answered() ? "its window was brought forward" : "it did not answer");
+                    answer == platform::eRaise::Answered   ? "its window was brought forward"
+                    : answer == platform::eRaise::NoAnswer ? "it did not answer"
+                    : answer == platform::eRaise::Leaving  ? "it is leaving but has not let the folder go"
+                                                           : "it could not be reached");
         std::fflush(stdout);
-        if (!instance.Answered())
-            TellCopyNotAnswering(config->GetFolder());
+        if (answer != platform::eRaise::Answered)
+            TellCopyRunning(config->GetFolder(), answer == platform::eRaise::NoAnswer);
         SingletoneBase::DestroyAll();
         return 0;
     }

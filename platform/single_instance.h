@@ -4,22 +4,33 @@
 // socket in the runtime folder, whose path the lock file in the data folder holds, lets a second copy ask the
 // first to bring its window forward.
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
 
 enum class eInstance { First, AlreadyRunning, Failed };
+// What the copy holding a data folder said to a request to come forward: it came; it is on its way out; it
+// was reached and said nothing (stopped, hung); no socket of it could be reached (a read-only data folder
+// names none to a copy with another runtime folder).
+enum class eRaise { Answered, Leaving, NoAnswer, Unreached };
 
 // Takes the lock of the data folder and starts listening for raise requests; the lock file
 // `folder`/`name`.lock names the socket. Where it cannot be written, `note` says so (a copy started with
 // another runtime folder then cannot reach this one). Failed, with the reason in `note`, when the folder
 // cannot be locked at all.
 eInstance AcquireSingleInstance(const std::string& folder, const std::string& name, std::string& note);
-// Asks the copy that holds the data folder's lock to show and raise its window; true when one answered.
-bool ActivateRunningInstance(const std::string& folder, const std::string& name);
+// AcquireSingleInstance again and again while another copy holds the folder, for at most `waitMs`.
+eInstance WaitForSingleInstance(const std::string& folder, const std::string& name, std::string& note,
+                                uint32_t waitMs);
+// Asks the copy that holds the data folder's lock to show and raise its window.
+eRaise ActivateRunningInstance(const std::string& folder, const std::string& name);
 void ReleaseSingleInstance();
-// True once for every raise request received since the last call (polled by the message pump).
-bool TakeRaiseRequest();
+// Answers the raise requests received since the last call (polled by the message pump); true when one came.
+// A copy `leaving` answers that it is on its way out, and does not come forward.
+bool TakeRaiseRequest(bool leaving = false);
+// This copy is on its way out: waiting requests are told so, and no more are taken.
+void StopRaiseRequests();
 // The folder the sockets live in: $XDG_RUNTIME_DIR, else a private folder under /tmp.
 std::string GetInstanceFolder();
 

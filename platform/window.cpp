@@ -60,6 +60,14 @@ bool IsMessageQueueEmpty() {
     return QueueEmpty();
 }
 
+bool IsQuitQueued() {
+    std::lock_guard<std::mutex> lock(g_queueMutex);
+    for (const sMessage& message : g_queue)
+        if (message.message == eMsg::Quit)
+            return true;
+    return false;
+}
+
 void ClearMessageQueueForTests() {
     std::lock_guard<std::mutex> lock(g_queueMutex);
     g_queue.clear();

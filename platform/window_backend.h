@@ -51,6 +51,8 @@ void SetLastErrorCode(uint32_t code);
 void NoteTopLevelWindow(WindowHandle window);
 void ClearMessageQueueForTests();
 bool IsMessageQueueEmpty();
+// Whether a Quit message waits in the queue: the loop ends when it comes to it.
+bool IsQuitQueued();
 
 // The registered procedure of a window's class.
 WindowProcedure GetWindowProcedure(WindowHandle window);

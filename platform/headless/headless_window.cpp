@@ -179,11 +179,18 @@ public:
     // Moves the script's leading messages into the queue. With waitMs > 0 the caller is waiting for a
     // message: idle items are time passing and are consumed. An exhausted script posts Quit.
     bool Pump(uint32_t waitMs) override {
-        if (TakeRaiseRequest()) {
+        const bool more = PumpScript(waitMs);
+        // Answered after the script's messages: a copy that has just been asked to end says it is leaving.
+        const bool leaving = IsQuitQueued();
+        if (TakeRaiseRequest(leaving) && !leaving) {
             sHeadlessState& state = WindowState();
             std::lock_guard<std::mutex> lock(state.mutex);
             ++state.record.raises;
         }
+        return more;
+    }
+
+    bool PumpScript(uint32_t waitMs) {
         sHeadlessState& state = WindowState();
         std::unique_lock<std::mutex> lock(state.mutex);
         if (waitMs > 0)

@@ -1,6 +1,7 @@
 #include "platform/single_instance.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include <vector>
 
 namespace platform {
@@ -22,6 +25,7 @@ namespace {
 
 std::mutex g_mutex;
 int g_lockFd = -1;
+int g_fileLockFd = -1;
 int g_listenFd = -1;
 std::string g_socketPath;
 
@@ -68,6 +72,24 @@ std::string GetInstanceFolder() {
     return folder;
 }
 
+namespace {
+
+// Opens the lock file for its lock without writing a byte of it: for writing where it can be (a lock on a
+// file of a network mount is kept by the server, which takes an exclusive lock only on a file open for
+// writing), else for reading; -1 where it cannot be opened at all (a read-only folder without one).
+// `writeError` is why it cannot be written, 0 when it can.
+int OpenLockFile(const std::string& path, int& writeError) {
+    writeError = 0;
+    int fd = open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        writeError = errno;
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    }
+    return fd;
+}
+
+} // namespace
+
 eInstance AcquireSingleInstance(const std::string& folder, const std::string& name, std::string& note) {
     std::lock_guard<std::mutex> lock(g_mutex);
     note.clear();
@@ -90,7 +112,25 @@ eInstance AcquireSingleInstance(const std::string& folder, const std::string& na
                "): another copy may run on the same data";
         return eInstance::Failed;
     }
+    // The lock file is locked as well, wherever it opens: an earlier build locked only it, and a lock on a
+    // folder is seen only on the machine that took it, where the server of a network mount keeps a file's
+    // lock for every machine. Found held, it is left as it was: its bytes name the other copy's socket.
+    const std::string lockPath = folder + "/" + name + ".lock";
+    int writeError = 0;
+    int file = OpenLockFile(lockPath, writeError);
+    if (file >= 0 && flock(file, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (error == EWOULDBLOCK) {
+            close(file);
+            close(fd);
+            return eInstance::AlreadyRunning;
+        }
+        // Still open: it names the socket all the same.
+        note = "The single-instance lock file " + lockPath + " cannot be locked (" + std::strerror(error) +
+               "): a copy on another machine sharing the folder is not kept out";
+    }
     g_lockFd = fd;
+    g_fileLockFd = file;
 
     // Holding the lock makes any socket left by a crashed copy ours to replace.
     const std::string runtime = GetInstanceFolder();
@@ -108,20 +148,31 @@ eInstance AcquireSingleInstance(const std::string& folder, const std::string& na
     }
     // The lock file names the socket: a second copy started with another runtime folder still finds it.
     if (g_listenFd >= 0) {
-        const std::string lockPath = folder + "/" + name + ".lock";
         const std::string line = g_socketPath + "\n";
-        const int file = open(lockPath.c_str(), O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (file < 0 || ftruncate(file, 0) != 0 ||
-            pwrite(file, line.data(), line.size(), 0) != static_cast<ssize_t>(line.size()))
-            note = "The single-instance lock file " + lockPath + " cannot name its socket (" +
-                   std::strerror(errno) + "): a copy started with another runtime folder cannot reach it";
-        if (file >= 0)
-            close(file);
+        int error = writeError != 0 ? writeError : file < 0 ? EBADF : 0;
+        if (error == 0 && (ftruncate(file, 0) != 0 ||
+                           pwrite(file, line.data(), line.size(), 0) != static_cast<ssize_t>(line.size())))
+            error = errno;
+        if (error != 0)
+            note += (note.empty() ? "" : "; ") + std::string("The single-instance lock file ") + lockPath +
+                    " cannot name its socket (" + std::strerror(error) +
+                    "): a copy started with another runtime folder cannot reach it";
     }
     return eInstance::First;
 }
 
-bool ActivateRunningInstance(const std::string& folder, const std::string& name) {
+eInstance WaitForSingleInstance(const std::string& folder, const std::string& name, std::string& note,
+                                uint32_t waitMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        const eInstance got = AcquireSingleInstance(folder, name, note);
+        if (got != eInstance::AlreadyRunning || std::chrono::steady_clock::now() >= deadline)
+            return got;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+eRaise ActivateRunningInstance(const std::string& folder, const std::string& name) {
     std::vector<std::string> sockets;
     // The path the running copy wrote into its lock file, then the one this copy's runtime folder gives.
     const int fd = open((folder + "/" + name + ".lock").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -137,27 +188,34 @@ bool ActivateRunningInstance(const std::string& folder, const std::string& name)
     const std::string runtime = GetInstanceFolder();
     if (!runtime.empty())
         sockets.push_back(runtime + "/" + KeyedName(folder, name) + ".sock");
+    eRaise result = eRaise::Unreached;
     for (size_t i = 0; i < sockets.size(); ++i) {
         sockaddr_un address;
         if ((i > 0 && sockets[i] == sockets[0]) || !FillAddress(sockets[i], address))
             continue;
         int socketFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (socketFd < 0)
-            return false;
-        bool answered = false;
+            return result;
         if (connect(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
             const char request = 'r';
             if (send(socketFd, &request, 1, MSG_NOSIGNAL) == 1) {
                 pollfd wait{socketFd, POLLIN, 0};
                 char reply = 0;
-                answered = poll(&wait, 1, 3000) == 1 && recv(socketFd, &reply, 1, 0) == 1 && reply == 'k';
+                if (poll(&wait, 1, 3000) != 1) {
+                    result = eRaise::NoAnswer;
+                } else if (recv(socketFd, &reply, 1, 0) == 1 && reply == 'k') {
+                    close(socketFd);
+                    return eRaise::Answered;
+                } else {
+                    // Told it is leaving, or its socket closed under the request: it is on its way out.
+                    close(socketFd);
+                    return eRaise::Leaving;
+                }
             }
         }
         close(socketFd);
-        if (answered)
-            return true;
     }
-    return false;
+    return result;
 }
 
 void ReleaseSingleInstance() {
@@ -167,17 +225,24 @@ void ReleaseSingleInstance() {
         g_listenFd = -1;
         unlink(g_socketPath.c_str());
     }
+    if (g_fileLockFd >= 0) {
+        close(g_fileLockFd);
+        g_fileLockFd = -1;
+    }
     if (g_lockFd >= 0) {
         close(g_lockFd);
         g_lockFd = -1;
     }
 }
 
-bool TakeRaiseRequest() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+namespace {
+
+// Answers every request waiting on the socket: 'k' (the window comes forward) or, from a copy on its way
+// out, 'q'. True when one came.
+bool AnswerRaiseRequests(bool leaving) {
     if (g_listenFd < 0)
         return false;
-    bool raised = false;
+    bool came = false;
     for (;;) {
         int client = accept4(g_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
@@ -185,13 +250,30 @@ bool TakeRaiseRequest() {
         pollfd wait{client, POLLIN, 0};
         char request = 0;
         if (poll(&wait, 1, 200) == 1 && recv(client, &request, 1, 0) == 1 && request == 'r') {
-            const char reply = 'k';
+            const char reply = leaving ? 'q' : 'k';
             send(client, &reply, 1, MSG_NOSIGNAL);
-            raised = true;
+            came = true;
         }
         close(client);
     }
-    return raised;
+    return came;
+}
+
+} // namespace
+
+bool TakeRaiseRequest(bool leaving) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return AnswerRaiseRequests(leaving);
+}
+
+void StopRaiseRequests() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    AnswerRaiseRequests(true);
+    if (g_listenFd >= 0) {
+        close(g_listenFd);
+        g_listenFd = -1;
+        unlink(g_socketPath.c_str());
+    }
 }
 
 } // namespace platform

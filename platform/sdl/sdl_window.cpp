@@ -1,12 +1,16 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/sdl/sdl_backend.h"
@@ -95,16 +99,22 @@ void OnXConnectionLost(Display*, void*) {
     g_windowLost = true;
 }
 
-void NoteXWindow(SDL_Window* native) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!native || !SDL_GetWindowWMInfo(native, &info) || info.subsystem != SDL_SYSWM_X11)
-        return;
+// Our answers to X errors, set once: Xlib keeps one handler for every connection of the process.
+void CatchXErrors() {
     std::lock_guard<std::mutex> lock(g_xWindowMutex);
     if (!g_previousXErrorHandler) {
         g_previousXErrorHandler = XSetErrorHandler(OnXError);
         XSetIOErrorHandler(OnXConnectionError);
     }
+}
+
+void NoteXWindow(SDL_Window* native) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!native || !SDL_GetWindowWMInfo(native, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    CatchXErrors();
+    std::lock_guard<std::mutex> lock(g_xWindowMutex);
     XSetIOErrorExitHandler(info.info.x11.display, OnXConnectionLost, nullptr);
     g_xWindows.push_back(info.info.x11.window);
 }
@@ -129,7 +139,35 @@ bool WindowLost() {
     return g_windowLost;
 }
 
+// A hang-up (the terminal closed, some logouts) asks the game to end as SIGTERM does, which SDL turns into
+// SDL_QUIT: the run ends and saves. Its default action ended the process on the spot, the play since the last
+// save lost.
+volatile sig_atomic_t g_hangUp = 0;
+
+void OnHangUp(int) {
+    g_hangUp = 1;
+}
+
+void CatchHangUp() {
+    struct sigaction old {};
+    // A start that ignores hang-ups (nohup) keeps ignoring them.
+    if (sigaction(SIGHUP, nullptr, &old) != 0 || old.sa_handler != SIG_DFL)
+        return;
+    struct sigaction action {};
+    action.sa_handler = OnHangUp;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &action, nullptr);
+}
+
 } // namespace
+
+bool TakeHangUp() {
+    if (!g_hangUp)
+        return false;
+    g_hangUp = 0;
+    return true;
+}
 
 bool EnsureVideo() {
     static bool initialised = false;
@@ -141,6 +179,7 @@ bool EnsureVideo() {
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
         ok = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
         if (ok) {
+            CatchHangUp();
             SDL_DisableScreenSaver();
             // For the news of a window destroyed by someone else.
             SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -166,6 +205,116 @@ void RemoveEventObserver(EventObserver observer, void* context) {
                                      }),
                       g_observers.end());
 }
+
+namespace {
+
+// A window's property as bytes ("" when it has none).
+std::string WindowProperty(Display* display, Window window, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string value;
+    if (XGetWindowProperty(display, window, property, 0, 4096, False, AnyPropertyType, &type, &format, &count,
+                           &after, &data) == Success &&
+        data) {
+        if (format == 8)
+            value.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    return value;
+}
+
+// The windows the manager lists, bottom to top.
+std::vector<Window> ClientList(Display* display) {
+    std::vector<Window> windows;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom list = XInternAtom(display, "_NET_CLIENT_LIST", False);
+    if (XGetWindowProperty(display, DefaultRootWindow(display), list, 0, 4096, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+        if (format == 32) {
+            const unsigned long* ids = reinterpret_cast<const unsigned long*>(data);
+            windows.assign(ids, ids + count);
+        }
+        XFree(data);
+    }
+    return windows;
+}
+
+// A request of ours to the window manager about a window (EWMH: sent to the root window).
+void AskManager(Display* display, Window window, const char* message, long l0, long l1, long l2, long l3) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, message, False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = l0;
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    event.xclient.data.l[3] = l3;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+}
+
+// While a box of the system's own is up, it is kept above other windows: a window kept above the others (a
+// full-screen copy of the game) would stand in front of it, and the box would hold the keyboard unseen. SDL
+// makes the box on a connection of its own and offers no such state, so a watcher on a connection of ours
+// finds the box (a window the manager lists with the box's title, new since the box was asked for) and asks
+// the window manager to keep it above and bring it forward.
+class cBoxAbove {
+public:
+    explicit cBoxAbove(const std::string& title) : m_title(title) {
+        m_display = XOpenDisplay(nullptr);
+        if (!m_display)
+            return;
+        CatchXErrors();
+        m_before = ClientList(m_display);
+        m_thread = std::thread([this] { Watch(); });
+    }
+    ~cBoxAbove() {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    cBoxAbove(const cBoxAbove&) = delete;
+    cBoxAbove& operator=(const cBoxAbove&) = delete;
+
+private:
+    void Watch() {
+        const Atom netName = XInternAtom(m_display, "_NET_WM_NAME", False);
+        const Atom above = XInternAtom(m_display, "_NET_WM_STATE_ABOVE", False);
+        while (!m_stop) {
+            for (Window window : ClientList(m_display)) {
+                if (std::find(m_before.begin(), m_before.end(), window) != m_before.end())
+                    continue;
+                if (WindowProperty(m_display, window, netName) != m_title &&
+                    WindowProperty(m_display, window, XA_WM_NAME) != m_title)
+                    continue;
+                // Asked as the player's own tools ask (source 2), which a manager that keeps new windows from
+                // taking the focus still follows.
+                AskManager(m_display, window, "_NET_WM_STATE", 1 /* add */, static_cast<long>(above), 0, 2);
+                AskManager(m_display, window, "_NET_ACTIVE_WINDOW", 2, CurrentTime, 0, 0);
+                XFlush(m_display);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    std::string m_title;
+    Display* m_display = nullptr;
+    std::vector<Window> m_before;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+} // namespace
 
 } // namespace sdl
 
@@ -389,6 +538,7 @@ public:
     }
 
     bool ShowSystemMessageBox(const std::string& title, const std::string& text) override {
+        sdl::cBoxAbove above(title);
         // SDL shows it without its video being set up.
         return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), text.c_str(), nullptr) == 0;
     }
@@ -399,12 +549,10 @@ public:
     }
 
     bool Pump(uint32_t waitMs) override {
-        if (TakeRaiseRequest() && m_appWindow) {
-            Raise(m_appWindow);
-            RestoreWindow(m_appWindow);
-        }
-        if (!sdl::EnsureVideo())
+        if (!sdl::EnsureVideo()) {
+            TakeRaiseRequest(IsQuitQueued());
             return true;
+        }
         SDL_Event event;
         bool any = false;
         while (SDL_PollEvent(&event)) {
@@ -413,9 +561,15 @@ public:
         }
         if (!any && waitMs > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(waitMs)))
             Translate(event);
-        // The window is gone: the run ends and saves as on any way out.
-        if (sdl::TakeWindowLoss())
+        // The window is gone, or the terminal hung up: the run ends and saves as on any way out.
+        if (sdl::TakeWindowLoss() || sdl::TakeHangUp())
             QueueMessage(sMessage{nullptr, eMsg::Quit, 0, 0});
+        // Answered after the events: a copy that has just been asked to end says it is leaving.
+        const bool leaving = IsQuitQueued();
+        if (TakeRaiseRequest(leaving) && !leaving && m_appWindow) {
+            Raise(m_appWindow);
+            RestoreWindow(m_appWindow);
+        }
         return true;
     }
 
@@ -436,7 +590,7 @@ public:
             came = inputWakes && m_inputCame;
             m_inputCame = false;
         }
-        if (sdl::TakeWindowLoss())
+        if (sdl::TakeWindowLoss() || sdl::TakeHangUp())
             QueueMessage(sMessage{nullptr, eMsg::Quit, 0, 0});
         return came || !IsMessageQueueEmpty();
     }

@@ -96,9 +96,20 @@ cInstanceClaim::~cInstanceClaim() {
 }
 
 bool cInstanceClaim::Claim(const std::string& folder, const std::string& name) {
+    // A copy on its way out writes its last save before it lets the folder go; one that cannot be reached
+    // may be leaving as well, or run where this copy cannot see it.
+    constexpr uint32_t kLeavingWaitMs = 30000;
+    constexpr uint32_t kUnreachedWaitMs = 3000;
     switch (platform::AcquireSingleInstance(folder, name, m_report)) {
     case platform::eInstance::AlreadyRunning:
-        m_answered = platform::ActivateRunningInstance(folder, name);
+        m_answer = platform::ActivateRunningInstance(folder, name);
+        if (m_answer == platform::eRaise::Leaving || m_answer == platform::eRaise::Unreached) {
+            const uint32_t wait = m_answer == platform::eRaise::Leaving ? kLeavingWaitMs : kUnreachedWaitMs;
+            if (platform::WaitForSingleInstance(folder, name, m_report, wait) == platform::eInstance::First) {
+                m_held = true;
+                return true;
+            }
+        }
         return false;
     case platform::eInstance::First:
         m_held = true;
@@ -165,6 +176,8 @@ int64_t cWin32Application::Run(cFrameListener* listener) {
         }
     }
 
+    // Leaving: a second start asking now is told so, and waits for this copy to go rather than leaving too.
+    platform::StopRaiseRequests();
     m_listeners.clear();
     cThread::StopAll();
     return message.wparam;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/single_instance.h"
 #include "platform/window.h"
 #include "source/delegate.h"
 #include "source/singleton.h"
@@ -123,17 +124,19 @@ public:
     cInstanceClaim& operator=(const cInstanceClaim&) = delete;
 
     // False when another copy runs on the folder: that copy has been asked to bring its window forward
-    // (Answered tells whether it did). True for the first copy, and when no lock can be taken at all: a
-    // game that cannot lock its folder still starts, and its report says why.
+    // (GetAnswer tells what it said). A copy on its way out, or one that cannot be reached, is waited for a
+    // while: once it has gone this copy holds the folder. True for the first copy, and when no lock can be
+    // taken at all: a game that cannot lock its folder still starts, and its report says why.
     bool Claim(const std::string& folder, const std::string& name);
-    bool Answered() const { return m_answered; }
+    bool Answered() const { return m_answer == platform::eRaise::Answered; }
+    platform::eRaise GetAnswer() const { return m_answer; }
     // What kept the claim from being whole (a folder that cannot be written), for the log once it is open;
     // empty when nothing did.
     const std::string& GetReport() const { return m_report; }
 
 private:
     bool m_held = false;
-    bool m_answered = false;
+    platform::eRaise m_answer = platform::eRaise::Unreached;
     std::string m_report;
 };
 

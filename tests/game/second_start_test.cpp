@@ -150,16 +150,26 @@ TEST(SecondStart, LeavesEveryFileAsItWasAndBringsTheFirstForward) {
 // root, which a folder's permission bits do not hold back: the read-only data folder is a read-only bind
 // mount): a first copy that is stopped, and a first copy on a read-only data folder, which cannot name its
 // socket there, started with another runtime folder than the second. The second start leaves, writes
-// nothing, makes no window and tells the player in a message box that the copy does not answer.
+// nothing, makes no window and tells the player in a message box that the copy does not answer, or, where it
+// could not reach it, that another copy runs on the data.
 TEST(SecondStart, ACopyThatDoesNotAnswerIsToldOnTheScreenAndNothingIsWritten) {
     const char* sources = std::getenv("ZT_SOURCE_DIR");
     ASSERT_NE(sources, nullptr);
+    // Only a copy that was reached and said nothing is called one that does not answer: the copy on a
+    // read-only folder, out of this start's reach, runs well, and ending it would lose its play.
+    const std::string notAnswering = "it did not answer\nwindows 0\nbox: The game is already running: Another "
+                                     "copy of the game runs on this player data but does not answer: it may be "
+                                     "stopped or hung.\nEnd that copy, then start the game again.\nData folder: ";
+    const std::string outOfReach = "it could not be reached\nwindows 0\nbox: The game is already running: "
+                                   "Another copy of the game runs on this player data.\nPlay on in that copy, or "
+                                   "close it and start the game again.\nData folder: ";
     const struct {
         const char* name;
         bool readOnly;
         bool stopped;
-    } cases[] = {{"a stopped first copy", false, true},
-                 {"a read-only data folder and another runtime folder", true, false}};
+        const std::string& told;
+    } cases[] = {{"a stopped first copy", false, true, notAnswering},
+                 {"a read-only data folder and another runtime folder", true, false, outOfReach}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         cTempFolder root;
@@ -230,12 +240,7 @@ TEST(SecondStart, ACopyThatDoesNotAnswerIsToldOnTheScreenAndNothingIsWritten) {
         std::filesystem::current_path(before);
         if (said.compare(0, 5, "skip:") == 0)
             GTEST_SKIP() << said;
-        const std::string box = "box: The game is already running: Another copy of the game runs on this "
-                                "player data but does not answer: it may be stopped or hung.\nEnd that copy, "
-                                "then start the game again.\nData folder: " +
-                                folder + "\n";
-        EXPECT_EQ(said, "exit 0\nzt already runs on " + folder + ": it did not answer\nwindows 0\n" + box +
-                            "nothing written\n");
+        EXPECT_EQ(said, "exit 0\nzt already runs on " + folder + ": " + c.told + folder + "\nnothing written\n");
     }
 }
 

@@ -4,6 +4,8 @@
 // ends cleanly when asked to close.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -95,6 +97,36 @@ TEST(ZtProcess, SecondCopyLeavesTheFirstRunning) {
     // Settings saved on the way out; the log written in the working folder.
     EXPECT_NE(cTempFolder::ReadFile(settings + "/zt.xml"), settingsText);
     EXPECT_TRUE(Exists(work + "/zt_0.txt"));
+}
+
+// A closed terminal (SIGHUP) and an interrupt (SIGINT) end the game as a termination request does: the normal
+// way out, the settings saved and the log ended, status 0. A hang-up used to end it on the spot with status
+// 129, nothing saved.
+TEST(ZtProcess, AHangUpOrAnInterruptEndsTheGameAsATerminationDoes) {
+    const char* display = test::TestDisplay();
+    const char* binaries = std::getenv("ZT_BINARY_DIR");
+    if (!display || !*display || !binaries)
+        GTEST_SKIP() << "no X display for this run";
+    const struct {
+        const char* name;
+        int signal;
+    } cases[] = {{"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cTempFolder root;
+        const std::string work = root / "work", settings = root / "data_home/Kestrow/zt";
+        ASSERT_EQ(std::system(("mkdir -p '" + work + "/data' '" + settings + "'").c_str()), 0);
+        const std::string settingsText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n\t<config>\n"
+                                         "\t\t<item id=\"video.window\" value=\"1\"/>\n\t</config>\n</config>";
+        ASSERT_TRUE(cTempFolder::WriteFile(settings + "/zt.xml", settingsText));
+        auto game = Launch(std::string(binaries) + "/zt", work, root.Path(), root.Path(), display, true);
+        ASSERT_TRUE(game->WaitForLine("input: ready")) << game->Describe();
+        ASSERT_EQ(kill(game->GetPid(), c.signal), 0);
+        EXPECT_EQ(game->WaitExit(), 0) << game->Describe();
+        EXPECT_NE(cTempFolder::ReadFile(settings + "/zt.xml"), settingsText) << "the settings saved on the way out";
+        EXPECT_NE(cTempFolder::ReadFile(work + "/zt_0.txt").find(" Log end: "), std::string::npos)
+            << game->Describe();
+    }
 }
 
 } // namespace
