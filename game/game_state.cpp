@@ -251,6 +251,11 @@ bool IsCountOfPeople(eResource resource) {
 
 } // namespace
 
+eResource FastPriceResource(const std::string& researchName) {
+    // The map's routes are named "route_" and the island's number.
+    return researchName.compare(0, 6, "route_") == 0 ? eResource::Wealth : eResource::ResearchPoints;
+}
+
 int32_t cGameState::Held(eResource resource) const {
     const int* field = ResourceCounter(*this, resource);
     return field ? *field : 0;

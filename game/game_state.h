@@ -38,6 +38,11 @@ int32_t CompletedResult(eMedal medal);
 // The player's resources. Workers are the hired total; busy workers are those of them on a job.
 enum class eResource { Money, Wealth, Materials, Workers, BusyWorkers, ResearchPoints };
 
+// What a research's fast price ("money_fast") is paid with, wherever it is asked: a route is sold on the map
+// for the wealth the map shows, so finishing it at once in the lab costs that wealth too; any other research
+// is finished with research points.
+eResource FastPriceResource(const std::string& researchName);
+
 // The best result of one location and the value recorded with it.
 struct sLocationResult {
     int best = 0; // the stored result code, see eMedal

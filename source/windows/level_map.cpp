@@ -464,7 +464,7 @@ void cLevelMap::Refresh() {
         auto research = researches.find(route->name);
         if (open || research == researches.end())
             continue;
-        bool ready = state->CanAfford(eResource::Wealth, research->second.moneyFast);
+        bool ready = state->CanAfford(FastPriceResource(route->name), research->second.moneyFast);
         for (const std::string& required : research->second.buildings)
             ready = ready && state->IsResearched(required);
         buy->properties.SetEnabled(ready);

@@ -154,7 +154,7 @@ void cMoneyWindow::Place(cGameObject* target) {
     if (!research)
         return;
     cHintPopup::Place(target);
-    ShowObject(noMoney, !CanAfford(eResource::Wealth, research->moneyFast));
+    ShowObject(noMoney, !CanAfford(FastPriceResource(routeName), research->moneyFast));
     if (moneyText)
         moneyText->properties.SetProperty("text", IntToString(research->moneyFast));
 }
@@ -165,7 +165,7 @@ void cMoneyWindow::Update(float dt) {
     if (!IsUp() || !noMoney || !state)
         return;
     const sResearchEntry* research = FindResearchOnOffer(routeName, false);
-    const bool shortOfIt = research && !state->CanAfford(eResource::Wealth, research->moneyFast);
+    const bool shortOfIt = research && !state->CanAfford(FastPriceResource(routeName), research->moneyFast);
     if (noMoney->properties.visible != shortOfIt)
         ShowObject(noMoney, shortOfIt);
 }

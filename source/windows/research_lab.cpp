@@ -198,7 +198,7 @@ void cResearchLab::OnFastBuy(cGameObject*) {
     if (!state || !Unbought(*state, state->researchName))
         return;
     const sResearchEntry* research = cBuildingManager::Instance()->FindResearch(state->researchName);
-    if (!research || !state->Pay(eResource::ResearchPoints, research->moneyFast))
+    if (!research || !state->Pay(FastPriceResource(state->researchName), research->moneyFast))
         return;
     state->researchRunning = false;
     state->technologies[state->researchName] = true;
@@ -214,16 +214,18 @@ void cResearchLab::BuyRoute(cGameObject* route) {
     // The map offers a route for its price in wealth and shows that price: the purchase takes what was tested
     // and shown. Taken from the research points, as it once was, it drove them below zero and greyed every
     // research for good, so that no further island could ever be opened.
-    if (!state->Pay(eResource::Wealth, research->moneyFast)) {
-        ZT_LOG(1, "Research lab: the route \"%s\" costs %d, the wealth is %d: not bought", route->name.c_str(),
-               research->moneyFast, state->wealth);
+    const eResource paidWith = FastPriceResource(route->name);
+    if (!state->Pay(paidWith, research->moneyFast)) {
+        ZT_LOG(1, "Research lab: the route \"%s\" costs %d, the player holds %d: not bought",
+               route->name.c_str(), research->moneyFast, state->Held(paidWith));
         return;
     }
-    state->researchName = route->name;
-    // The game's research clock completes it at its next update.
-    state->researchTime = research->time;
-    state->researchRunning = true;
-    runningShown = true;
+    // Bought, it opens at once beside the lab's one research slot: a research running there goes on to its
+    // end with what was paid for it. Put into the slot, the route once replaced that research and lost it.
+    // The route itself started in the lab is finished by the purchase, as "Finish now" would.
+    state->technologies[route->name] = true;
+    if (state->researchRunning && state->researchName == route->name)
+        state->researchRunning = false;
     Refresh();
 }
 
@@ -320,7 +322,7 @@ void cResearchLab::Update(float dt) {
                 cBuildingManager::Instance()->FindResearch(state->researchName)) {
             if (buyButton)
                 buyButton->properties.SetEnabled(
-                    state->CanAfford(eResource::ResearchPoints, research->moneyFast));
+                    state->CanAfford(FastPriceResource(state->researchName), research->moneyFast));
             SetTimeText(timeLabel, research->time - state->researchTime);
             const float share = research->time > 0.0f ? state->researchTime / research->time : 1.0f;
             animations->SetNamedAnimationPosition("income", std::clamp(share, 0.0f, 1.0f));

@@ -22,10 +22,10 @@ public:
     void Refresh();
     // A research button: its "money_time" is paid; a timed research starts, an instant one is learned.
     void OnResearchBuy(cGameObject* button);
-    // "buy": the running research is finished at once for its "money_fast".
+    // "buy": the running research is finished at once for its "money_fast" (a route's in wealth).
     void OnFastBuy(cGameObject* sender);
-    // The level map's "on_buy_route": the route's "money_fast" comes off the research points (they may go
-    // below zero; the map tested the wealth) and the route completes at the game's next update.
+    // The level map's "on_buy_route": the route's "money_fast" comes off the wealth the map tested and the
+    // route opens at once; the research slot keeps what runs there, unless that is the route itself.
     void BuyRoute(cGameObject* route);
     // "back/back": the lab goes, the map and the global panel come back.
     void OnClose(cGameObject* sender);

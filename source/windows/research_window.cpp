@@ -9,6 +9,7 @@
 #include "source/string_utils.h"
 #include "source/text_manager.h"
 #include "source/windows/game_panel.h"
+#include "source/windows/window_objects.h"
 
 cResearchWindow::cResearchWindow(const std::string& sceneName, cGameObject* parent)
     : cHintPopup(sceneName, parent, false) {
@@ -20,6 +21,8 @@ cResearchWindow::cResearchWindow(const std::string& sceneName, cGameObject* pare
     timeText = node->FindChildByPath("research/time");
     moneyText = node->FindChildByPath("research/money");
     noMoney = node->FindChildByPath("research/no_money");
+    moneyIcon = node->FindChildByPath("research/money_icon");
+    wealthIcon = node->FindChildByPath("research/wealth_icon");
 }
 
 cResearchWindow::~cResearchWindow() = default;
@@ -57,9 +60,16 @@ void cResearchWindow::ShowPrice() {
     const cGameState* state = cGameState::GetCurrent();
     if (!research || !state)
         return;
-    // What the lab's "buy" button asks and tests: the finish price, in research points.
+    // What the lab's "buy" button asks and tests: the finish price, in what pays it (a route's in wealth).
     const int32_t price = research->moneyFast;
-    const bool shortOf = !state->CanAfford(eResource::ResearchPoints, price);
+    const eResource paidWith = FastPriceResource(researchName);
+    const bool inWealth = paidWith == eResource::Wealth;
+    const bool shortOf = !state->CanAfford(paidWith, price);
+    // The sign beside the price says what pays it; without a wealth sign the one sign stays.
+    if (wealthIcon) {
+        ShowObject(moneyIcon, !inWealth);
+        ShowObject(wealthIcon, inWealth);
+    }
     if (moneyText) {
         const char* font = shortOf ? "31" : "29";
         if (moneyText->properties.GetProperty("font_id") != font)
@@ -71,8 +81,10 @@ void cResearchWindow::ShowPrice() {
             noMoney->SetVisible(shortOf);
         if (shortOf && cTextManager::IsAlive()) {
             // What is missing, not the price: the price stands beside it.
-            const int64_t missing = static_cast<int64_t>(price) - state->researchPoints;
+            const int64_t missing = static_cast<int64_t>(price) - state->Held(paidWith);
             const char* key = missing == 1 ? "research_point_missing" : "research_points_missing";
+            if (inWealth)
+                key = "wealth_missing";
             std::string line = WideToUtf8(cTextManager::Instance()->GetText(key));
             const size_t mark = line.find("%s");
             if (mark != std::string::npos)

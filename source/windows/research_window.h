@@ -1,6 +1,6 @@
 #pragma once
-// The bubble over the research lab's "buy" button: what finishing the running research costs in research
-// points, marked and explained when the player cannot pay it.
+// The bubble over the research lab's "buy" button: what finishing the running research costs, in research
+// points or for a route in wealth, marked and explained when the player cannot pay it.
 
 #include <string>
 
@@ -19,8 +19,9 @@ public:
     ~cResearchWindow() override;
 
     // Only for a research still to buy whose requirements are met: what the lab's "buy" button asks, the
-    // finish price ("money_fast") in the font of what the research points can or cannot pay, with the
-    // line "Needs N research points" under it when they cannot, and the time the research has still to run.
+    // finish price ("money_fast") beside the sign of what pays it (research points; a route's wealth), in the
+    // font of whether the player can pay it, with the line of how much more is needed under it when not, and
+    // the time the research has still to run.
     void Place(cGameObject* target) override;
     // While it stands, the price's look and the time follow the points and the research clock.
     void Update(float dt) override;
@@ -30,6 +31,9 @@ public:
     cGameObject* timeText = nullptr;
     cGameObject* moneyText = nullptr;
     cGameObject* noMoney = nullptr;
+    // The signs of research points and of wealth beside the price.
+    cGameObject* moneyIcon = nullptr;
+    cGameObject* wealthIcon = nullptr;
 
 private:
     void ShowPrice();

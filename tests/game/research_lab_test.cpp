@@ -174,24 +174,36 @@ TEST_F(ResearchLabTest, ALockedResearchKeepsItsSlotAndSaysWhatItNeedsFirst) {
     EXPECT_TRUE(At("back/radio")->properties.enabled);
 }
 
-TEST_F(ResearchLabTest, ARouteIsPaidFromTheWealthTheMapTestedAndIsDueAtOnce) {
-    state->wealth = 500;
-    state->researchPoints = 100;
-    state->researchRunning = true;
-    state->researchName = "dock";
-    cGameObject route("route_1", nullptr);
-    lab->BuyRoute(&route);
-    EXPECT_EQ(state->wealth, 200) << "the price shown on the map is taken from the wealth";
-    EXPECT_EQ(state->researchPoints, 100) << "the research points are not touched";
-    EXPECT_EQ(state->researchName, "route_1") << "the running research is dropped";
-    EXPECT_TRUE(state->researchRunning);
-    EXPECT_FLOAT_EQ(state->researchTime, 20.0f) << "its whole time has passed: the next update completes it";
-    state->technologies["route_1"] = true;
-    lab->BuyRoute(&route);
-    EXPECT_EQ(state->wealth, 200) << "bought once";
-    cGameObject unknown("route_9", nullptr);
-    lab->BuyRoute(&unknown);
-    EXPECT_EQ(state->wealth, 200);
+// A route bought on the map opens at once beside the lab's research slot: what runs there goes on, unless it
+// is the route itself, which the purchase finishes. (Put into the slot, the route once dropped the research
+// running there with the points paid for it.)
+TEST_F(ResearchLabTest, ARouteIsPaidFromTheWealthAndOpensBesideTheRunningResearch) {
+    const struct {
+        const char* running; // empty: none
+        bool stillRunning;
+    } cases[] = {{"", false}, {"dock", true}, {"route_1", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.running);
+        state->wealth = 500;
+        state->researchPoints = 100;
+        state->technologies["route_1"] = false;
+        state->researchRunning = *c.running != 0;
+        state->researchName = c.running;
+        state->researchTime = 4.0f;
+        cGameObject route("route_1", nullptr);
+        lab->BuyRoute(&route);
+        EXPECT_EQ(state->wealth, 200) << "the price shown on the map is taken from the wealth";
+        EXPECT_EQ(state->researchPoints, 100) << "the research points are not touched";
+        EXPECT_TRUE(state->technologies.at("route_1")) << "open at once";
+        EXPECT_EQ(state->researchRunning, c.stillRunning);
+        EXPECT_EQ(state->researchName, c.running) << "the slot keeps its research";
+        EXPECT_FLOAT_EQ(state->researchTime, 4.0f) << "and its time";
+        lab->BuyRoute(&route);
+        EXPECT_EQ(state->wealth, 200) << "bought once";
+        cGameObject unknown("route_9", nullptr);
+        lab->BuyRoute(&unknown);
+        EXPECT_EQ(state->wealth, 200);
+    }
 }
 
 TEST_F(ResearchLabTest, NoPurchaseTakesMoreThanThereIs) {
@@ -210,12 +222,26 @@ TEST_F(ResearchLabTest, NoPurchaseTakesMoreThanThereIs) {
     At("back/crane")->FireEvent("on_click");
     EXPECT_EQ(state->researchPoints, 0);
     EXPECT_FALSE(state->technologies.at("crane"));
-    state->wealth = 300;
-    lab->BuyRoute(&route);
-    ASSERT_TRUE(state->researchRunning);
+    state->researchPoints = 2;
+    state->researchRunning = true;
+    state->researchName = "crane";
     At("buy")->FireEvent("on_click");
-    EXPECT_EQ(state->researchPoints, 0) << "the fast finish costs 300 points";
+    EXPECT_EQ(state->researchPoints, 2) << "the crane's finish costs 3 points";
     EXPECT_TRUE(state->researchRunning);
+    // The route researched in the lab is finished with the wealth it is sold for.
+    state->researchPoints = 1000;
+    state->researchRunning = true;
+    state->researchName = "route_1";
+    At("buy")->FireEvent("on_click");
+    EXPECT_EQ(state->wealth, 299) << "the fast finish costs 300 of the wealth";
+    EXPECT_EQ(state->researchPoints, 1000) << "and no research points";
+    EXPECT_TRUE(state->researchRunning);
+    state->wealth = 300;
+    At("buy")->FireEvent("on_click");
+    EXPECT_EQ(state->wealth, 0);
+    EXPECT_EQ(state->researchPoints, 1000);
+    EXPECT_FALSE(state->researchRunning);
+    EXPECT_TRUE(state->technologies.at("route_1"));
 }
 
 TEST_F(ResearchLabTest, EachButtonsPageShowsWhatItsResearchBrings) {

@@ -551,6 +551,8 @@
       <text name="time" model="box_counter" font_id="0" alignment="lc" text="" color="1 0.17 0.23 0.29"
             local="1 0 0 0 1 0 0 0 1 20 24 -1"/>
       <geometry name="money_icon" model="icon_research" local="1 0 0 0 1 0 0 0 1 -60 -16 -1"/>
+      <!-- A route is finished with the wealth the map sells it for: its sign in place of the flask. -->
+      <geometry name="wealth_icon" model="icon_money" visible="0" local="1 0 0 0 1 0 0 0 1 -60 -16 -1"/>
       <text name="money" model="box_counter" font_id="29" alignment="lc" text="0" color="1 0.17 0.23 0.29"
             local="1 0 0 0 1 0 0 0 1 20 -16 -1"/>
       <text name="no_money" model="box_name" font_id="2" alignment="cc" text=""
