@@ -113,6 +113,20 @@ TEST_F(PlayScreens, TheStorySkippedClaimsNoWinAndTheMapsPopupsZoomAndPricesReadR
     player.ThenWithin("waiting for Ada's words", 10.0f,
                       saysNext("bubble_message_r", {"quest_shells_thanks", "quest_shells_skipped"},
                                "quest_shells_skipped"));
+    // Her words stand, without a click, for as long as they take to read at an ordinary pace (their eleven
+    // words at three a second, and a moment to look up at them); only then does Tom's request take over.
+    player.Wait("reading Ada's words", 5.0f);
+    player.Do("seeing Ada's words still there", [] {
+        cGameWindow* ada = Screen("bubble_message_r");
+        ASSERT_TRUE(ada && Working(ada)) << "Ada's words went before they could be read";
+        EXPECT_EQ(Child(ada, "back/message")->properties.GetProperty("text_id"), "quest_shells_skipped");
+        cGameWindow* tom = Screen("bubble_tom_r");
+        EXPECT_FALSE(tom && tom->IsUp()) << "Tom speaks over her";
+    });
+    player.ThenWithin("waiting for Tom's request", 10.0f, [] {
+        cGameWindow* tom = Screen("bubble_tom_r");
+        return tom && Working(tom) && !Screen("bubble_message_r")->IsUp();
+    });
     const auto cards = [] { return Screen("cards_shells"); };
     player.ClickObjectUntil("clicking Tom's boat", [] { return Descendant(Map(), "story_boat"); },
                             [cards] { return Working(cards()); });
