@@ -27,7 +27,7 @@ const char* const kFunctionNames[] = {
     "add_dialog_form", "add_scene",         "quest_add",   "quest_check",  "quest_get_progress",
     "quest_progress",  "quest_remove",      "quest_startup", "quest_get_param", "quest_display_dlg",
     "dlg_manual_stop", "dlg_close",         "show_form",   "hide_form",    "check_click",
-    "allow_control",   "char_enable",       "char_quest",  "release_build"};
+    "allow_control",   "char_enable",       "char_quest",  "release_build", "dlg_shown"};
 
 bool Contains(const std::vector<std::string>& list, const std::string& name) {
     return std::find(list.begin(), list.end(), name) != list.end();
@@ -100,7 +100,7 @@ cQuestManager::cQuestManager() {
         &cQuestManager::LuaQuestDisplayDlg, &cQuestManager::LuaDlgManualStop, &cQuestManager::LuaDlgClose,
         &cQuestManager::LuaShowForm,      &cQuestManager::LuaHideForm,       &cQuestManager::LuaCheckClick,
         &cQuestManager::LuaAllowControl,  &cQuestManager::LuaCharEnable,     &cQuestManager::LuaCharQuest,
-        &cQuestManager::LuaReleaseBuild};
+        &cQuestManager::LuaReleaseBuild,  &cQuestManager::LuaDlgShown};
     static_assert(sizeof methods / sizeof methods[0] == sizeof kFunctionNames / sizeof kFunctionNames[0],
                   "one method per function name");
     for (size_t i = 0; i < sizeof methods / sizeof methods[0]; ++i)
@@ -434,18 +434,23 @@ cGameObject* cQuestManager::GetClickObject() const {
     return FindObjectByHandle(m_clickHandle);
 }
 
+std::string cQuestManager::DialogFormKey(const std::string& character, const std::string& formName) const {
+    const cGlobalPanel* globalPanel = GetGlobalPanel();
+    const bool panelShown = globalPanel && globalPanel->properties.visible;
+    return formName + (panelShown ? globalPanel->GetCharacterSide(character) : std::string());
+}
+
 cMessageBubble* cQuestManager::DisplayDialog(const std::string& character, const std::string& formName,
                                              const std::string& textId, lua_State* state,
                                              const std::vector<std::string>& parameters) {
     cGlobalPanel* globalPanel = GetGlobalPanel();
-    const bool panelShown = globalPanel && globalPanel->properties.visible;
-    const std::string side = panelShown ? globalPanel->GetCharacterSide(character) : std::string();
-    cMessageBubble* form = FindDialogForm(formName + side);
+    const std::string key = DialogFormKey(character, formName);
+    cMessageBubble* form = FindDialogForm(key);
     if (!form)
         return nullptr;
-    m_said[formName + side] = sSaid{character, formName, textId, parameters};
+    m_said[key] = sSaid{character, formName, textId, parameters};
     manualStop = false;
-    if (panelShown && !side.empty())
+    if (key != formName)
         globalPanel->ShowDialogHelper(character, form);
     else
         form->Show();
@@ -584,6 +589,11 @@ void cQuestManager::LuaQuestDisplayDlg(cScriptCallback& call) {
 
 void cQuestManager::LuaDlgManualStop(cScriptCallback& call) {
     manualStop = BoolArg(call, 1);
+}
+
+void cQuestManager::LuaDlgShown(cScriptCallback& call) {
+    const cMessageBubble* form = FindDialogForm(DialogFormKey(StringArg(call, 1), StringArg(call, 2)));
+    call.ReturnBool(form && form->IsUp());
 }
 
 void cQuestManager::LuaDlgClose(cScriptCallback&) {

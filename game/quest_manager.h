@@ -103,6 +103,9 @@ private:
     void LuaQuestDisplayDlg(cScriptCallback& call);
     void LuaDlgManualStop(cScriptCallback& call);
     void LuaDlgClose(cScriptCallback& call);
+    // "dlg_shown" (character, form name): whether the form those arguments of "quest_display_dlg" show
+    // stands, so that a quest waits while another character's words are still being read.
+    void LuaDlgShown(cScriptCallback& call);
     void LuaShowForm(cScriptCallback& call);
     void LuaHideForm(cScriptCallback& call);
     void LuaCheckClick(cScriptCallback& call);
@@ -127,6 +130,9 @@ private:
     // to the object its click check awaits, so the request in view shows what it asks for; hidden while
     // nothing is awaited.
     void AimPointers();
+    // The form a character speaks through: the form name, with the character's side beside the global panel
+    // while the panel shows.
+    std::string DialogFormKey(const std::string& character, const std::string& formName) const;
     // The shared part of "quest_display_dlg" and ShowDialogForm.
     cMessageBubble* DisplayDialog(const std::string& character, const std::string& formName,
                                   const std::string& textId, lua_State* state,

@@ -19,6 +19,7 @@
 #include "source/windows/global_panel.h"
 #include "source/windows/hint_popup.h"
 #include "source/windows/map_popups.h"
+#include "source/windows/message_bubble.h"
 #include "source/string_utils.h"
 #include "source/text_manager.h"
 #include "source/xml.h"
@@ -27,6 +28,9 @@
 namespace {
 
 const char kZoomContainer[] = "zoom_parent/zoom_parent_scale";
+// The assistant's answer at a click on a closed location: the story's form, and its text ahead of the name.
+const char kAnswerForm[] = "common";
+const char kAnswerText[] = "level_inaccesible\\";
 
 // What the pointer rests on for a location's goals: its island's click area where it has one, else the pin.
 cGameObject* GoalsHintTarget(cGameObject* location) {
@@ -145,6 +149,7 @@ void cLevelMap::OnLocationClick(cGameObject* location) {
 void cLevelMap::Update(float dt) {
     if (hoverHint)
         hoverHint->SetEnabled(zoomClip.empty());
+    FollowAnswer();
     cGameWindow::Update(dt);
     if (zoomClip.empty())
         return;
@@ -312,21 +317,14 @@ bool cLevelMap::IsLevelReachable(const sLevelDesc& description) const {
 }
 
 bool cLevelMap::IsLevelAvailable(const std::string& location, const sLevelDesc& description) const {
-    cGameState* state = cGameState::GetCurrent();
+    // The needs list is the rule: the map opens exactly what its list shows met on every row.
+    const cGameState* state = cGameState::GetCurrent();
     if (!state)
         return false;
-    const auto record = state->locations.find(location);
-    if (record != state->locations.end() && record->second.best > 0)
-        return true;
-    for (const std::string& type : description.buildingTypes)
-        if (!state->IsResearched(type))
+    for (const sLevelNeed& need : ReadNeedsOf(location, description))
+        if (!need.met)
             return false;
-    if (description.level >= 0 && !LocationPassed(*state, description.level))
-        return false;
-    if (description.money > state->wealth || description.tourist > state->people ||
-        description.income > state->income)
-        return false;
-    return description.island == 0 || state->IsResearched(RouteName(description.island));
+    return true;
 }
 
 bool cLevelMap::IsRouteOpen(const cGameObject* location) const {
@@ -420,12 +418,8 @@ void cLevelMap::Refresh() {
         cGameObject* location = holder ? holder->node->FindChild(entry.first) : nullptr;
         const bool available = IsLevelAvailable(entry.first, description);
         const bool reachable = IsLevelReachable(description);
-        if (location) {
+        if (location)
             location->properties.SetEnabled(available);
-            // A location beyond a route not yet open shows no goals on hover.
-            if (hoverHint)
-                hoverHint->SetEntryEnabled(GoalsHintTarget(location), IsRouteOpen(location));
-        }
         if (cGameObject* area = shadow ? shadow->node->FindChild(entry.first) : nullptr) {
             area->SetVisible(reachable);
             area->properties.SetEnabled(!available);
@@ -452,6 +446,8 @@ void cLevelMap::Refresh() {
             }
         }
     }
+
+    HoldAnsweredGoals(StandingAnswer());
 
     const auto& researches = cBuildingManager::Instance()->researches;
     for (cGameObject* route : routes) {
@@ -494,12 +490,18 @@ std::string Fill(std::string text, const std::vector<std::string>& values) {
 } // namespace
 
 std::vector<sLevelNeed> cLevelMap::ReadNeeds(const std::string& location) const {
+    const auto found = levelDescs.find(location);
+    if (found == levelDescs.end())
+        return {};
+    return ReadNeedsOf(location, found->second);
+}
+
+std::vector<sLevelNeed> cLevelMap::ReadNeedsOf(const std::string& location,
+                                               const sLevelDesc& description) const {
     std::vector<sLevelNeed> needs;
     cGameState* state = cGameState::GetCurrent();
-    const auto found = levelDescs.find(location);
-    if (!state || found == levelDescs.end())
+    if (!state)
         return needs;
-    const sLevelDesc& description = found->second;
     auto add = [&needs](const char* kind, const std::string& subject, int32_t figure, int32_t have, bool met) {
         needs.push_back({kind, subject, figure, have, met});
     };
@@ -509,7 +511,8 @@ std::vector<sLevelNeed> cLevelMap::ReadNeeds(const std::string& location) const 
     }
     if (description.island != 0)
         add("route", RouteName(description.island), 0, 0, state->IsResearched(RouteName(description.island)));
-    // Only the types a research holds back: the others are there from the start.
+    // Only the types a research holds back: the others are there from the start, whatever an earlier build
+    // stored of them.
     const auto& researches = cBuildingManager::Instance()->researches;
     for (const std::string& type : description.buildingTypes)
         if (researches.count(type))
@@ -560,10 +563,38 @@ void cLevelMap::SayWhyClosed(const std::string& location) {
     cQuestManager* quests = cQuestManager::Peek();
     if (!quests)
         return;
-    quests->ShowDialogForm("assistant", "common", "level_inaccesible\\" + location,
+    answeredLocation = location;
+    quests->ShowDialogForm("assistant", kAnswerForm, std::string(kAnswerText) + location,
                            {DescribeRequirements(location)});
     if (location != "location42")
         quests->ShowForm("build_button_arrow", "research_lab");
+}
+
+cMessageBubble* cLevelMap::StandingAnswer() const {
+    const cQuestManager* quests = cQuestManager::Peek();
+    cMessageBubble* answer =
+        quests && !answeredLocation.empty() ? quests->FindDialogForm(kAnswerForm) : nullptr;
+    // The story may say something else in the same form since.
+    if (!answer || !answer->IsUp() || answer->textId != std::string(kAnswerText) + answeredLocation)
+        return nullptr;
+    return answer;
+}
+
+void cLevelMap::HoldAnsweredGoals(const cMessageBubble* answer) {
+    if (!hoverHint)
+        return;
+    for (cGameObject* location : locations)
+        hoverHint->SetEntryEnabled(GoalsHintTarget(location), !answer || location->name != answeredLocation);
+}
+
+void cLevelMap::FollowAnswer() {
+    cMessageBubble* answer = StandingAnswer();
+    HoldAnsweredGoals(answer);
+    if (!answer)
+        return;
+    const std::string lines = DescribeRequirements(answeredLocation);
+    if (answer->textParameters.size() != 1 || answer->textParameters[0] != lines)
+        answer->SetTextParameters({lines});
 }
 
 bool cLevelMap::HandleInput() {
@@ -585,8 +616,11 @@ bool cLevelMap::HandleInput() {
                     closed = location;
                     break;
                 }
-        if (closed)
+        if (closed) {
             SayWhyClosed(closed->name);
+            // Before the hover hint follows the pointer this frame.
+            HoldAnsweredGoals(StandingAnswer());
+        }
     }
     return cGameWindow::HandleInput() || cQuestManager::IsStoryInputLocked();
 }

@@ -13,6 +13,7 @@
 #include "source/windows/game_window.h"
 
 class cHoverHint;
+class cMessageBubble;
 
 // The description of one level, handed to a new level and to the game panel. -1 in an availability field
 // means no requirement.
@@ -70,18 +71,18 @@ public:
     // The words for one need ("Palm Cove passed", "A wealth of 8000 (you have 100)"), without whether it
     // is met; for the goals popup's row a route's are shorter.
     static std::string DescribeNeed(const sLevelNeed& need, bool onPopup = false);
-    // The hover hint only while no zoom runs; once the global panel has gone, the zoom clip plays and when
-    // it has ended the map hides.
+    // The hover hint only while no zoom runs; the assistant's answer follows the figures; once the global
+    // panel has gone, the zoom clip plays and when it has ended the map hides.
     void Update(float dt) override;
     // Transparent while the transition effect appears; then the effect goes, and once the map is up it is
     // opaque and the global panel comes back.
     bool UpdateAppear(float dt) override;
     // Closes the story's dialogs and, once hidden, its forms.
     void Hide() override;
-    // A location the player has passed stays open. Before that: every offered building type researched, the
-    // location before passed, the wealth, people and income reached (equal is enough) and the island's route
-    // researched. The requirements decide only the first opening: a route is paid from the wealth, and a
-    // wealth fallen below an island's needs must not lock again what the player has already played.
+    // Open exactly when every need of the location's list (ReadNeeds) is met: what the list shows is what
+    // opens it. A passed location stays open: the requirements decide only the first opening, since a route
+    // is paid from the wealth, and a wealth fallen below an island's needs must not lock again what the
+    // player has already played.
     bool IsLevelAvailable(const std::string& location, const sLevelDesc& description) const;
     // The location before passed and the island's route researched.
     bool IsLevelReachable(const sLevelDesc& description) const;
@@ -123,6 +124,8 @@ public:
     std::string zoomClip;
     // The zoom clip waits for the global panel to go before it starts.
     bool zoomPending = false;
+    // The location the assistant last said the needs of; empty when none.
+    std::string answeredLocation;
     // "manager": the goals popups of the locations and the price popups of the routes' buy buttons.
     cHoverHint* hoverHint = nullptr;
     cResourceRef<cScriptResource> mainScript;
@@ -135,6 +138,15 @@ public:
     void FireEventFrom(const std::string& eventName, cGameObject* sender);
 
 private:
+    // The assistant's answer about the location last answered while it stands, else null.
+    cMessageBubble* StandingAnswer() const;
+    // The goals of the location the standing answer is about wait while it stands: the answer says the
+    // same, and the popup under the pointer would be drawn over it.
+    void HoldAnsweredGoals(const cMessageBubble* answer);
+    // While it stands the answer follows the player's figures, as the goals list does.
+    void FollowAnswer();
+    // ReadNeeds of that description.
+    std::vector<sLevelNeed> ReadNeedsOf(const std::string& location, const sLevelDesc& description) const;
     static void RegisterScriptFunctions();
     // The assistant's words on a closed location: its heading and its requirements.
     void SayWhyClosed(const std::string& location);

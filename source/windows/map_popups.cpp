@@ -51,7 +51,8 @@ cGoalsPanel::cGoalsPanel(const std::string& sceneName, cGameObject* location, cL
 cGoalsPanel::~cGoalsPanel() = default;
 
 void cGoalsPanel::Place(cGameObject* target) {
-    if (!cGameState::GetCurrent() || !map || !location || !map->IsRouteOpen(location))
+    // Across a sea not bought yet as well: the list names the route among what is missing.
+    if (!cGameState::GetCurrent() || !map || !location || !map->levelDescs.count(location->name))
         return;
     cHintPopup::Place(target);
     ShowNeeds();

@@ -15,7 +15,7 @@ public:
     cGoalsPanel(const std::string& sceneName, cGameObject* location, cLevelMap* map);
     ~cGoalsPanel() override;
 
-    // Only for a location whose island can be reached: row i shows the location's need i
+    // For every location with a description, beyond a route not bought too: row i shows the location's need i
     // (cLevelMap::ReadNeeds) by the criterion of its kind ("level", "route", "building", "money",
     // "people", "income"), ticked when met; the rows past the needs show nothing. The popup stands where
     // the location stands, moved in as far as its panel would leave the screen.

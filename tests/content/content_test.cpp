@@ -908,7 +908,8 @@ TEST_F(BundledContent, QuestScriptsNameWhatTheContentHas) {
         "add_dialog_form", "add_scene",        "quest_add",   "quest_check", "quest_get_progress", "quest_progress",
         "quest_remove",    "quest_startup",    "quest_get_param", "quest_display_dlg", "dlg_manual_stop",
         "dlg_close",       "show_form",        "hide_form",   "check_click", "allow_control", "char_enable",
-        "char_quest",      "release_build",    "show_ispy",   "show_game",   "show_dialog",   "show_document"};
+        "char_quest",      "release_build",    "show_ispy",   "show_game",   "show_dialog",   "show_document",
+        "get_text",        "dlg_shown"};
     std::set<std::string> markers;
     if (const sObjectDesc* map = Scene("map"))
         ForEachObject(*map, [&markers](const sObjectDesc& desc) {
@@ -968,6 +969,9 @@ TEST_F(BundledContent, QuestScriptsNameWhatTheContentHas) {
             if (name == "quest_display_dlg") {
                 EXPECT_NE(Scene(argument(2)), nullptr) << "no bubble";
                 EXPECT_FALSE(cTextManager::Instance()->GetText(argument(3)).empty()) << "no text";
+            }
+            if (name == "get_text") {
+                EXPECT_FALSE(cTextManager::Instance()->GetText(argument(1)).empty()) << "no text";
             }
             if (name == "show_form") {
                 EXPECT_TRUE(markers.count(argument(2))) << "no marker on the map";

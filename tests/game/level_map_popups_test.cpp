@@ -78,7 +78,8 @@ protected:
         cTextManager::Instance()->LoadTexts(cResourceRef<cXmlResource>("popup_texts"));
         // location2 needs location1 passed, 500 wealth, 5 people and the cafe researched (the hut needs no
         // research); location3 lies across the sea.
-        content.AddXml("location1", "<level><availability/></level>");
+        // Palm Cove passed pays an income of 2.
+        content.AddXml("location1", "<level><settings none_money=\"2\"/><availability/></level>");
         content.AddXml("location2", "<level><availability level=\"1\" money=\"500\" tourist=\"5\"/>"
                                     "<available_building_types><building name=\"cafe\"/><building name=\"hut\"/>"
                                     "</available_building_types></level>");
@@ -131,6 +132,23 @@ protected:
         EXPECT_EQ(slot->node->FindChild("complete_back")->properties.visible, check);
         return shown + (check ? " ticked" : "");
     }
+    // The assistant's words: a heading by location, and a line a need with whether it is met.
+    void LoadAnswerTexts() {
+        content.AddXml("map_texts",
+                       "<group><item name=\"texts\"><group name=\"default\"><group name=\"default\">"
+                       "<phrase name=\"need_met\" text=\"%s: done\"/><phrase name=\"need_missing\" text=\"%s: not yet\"/>"
+                       "<phrase name=\"need_level\" text=\"%s passed\"/><phrase name=\"need_route\" text=\"%s open\"/>"
+                       "<phrase name=\"need_research\" text=\"%s researched\"/>"
+                       "<phrase name=\"need_money\" text=\"wealth %s (%s)\"/>"
+                       "<phrase name=\"need_people\" text=\"%s guests (%s)\"/>"
+                       "<phrase name=\"need_income\" text=\"income %s (%s)\"/>"
+                       "<phrase name=\"location1\" text=\"Palm Cove\"/><phrase name=\"route_1\" text=\"The ferry\"/>"
+                       "<phrase name=\"cafe\" text=\"The cafe\"/></group>"
+                       "<group name=\"level_inaccesible\"><phrase name=\"location2\" text=\"Closed. It needs:\\n%s\"/>"
+                       "<phrase name=\"location3\" text=\"Far away:\\n%s\"/>"
+                       "<phrase name=\"location42\" text=\"Not yet.\"/></group></group></item></group>");
+        cTextManager::Instance()->LoadTexts(cResourceRef<cXmlResource>("map_texts"));
+    }
     // The mouse rests on the point for a frame: the hover hint finds the target and shows its popup.
     void Hover(float x, float y) {
         MoveTo(x, y);
@@ -178,32 +196,36 @@ TEST_F(LevelMapPopupsTest, TheGoalsPopupTicksWhatIsMet) {
             EXPECT_EQ(Row(goals, row), c.rows[row - 1]) << "row " << row;
         EXPECT_FALSE(goals->node->FindChildByPath("root/slot_6/check")->properties.visible) << "no criteria";
     }
-
-    // Across the sea before the route is bought: no popup at all.
-    cHintPopup* island = PopupOf(Location(3));
-    ASSERT_NE(island, nullptr);
-    island->Place(Location(3));
-    EXPECT_FALSE(island->properties.visible);
-    state->technologies["route_1"] = true;
-    state->income = 2;
-    island->Place(Location(3));
-    EXPECT_TRUE(island->properties.visible);
-    EXPECT_EQ(Row(island, 1), "route The ferry route open ticked") << "the route the assistant names";
-    EXPECT_EQ(Row(island, 2), "income 1 ticked");
-    EXPECT_EQ(Row(island, 3), "");
 }
 
-// Every refresh enables a location's goals entry exactly while its island can be reached.
-TEST_F(LevelMapPopupsTest, ALocationsGoalsEntryIsEnabledWhileItsIslandCanBeReached) {
-    auto enabled = [&](cGameObject* location) {
-        const cHoverHint::sEntry* entry = EntryOf(location);
-        return entry && entry->enabled;
+// Across the sea the pointer on the island shows its list before the route is bought as after: the route is
+// one of its rows, ticked once bought, and the island opens with the last tick.
+TEST_F(LevelMapPopupsTest, AnIslandAcrossTheSeaShowsItsGoalsBeforeItsRouteIsBought) {
+    cHintPopup* island = PopupOf(Location(3));
+    ASSERT_NE(island, nullptr);
+    const struct {
+        const char* what;
+        bool route;
+        bool palmCove; // passed, it pays the income asked
+        const char* rows[3];
+        bool open;
+    } cases[] = {
+        {"nothing met", false, false, {"route The ferry route open", "income 1", ""}, false},
+        {"the income, not the route", false, true, {"route The ferry route open", "income 1 ticked", ""}, false},
+        {"the route, not the income", true, false, {"route The ferry route open ticked", "income 1", ""}, false},
+        {"both", true, true, {"route The ferry route open ticked", "income 1 ticked", ""}, true},
     };
-    for (const bool route : {false, true, false}) {
-        state->technologies["route_1"] = route;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        state->technologies["route_1"] = c.route;
+        state->locations["location1"].best = c.palmCove ? 1 : 0;
         map->Refresh();
-        EXPECT_TRUE(enabled(Location(2))) << "on the home island";
-        EXPECT_EQ(enabled(Location(3)), route) << "across the sea, route " << (route ? "bought" : "not bought");
+        Hover(100, 700);
+        Hover(800, 200);
+        ASSERT_TRUE(island->properties.visible) << "no list under the pointer";
+        for (int row = 1; row <= 3; ++row)
+            EXPECT_EQ(Row(island, row), c.rows[row - 1]) << "row " << row;
+        EXPECT_EQ(Location(3)->properties.enabled, c.open);
     }
 }
 
@@ -264,20 +286,7 @@ TEST_F(LevelMapPopupsTest, TheRoutePricesNoMoneySignFollowsTheWealthWhileItStand
 // What the assistant says at a click on a closed location: the heading of its "level_inaccesible" text and
 // every requirement on a line of its own, each with whether it is met; the arrow goes to the research lab.
 TEST_F(LevelMapPopupsTest, AClickOnALocationNotOpenYetHasTheAssistantNameEveryRequirement) {
-    content.AddXml("map_texts",
-                   "<group><item name=\"texts\"><group name=\"default\"><group name=\"default\">"
-                   "<phrase name=\"need_met\" text=\"%s: done\"/><phrase name=\"need_missing\" text=\"%s: not yet\"/>"
-                   "<phrase name=\"need_level\" text=\"%s passed\"/><phrase name=\"need_route\" text=\"%s open\"/>"
-                   "<phrase name=\"need_research\" text=\"%s researched\"/>"
-                   "<phrase name=\"need_money\" text=\"wealth %s (%s)\"/>"
-                   "<phrase name=\"need_people\" text=\"%s guests (%s)\"/>"
-                   "<phrase name=\"need_income\" text=\"income %s (%s)\"/>"
-                   "<phrase name=\"location1\" text=\"Palm Cove\"/><phrase name=\"route_1\" text=\"The ferry\"/>"
-                   "<phrase name=\"cafe\" text=\"The cafe\"/></group>"
-                   "<group name=\"level_inaccesible\"><phrase name=\"location2\" text=\"Closed. It needs:\\n%s\"/>"
-                   "<phrase name=\"location3\" text=\"Far away:\\n%s\"/>"
-                   "<phrase name=\"location42\" text=\"Not yet.\"/></group></group></item></group>");
-    cTextManager::Instance()->LoadTexts(cResourceRef<cXmlResource>("map_texts"));
+    LoadAnswerTexts();
     state->locations["location1"].best = 1;
     state->wealth = 500;
     map->Refresh();
@@ -336,6 +345,79 @@ TEST_F(LevelMapPopupsTest, AClickOnALocationNotOpenYetHasTheAssistantNameEveryRe
     EXPECT_EQ(bubble->textId, "level_inaccesible\\location42");
     EXPECT_EQ(said(), "Not yet.");
     EXPECT_FALSE(arrow->IsUp());
+}
+
+// The pointer left where it clicked a closed island: the island's own list, which the answer repeats, waits
+// while the answer stands instead of being drawn over it, for as long as the pointer stays; another island's
+// list still comes under the pointer, and once the answer has gone the island's own comes back.
+TEST_F(LevelMapPopupsTest, TheAnswerStandsClearOfTheIslandsListWhileThePointerStaysWhereItClicked) {
+    LoadAnswerTexts();
+    state->locations["location1"].best = 1;
+    state->wealth = 100;
+    map->Refresh();
+    ASSERT_FALSE(Location(2)->properties.enabled);
+    cMessageBubble* bubble = quests->FindDialogForm("common");
+    cHintPopup* goals = PopupOf(Location(2));
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_NE(goals, nullptr);
+    Hover(500, 200);
+    ASSERT_TRUE(goals->properties.visible) << "the list under the pointer before the click";
+    Press();
+    Release();
+    const auto listUp = [&](cHintPopup* popup) {
+        return popup->properties.visible || map->hoverHint->shownPopup == popup;
+    };
+    for (int frame = 0; frame < 20; ++frame) {
+        Step(0.1f);
+        ASSERT_TRUE(bubble->IsUp()) << "frame " << frame;
+        ASSERT_FALSE(listUp(goals)) << "the list is drawn over the answer, frame " << frame;
+    }
+    EXPECT_EQ(bubble->message->properties.GetProperty("text").rfind("Closed. It needs:", 0), 0u);
+
+    Hover(800, 200);
+    EXPECT_TRUE(listUp(PopupOf(Location(3)))) << "another island's list";
+    Hover(500, 200);
+    Step(0.1f);
+    EXPECT_FALSE(listUp(goals)) << "back on the island answered";
+    bubble->Hide();
+    Steps(4, 0.5f);
+    EXPECT_TRUE(goals->properties.visible) << "the answer gone, the list comes back under the pointer";
+}
+
+// The answer standing while the map's income pays into the wealth says the wealth the player has now, as
+// the list under the pointer does, and "done" once it is enough.
+TEST_F(LevelMapPopupsTest, TheAnswerFollowsTheWealthWhileItStands) {
+    LoadAnswerTexts();
+    state->locations["location1"].best = 1;
+    state->locations["location1"].value = 5;
+    state->technologies["cafe"] = true;
+    state->wealth = 100;
+    map->Refresh();
+    ASSERT_FALSE(Location(2)->properties.enabled);
+    cMessageBubble* bubble = quests->FindDialogForm("common");
+    ASSERT_NE(bubble, nullptr);
+    MoveTo(500, 200);
+    Press();
+    Release();
+    ASSERT_TRUE(bubble->IsUp());
+    const std::string before = "Closed. It needs:\nPalm Cove passed: done\nThe cafe researched: done\n";
+    const std::string after = "\n5 guests (5): done";
+    EXPECT_EQ(bubble->message->properties.GetProperty("text"), before + "wealth 500 (100): not yet" + after);
+    const struct {
+        int wealth;
+        const char* line;
+    } cases[] = {
+        {300, "wealth 500 (300): not yet"},
+        {500, "wealth 500 (500): done"},
+        {499, "wealth 500 (499): not yet"},
+        {8180, "wealth 500 (8180): done"},
+    };
+    for (const auto& c : cases) {
+        state->wealth = c.wealth;
+        Step(0.1f);
+        ASSERT_TRUE(bubble->IsUp());
+        EXPECT_EQ(bubble->message->properties.GetProperty("text"), before + c.line + after) << c.wealth;
+    }
 }
 
 // The goals popup names the location to pass first, and stands beside its location as far as the screen

@@ -58,8 +58,9 @@ std::vector<sShownNeed> ReadGoals(cGameObject* popup) {
     return rows;
 }
 
-// The players: what each has done before the map is read.
-enum class ePlayer { None, AllButTheWealth, All };
+// The players: what each has done before the map is read. The earlier build's player has done it all, and
+// holds besides the researches that build stored unbought and the lab no longer sells.
+enum class ePlayer { None, AllButTheWealth, All, EarlierBuild };
 
 void MakePlayer(ePlayer who, const std::string& island) {
     cGameState* state = cGameState::GetCurrent();
@@ -70,7 +71,13 @@ void MakePlayer(ePlayer who, const std::string& island) {
     for (const char* research : {"hotel_button_1", "raiting_button_3", "route_1"})
         state->technologies[research] = some;
     const int wealth = Map()->GetLevelDesc(island).money;
-    state->wealth = who == ePlayer::All ? wealth : who == ePlayer::AllButTheWealth ? wealth - 1 : 0;
+    state->wealth = who == ePlayer::AllButTheWealth ? wealth - 1 : some ? wealth : 0;
+    for (const char* retired : {"hotel_button_2", "income_button_3"}) {
+        if (who == ePlayer::EarlierBuild)
+            state->technologies[retired] = false;
+        else
+            state->technologies.erase(retired);
+    }
     state->incomeTimer = 0;
     Map()->Refresh();
 }
@@ -131,17 +138,8 @@ protected:
                 lines.push_back(line);
             ASSERT_GE(lines.size(), 2u) << "a heading and the needs";
             lines.erase(lines.begin());
-            if (!*listShown) {
-                // Across the sea before the route is bought there is no list; the assistant names the route.
-                EXPECT_EQ(who, ePlayer::None);
-                bool route = false;
-                for (const std::string& line : lines)
-                    route = route || line.find(Text("route_1")) != std::string::npos;
-                EXPECT_TRUE(route) << TextOf(bubble(), "back/message");
-                for (const std::string& line : lines)
-                    EXPECT_NE(line.find(": not yet"), std::string::npos) << line;
-                return;
-            }
+            // Across the sea before the route is bought as well.
+            ASSERT_TRUE(*listShown) << "no goals list";
             ASSERT_EQ(goals->size(), lines.size()) << TextOf(bubble(), "back/message");
             int notYet = 0;
             for (size_t i = 0; i < lines.size(); ++i) {
@@ -159,6 +157,49 @@ protected:
         player.Then("waiting for the words to go", [bubble] { return !bubble()->IsUp(); });
     }
 };
+
+// One rule opens an island and ticks its list: for every island and every player, the pin is open exactly
+// when every row of the list under the pointer is ticked. Among the players one of an earlier build, whose
+// saved researches hold the guest house and the restaurant unbought from when the lab sold them: nothing
+// on the list asks for them, so nothing keeps the island closed for them either.
+TEST_F(PlayIslandNeeds, AnIslandIsOpenExactlyWhenEveryRowOfItsListIsTicked) {
+    const std::string earlier = std::string(std::getenv("ZT_SOURCE_DIR")) +
+                                "/tests/profiles/earlier_build_after_palm_cove/107105109.profile";
+    const std::string saved = cTempFolder::ReadFile(earlier);
+    for (const char* retired : {"hotel_button_2", "income_button_3"})
+        ASSERT_NE(saved.find(retired), std::string::npos) << retired << ": not what the earlier build saved";
+    ComeBackAsKim();
+    ReturnToTheMenu();
+    StartGame();
+    player.ThenWithin("waiting for the story to let go", 60.0f, [] {
+        return Working(Map()) && !cQuestManager::IsStoryInputLocked();
+    });
+    const struct {
+        ePlayer who;
+        const char* what;
+    } players[] = {{ePlayer::None, "none"},
+                   {ePlayer::AllButTheWealth, "all but the wealth"},
+                   {ePlayer::All, "all"},
+                   {ePlayer::EarlierBuild, "all, as a player of an earlier build,"}};
+    for (const char* island : {"location1", "location2", "location3"})
+        for (const auto& p : players) {
+            const std::string name = island;
+            player.Do("becoming a player who meets " + std::string(p.what) + " of " + name,
+                      [name, who = p.who] { MakePlayer(who, name); });
+            RestOn(name);
+            player.Do("reading " + name + "'s list and pin", [name, what = p.what] {
+                SCOPED_TRACE(name + ", a player who meets " + what);
+                auto* popup = dynamic_cast<cGoalsPanel*>(Map()->hoverHint->shownPopup);
+                ASSERT_TRUE(popup && popup->location == MapPin(name) && popup->properties.visible) << "no list";
+                bool everyRow = true;
+                for (const sShownNeed& row : ReadGoals(popup))
+                    everyRow = everyRow && row.ticked;
+                EXPECT_EQ(MapPin(name)->properties.enabled, everyRow)
+                    << (everyRow ? "every row ticked, the island closed" : "a row unticked, the island open");
+            });
+        }
+    ASSERT_TRUE(RunToTheEnd());
+}
 
 TEST_F(PlayIslandNeeds, TheGoalsListAndTheAssistantAgreeOnEveryIsland) {
     ComeBackAsKim();

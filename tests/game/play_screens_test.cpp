@@ -1,7 +1,9 @@
 // What the screens show a player at the moments where things used to stand over one another or say the
 // wrong thing, met on the bundled content on the headless platform as a new player meets them:
-// - the story's two games left by their "Skip": Ada and Tom answer them as skipped, and claim no win;
-// - on the map, a location's goals popup under the pointer is drawn over the assistant's speech bubble; the
+// - the story's two games left by their "Skip": Ada and Tom answer them as skipped, and claim no win; Ada's
+//   answer stands until it could be read before Tom's request takes its place;
+// - on the map, the assistant's answer to a click on a closed island stands whole with the pointer left on
+//   the island; the
 //   research lab's prices say what they cost, on its buttons and in its info page; a bought sea route shows
 //   a ferry, not a clock; while the map zooms
 //   into Palm Cove its flag keeps its place on the chart's island;
@@ -111,6 +113,20 @@ TEST_F(PlayScreens, TheStorySkippedClaimsNoWinAndTheMapsPopupsZoomAndPricesReadR
     player.ThenWithin("waiting for Ada's words", 10.0f,
                       saysNext("bubble_message_r", {"quest_shells_thanks", "quest_shells_skipped"},
                                "quest_shells_skipped"));
+    // Her words stand, without a click, for as long as they take to read at an ordinary pace (their eleven
+    // words at three a second, and a moment to look up at them); only then does Tom's request take over.
+    player.Wait("reading Ada's words", 5.0f);
+    player.Do("seeing Ada's words still there", [] {
+        cGameWindow* ada = Screen("bubble_message_r");
+        ASSERT_TRUE(ada && Working(ada)) << "Ada's words went before they could be read";
+        EXPECT_EQ(Child(ada, "back/message")->properties.GetProperty("text_id"), "quest_shells_skipped");
+        cGameWindow* tom = Screen("bubble_tom_r");
+        EXPECT_FALSE(tom && tom->IsUp()) << "Tom speaks over her";
+    });
+    player.ThenWithin("waiting for Tom's request", 10.0f, [] {
+        cGameWindow* tom = Screen("bubble_tom_r");
+        return tom && Working(tom) && !Screen("bubble_message_r")->IsUp();
+    });
     const auto cards = [] { return Screen("cards_shells"); };
     player.ClickObjectUntil("clicking Tom's boat", [] { return Descendant(Map(), "story_boat"); },
                             [cards] { return Working(cards()); });
@@ -119,8 +135,9 @@ TEST_F(PlayScreens, TheStorySkippedClaimsNoWinAndTheMapsPopupsZoomAndPricesReadR
     player.ThenWithin("waiting for Tom's words", 10.0f,
                       saysNext("bubble_tom_r", {"quest_cards_done", "quest_cards_skipped"}, "quest_cards_skipped"));
 
-    // The story waits no more: a click on closed Coral Bay has the assistant say what it asks, and its goals
-    // come up under the pointer over the pin, drawn over the assistant's words.
+    // The story waits no more: a click on closed Coral Bay has the assistant say what it asks, and with the
+    // pointer left where it clicked, on the island, the words stand whole: nothing drawn after them covers
+    // their text (Coral Bay's own list, which they repeat, waits while they stand).
     player.ThenWithin("waiting for the story to let go", 60.0f, [] {
         return Working(Map()) && !cQuestManager::IsStoryInputLocked();
     });
@@ -128,19 +145,27 @@ TEST_F(PlayScreens, TheStorySkippedClaimsNoWinAndTheMapsPopupsZoomAndPricesReadR
     player.ClickObjectUntil("clicking closed Coral Bay", [] { return Child(Map(), "shadow/location2"); },
                             [bubble] { return bubble() && bubble()->IsUp(); });
     player.Then("waiting for the assistant's words", [bubble] { return Working(bubble()); });
-    const auto goalsShown = [] {
-        const auto* goals = dynamic_cast<const cGoalsPanel*>(Map()->hoverHint->shownPopup);
-        return goals && goals->location == MapPin("location2") && Working(goals);
-    };
-    RestOn("Coral Bay's pin", [] { return MapPin("location2"); }, goalsShown);
-    player.Do("seeing the goals over the bubble", [bubble] {
+    player.Wait("leaving the pointer on Coral Bay", 3.0f);
+    player.Do("reading the assistant's words whole", [bubble] {
         ASSERT_TRUE(Working(bubble())) << "the assistant's words went";
+        cGameObject* message = Child(bubble(), "back/message");
+        ASSERT_TRUE(OnScreen(message));
+        EXPECT_NE(ShownText(message).find(Text("location2")), std::string::npos) << ShownText(message);
         cGameObjectManager::Instance()->Render();
         const sDrawnSpan words = DrawnSpanOf(bubble());
-        const sDrawnSpan goals = DrawnSpanOf(Map()->hoverHint->shownPopup);
         ASSERT_GE(words.first, 0) << "the bubble is not drawn";
-        ASSERT_GE(goals.first, 0) << "the goals are not drawn";
-        EXPECT_GT(goals.first, words.last) << "the bubble covers the goals under the pointer";
+        const cBoundingBox text = message->transform.GetWorldBounds();
+        const tDrawList& drawn = cGameObjectManager::Instance()->drawList;
+        for (size_t i = static_cast<size_t>(words.last) + 1; i < drawn.size(); ++i) {
+            cGameObject* over = drawn[i].object;
+            if (Below(over, bubble()) || over->transform.GetWorldBounds().IsEmpty())
+                continue;
+            EXPECT_FALSE(Overlap(over->transform.GetWorldBounds(), text))
+                << over->name << " under " << (over->GetParent() ? over->GetParent()->name : "") << " covers "
+                << ShownText(message);
+        }
+        const auto* goals = dynamic_cast<const cGoalsPanel*>(Map()->hoverHint->shownPopup);
+        EXPECT_FALSE(goals && goals->properties.visible) << "a list under the pointer over the words";
     });
     player.Do("moving the pointer away", [] { platform::headless::SetCursorPosition(20, 700); });
 

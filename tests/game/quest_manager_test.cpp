@@ -241,9 +241,13 @@ TEST_F(QuestManagerTest, DialogFormsAndFormsShowOverTaggedObjects) {
     EXPECT_FLOAT_EQ(arrow->transform.world.m[3][0], 300.0f);
     EXPECT_FLOAT_EQ(arrow->transform.world.m[3][1], 200.0f);
     EXPECT_FLOAT_EQ(arrow->transform.world.m[3][2], 0.0f);
+    // A quest asks whether a character's words still stand before it speaks over them.
+    EXPECT_EQ(Eval(lua, "tostring(dlg_shown('ada', 'bubble_test'))"), "true");
+    EXPECT_EQ(Eval(lua, "tostring(dlg_shown('ada', 'no_form'))"), "false");
     Run(lua, "hide_form('arrow') dlg_close()");
     EXPECT_EQ(arrow->GetState(), cGameWindow::kDisappearing);
     EXPECT_EQ(bubble->GetState(), cGameWindow::kDisappearing);
+    EXPECT_EQ(Eval(lua, "tostring(dlg_shown('ada', 'bubble_test'))"), "false") << "going";
 
     // All at once, with no clip played.
     Run(lua, "show_form('arrow', 'chest') quest_display_dlg('ada', 'bubble_test', 'quest_count')");

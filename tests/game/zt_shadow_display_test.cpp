@@ -3,13 +3,15 @@
 // xdotool's pointer, with Coral Bay's level document replaced so that it is open to the player's islands
 // but asks for more wealth than a player has. Its shadow then lies over it on the map; for a player past the
 // story's first errands (the checked-in one), a click on the shadow makes the assistant say why the location is
-// closed, and the arrow points at the research lab's button. Every step is photographed (PNG pictures in
+// closed, and the arrow points at the research lab's button; with the pointer left where it clicked, the
+// island's own list does not come up over the line. Every step is photographed (PNG pictures in
 // the test output folder), and the log holds no error.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/temp_folder.h"
@@ -59,10 +61,19 @@ TEST(ZtShadow, AClickOnAClosedLocationsShadowGivesTheAssistantsLineAndTheArrowAt
     // story's common form once it has come in.
     ASSERT_TRUE(ClickUntil(player, trace, at["shadow"], "screen: build_button_arrow working drawn", 10, 3s))
         << zt.Describe();
-    // The pointer leaves before the location's own popup comes up under it and hides the line.
-    ASSERT_TRUE(player.MoveTo(kQuietCorner)) << zt.Describe();
+    // The pointer stays where it clicked, on the island: its own list, which the line repeats, does not come
+    // up over the line while the line stands.
     ASSERT_TRUE(trace.Wait("screen: common working drawn")) << zt.Describe();
     ASSERT_TRUE(trace.Settled()) << zt.Describe();
+    std::this_thread::sleep_for(1s);
+    const std::string output = zt.Output();
+    const std::string prefix = "screen: location_goals ";
+    const size_t last = output.rfind(prefix);
+    const size_t from = last + prefix.size();
+    const std::string goals =
+        last == std::string::npos ? "hidden" : output.substr(from, output.find('\n', from) - from);
+    EXPECT_TRUE(goals.rfind("working", 0) != 0 && goals.rfind("appearing", 0) != 0)
+        << "the island's list stands over the assistant's line: " << goals << "\n" << zt.Describe();
     photograph("assistant_and_arrow");
 
     ASSERT_TRUE(CloseWithYes(trace, display, window, error)) << error << "\n" << zt.Describe();

@@ -1,7 +1,24 @@
--- Tom's card pairs: a few seconds after Ada's thanks Tom invites the player to a round of shell pairs
--- by his boat; the game ended, won or skipped, ends his quest, and he answers a skipped game as skipped.
+-- Tom's card pairs: a few seconds after Ada's last words, once the player has clicked them away or could
+-- have read them, Tom invites the player to a round of shell pairs by his boat; the game ended, won or
+-- skipped, ends his quest, and he answers a skipped game as skipped.
 
 local waited = 0
+local asked = false
+
+local function words(text)
+    local count = 0
+    for _ in string.gmatch(text, "%S+") do
+        count = count + 1
+    end
+    return count
+end
+
+-- The seconds Ada's words after her game may stand before Tom speaks over them: a moment to look up at the
+-- bubble, then three words a second, an ordinary reading pace, for the longer of her two answers.
+local function reading_time()
+    local longest = math.max(words(get_text("quest_shells_thanks")), words(get_text("quest_shells_skipped")))
+    return math.max(5, 2 + math.ceil(longest / 3))
+end
 
 function on_init()
     char_enable("tom", true)
@@ -11,13 +28,15 @@ function on_init()
     add_dialog_form("bubble_tom_r")
     add_scene("form_marker")
     waited = 0
+    asked = false
 end
 
 function on_timer()
     if quest_get_progress("cards") ~= "won" then
         waited = waited + 1
-        -- Ada speaks first.
-        if waited == 3 then
+        -- Ada speaks first (the first call comes as the quest starts, with her words).
+        if not asked and waited >= 3 and (waited > reading_time() or not dlg_shown("ada", "bubble_message")) then
+            asked = true
             ask()
         end
     end
