@@ -368,13 +368,13 @@ bool cProfileManager::TakeMissingEntries(std::vector<std::u16string>& names) {
 
 bool cProfileManager::AlikeNames(const std::u16string& entry, const std::u16string& found) {
     // A changed byte in the list changes one character and keeps the length, which the list holds apart from
-    // the characters; a name wholly different is another player.
-    if (entry.size() != found.size() || entry.empty())
+    // the characters; a name that differs more is another player, whose entry stays.
+    if (entry.size() != found.size())
         return false;
     size_t differ = 0;
     for (size_t i = 0; i < entry.size(); ++i)
         differ += entry[i] != found[i];
-    return differ <= std::max<size_t>(1, (entry.size() - 1) / 2);
+    return differ == 1;
 }
 
 bool cProfileManager::NameFromFileName(const std::string& fileName, std::u16string& name) {

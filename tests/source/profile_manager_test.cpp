@@ -882,6 +882,23 @@ TEST_F(ProfileManagerTest, AFileNoEntryNamesIsListedAtEveryStart) {
     }
 }
 
+TEST_F(ProfileManagerTest, AnEntryTwoCharactersAwayFromAFoundPlayerIsAnotherPlayer) {
+    // Marlo never saved and Karla's entry is gone: one changed byte could not make one name of the other, so
+    // Marlo stays listed and is told as a player without a file, and the list is not called damaged.
+    const std::string index = Index({u"Marlo", u"Bo"}, u"Bo");
+    Write("profiles.data", index);
+    Write(cProfileManager::GetProfileFileName(u"Karla"), NoteFile("karla"));
+    Write("66111.profile", NoteFile("bo"));
+    cProfileManager* manager = Start();
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Bo", u"Karla", u"Marlo"}));
+    sMendedIndex mended;
+    EXPECT_FALSE(manager->TakeRebuiltIndex(mended));
+    EXPECT_FALSE(std::filesystem::exists(Path("profiles.data.damaged.bak")));
+    std::vector<std::u16string> missing;
+    EXPECT_TRUE(manager->TakeMissingEntries(missing));
+    EXPECT_EQ(missing, (std::vector<std::u16string>{u"Marlo"}));
+}
+
 TEST_F(ProfileManagerTest, ADamagedIndexListGainsThePlayersItLost) {
     // Cut inside Bo's name: Ann is read from the index, Bo from his whole file.
     const std::string index = Index({u"Ann", u"Bo"}, u"Ann");
