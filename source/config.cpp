@@ -167,6 +167,19 @@ bool cConfig::Save() {
         ZT_LOG(2, "Settings are not saved: the settings cannot be written as XML");
         return false;
     }
+    // Escaping makes the written form up to six times the text (a '"' read from a file is written as
+    // "&quot;"), and a value set during the run may be of any size: bytes the next start would keep aside
+    // unread are not written over a file that reads.
+    if (bytes.GetSize() > kLargestFile) {
+        const std::string kept = platform::PathExists(path)
+                                     ? "the settings file " + path + " is left as it was"
+                                     : "no settings file is written";
+        ZT_LOG(2,
+               "Settings are not saved: written they would take %u bytes, more than the next start "
+               "reads (%u); %s",
+               bytes.GetSize(), kLargestFile, kept.c_str());
+        return false;
+    }
 
     CreateFolderPath(folder);
     std::string temporary = path + ".tmp";

@@ -16,7 +16,7 @@ class cConfig : public Singletone<cConfig> {
 public:
     // Folder level between the per-user data folder and the short name.
     static const char* const kMakerName;
-    // Larger than any settings file the game writes: such a file is kept aside unread.
+    // A larger settings file is kept aside unread: Save writes none larger, whatever the escaping adds.
     static constexpr uint32_t kLargestFile = 1u << 20;
 
     cConfig();
@@ -35,7 +35,8 @@ public:
     // defaults stay); a damaged file is moved aside first, so the next save does not destroy it.
     bool Load();
     // Writes the saved keys through a temporary file that replaces the old one only when it was
-    // written whole. False on failure (the old file stays).
+    // written whole. False on failure (the old file stays), and when the written form would be larger
+    // than kLargestFile: the next start would not read it.
     bool Save();
     // What Save writes: the persisted keys in registration order, then the keys read from the file
     // that nothing persisted in this run (a component that is not created in every run must not lose

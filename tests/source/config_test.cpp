@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "source/log.h"
@@ -335,6 +337,127 @@ TEST_F(ConfigTest, AFileLargerThanAnyTheGameWritesIsKeptAsideUnread) {
         EXPECT_NE(cTempFolder::ReadFile(File()).find("value=\"1.0\""), std::string::npos);
         Restart();
         ASSERT_EQ(std::remove(backup.c_str()), 0);
+    }
+}
+
+// What the game writes, it reads back. Escaping makes a value up to six times its text in the file ('"' as
+// "&quot;", "<" as "&lt;", a line end read as "&#10;" as "&#xD;&#xA;"): a file the game read was once saved
+// past the size a start reads, kept aside at the next start as "more than any settings file the game writes",
+// and the player's settings were lost. A save the next start would not read is not written over the file, so
+// the next start reads the file the player had; one it reads is written, with the choices made in the game.
+TEST_F(ConfigTest, ASavedFileIsOneTheNextStartReads) {
+    // A character as the file holds it (inside a value in single quotes) and as it reads.
+    struct sUnit {
+        std::string file, text;
+    };
+    const sUnit quote{"\"", "\""}, less{"<", "<"}, amp{"&amp;", "&"}, lineEnd{"&#10;", "\n"},
+        mixed{"\"<&amp;&#10;x", "\"<&\nx"};
+    struct sKey {
+        std::string id; // as the file holds it and as it reads: none of these needs a reference
+        sUnit unit;
+        size_t count; // 0: as many as make the file `fileSize` bytes
+    };
+    const std::vector<sKey> several = {
+        {"a\"", quote, 60000}, {"b<", less, 60000}, {"c", mixed, 10000}, {"d", lineEnd, 30000}};
+    const uint32_t bound = cConfig::kLargestFile;
+    const struct {
+        const char* name;
+        std::vector<sKey> keys;
+        size_t fileSize;       // 0: as the keys make it
+        std::string setInGame; // a value the player's run sets for the key "note"
+        bool noFile;
+        bool written;
+    } cases[] = {
+        {"one key of 175,000 quotes", {{"k", quote, 175000}}, 0, "", false, false},
+        {"quotes, the file a byte under the bound", {{"k", quote, 0}}, bound - 1, "", false, false},
+        {"270,000 '<'", {{"k", less, 270000}}, 0, "", false, false},
+        {"110,000 line ends", {{"k", lineEnd, 110000}}, 0, "", false, false},
+        // Written without a single reference more, but with the layout the writer adds.
+        {"'&', the file at the bound", {{"k", amp, 0}}, bound, "", false, false},
+        {"mixed", {{"k", mixed, 50000}}, 0, "", false, false},
+        {"several keys, '\"' and '<' in names", several, 0, "", false, false},
+        {"quotes written just under the bound", {{"k", quote, (bound - 1000) / 6}}, 0, "", false, true},
+        {"ordinary values", {{"k", mixed, 3}, {"k\"2", amp, 2}}, 0, "", false, true},
+        {"a value set in the game", {{"k", mixed, 3}}, 0, std::string(200000, '"'), false, false},
+        {"a value set in the game, no file", {}, 0, std::string(200000, '"'), true, false},
+    };
+    const auto repeat = [](const std::string& text, size_t count) {
+        std::string out;
+        out.reserve(text.size() * count);
+        for (size_t i = 0; i < count; ++i)
+            out += text;
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<sKey> keys = c.keys;
+        const auto fileOf = [&](size_t padding) {
+            std::string file = "<config><config>";
+            for (size_t i = 0; i < keys.size(); ++i)
+                file += "<item id='" + keys[i].id + "' value='" + repeat(keys[i].unit.file, keys[i].count) +
+                        "'" + std::string(i == 0 ? padding : 0, ' ') + "/>";
+            return file + "<item id='music_volume' value='0.25'/></config></config>";
+        };
+        size_t padding = 0;
+        if (c.fileSize) {
+            keys[0].count = (c.fileSize - fileOf(0).size()) / keys[0].unit.file.size();
+            padding = c.fileSize - fileOf(0).size();
+        }
+        const std::string file = fileOf(padding);
+        ASSERT_TRUE(c.fileSize == 0 || file.size() == c.fileSize);
+        ASSERT_LE(file.size(), bound);
+        ASSERT_TRUE(platform::CreateFolder(m_tmp / "Kestrow") || platform::IsFolder(m_tmp / "Kestrow"));
+        ASSERT_TRUE(platform::CreateFolder(Folder()) || platform::IsFolder(Folder()));
+        if (c.noFile)
+            std::remove(File().c_str());
+        else
+            ASSERT_TRUE(cTempFolder::WriteFile(File(), file));
+
+        // The run: the file read, the components bound, a choice made in the game, the save at the end.
+        std::string log;
+        cConfig* config = Start(&log);
+        ASSERT_EQ(config->GetLoadReport(), "") << log.substr(0, 2000);
+        for (const sKey& key : keys)
+            ASSERT_EQ(config->GetValue(key.id), repeat(key.unit.text, key.count)) << key.id;
+        sComponents components;
+        Bind(config, components);
+        EXPECT_FLOAT_EQ(components.music, c.noFile ? 1.0f : 0.25f);
+        components.music = 0.5f;
+        if (!c.setInGame.empty()) {
+            config->SetValue("note", c.setInGame);
+            config->Persist("note");
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(config->Save(), c.written);
+        log = testing::internal::GetCapturedStderr();
+        if (c.written) {
+            EXPECT_LE(cTempFolder::ReadFile(File()).size(), bound);
+        } else {
+            EXPECT_NE(log.find("Error: Settings are not saved: written they would take "), std::string::npos)
+                << log;
+            const std::string kept = c.noFile ? "; no settings file is written"
+                                              : "; the settings file " + File() + " is left as it was";
+            EXPECT_NE(
+                log.find(" bytes, more than the next start reads (" + std::to_string(bound) + ")" + kept),
+                std::string::npos)
+                << log;
+            if (c.noFile)
+                EXPECT_FALSE(platform::PathExists(File()));
+            else
+                EXPECT_TRUE(cTempFolder::ReadFile(File()) == file) << "the file is not written over";
+        }
+        Restart();
+
+        // The next start reads the player's settings: the saved ones, or the file as it was.
+        config = Start(&log);
+        EXPECT_EQ(config->GetLoadReport(), "") << log.substr(0, 2000);
+        for (const sKey& key : keys)
+            EXPECT_TRUE(config->GetValue(key.id) == repeat(key.unit.text, key.count)) << key.id;
+        sComponents again;
+        Bind(config, again);
+        EXPECT_FLOAT_EQ(again.music, c.written ? 0.5f : c.noFile ? 1.0f : 0.25f);
+        EXPECT_TRUE(config->GetValue("note") == (c.written ? c.setInGame : "")) << "the note set in the game";
+        Restart();
     }
 }
 
