@@ -256,7 +256,6 @@ void cGame::AddConfigCursor(const cXmlNode* entry) {
 }
 
 bool cGame::Update(float dt) {
-    cMainMenuScreen* menu = mainMenu.load(std::memory_order_acquire);
     cLevelMap* map = levelMap.load(std::memory_order_acquire);
     cResearchLab* lab = researchLab.load(std::memory_order_acquire);
     cGlobalPanel* global = globalPanel.load(std::memory_order_acquire);
@@ -269,8 +268,8 @@ bool cGame::Update(float dt) {
     if (level && !level->properties.visible && level->GetParent())
         level = nullptr;
 
-    cGameState* state = cGameState::GetCurrent();
-    if (menu && state && !menu->properties.visible) {
+    if (InPlay()) {
+        cGameState* state = cGameState::GetCurrent();
         const bool levelReady = !level || level->GetState() == cGameWindow::kWorking;
         if (!cDialogManager::Instance()->IsBusy() && global && !effectWindow->properties.visible &&
             global->GetState() != cGameWindow::kAppearing &&
@@ -317,6 +316,13 @@ bool cGame::Update(float dt) {
     if (cWin32Application* application = cWin32Application::Peek())
         application->SetPictureMotion(GetPictureMotion());
     return true;
+}
+
+bool cGame::InPlay() const {
+    // The loading window goes only after it has shown the menu (or with the run, when the window is closed
+    // over the logos).
+    const cMainMenuScreen* menu = mainMenu.load(std::memory_order_acquire);
+    return !loadingWindow && menu && !menu->properties.visible && cGameState::GetCurrent();
 }
 
 namespace {

@@ -55,6 +55,10 @@ public:
     // a clip once or sends particles; else steady while a level runs (its walkers move every frame), else
     // still (nothing moves but slow looping decoration).
     cWin32Application::ePictureMotion GetPictureMotion();
+    // A game is in play from the menu's start until the way back to it: a player is current and the menu,
+    // once built, is not shown. The start before the menu first comes (the logos, the loading screen) is no
+    // play either, so that the player's clocks (the quests, a research) stand still there as on the menu.
+    bool InPlay() const;
 
     // Reads "game_config": its texts into the text tables, its fonts under their ids, its cursors with
     // their hotspots. Anything missing is skipped.

@@ -9,9 +9,6 @@
 #include <string>
 
 #include "game/game_state.h"
-#include "source/windows/main_menu.h"
-#include "source/windows/options_menu.h"
-#include "source/windows/profile_menu.h"
 #include "tests/game/play_fixtures.h"
 #include "tests/game/profile_fixtures.h"
 
@@ -22,23 +19,15 @@ using namespace play;
 class IncomeBeforeTheMap : public cPlayThroughTest {};
 
 TEST_F(IncomeBeforeTheMap, APaymentThatFellDueOffTheMapIsPaidWhenTheMapOpens) {
-    const auto menu = [] { return static_cast<cGameObject*>(Working(Menu()) ? Menu() : nullptr); };
-    const auto options = [] {
-        cGameWindow* shown = Menu() ? Menu()->optionsWindow : nullptr;
-        return static_cast<cGameObject*>(Working(shown) ? shown : nullptr);
-    };
-    const auto players = [] {
-        cGameWindow* shown = Menu() ? Menu()->profileWindow : nullptr;
-        return static_cast<cGameObject*>(Working(shown) ? shown : nullptr);
-    };
     const struct {
         const char* where;
         const char* button; // on the menu, opening the window waited in; none for the menu itself
         std::function<cGameObject*()> window;
         const char* close; // the window's button back to the menu
     } cases[] = {{"on the menu", nullptr, nullptr, nullptr},
-                 {"in the options", "main_menu_back/options", options, "window_options/close"},
-                 {"in the players window", "text_parent/text_profile_select", players, "window_users/ok"}};
+                 {"in the options", "main_menu_back/options", WorkingOptions, "window_options/close"},
+                 {"in the players window", "text_parent/text_profile_select", WorkingPlayers,
+                  "window_users/ok"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
         PrepareRun(m_root / c.where);
@@ -52,14 +41,14 @@ TEST_F(IncomeBeforeTheMap, APaymentThatFellDueOffTheMapIsPaidWhenTheMapOpens) {
         player.Then("waiting for the game", [] { return Game() != nullptr; }, true);
         player.ClickUntil("clicking the logos away", 900, 700, [] { return Working(Menu()); }, true);
         if (c.button) {
-            player.Click(std::string("the menu's ") + c.button, In(menu, c.button));
+            player.Click(std::string("the menu's ") + c.button, In(WorkingMenu, c.button));
             const auto window = c.window;
             player.Then(std::string("waiting ") + c.where, [window] { return window() != nullptr; });
         }
         player.Wait(std::string("staying ") + c.where + " past the payment", 3.0f);
         if (c.close) {
             player.Click(std::string("the window's ") + c.close, In(c.window, c.close));
-            player.Then("waiting for the menu", [menu] { return menu() != nullptr; });
+            player.Then("waiting for the menu", [] { return WorkingMenu() != nullptr; });
         }
         player.Do("seeing nothing paid off the map", [saved] { EXPECT_EQ(cGameState::GetCurrent()->wealth, *saved); });
         StartGame();

@@ -52,6 +52,8 @@
 #include "source/windows/level_map.h"
 #include "source/windows/main_menu.h"
 #include "source/windows/message_box.h"
+#include "source/windows/options_menu.h"
+#include "source/windows/profile_menu.h"
 #include "source/windows/research_lab.h"
 #include "source/windows/results_window.h"
 #include "tests/support/profile_names.h"
@@ -406,6 +408,18 @@ inline bool Working(const cGameWindow* window) {
 }
 inline bool Gone(const cGameWindow* window) {
     return window && !window->IsUp() && !window->properties.visible;
+}
+// The main menu, and the options and players windows it opens, while they take clicks; else null.
+inline cGameObject* WorkingMenu() {
+    return Working(Menu()) ? Menu() : nullptr;
+}
+inline cGameObject* WorkingOptions() {
+    cGameWindow* shown = Menu() ? Menu()->optionsWindow : nullptr;
+    return Working(shown) ? shown : nullptr;
+}
+inline cGameObject* WorkingPlayers() {
+    cGameWindow* shown = Menu() ? Menu()->profileWindow : nullptr;
+    return Working(shown) ? shown : nullptr;
 }
 // A child of the window by its path, or null.
 inline cGameObject* Child(cGameObject* window, const std::string& path) {
