@@ -79,6 +79,18 @@ void cProfile::Load() {
     m_fileRead = eFileRead::Whole;
 }
 
+void cProfile::NoteDamagedAfterRead() {
+    // OnSelect noted every file that was not read whole.
+    const bool noted = m_fileRead != eFileRead::Whole || m_fileMissing;
+    m_fileRead = eFileRead::Part;
+    if (noted)
+        return;
+    ZT_LOG(2, "Profile file %s is damaged; what could be read is kept, the file is copied aside before the next save",
+           cProfileManager::Instance()->GetProfilePath(this).c_str());
+    m_damaged = true;
+    cProfileManager::Instance()->NoteDamagedProfile(this);
+}
+
 bool cProfile::Read(cStream&) {
     return true;
 }

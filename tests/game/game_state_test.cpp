@@ -28,7 +28,7 @@ void Fill(cGameState& state) {
     state.incomeTimer = 3.25f;
     state.panelCounter = 7;
     state.wealth = 123456;
-    state.locations = {{"location1", {4, 900}}, {"location2", {1, -5}}};
+    state.locations = {{"location1", {4, 900}}, {"location2", {1, 5}}};
     state.technologies = {{"crane", true}, {"drill", false}};
     state.researchRunning = true;
     state.researchName = "bridge";
@@ -62,7 +62,7 @@ cByteBuilder FilledBytes() {
     b.Mark().F32(3.25f);
     b.Mark().I32(7);
     b.Mark().I32(123456);
-    b.Mark().U32(2).Str("location1").I32(4).I32(900).Str("location2").I32(1).I32(-5);
+    b.Mark().U32(2).Str("location1").I32(4).I32(900).Str("location2").I32(1).I32(5);
     b.Mark().U32(2).Str("crane").Byte(1).Str("drill").Byte(0);
     b.Mark().Byte(1);
     b.Mark().Str("bridge");
