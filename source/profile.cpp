@@ -57,11 +57,7 @@ void cProfile::Load() {
     m_nothingRead = false;
     if (!Read(data)) {
         m_fileRead = m_nothingRead ? eFileRead::Nothing : eFileRead::Part;
-        ZT_LOG(2,
-               "Profile file %s is damaged; what could be read is kept, the file is copied aside before the "
-               "next save",
-               path.c_str());
-        m_damaged = true;
+        NoteReadInPart(path);
         return;
     }
     const uint32_t used = data.GetPosition();
@@ -85,10 +81,14 @@ void cProfile::NoteDamagedAfterRead() {
     m_fileRead = eFileRead::Part;
     if (noted)
         return;
-    ZT_LOG(2, "Profile file %s is damaged; what could be read is kept, the file is copied aside before the next save",
-           cProfileManager::Instance()->GetProfilePath(this).c_str());
-    m_damaged = true;
+    NoteReadInPart(cProfileManager::Instance()->GetProfilePath(this));
     cProfileManager::Instance()->NoteDamagedProfile(this);
+}
+
+void cProfile::NoteReadInPart(const std::string& path) {
+    ZT_LOG(2, "Profile file %s is damaged; what could be read is kept, the file is copied aside before the next save",
+           path.c_str());
+    m_damaged = true;
 }
 
 bool cProfile::Read(cStream&) {

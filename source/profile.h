@@ -63,6 +63,9 @@ protected:
     void NoteDamagedAfterRead();
 
 private:
+    // The file at the path could be read only in part: logged, and it is to be copied aside.
+    void NoteReadInPart(const std::string& path);
+
     std::u16string m_name;
     std::string m_copyTag;
     bool m_damaged = false;
