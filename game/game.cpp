@@ -123,36 +123,6 @@ std::u16string MendedIndexText(const sMendedIndex& mended) {
     return texts->GetText("index_rebuilt_text");
 }
 
-// The parts named in the player's words, ", " between them and list_and before the last.
-std::u16string PartList(const std::vector<eProgressPart>& parts) {
-    static const char* const kNames[kProgressParts] = {"progress_part_wealth",     "progress_part_islands",
-                                                       "progress_part_researches", "progress_part_picture",
-                                                       "progress_part_goals",      "progress_part_story"};
-    cTextManager* texts = cTextManager::Instance();
-    std::u16string list;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0)
-            list += i + 1 == parts.size() ? texts->GetText("list_and") : u", ";
-        list += texts->GetText(kNames[static_cast<int>(parts[i])]);
-    }
-    return list;
-}
-
-// What became of a file read in part, after the player's name: the parts that could not be read and those the
-// game goes on with.
-std::u16string PartsReadText(const cGameState& state) {
-    std::vector<eProgressPart> lost, kept;
-    for (int i = 0; i < kProgressParts; ++i) {
-        const eProgressPart part = static_cast<eProgressPart>(i);
-        (state.IsPartLost(part) ? lost : kept).push_back(part);
-    }
-    cTextManager* texts = cTextManager::Instance();
-    std::u16string text = texts->GetText("damaged_part_lost") + PartList(lost);
-    if (!kept.empty())
-        text += texts->GetText("damaged_part_kept") + PartList(kept);
-    return text + texts->GetText("damaged_part_end");
-}
-
 } // namespace
 
 cGame::cGame(bool startLoading) : debugManager(1024.0f, 768.0f, 1.0f, 2000.0f, kOverlayPosition) {
@@ -477,6 +447,40 @@ void cGame::Leave() {
                                  "button_leave_unsaved", "button_back_to_game", StaticDelegate(&LeaveUnsaved),
                                  tObjectHandler());
 }
+
+namespace {
+
+// The parts named in the player's words, ", " between them and list_and before the last.
+std::u16string PartList(const std::vector<eProgressPart>& parts) {
+    static const char* const kNames[kProgressParts] = {"progress_part_wealth",     "progress_part_islands",
+                                                       "progress_part_researches", "progress_part_picture",
+                                                       "progress_part_goals",      "progress_part_story"};
+    cTextManager* texts = cTextManager::Instance();
+    std::u16string list;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == parts.size() ? texts->GetText("list_and") : u", ";
+        list += texts->GetText(kNames[static_cast<int>(parts[i])]);
+    }
+    return list;
+}
+
+// What became of a file read in part, after the player's name: the parts that could not be read and those the
+// game goes on with.
+std::u16string PartsReadText(const cGameState& state) {
+    std::vector<eProgressPart> lost, kept;
+    for (int i = 0; i < kProgressParts; ++i) {
+        const eProgressPart part = static_cast<eProgressPart>(i);
+        (state.IsPartLost(part) ? lost : kept).push_back(part);
+    }
+    cTextManager* texts = cTextManager::Instance();
+    std::u16string text = texts->GetText("damaged_part_lost") + PartList(lost);
+    if (!kept.empty())
+        text += texts->GetText("damaged_part_kept") + PartList(kept);
+    return text + texts->GetText("damaged_part_end");
+}
+
+} // namespace
 
 void cGame::TellDamagedProfile() {
     cProfileManager* profiles = cProfileManager::Peek();
