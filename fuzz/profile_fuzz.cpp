@@ -1,5 +1,5 @@
-// A player's profile file, read by the game's own record: any bytes read whole or in part, what was read
-// is written, and what was written reads back whole to the same bytes.
+// A player's profile file, read by the game's own record against a small content's names: any bytes read
+// whole or in part, what was read is written, and what was written reads back whole to the same bytes.
 
 #include <algorithm>
 #include <cstddef>
@@ -14,6 +14,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0xFFFFFFFFu)
         return 0;
+    // The names of the seeds' content, as the game gives its own before it reads a file.
+    static const std::shared_ptr<const sContentNames> kNames = std::make_shared<const sContentNames>(
+        sContentNames{{"location1", "location2", "location3"},
+                      {"str_1", "dop_1", "hotel_button_1", "hotel_button_2", "route_1"},
+                      {"main", "quest_cards", "quest_shells"},
+                      {"ada", "tom"},
+                      {"income", "raiting", "tourists", "help"}});
+    cGameState::SetContentNames(kNames);
     cMemoryStream input;
     fuzz::Fill(input, data, size);
     std::unique_ptr<cProfile> profile(CreateGameState());
@@ -29,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Check(written.GetSize() == rewritten.GetSize() &&
                     std::equal(written.GetBuffer(), written.GetBuffer() + written.GetSize(), rewritten.GetBuffer()),
                 "a written profile reads back to the same bytes");
+    cGameState::SetContentNames(nullptr);
     SingletoneBase::DestroyAll();
     return 0;
 }

@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "game/building_manager.h"
+#include "game/content_names.h"
 #include "game/game_level.h"
 #include "game/game_state.h"
 #include "game/quest_manager.h"
@@ -125,6 +127,11 @@ std::u16string MendedIndexText(const sMendedIndex& mended) {
 
 cGame::cGame(bool startLoading) : debugManager(1024.0f, 768.0f, 1.0f, 2000.0f, kOverlayPosition) {
     LoadConfig();
+    // The current player's file was read before the content was there: it is read against the content's names
+    // now, and every file read from here on as it is read.
+    cGameState::SetContentNames(std::make_shared<const sContentNames>(ReadContentNames()));
+    if (cGameState* state = cGameState::GetCurrent())
+        state->CheckContentNames();
     cScriptServer* server = cScriptServer::Instance();
 
     cProfileManager* profiles = cProfileManager::Instance();
@@ -171,6 +178,7 @@ cGame::~cGame() {
     }
     mainScript.Reset();
     levelStopHandler.Release();
+    cGameState::SetContentNames(nullptr);
 }
 
 void cGame::OnLoadingWindowDeleted(cGameObject*) {
@@ -446,6 +454,40 @@ void cGame::Leave() {
                                  tObjectHandler());
 }
 
+namespace {
+
+// The parts named in the player's words, ", " between them and list_and before the last.
+std::u16string PartList(const std::vector<eProgressPart>& parts) {
+    static const char* const kNames[kProgressParts] = {"progress_part_wealth",     "progress_part_islands",
+                                                       "progress_part_researches", "progress_part_picture",
+                                                       "progress_part_goals",      "progress_part_story"};
+    cTextManager* texts = cTextManager::Instance();
+    std::u16string list;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == parts.size() ? texts->GetText("list_and") : u", ";
+        list += texts->GetText(kNames[static_cast<int>(parts[i])]);
+    }
+    return list;
+}
+
+// What became of a file read in part, after the player's name: the parts that could not be read and those the
+// game goes on with.
+std::u16string PartsReadText(const cGameState& state) {
+    std::vector<eProgressPart> lost, kept;
+    for (int i = 0; i < kProgressParts; ++i) {
+        const eProgressPart part = static_cast<eProgressPart>(i);
+        (state.IsPartLost(part) ? lost : kept).push_back(part);
+    }
+    cTextManager* texts = cTextManager::Instance();
+    std::u16string text = texts->GetText("damaged_part_lost") + PartList(lost);
+    if (!kept.empty())
+        text += texts->GetText("damaged_part_kept") + PartList(kept);
+    return text + texts->GetText("damaged_part_end");
+}
+
+} // namespace
+
 void cGame::TellDamagedProfile() {
     cProfileManager* profiles = cProfileManager::Peek();
     const cMessageBox* box = GetMessageBoxOk();
@@ -466,6 +508,12 @@ void cGame::TellDamagedProfile() {
         TellMissingEntries(*profiles);
         return;
     }
+    // The record read in part tells which parts it lost; the damage told is the current player's. One read whole
+    // with bytes after it can be found in part too once its names are read against the content.
+    const cGameState* state = cGameState::GetCurrent();
+    if (state && state->GetName() != damage.name)
+        state = nullptr;
+    const bool readInPart = state && state->GetFileRead() == cProfile::eFileRead::Part;
     std::u16string text;
     tObjectHandler onOk;
     const std::u16string where = damage.copy.empty()
@@ -486,7 +534,7 @@ void cGame::TellDamagedProfile() {
                where;
         missingPlayer = damage.name;
         onOk = StaticDelegate(&cGame::OnMissingProfileTold);
-    } else if (damage.read == cProfile::eFileRead::WholeAndMore) {
+    } else if (damage.read == cProfile::eFileRead::WholeAndMore && !readInPart) {
         ZT_LOG(1, "The player is told that %u bytes follow the whole progress of \"%s\" (kept as %s)",
                damage.bytesAfterRecord, WideToUtf8(damage.name).c_str(),
                damage.copy.empty() ? damage.path.c_str() : damage.copy.c_str());
@@ -497,8 +545,7 @@ void cGame::TellDamagedProfile() {
                WideToUtf8(damage.name).c_str(),
                damage.copy.empty() ? damage.path.c_str() : damage.copy.c_str());
         text = texts->GetText("damaged_profile_text_0") + damage.name +
-               texts->GetText(damage.copy.empty() ? "damaged_profile_not_kept" : "damaged_profile_kept") +
-               FileInFolder(damage.copy.empty() ? damage.path : damage.copy);
+               (readInPart ? PartsReadText(*state) : texts->GetText("damaged_part_unknown")) + where;
     }
     ShowMessageBoxOk(texts->GetText(damage.missing ? "missing_profile_title" : "damaged_profile_title"), text,
                      onOk);

@@ -64,7 +64,9 @@ void WriteStringMap(cBinaryWriter& out, const std::map<std::string, std::string>
     }
 }
 
-// Reads the fields in order, each whole or not at all; after the first failure nothing more is read.
+// Reads the fields in order, each whole or not at all; after the first failure nothing more is read. Each
+// field belongs to a part of the progress as the player knows it: a part is lost when a field of it could not
+// be read or a value of it was refused.
 class cFieldReader {
 public:
     explicit cFieldReader(cStream& stream) : m_in(stream) {}
@@ -74,14 +76,19 @@ public:
     bool Refused() const { return m_refused; }
     // Fields read whole before the first failure.
     int FieldsRead() const { return m_read; }
+    uint32_t LostParts() const { return m_lost; }
 
     // Runs one field's reader unless an earlier field failed; logs where the data ended.
-    template <class F> void Field(const char* name, F read) {
-        if (m_failed)
+    template <class F> void Field(const char* name, eProgressPart part, F read) {
+        m_part = part;
+        if (m_failed) {
+            Lose(part);
             return;
+        }
         uint32_t at = m_in.Position();
         if (!read()) {
             m_failed = true;
+            Lose(part);
             ZT_LOG(2, "Profile data cut off or invalid at byte %u (%s); the rest keeps its values", at, name);
         } else {
             ++m_read;
@@ -89,51 +96,112 @@ public:
     }
 
     // A timer must be a finite number: anything else would poison every later sum.
-    void Timer(const char* name, float& field) {
-        Field(name, [&] {
+    void Timer(const char* name, eProgressPart part, float& field) {
+        Field(name, part, [&] {
             float value;
             if (!m_in.F32(value))
                 return false;
             // No clock of the game runs backwards: a negative time is damage like a cut-off file.
             if (std::isfinite(value) && value >= 0.0f)
                 field = value;
-            else {
-                m_refused = true;
-                ZT_LOG(2, "Profile data: the %s %g is not a time the game keeps and is refused", name, value);
-            }
+            else
+                Refuse(name, std::to_string(value));
             return true;
         });
     }
 
-    // A count the game never lets fall below zero (the wealth): a negative one is damage, refused and
-    // the field left as it was, so that one flipped bit does not show a debt of two milliard.
-    void Count(const char* name, int& field) {
-        Field(name, [&] {
-            int32_t value;
-            if (!m_in.I32(value))
-                return false;
-            if (value >= 0)
-                field = value;
-            else {
-                m_refused = true;
-                ZT_LOG(2, "Profile data: the %s %d is not a value the game reaches and is refused", name,
-                       value);
-            }
-            return true;
-        });
+    // A number the game holds within [lowest, highest]: one outside is damage, refused and the field left as
+    // it was, so that one flipped bit does not show a debt of two milliard or sixteen million free points.
+    void Ranged(const char* name, eProgressPart part, int& field, int32_t lowest, int32_t highest) {
+        Field(name, part, [&] { return InRange(name, field, lowest, highest); });
     }
 
-    void Refuse(const char* what) {
+    // A value inside the current field's entries, as Ranged; false only when the data ended.
+    bool InRange(const char* name, int& field, int32_t lowest, int32_t highest) {
+        int32_t value;
+        if (!m_in.I32(value))
+            return false;
+        if (value >= lowest && value <= highest)
+            field = value;
+        else
+            Refuse(name, std::to_string(value));
+        return true;
+    }
+
+    // The game writes a bool as 1 or 0: any other byte is damage, refused and the value left as it was.
+    bool Flag(const char* name, bool& value) {
+        uint8_t byte;
+        if (!m_in.Bytes(&byte, 1))
+            return false;
+        if (byte <= 1)
+            value = byte == 1;
+        else
+            Refuse(name, std::to_string(byte));
+        return true;
+    }
+    void FlagField(const char* name, eProgressPart part, bool& value) {
+        Field(name, part, [&] { return Flag(name, value); });
+    }
+
+    // Refuses a value of the current field.
+    void Refuse(const std::string& what, const std::string& value) {
         m_refused = true;
-        ZT_LOG(2, "Profile data: %s is not a value the game reaches and is refused", what);
+        Lose(m_part);
+        ZT_LOG(2, "Profile data: the %s %s is not a value the game reaches and is refused", what.c_str(),
+               value.c_str());
     }
 
 private:
+    void Lose(eProgressPart part) { m_lost |= 1u << static_cast<int>(part); }
+
     cBinaryReader m_in;
     bool m_failed = false;
     bool m_refused = false;
     int m_read = 0;
+    uint32_t m_lost = 0;
+    eProgressPart m_part = eProgressPart::Wealth;
 };
+
+// The content's names a file is read against; null until the game has loaded its content.
+std::shared_ptr<const sContentNames> g_contentNames;
+
+// Whether the content has the name; a kind of which the content has none is not checked.
+bool Known(const std::set<std::string>& names, const std::string& name) {
+    return names.empty() || names.count(name) != 0;
+}
+
+void LogUnknown(const char* kind, const std::string& name) {
+    ZT_LOG(2, "Profile data: the %s \"%s\" is none of this build's content and is refused", kind,
+           name.c_str());
+}
+
+// Drops the map's entries whose key the content does not have; true when one was dropped.
+template <class Map> bool DropUnknownKeys(Map& map, const std::set<std::string>& names, const char* kind) {
+    bool dropped = false;
+    for (auto entry = map.begin(); entry != map.end();) {
+        if (Known(names, entry->first)) {
+            ++entry;
+            continue;
+        }
+        LogUnknown(kind, entry->first);
+        entry = map.erase(entry);
+        dropped = true;
+    }
+    return dropped;
+}
+
+bool DropUnknown(std::vector<std::string>& list, const std::set<std::string>& names, const char* kind) {
+    const size_t before = list.size();
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const std::string& name) {
+                                  if (Known(names, name))
+                                      return false;
+                                  LogUnknown(kind, name);
+                                  return true;
+                              }),
+               list.end());
+    return list.size() != before;
+}
 
 } // namespace
 
@@ -275,8 +343,13 @@ void cGameState::Add(eResource resource, int64_t delta) {
     int* field = ResourceCounter(*this, resource);
     if (!field)
         return;
-    const int64_t sum = int64_t{*field} + BoundedDelta(delta);
-    *field = HoldToInt32(IsCountOfPeople(resource) ? std::max<int64_t>(0, sum) : sum);
+    int64_t sum = int64_t{*field} + BoundedDelta(delta);
+    if (IsCountOfPeople(resource))
+        sum = std::max<int64_t>(0, sum);
+    // Held where a file read back takes it for whole.
+    if (resource == eResource::ResearchPoints)
+        sum = std::min<int64_t>(kMostResearchPoints, sum);
+    *field = HoldToInt32(sum);
 }
 
 bool cGameState::Pay(eResource resource, int32_t price) {
@@ -387,53 +460,56 @@ bool cGameState::Read(cStream& stream) {
     loaded = true;
     cFieldReader fields(stream);
     cBinaryReader& in = fields.In();
+    const int32_t kMostInt = std::numeric_limits<int32_t>::max();
+    using P = eProgressPart;
 
-    fields.Timer("level time", levelTime);
-    fields.Timer("income timer", incomeTimer);
-    fields.Field("panel counter", [&] { return in.I32(panelCounter); });
-    fields.Count("wealth", wealth);
-    fields.Field("locations", [&] {
+    fields.Timer("level time", P::Goals, levelTime);
+    fields.Timer("income timer", P::Wealth, incomeTimer);
+    fields.Field("panel counter", P::Wealth, [&] { return in.I32(panelCounter); });
+    fields.Ranged("wealth", P::Wealth, wealth, 0, kMostInt);
+    fields.Field("locations", P::Islands, [&] {
         uint32_t count;
         if (!in.Count(count, kMinLocation))
             return false;
         std::map<std::string, sLocationResult> read;
         for (uint32_t i = 0; i < count; ++i) {
             std::string name;
-            sLocationResult result;
-            if (!in.String(name) || !in.I32(result.best) || !in.I32(result.value))
+            // A result outside the medals refuses the entry; a negative value too, as no count of tourists
+            // is.
+            sLocationResult result{-1, -1};
+            if (!in.String(name) ||
+                !fields.InRange(("result of " + name).c_str(), result.best, 0,
+                                CompletedResult(eMedal::Gold)) ||
+                !fields.InRange(("tourists of " + name).c_str(), result.value, 0, kMostInt))
                 return false;
-            // A result code outside the medals.
-            if (result.best < 0 || result.best > CompletedResult(eMedal::Gold)) {
-                fields.Refuse(("the result of " + name).c_str());
-                continue;
-            }
-            read[name] = result;
+            if (result.best >= 0 && result.value >= 0)
+                read[name] = result;
         }
         locations.swap(read);
         return true;
     });
-    fields.Field("technologies", [&] {
+    fields.Field("technologies", P::Researches, [&] {
         uint32_t count;
         if (!in.Count(count, kMinTechnology))
             return false;
         std::map<std::string, bool> read;
         for (uint32_t i = 0; i < count; ++i) {
             std::string name;
-            bool on;
-            if (!in.String(name) || !in.Bool(on))
+            bool on = false;
+            if (!in.String(name) || !fields.Flag(("flag of the research " + name).c_str(), on))
                 return false;
             read[name] = on;
         }
         technologies.swap(read);
         return true;
     });
-    fields.Field("research running", [&] { return in.Bool(researchRunning); });
-    fields.Field("research name", [&] { return in.String(researchName); });
-    fields.Timer("research time", researchTime);
-    fields.Field("gender", [&] { return in.Bool(gender); });
-    fields.Field("logo", [&] { return in.I32(logo); });
-    fields.Field("applied bonuses", [&] { return ReadVector(in, appliedBonuses); });
-    fields.Field("tasks", [&] {
+    fields.FlagField("research running", P::Researches, researchRunning);
+    fields.Field("research name", P::Researches, [&] { return in.String(researchName); });
+    fields.Timer("research time", P::Researches, researchTime);
+    fields.FlagField("gender", P::Picture, gender);
+    fields.Field("logo", P::Picture, [&] { return in.I32(logo); });
+    fields.Field("applied bonuses", P::Islands, [&] { return ReadVector(in, appliedBonuses); });
+    fields.Field("tasks", P::Goals, [&] {
         uint32_t count;
         if (!in.Count(count, kMinTask))
             return false;
@@ -441,17 +517,19 @@ bool cGameState::Read(cStream& stream) {
         for (uint32_t i = 0; i < count; ++i) {
             std::string name;
             sTask task;
-            if (!in.String(name) || !in.String(task.text) || !in.Bool(task.done) || !in.I32(task.current) ||
-                !in.I32(task.need) || !in.I32(task.kind) || !in.String(task.description))
+            // A task's numbers are what the level script gave, any of them (-1 completes a task).
+            if (!in.String(name) || !in.String(task.text) || !fields.Flag("task's done flag", task.done) ||
+                !in.I32(task.current) || !in.I32(task.need) || !in.I32(task.kind) ||
+                !in.String(task.description))
                 return false;
             read[name] = task;
         }
         tasks.swap(read);
         return true;
     });
-    fields.Field("quest progress", [&] { return ReadStringMap(in, questProgress); });
-    fields.Field("running quests", [&] { return ReadVector(in, runningQuests); });
-    fields.Field("character quests", [&] {
+    fields.Field("quest progress", P::Story, [&] { return ReadStringMap(in, questProgress); });
+    fields.Field("running quests", P::Story, [&] { return ReadVector(in, runningQuests); });
+    fields.Field("character quests", P::Story, [&] {
         uint32_t count;
         if (!in.Count(count, 2 * kMinString))
             return false;
@@ -466,12 +544,64 @@ bool cGameState::Read(cStream& stream) {
         characterQuests.swap(read);
         return true;
     });
-    fields.Field("enabled characters", [&] { return ReadVector(in, enabledCharacters); });
-    fields.Field("research points", [&] { return in.I32(researchPoints); });
-    fields.Field("quest start-up values", [&] { return ReadStringMap(in, questStartValues); });
+    fields.Field("enabled characters", P::Story, [&] { return ReadVector(in, enabledCharacters); });
+    fields.Ranged("research points", P::Researches, researchPoints, kFewestResearchPoints,
+                  kMostResearchPoints);
+    fields.Field("quest start-up values", P::Story, [&] { return ReadStringMap(in, questStartValues); });
+    m_lostParts = fields.LostParts();
+    const bool unknown = g_contentNames && DropUnknownNames(*g_contentNames);
     if (fields.Failed() && fields.FieldsRead() == 0)
         NoteNothingRead();
-    return !fields.Failed() && !fields.Refused();
+    return !fields.Failed() && !fields.Refused() && !unknown;
+}
+
+void cGameState::SetContentNames(std::shared_ptr<const sContentNames> names) {
+    g_contentNames = std::move(names);
+}
+
+bool cGameState::CheckContentNames() {
+    if (!loaded || !g_contentNames || !DropUnknownNames(*g_contentNames))
+        return false;
+    NoteDamagedAfterRead();
+    return true;
+}
+
+bool cGameState::DropUnknownNames(const sContentNames& names) {
+    const bool islands = DropUnknownKeys(locations, names.locations, "location");
+    if (islands)
+        LosePart(eProgressPart::Islands);
+    bool researches = DropUnknownKeys(technologies, names.researches, "research");
+    if (!researchName.empty() && !Known(names.researches, researchName)) {
+        LogUnknown("running research", researchName);
+        researchRunning = false;
+        researchName.clear();
+        researchTime = 0;
+        researches = true;
+    }
+    if (researches)
+        LosePart(eProgressPart::Researches);
+    bool goals = false;
+    for (auto entry = tasks.begin(); entry != tasks.end();) {
+        // A task is named after the goal icon it shows.
+        if (Known(names.tasks, entry->first) && Known(names.tasks, entry->second.text)) {
+            ++entry;
+            continue;
+        }
+        LogUnknown("task", entry->first + "\" with the icon \"" + entry->second.text);
+        entry = tasks.erase(entry);
+        goals = true;
+    }
+    if (goals)
+        LosePart(eProgressPart::Goals);
+    bool story = DropUnknown(runningQuests, names.quests, "running quest");
+    story = DropUnknownKeys(questStartValues, names.quests, "quest") || story;
+    story = DropUnknownKeys(characterQuests, names.characters, "character") || story;
+    for (auto& entry : characterQuests)
+        story = DropUnknown(entry.second, names.quests, "character's quest") || story;
+    story = DropUnknown(enabledCharacters, names.characters, "character") || story;
+    if (story)
+        LosePart(eProgressPart::Story);
+    return islands || researches || goals || story;
 }
 
 bool WriteStringVector(cStream& stream, const std::vector<std::string>& strings) {

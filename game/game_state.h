@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,28 @@ struct sLocationResult {
     int value = 0;
 };
 
+// What the player's research points can be: medals pay at most a dozen a level and the debug key 100 a press,
+// so a million is more than any player earns; below zero only what builds before the 16th of December took
+// unchecked from them for the sea routes (12,000, 20,000 and 6,000). Anything else in a file is damage.
+const int32_t kMostResearchPoints = 1000000;
+const int32_t kFewestResearchPoints = -38000;
+
+// The parts of the progress as the player knows them, for telling what a damaged file kept and what not.
+enum class eProgressPart { Wealth, Islands, Researches, Picture, Goals, Story };
+const int kProgressParts = 6;
+
+// The names this build's content has, which a player's file is read against: a location, research, quest,
+// character or task it names that is not here is damage. A kind left empty is not checked (the content is not
+// loaded, or has none).
+struct sContentNames {
+    std::set<std::string> locations;
+    // Sold by this lab, or by an earlier build's (those are dropped later without a word, SettleResearch).
+    std::set<std::string> researches;
+    std::set<std::string> quests;
+    std::set<std::string> characters;
+    std::set<std::string> tasks;
+};
+
 class cGameState : public cProfile {
 public:
     cGameState();
@@ -61,8 +85,18 @@ public:
     void ShowInfo(cGameObject* entry) override;
     bool Write(cStream& stream) override;
     // Reads the fields in file order; the first one cut off or invalid ends the reading, and it and
-    // every later field keep their values. Non-finite timers are refused one by one.
+    // every later field keep their values. A value the game never reaches (a non-finite timer, research
+    // points out of their range, a bool byte other than 0 or 1) is refused on its own and the field keeps its
+    // value; an entry naming what the content does not have is dropped (when the content's names are known).
     bool Read(cStream& stream) override;
+
+    // The names read against from now on; null forgets them. The game gives them once its content is loaded.
+    static void SetContentNames(std::shared_ptr<const sContentNames> names);
+    // The record read before the content's names were known, read against them now: true when an entry was
+    // dropped, and then the record counts as read in part.
+    bool CheckContentNames();
+    // Whether the part could not be read whole from the file last read.
+    bool IsPartLost(eProgressPart part) const { return (m_lostParts & (1u << static_cast<int>(part))) != 0; }
 
     // The state of a new game. Keeps the name, gender, logo, enabled characters, applied bonuses,
     // the people counts and the location total.
@@ -123,6 +157,13 @@ public:
     int materials = 0;
     int workers = 0;
     int busyWorkers = 0;
+
+private:
+    // Drops every entry that names what the content does not have, logged; the parts it touched are lost.
+    bool DropUnknownNames(const sContentNames& names);
+    void LosePart(eProgressPart part) { m_lostParts |= 1u << static_cast<int>(part); }
+
+    uint32_t m_lostParts = 0;
 };
 
 // Whether the current player can pay the price: what every screen that shows a price or enables a purchase

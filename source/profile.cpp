@@ -57,11 +57,7 @@ void cProfile::Load() {
     m_nothingRead = false;
     if (!Read(data)) {
         m_fileRead = m_nothingRead ? eFileRead::Nothing : eFileRead::Part;
-        ZT_LOG(2,
-               "Profile file %s is damaged; what could be read is kept, the file is copied aside before the "
-               "next save",
-               path.c_str());
-        m_damaged = true;
+        NoteReadInPart(path);
         return;
     }
     const uint32_t used = data.GetPosition();
@@ -77,6 +73,22 @@ void cProfile::Load() {
     }
     m_damaged = false;
     m_fileRead = eFileRead::Whole;
+}
+
+void cProfile::NoteDamagedAfterRead() {
+    // OnSelect noted every file that was not read whole.
+    const bool noted = m_fileRead != eFileRead::Whole || m_fileMissing;
+    m_fileRead = eFileRead::Part;
+    if (noted)
+        return;
+    NoteReadInPart(cProfileManager::Instance()->GetProfilePath(this));
+    cProfileManager::Instance()->NoteDamagedProfile(this);
+}
+
+void cProfile::NoteReadInPart(const std::string& path) {
+    ZT_LOG(2, "Profile file %s is damaged; what could be read is kept, the file is copied aside before the next save",
+           path.c_str());
+    m_damaged = true;
 }
 
 bool cProfile::Read(cStream&) {

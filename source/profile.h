@@ -58,8 +58,14 @@ public:
 protected:
     // Read tells so when not one field could be read: the record is then as a new player's.
     void NoteNothingRead() { m_nothingRead = true; }
+    // A check made after the file was read found part of it damaged: the file counts as read in part, and
+    // unless its damage was noted when it was read, it is noted now (copied aside, the player told).
+    void NoteDamagedAfterRead();
 
 private:
+    // The file at the path could be read only in part: logged, and it is to be copied aside.
+    void NoteReadInPart(const std::string& path);
+
     std::u16string m_name;
     std::string m_copyTag;
     bool m_damaged = false;

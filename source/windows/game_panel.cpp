@@ -95,36 +95,36 @@ void cGoals::AddPanelRow(cGameObject* rowObject) {
     panelRows.push_back(row);
 }
 
+namespace {
+
+// The parts of a task row, in the order BindRow binds them; its other children are the tasks' icons.
+const char* const kTaskRowParts[] = {"goal_back", "goal_done_back", "goal_done_check", "need", "long_need", "cur",
+                                     "long_cur", "slash", "long_slash", "star_1", "star_2", "star_3"};
+
+} // namespace
+
+bool cGoals::IsTaskIcon(const std::string& childName) {
+    return std::none_of(std::begin(kTaskRowParts), std::end(kTaskRowParts),
+                        [&](const char* part) { return childName == part; });
+}
+
 void cGoals::BindRow(sTaskRow& row, cGameObject* root) {
     row.root = root;
     if (!root)
         return;
-    struct sNamed {
-        const char* name;
-        cGameObject** field;
-    };
-    const sNamed named[] = {{"goal_back", &row.back},
-                            {"goal_done_back", &row.doneBack},
-                            {"goal_done_check", &row.doneCheck},
-                            {"need", &row.need},
-                            {"long_need", &row.longNeed},
-                            {"cur", &row.current},
-                            {"long_cur", &row.longCurrent},
-                            {"slash", &row.slash},
-                            {"long_slash", &row.longSlash},
-                            {"star_1", &row.stars[0]},
-                            {"star_2", &row.stars[1]},
-                            {"star_3", &row.stars[2]}};
+    cGameObject** const fields[] = {&row.back,      &row.doneBack, &row.doneCheck,   &row.need,
+                                    &row.longNeed,  &row.current,  &row.longCurrent, &row.slash,
+                                    &row.longSlash, &row.stars[0], &row.stars[1],    &row.stars[2]};
+    static_assert(sizeof fields / sizeof fields[0] == sizeof kTaskRowParts / sizeof kTaskRowParts[0],
+                  "one field for each part");
     for (cGameObject* child : root->GetChildren()) {
-        bool isNamed = false;
-        for (const sNamed& entry : named)
-            if (child->name == entry.name) {
-                if (!*entry.field)
-                    *entry.field = child;
-                isNamed = true;
-            }
-        if (!isNamed)
+        if (IsTaskIcon(child->name)) {
             row.icons.push_back(child);
+            continue;
+        }
+        for (size_t i = 0; i < sizeof fields / sizeof fields[0]; ++i)
+            if (child->name == kTaskRowParts[i] && !*fields[i])
+                *fields[i] = child;
     }
 }
 

@@ -61,6 +61,9 @@ public:
     void ModifyTask(const std::string& name, int32_t value);
     // Every task of the current game state is done (no tasks count as done); otherwise the forced flag.
     bool AllDone() const;
+    // Whether a child of a task row (the "goals" scene) is a task's icon rather than a part of the row: a
+    // task is named after the icon it shows.
+    static bool IsTaskIcon(const std::string& childName);
     // Resets the display for a level and fills the medal times and money rewards of the goals window.
     void SetMedalLimits();
 

@@ -100,16 +100,18 @@ TEST_P(DamagedProfile, IsToldOnTheMenuAndTheDamagedBytesAreKept) {
             EXPECT_NE(text.find(InFolder(kKimFile)), std::string::npos) << "where it was looked for: " << text;
             break;
         case eTold::Part:
-            EXPECT_NE(text.find(Text("damaged_profile_kept")), std::string::npos) << text;
+            EXPECT_NE(text.find(Text("damaged_profile_text_0") + "kim" + Text("damaged_part_lost")), std::string::npos)
+                << text;
+            EXPECT_NE(text.find(Text("damaged_file_kept")), std::string::npos) << text;
             break;
         case eTold::Nothing:
-            EXPECT_EQ(text.find(Text("damaged_profile_kept")), std::string::npos) << "not part: " << text;
+            EXPECT_EQ(text.find(Text("damaged_profile_text_0")), std::string::npos) << "not part: " << text;
             EXPECT_NE(text.find(Text("damaged_nothing_text_0") + "kim" + Text("damaged_nothing_text_1")),
                       std::string::npos)
                 << text;
             break;
         case eTold::More:
-            EXPECT_EQ(text.find(Text("damaged_profile_kept")), std::string::npos) << "all was read: " << text;
+            EXPECT_EQ(text.find(Text("damaged_profile_text_0")), std::string::npos) << "all was read: " << text;
             EXPECT_NE(text.find(Text("damaged_more_text_0") + "kim" + Text("damaged_more_text_1") + "4" +
                                 Text("damaged_more_text_2")),
                       std::string::npos)

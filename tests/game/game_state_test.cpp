@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,7 +29,7 @@ void Fill(cGameState& state) {
     state.incomeTimer = 3.25f;
     state.panelCounter = 7;
     state.wealth = 123456;
-    state.locations = {{"location1", {4, 900}}, {"location2", {1, -5}}};
+    state.locations = {{"location1", {4, 900}}, {"location2", {1, 5}}};
     state.technologies = {{"crane", true}, {"drill", false}};
     state.researchRunning = true;
     state.researchName = "bridge";
@@ -62,7 +63,7 @@ cByteBuilder FilledBytes() {
     b.Mark().F32(3.25f);
     b.Mark().I32(7);
     b.Mark().I32(123456);
-    b.Mark().U32(2).Str("location1").I32(4).I32(900).Str("location2").I32(1).I32(-5);
+    b.Mark().U32(2).Str("location1").I32(4).I32(900).Str("location2").I32(1).I32(5);
     b.Mark().U32(2).Str("crane").Byte(1).Str("drill").Byte(0);
     b.Mark().Byte(1);
     b.Mark().Str("bridge");
@@ -376,6 +377,105 @@ TEST(GameState, NonFiniteTimersAreRefused) {
             ExpectFields(bytes, loaded, false);
         }
     }
+}
+
+// A number is read within the range the game reaches, the bounds themselves included: one outside is refused
+// on its own, the field keeps a new record's value and every other field is read.
+TEST(GameState, NumbersOutOfTheirRangeAreRefusedOneByOne) {
+    const cByteBuilder built = FilledBytes();
+    const int cGameState::*points = &cGameState::researchPoints;
+    struct {
+        size_t field;
+        const int cGameState::*member;
+        int64_t value;
+        bool kept;
+    } cases[] = {
+        {17, points, kFewestResearchPoints, true},
+        {17, points, kFewestResearchPoints - 1, false},
+        {17, points, kMostResearchPoints, true},
+        {17, points, kMostResearchPoints + 1, false},
+        {17, points, 5 + (1 << 24), false}, // one changed byte
+        {17, points, 5 - (1 << 24), false},
+        {3, &cGameState::wealth, 0, true},
+        {3, &cGameState::wealth, -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << Fields()[c.field].name << " = " << static_cast<int32_t>(c.value));
+        std::string bytes = built.Bytes();
+        PatchU32(bytes, built.Marks()[c.field], static_cast<uint32_t>(c.value));
+        cGameState read;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(ReadFromBytes(read, bytes), c.kept);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(read.*c.member, c.kept ? c.value : 0);
+        EXPECT_EQ(read.questStartValues.size(), 1u) << "the field after it is read";
+    }
+}
+
+// The game writes a bool as 1 or 0; any other byte is refused on its own, the field keeps its value.
+TEST(GameState, BoolBytesOtherThanOneOrZeroAreRefused) {
+    const cByteBuilder built = FilledBytes();
+    for (size_t field : {6u, 9u}) {
+        for (uint8_t byte : {2, 0xFE, 0xFF}) {
+            SCOPED_TRACE(testing::Message() << Fields()[field].name << " = " << int{byte});
+            std::string bytes = built.Bytes();
+            bytes[built.Marks()[field]] = static_cast<char>(byte);
+            std::vector<bool> loaded(19, true);
+            loaded[field] = false;
+            ExpectFields(bytes, loaded, false);
+        }
+    }
+}
+
+// Read against the content's names, an entry naming what the content does not have is dropped and the read
+// reports damage; a research an earlier build sold is among the names and read as it is.
+TEST(GameState, NamesTheContentDoesNotHaveAreDropped) {
+    cGameState filled;
+    Fill(filled);
+    const std::string bytes = WriteToBytes(filled);
+    sContentNames all{{"location1", "location2"}, {"crane", "drill", "bridge"}, {"q1", "q2", "q3"},
+                      {"anna", "bob"},           {"t1", "t2", "build", ""}};
+    struct {
+        const char* what;
+        std::function<void(sContentNames&)> drop;
+        std::function<bool(const cGameState&)> dropped;
+    } cases[] = {
+        {"a location", [](sContentNames& n) { n.locations.erase("location2"); },
+         [](const cGameState& s) { return s.locations.size() == 1 && s.locations.count("location1"); }},
+        {"a research", [](sContentNames& n) { n.researches.erase("drill"); },
+         [](const cGameState& s) { return s.technologies.size() == 1 && s.researchName == "bridge"; }},
+        {"the running research", [](sContentNames& n) { n.researches.erase("bridge"); },
+         [](const cGameState& s) { return !s.researchRunning && s.researchName.empty() && s.researchTime == 0; }},
+        {"a task's icon", [](sContentNames& n) { n.tasks.erase("build"); },
+         [](const cGameState& s) { return s.tasks.size() == 1 && s.tasks.count("t2"); }},
+        {"a quest", [](sContentNames& n) { n.quests.erase("q1"); },
+         [](const cGameState& s) {
+             return s.runningQuests.empty() && s.characterQuests.at("anna") == std::vector<std::string>{"q2"};
+         }},
+        {"a character", [](sContentNames& n) { n.characters.erase("bob"); },
+         [](const cGameState& s) {
+             return s.enabledCharacters == std::vector<std::string>{"anna"} && !s.characterQuests.count("bob");
+         }},
+    };
+    {
+        cGameState::SetContentNames(std::make_shared<const sContentNames>(all));
+        cGameState read;
+        EXPECT_TRUE(ReadFromBytes(read, bytes)) << "every name known";
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sContentNames names = all;
+        c.drop(names);
+        cGameState::SetContentNames(std::make_shared<const sContentNames>(names));
+        cGameState read;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(ReadFromBytes(read, bytes));
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find("none of this build's content"), std::string::npos);
+        EXPECT_TRUE(c.dropped(read));
+        EXPECT_EQ(read.wealth, filled.wealth) << "the rest is read";
+        EXPECT_EQ(read.questProgress, filled.questProgress) << "the rest is read";
+    }
+    cGameState::SetContentNames(nullptr);
 }
 
 TEST(GameState, StringVectorHelpers) {

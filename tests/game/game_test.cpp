@@ -443,9 +443,10 @@ TEST_F(GameTest, DebugKeysActOncePerPressAndOnlyInDebugMode) {
     EXPECT_TRUE(game->overlayOn);
     EXPECT_EQ(state->wealth, 1000000);
     EXPECT_EQ(state->researchPoints, 100);
-    // Near the top the counters stop there rather than wrap round.
+    // Near the top the counters stop there rather than wrap round; the research points at the most a file
+    // keeps.
     state->wealth = std::numeric_limits<int>::max() - 10;
-    state->researchPoints = std::numeric_limits<int>::max() - 10;
+    state->researchPoints = kMostResearchPoints - 10;
     for (uint8_t key : {cGame::kKeyWealth, cGame::kKeyResearch}) {
         platform::headless::SetKey(key, true);
         Step();
@@ -453,7 +454,7 @@ TEST_F(GameTest, DebugKeysActOncePerPressAndOnlyInDebugMode) {
         Step();
     }
     EXPECT_EQ(state->wealth, std::numeric_limits<int>::max());
-    EXPECT_EQ(state->researchPoints, std::numeric_limits<int>::max());
+    EXPECT_EQ(state->researchPoints, kMostResearchPoints);
     // The overlay is drawn over the frame and counts the drawn frames over the updates' time.
     for (int frame = 0; frame < 8; ++frame) {
         EXPECT_GT(DrawsOfAFrame(*game), sceneDraws);
