@@ -156,16 +156,7 @@ TEST_F(PlayStoryRequestsHover, AHoverListFollowsThePointerWhileARequestStands) {
         return Working(Map()) && object && object->properties.GetProperty("marker") == tag;
     };
     player.ThenWithin("waiting for Ada's request", 20.0f, [asked] { return asked("shell_beach"); });
-    player.ClickObjectUntil("clicking the shell beach", [] { return Descendant(Map(), "story_shell"); },
-                            [ispy] { return Working(ispy()); });
-    for (const char* thing : {"shell", "star", "bottle"}) {
-        const std::string name = thing;
-        player.Click("the " + name + " in the picture", [ispy, name] {
-            cGameObject* found = Working(ispy()) ? Child(ispy(), "back/" + name) : nullptr;
-            return found && found->properties.visible ? found : nullptr;
-        });
-        player.Wait("watching the " + name + " fly into its slot", 1.5f);
-    }
+    FindTheShells();
     const auto restOn = [this](const std::string& location) {
         player.Then("moving the pointer onto " + location, [location] {
             int32_t x = 0, y = 0;
