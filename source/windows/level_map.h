@@ -79,8 +79,8 @@ public:
     // is met; for the goals popup's row a route's are shorter.
     static std::string DescribeNeed(const sLevelNeed& need, bool onPopup = false);
     // The hover hint only while no zoom runs; the assistant's answer follows the figures (and says so once
-    // its location opens); once the global
-    // panel has gone, the zoom clip plays and when it has ended the map hides.
+    // its location opens); once the global panel has gone, the zoom clip plays and when it has ended the map
+    // hides.
     void Update(float dt) override;
     // Transparent while the transition effect appears; then the effect goes, and once the map is up it is
     // opaque and the global panel comes back.

@@ -162,9 +162,9 @@ void cIslandCard::Place(cGameObject* target) {
             ShowIfChanged(cups->node->FindChild(names[i]), i == best);
     }
     // Not played yet: open from the start when it asks nothing (the home island), else opened by the player.
-    const std::string line = best > 0                             ? "island_result_" + IntToString(best)
-                             : map->ReadNeeds(location->name).empty() ? "home_island_open"
-                                                                      : "island_open";
+    std::string line = "island_result_" + IntToString(best);
+    if (best == 0)
+        line = map->ReadNeeds(location->name).empty() ? "home_island_open" : "island_open";
     if (cGameObject* text = node->FindChildByPath("root/text"))
         text->properties.SetProperty("text_id", line);
     transform.SetWorldMatrix(location->transform.world);

@@ -1,9 +1,9 @@
 // What an island asks before it opens, read on the bundled map as a player reads it: the goals list under the
-// pointer on a closed island (each row's words and its tick; an open one shows its card instead) and, at a click on the closed island, the assistant's list (each
-// line "...: done" or "...: not yet"). The checked-in kim of "after_palm_cove" comes back to the map; for
-// every island, a player who meets none of its needs, one who meets all but the wealth (with exactly the
-// guests asked) and one who meets them all. The two lists name the same needs in the same order and agree on
-// each one.
+// pointer on a closed island (each row's words and its tick; an open one shows its card instead) and, at a
+// click on the closed island, the assistant's list (each line "...: done" or "...: not yet"). The checked-in
+// kim of "after_palm_cove" comes back to the map; for every island, a player who meets none of its needs, one
+// who meets all but the wealth (with exactly the guests asked) and one who meets them all. The two lists name
+// the same needs in the same order and agree on each one.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -32,8 +32,10 @@ TEST(ZtIslandOpens, TheAnswerAndThePopupSayThatCoralBayIsOpenOnceTheIncomePaysIt
         GTEST_SKIP() << unavailable;
     std::map<std::string, sPoint> at;
     std::string error;
-    ASSERT_TRUE(ScreenPointsOf(BundledScenes(), {{"coral_bay", {"between", "map/shadow/location2"}},
-                                {"palm_cove", {"between", "map/zoom_parent/zoom_parent_scale/location1"}}}, at, error))
+    ASSERT_TRUE(ScreenPointsOf(BundledScenes(),
+                               {{"coral_bay", {"between", "map/shadow/location2"}},
+                                {"palm_cove", {"between", "map/zoom_parent/zoom_parent_scale/location1"}}},
+                               at, error))
         << error;
 
     cTempFolder root;
@@ -61,7 +63,8 @@ TEST(ZtIslandOpens, TheAnswerAndThePopupSayThatCoralBayIsOpenOnceTheIncomePaysIt
     photograph("map");
 
     // Coral Bay clicked while closed; the pointer stays on the island.
-    ASSERT_TRUE(ClickUntil(player, trace, at["coral_bay"], "screen: common appearing", 10, 3s)) << zt.Describe();
+    ASSERT_TRUE(ClickUntil(player, trace, at["coral_bay"], "screen: common appearing", 10, 3s))
+        << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: common working drawn")) << zt.Describe();
     ASSERT_TRUE(trace.Settled()) << zt.Describe();
     photograph("answer_closed");
@@ -74,7 +77,8 @@ TEST(ZtIslandOpens, TheAnswerAndThePopupSayThatCoralBayIsOpenOnceTheIncomePaysIt
     photograph("answer_open_now");
 
     // The answer clicked away; the pointer back on the island shows its card.
-    ASSERT_TRUE(ClickUntil(player, trace, kQuietCorner, "screen: common disappearing", 10, 3s)) << zt.Describe();
+    ASSERT_TRUE(ClickUntil(player, trace, kQuietCorner, "screen: common disappearing", 10, 3s))
+        << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: common closed drawn")) << zt.Describe();
     ASSERT_TRUE(Hover(player, trace, at["coral_bay"], "location_open")) << zt.Describe();
     ASSERT_TRUE(trace.Settled()) << zt.Describe();
