@@ -11,6 +11,7 @@
 #include "game/quest_manager.h"
 #include "game/game_state.h"
 #include "game/level_script.h"
+#include "source/log.h"
 #include "source/scene/motion_player.h"
 #include "source/scene/scene_resource.h"
 #include "source/script/script_interface.h"
@@ -31,6 +32,12 @@ const char kZoomContainer[] = "zoom_parent/zoom_parent_scale";
 // The assistant's answer at a click on a closed location: the story's form, and its text ahead of the name.
 const char kAnswerForm[] = "common";
 const char kAnswerText[] = "level_inaccesible\\";
+// The same answer once its location has opened while it stood, with the location's name.
+const char kOpenNowText[] = "level_open_now";
+// The arrow that goes with the answer, at the research lab.
+const char kArrowForm[] = "build_button_arrow";
+// The card an open location shows under the pointer.
+const char kCardScene[] = "location_open";
 
 // What the pointer rests on for a location's goals: its island's click area where it has one, else the pin.
 cGameObject* GoalsHintTarget(cGameObject* location) {
@@ -86,8 +93,19 @@ cLevelMap::cLevelMap(const std::string& name, cGameObject* parent) : cGameWindow
         }
         LoadLevelsDesc(location->name);
         const std::string goals = location->properties.GetProperty("hint");
-        if (!goals.empty())
-            hoverHint->SetEntry({GoalsHintTarget(location), true, new cGoalsPanel(goals, location, this)});
+        if (goals.empty())
+            continue;
+        sLocationPopups popups;
+        popups.location = location;
+        popups.target = GoalsHintTarget(location);
+        popups.goals = new cGoalsPanel(goals, location, this);
+        if (cResourceRef<cSceneResource>(kCardScene))
+            popups.card = new cIslandCard(kCardScene, location, this);
+        else
+            ZT_LOG(1, "The map has no scene \"%s\": an open location shows nothing under the pointer",
+                   kCardScene);
+        hoverHint->SetEntry({popups.target, true, popups.goals});
+        locationPopups.push_back(popups);
     }
     if (cGameObject* fake = holder ? holder->node->FindChildByPath("bonus/fake_final") : nullptr)
         fake->SetEventHandler("on_click", MemberDelegate(this, &cLevelMap::OnFakeButton));
@@ -375,18 +393,43 @@ void cLevelMap::RemoveBonus(const std::string& bonus) {
     Refresh();
 }
 
+void cLevelMap::SumIslands(cGameState& state) const {
+    // Whole before any location is judged: summed location by location as they are judged, a location
+    // earlier in name order ("location10" before "location2") missed the later ones' sums and stayed
+    // closed while its list, read afterwards, ticked every row. Held to the int range: the rewards come
+    // from content files.
+    state.income = 0;
+    state.people = 0;
+    state.incomeReckoned = true;
+    auto add = [](int32_t& total, int64_t amount) {
+        total = static_cast<int32_t>(std::clamp<int64_t>(total + amount, INT32_MIN, INT32_MAX));
+    };
+    for (const auto& entry : levelDescs) {
+        const sLocationResult& record = state.locations[entry.first];
+        // A damaged profile may hold any number: only 0..4 index the rewards.
+        add(state.income, entry.second.medalMoney[std::clamp(record.best, 0, 4)]);
+        add(state.people, record.value);
+    }
+}
+
+void cLevelMap::OfferLocationPopup(const sLocationPopups& popups, bool open) {
+    // The list says what is still to do: an open location has none left, and its card says so instead.
+    cHintPopup* offered = open ? popups.card : popups.goals;
+    if (!hoverHint)
+        return;
+    for (const cHoverHint::sEntry& entry : hoverHint->GetEntries())
+        if (entry.target == popups.target) {
+            if (entry.popup != offered)
+                hoverHint->SetEntryPopup(popups.target, offered);
+            return;
+        }
+}
+
 void cLevelMap::Refresh() {
     cGameState* state = cGameState::GetCurrent();
     if (!state)
         return;
-    // Summed into the game state location by location, in name order, so a later location's needs see the
-    // earlier ones' sums. Held to the int range: the rewards come from content files.
-    state->income = 0;
-    state->people = 0;
-    state->incomeReckoned = true;
-    auto add = [](int32_t& total, int64_t amount) {
-        total = static_cast<int32_t>(std::clamp<int64_t>(total + amount, INT32_MIN, INT32_MAX));
-    };
+    SumIslands(*state);
 
     for (cGameObject* bonus : bonusObjects) {
         const bool applied = std::find(state->appliedBonuses.begin(), state->appliedBonuses.end(),
@@ -424,13 +467,13 @@ void cLevelMap::Refresh() {
             area->SetVisible(reachable);
             area->properties.SetEnabled(!available);
         }
-        const sLocationResult& record = state->locations[entry.first];
         // A damaged profile may hold any number: only 0..4 index the rewards and cups.
-        const int best = std::clamp(record.best, 0, 4);
-        add(state->income, description.medalMoney[best]);
-        add(state->people, record.value);
+        const int best = std::clamp(state->locations[entry.first].best, 0, 4);
         if (!location)
             continue;
+        for (const sLocationPopups& popups : locationPopups)
+            if (popups.location == location)
+                OfferLocationPopup(popups, available);
         if (cGameObject* cups = location->node->FindChild("cups")) {
             const char* names[] = {"passed", "bronze", "silver", "gold"};
             for (int i = 0; i < 4; ++i)
@@ -567,7 +610,7 @@ void cLevelMap::SayWhyClosed(const std::string& location) {
     quests->ShowDialogForm("assistant", kAnswerForm, std::string(kAnswerText) + location,
                            {DescribeRequirements(location)});
     if (location != "location42")
-        quests->ShowForm("build_button_arrow", "research_lab");
+        quests->ShowForm(kArrowForm, "research_lab");
 }
 
 cMessageBubble* cLevelMap::StandingAnswer() const {
@@ -575,7 +618,8 @@ cMessageBubble* cLevelMap::StandingAnswer() const {
     cMessageBubble* answer =
         quests && !answeredLocation.empty() ? quests->FindDialogForm(kAnswerForm) : nullptr;
     // The story may say something else in the same form since.
-    if (!answer || !answer->IsUp() || answer->textId != std::string(kAnswerText) + answeredLocation)
+    if (!answer || !answer->IsUp() ||
+        (answer->textId != std::string(kAnswerText) + answeredLocation && answer->textId != kOpenNowText))
         return nullptr;
     return answer;
 }
@@ -592,9 +636,22 @@ void cLevelMap::FollowAnswer() {
     HoldAnsweredGoals(answer);
     if (!answer)
         return;
-    const std::string lines = DescribeRequirements(answeredLocation);
-    if (answer->textParameters.size() != 1 || answer->textParameters[0] != lines)
-        answer->SetTextParameters({lines});
+    // Open now (the income paid the wealth it asked while the answer stood): the answer says so, where it
+    // listed every need done under "is not open yet"; the arrow at the lab has nothing left to show.
+    const auto found = levelDescs.find(answeredLocation);
+    const bool open = found != levelDescs.end() && IsLevelAvailable(answeredLocation, found->second);
+    const std::string textId = open ? std::string(kOpenNowText) : kAnswerText + answeredLocation;
+    const std::string said = open ? Text(answeredLocation) : DescribeRequirements(answeredLocation);
+    if (answer->textId == textId && answer->textParameters.size() == 1 && answer->textParameters[0] == said)
+        return;
+    if (answer->textId != textId) {
+        answer->SetTextId(textId, nullptr);
+        cQuestManager* quests = cQuestManager::Peek();
+        cGameWindow* arrow = quests && open ? quests->FindForm(kArrowForm) : nullptr;
+        if (arrow && arrow->IsUp())
+            arrow->Hide();
+    }
+    answer->SetTextParameters({said});
 }
 
 bool cLevelMap::HandleInput() {
@@ -622,7 +679,13 @@ bool cLevelMap::HandleInput() {
             HoldAnsweredGoals(StandingAnswer());
         }
     }
-    return cGameWindow::HandleInput() || cQuestManager::IsStoryInputLocked();
+    const bool held = cQuestManager::IsStoryInputLocked();
+    // Held by the story (a request standing), the map's clicks go nowhere, but the popups still follow the
+    // pointer, which this window's blocking would keep from its hover hint: a list shown in the frame the
+    // request came stayed over the map until it was answered, whatever the pointer did.
+    if (held && GetState() == kWorking && hoverHint && hoverHint->properties.enabled)
+        hoverHint->HandleInput();
+    return cGameWindow::HandleInput() || held;
 }
 
 void cLevelMap::ChangeState(int32_t newState) {

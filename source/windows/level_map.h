@@ -12,8 +12,10 @@
 #include "source/script/script_resource.h"
 #include "source/windows/game_window.h"
 
+class cHintPopup;
 class cHoverHint;
 class cMessageBubble;
+class cGameState;
 
 // The description of one level, handed to a new level and to the game panel. -1 in an availability field
 // means no requirement.
@@ -54,12 +56,17 @@ public:
     ~cLevelMap() override;
 
     // Recomputes the game state's income and people from the best results, and the looks of the bonuses,
-    // locations (enabled, shadow, cups, "sfx", "passed", "route") and routes with their buy buttons.
+    // locations (enabled, shadow, cups, "sfx", "passed", "route", the popup the pointer finds) and routes
+    // with their buy buttons.
     virtual void Refresh();
+    // The game state's income and guests summed over every location's best result, whole before any
+    // location is judged by them: the pins, the goals lists and the assistant all read these sums.
+    void SumIslands(cGameState& state) const;
     // A fresh click on an open shadow area (a location reachable but not open yet), or on a closed
     // location's pin that has none (beyond a route not open yet), has the assistant say what the location
     // needs and points at the research lab. Keeps the map's input while the map is not working or the
-    // story holds the player's (cQuestManager::IsStoryInputLocked).
+    // story holds the player's (cQuestManager::IsStoryInputLocked); while only the story holds it, the
+    // popups still follow the pointer.
     bool HandleInput() override;
     // Every requirement of the location, in order: the location before passed, the island's route, the
     // researches its building types wait for, then the wealth, guests and income (with the player's own
@@ -71,8 +78,9 @@ public:
     // The words for one need ("Palm Cove passed", "A wealth of 8000 (you have 100)"), without whether it
     // is met; for the goals popup's row a route's are shorter.
     static std::string DescribeNeed(const sLevelNeed& need, bool onPopup = false);
-    // The hover hint only while no zoom runs; the assistant's answer follows the figures; once the global
-    // panel has gone, the zoom clip plays and when it has ended the map hides.
+    // The hover hint only while no zoom runs; the assistant's answer follows the figures (and says so once
+    // its location opens); once the global panel has gone, the zoom clip plays and when it has ended the map
+    // hides.
     void Update(float dt) override;
     // Transparent while the transition effect appears; then the effect goes, and once the map is up it is
     // opaque and the global panel comes back.
@@ -128,6 +136,15 @@ public:
     std::string answeredLocation;
     // "manager": the goals popups of the locations and the price popups of the routes' buy buttons.
     cHoverHint* hoverHint = nullptr;
+    // What the pointer on a location finds: its goals list while it is closed, its card once open (none
+    // without the card's scene).
+    struct sLocationPopups {
+        cGameObject* location = nullptr;
+        cGameObject* target = nullptr;
+        cHintPopup* goals = nullptr;
+        cHintPopup* card = nullptr;
+    };
+    std::vector<sLocationPopups> locationPopups;
     cResourceRef<cScriptResource> mainScript;
 
     // Objects whose look follows the applied bonuses (the global panel's "line/bonus" children).
@@ -143,8 +160,11 @@ private:
     // The goals of the location the standing answer is about wait while it stands: the answer says the
     // same, and the popup under the pointer would be drawn over it.
     void HoldAnsweredGoals(const cMessageBubble* answer);
-    // While it stands the answer follows the player's figures, as the goals list does.
+    // While it stands the answer follows the player's figures, as the goals list does, and says that its
+    // location is open once it is.
     void FollowAnswer();
+    // The location's hover entry offers its goals list while it is closed and its card once it is open.
+    void OfferLocationPopup(const sLocationPopups& popups, bool open);
     // ReadNeeds of that description.
     std::vector<sLevelNeed> ReadNeedsOf(const std::string& location, const sLevelDesc& description) const;
     static void RegisterScriptFunctions();

@@ -20,6 +20,43 @@ void BuildFromScene(cHintPopup* popup, const std::string& sceneName) {
     }
 }
 
+// The popup's panel "root/back" moved inside the screen margins: beside its location where it fits, else
+// pushed in from the edge it would cross.
+void KeepOnScreen(cHintPopup* popup) {
+    cGameObject* root = popup->node->FindChild("root");
+    cGameObject* back = root ? root->node->FindChild("back") : nullptr;
+    if (!back || back->transform.localBounds.IsEmpty())
+        return;
+    const cMatrix toScreen = back->transform.local * root->transform.local * popup->transform.world;
+    const cBoundingBox& box = back->transform.localBounds;
+    float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
+    for (int corner = 0; corner < 4; ++corner) {
+        cVector3d at;
+        cVector3d::TransformCoord(at, cVector3d(corner & 1 ? box.max.x : box.min.x,
+                                                corner & 2 ? box.max.y : box.min.y, 0.0f),
+                                  toScreen);
+        minX = corner ? std::min(minX, at.x) : at.x;
+        maxX = corner ? std::max(maxX, at.x) : at.x;
+        minY = corner ? std::min(minY, at.y) : at.y;
+        maxY = corner ? std::max(maxY, at.y) : at.y;
+    }
+    const cBoundingBox& screen = popup->screenBox;
+    float dx = 0.0f, dy = 0.0f;
+    if (maxX > screen.max.x)
+        dx = screen.max.x - maxX;
+    if (minX + dx < screen.min.x)
+        dx = screen.min.x - minX;
+    if (maxY > screen.max.y)
+        dy = screen.max.y - maxY;
+    if (minY + dy < screen.min.y)
+        dy = screen.min.y - minY;
+    if (dx == 0.0f && dy == 0.0f)
+        return;
+    cMatrix world = popup->transform.world;
+    world.SetTranslation(world.GetTranslation() + cVector3d(dx, dy, 0.0f));
+    popup->transform.SetWorldMatrix(world);
+}
+
 // The rows are filled again every frame the list stands: only a change is a change of look.
 void ShowIfChanged(cGameObject* object, bool on) {
     if (object && object->properties.visible != on)
@@ -57,7 +94,7 @@ void cGoalsPanel::Place(cGameObject* target) {
     cHintPopup::Place(target);
     ShowNeeds();
     transform.SetWorldMatrix(location->transform.world);
-    KeepOnScreen();
+    KeepOnScreen(this);
 }
 
 void cGoalsPanel::Update(float dt) {
@@ -101,41 +138,37 @@ void cGoalsPanel::ShowNeeds() {
     }
 }
 
-void cGoalsPanel::KeepOnScreen() {
-    // The panel "root/back" as it stands on the screen with the popup where it is now.
-    cGameObject* root = node->FindChild("root");
-    cGameObject* back = root ? root->node->FindChild("back") : nullptr;
-    if (!back || back->transform.localBounds.IsEmpty())
+// ---- cIslandCard ----
+
+cIslandCard::cIslandCard(const std::string& sceneName, cGameObject* location, cLevelMap* map)
+    : cHintPopup(sceneName, map, false), map(map), location(location) {
+    BuildFromScene(this, sceneName);
+}
+
+cIslandCard::~cIslandCard() = default;
+
+void cIslandCard::Place(cGameObject* target) {
+    cGameState* state = cGameState::GetCurrent();
+    if (!state || !map || !location)
         return;
-    const cMatrix toScreen = back->transform.local * root->transform.local * transform.world;
-    const cBoundingBox& box = back->transform.localBounds;
-    float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
-    for (int corner = 0; corner < 4; ++corner) {
-        cVector3d at;
-        cVector3d::TransformCoord(at, cVector3d(corner & 1 ? box.max.x : box.min.x,
-                                                corner & 2 ? box.max.y : box.min.y, 0.0f),
-                                  toScreen);
-        minX = corner ? std::min(minX, at.x) : at.x;
-        maxX = corner ? std::max(maxX, at.x) : at.x;
-        minY = corner ? std::min(minY, at.y) : at.y;
-        maxY = corner ? std::max(maxY, at.y) : at.y;
+    cHintPopup::Place(target);
+    auto record = state->locations.find(location->name);
+    const int best = record == state->locations.end() ? 0 : std::clamp(record->second.best, 0, 4);
+    if (cGameObject* title = node->FindChildByPath("root/back/title"))
+        title->properties.SetProperty("text_id", location->name);
+    if (cGameObject* cups = node->FindChildByPath("root/cups")) {
+        const char* const names[] = {"open", "passed", "bronze", "silver", "gold"};
+        for (int i = 0; i < 5; ++i)
+            ShowIfChanged(cups->node->FindChild(names[i]), i == best);
     }
-    // Beside the location where it fits, else pushed in from the edge it would cross.
-    const cBoundingBox& screen = screenBox;
-    float dx = 0.0f, dy = 0.0f;
-    if (maxX > screen.max.x)
-        dx = screen.max.x - maxX;
-    if (minX + dx < screen.min.x)
-        dx = screen.min.x - minX;
-    if (maxY > screen.max.y)
-        dy = screen.max.y - maxY;
-    if (minY + dy < screen.min.y)
-        dy = screen.min.y - minY;
-    if (dx == 0.0f && dy == 0.0f)
-        return;
-    cMatrix world = transform.world;
-    world.SetTranslation(world.GetTranslation() + cVector3d(dx, dy, 0.0f));
-    transform.SetWorldMatrix(world);
+    // Not played yet: open from the start when it asks nothing (the home island), else opened by the player.
+    std::string line = "island_result_" + IntToString(best);
+    if (best == 0)
+        line = map->ReadNeeds(location->name).empty() ? "home_island_open" : "island_open";
+    if (cGameObject* text = node->FindChildByPath("root/text"))
+        text->properties.SetProperty("text_id", line);
+    transform.SetWorldMatrix(location->transform.world);
+    KeepOnScreen(this);
 }
 
 // ---- cMoneyWindow ----

@@ -1,6 +1,7 @@
 #pragma once
-// The level map's two popups, shown by its hover hint without delay: a location's goals (what it asks
-// before it opens, each need ticked once met) and a route's price.
+// The level map's popups, shown by its hover hint without delay: a closed location's goals (what it asks
+// before it opens, each need ticked once met), an open location's card (open, or the result it was passed
+// with) and a route's price.
 
 #include <string>
 #include <vector>
@@ -25,8 +26,6 @@ public:
     void Update(float dt) override;
     // The rows from the location's needs as they are now.
     void ShowNeeds();
-    // The panel "root/back" inside the screen margins.
-    void KeepOnScreen();
 
     struct sRow {
         cGameObject* completeBack = nullptr;
@@ -40,6 +39,22 @@ public:
     cGameObject* location;
     // A popup with fewer rows than its location's needs is logged once.
     bool toldTooFewRows = false;
+};
+
+// What an open location is for the player, where its goals list stood while it was closed: its name, the
+// cup of its best result and a line: "root/back/title", "root/cups/<open|passed|bronze|silver|gold>" and
+// "root/text" of its scene.
+class cIslandCard : public cHintPopup {
+public:
+    cIslandCard(const std::string& sceneName, cGameObject* location, cLevelMap* map);
+    ~cIslandCard() override;
+
+    // Filled from the player's result on the location (open, passed, or the medal won); stands where the
+    // location stands, moved in as far as its panel would leave the screen.
+    void Place(cGameObject* target) override;
+
+    cLevelMap* map;
+    cGameObject* location;
 };
 
 class cMoneyWindow : public cHintPopup {

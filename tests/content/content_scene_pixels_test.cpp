@@ -387,6 +387,7 @@ TEST_F(ContentScenePixels, EveryTextStandsOutFromWhatIsBehindIt) {
         {"map", "", 0, 0, "", nullptr, nullptr},
         {"global_panel", "", 0, 0, "map", nullptr, nullptr},
         {"location_goals", "", 512, 384, "map", nullptr, nullptr},
+        {"location_open", "", 512, 384, "map", nullptr, nullptr},
         {"route_bubble", "", 512, 384, "map", nullptr, nullptr},
         {"research_lab", "", 0, 0, "map", nullptr, nullptr},
         {"research_buy_bubble", "", 812, 122, "research_lab", nullptr, nullptr},

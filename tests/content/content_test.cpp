@@ -502,15 +502,22 @@ TEST_F(BundledContent, MapLocationsAreLevelsWithTheirDescriptions) {
                 EXPECT_NE(goals->FindObject(slot + "/criteria/" + criterion), nullptr)
                     << criterion << " has no place in " << slot;
         }
-        // One that asks nothing says so in a line of its own.
-        if (needs == 0) {
-            EXPECT_NE(goals->FindObject(hint + "/root/text"), nullptr) << "a goals popup without needs or text";
-        }
         ReleaseResource(config);
         ReleaseResource(document);
         ReleaseResource(goals);
     }
     EXPECT_GE(locations.size(), 2u);
+    // An open island shows its card instead of its goals: its name, the cup of its result and a line, each
+    // of whose texts is there.
+    cSceneResource* card = FindResource<cSceneResource>("location_open");
+    ASSERT_NE(card, nullptr) << "no card of an open island";
+    for (const char* part : {"root/back", "root/back/title", "root/text", "root/cups/open", "root/cups/passed",
+                             "root/cups/bronze", "root/cups/silver", "root/cups/gold"})
+        EXPECT_NE(card->FindObject(std::string("location_open/") + part), nullptr) << part;
+    ReleaseResource(card);
+    for (const char* line : {"home_island_open", "island_open", "island_result_1", "island_result_2",
+                             "island_result_3", "island_result_4", "level_open_now"})
+        EXPECT_FALSE(cTextManager::Instance()->GetText(line).empty()) << "text " << line;
     for (const cXmlNode* entry = described->GetFirstChild(); entry; entry = entry->GetNext())
         EXPECT_TRUE(locations.count(entry->name)) << "levels_desc names " << entry->name << ", which the map lacks";
     const sObjectDesc* root = map->GetRoot();

@@ -24,6 +24,68 @@ std::string Criterion(const std::string& name) {
     return "<object name=\"" + name + "\"><text name=\"text\"/></object>";
 }
 
+// An open location's card: its name, a cup by its result and a line.
+const char kCardScene[] =
+    "<object name=\"root\"><geometry name=\"back\" model=\"quad\" local=\"3.75 0 0 0 2.5 0 0 0 1 3.75 0 0\">"
+    "<text name=\"title\"/></geometry><object name=\"cups\"><object name=\"open\"/><object name=\"passed\"/>"
+    "<object name=\"bronze\"/><object name=\"silver\"/><object name=\"gold\"/></object><text name=\"text\"/>"
+    "</object>";
+
+// The goals list: rows of six slots, each with every kind of criterion (the sixth with none).
+std::string GoalsScene() {
+    std::string slots;
+    for (int i = 1; i <= 6; ++i)
+        slots += "<object name=\"slot_" + std::to_string(i) +
+                 "\"><object name=\"complete_back\"/><object name=\"check\"/>" +
+                 (i < 6 ? "<object name=\"criteria\">" + Criterion("level") + Criterion("route") +
+                              Criterion("money") + Criterion("people") + Criterion("income") +
+                              "<object name=\"building\"><object name=\"cafe\"/>"
+                              "<object name=\"garden\"/></object></object>"
+                        : std::string()) +
+                 "</object>";
+    // The panel stands right of the location, 300 units wide as the popup stands at the location (whose
+    // world is 40 times larger).
+    return "<object name=\"root\"><geometry name=\"back\" model=\"quad\" "
+           "local=\"3.75 0 0 0 2.5 0 0 0 1 3.75 0 0\"/>" +
+           slots + "</object>";
+}
+
+// What a row of a goals list shows: its criterion, its figure or building, and a tick when met.
+std::string Row(cGameObject* popup, int i) {
+    cGameObject* slot = popup->node->FindChildByPath("root/slot_" + std::to_string(i));
+    std::string shown;
+    if (cGameObject* criteria = slot->node->FindChild("criteria"))
+        for (cGameObject* criterion : criteria->GetChildren()) {
+            if (!criterion->properties.visible)
+                continue;
+            shown += criterion->name;
+            if (cGameObject* text = criterion->node->FindChild("text"))
+                shown += " " + text->properties.GetProperty("text");
+            for (cGameObject* sign : criterion->GetChildren())
+                if (sign->name != "text" && sign->properties.visible)
+                    shown += " " + sign->name;
+        }
+    const bool check = slot->node->FindChild("check")->properties.visible;
+    EXPECT_EQ(slot->node->FindChild("complete_back")->properties.visible, check);
+    return shown + (check ? " ticked" : "");
+}
+
+// What a card shows: its title, the cup shown and its line.
+std::string Card(cGameObject* popup) {
+    std::string cups;
+    for (cGameObject* cup : popup->node->FindChildByPath("root/cups")->GetChildren())
+        if (cup->properties.visible)
+            cups += cup->name;
+    return popup->node->FindChildByPath("root/back/title")->properties.GetProperty("text") + " / " + cups + " / " +
+           popup->node->FindChildByPath("root/text")->properties.GetProperty("text");
+}
+
+// The popup the map's hover hint shows, when it is up.
+cHintPopup* ShownPopup(const cLevelMap* map) {
+    cHintPopup* shown = map->hoverHint->shownPopup;
+    return shown && shown->properties.visible ? shown : nullptr;
+}
+
 class LevelMapPopupsTest : public quest_fixtures::cQuestTest {
 protected:
     void SetUp() override {
@@ -51,21 +113,8 @@ protected:
             "<geometry name=\"location42\" model=\"quad\" local=\"40 0 0 0 40 0 0 0 1 200 600 15\"/></object>"
             "<button name=\"buy_route_1\" model=\"quad\" local=\"30 0 0 0 30 0 0 0 1 500 500 10\"/>"
             "<object name=\"lab\" marker=\"research_lab\" local=\"1 0 0 0 1 0 0 0 1 900 700 0\"/>");
-        std::string slots;
-        for (int i = 1; i <= 6; ++i)
-            slots += "<object name=\"slot_" + std::to_string(i) +
-                     "\"><object name=\"complete_back\"/><object name=\"check\"/>" +
-                     // The sixth row has no criteria.
-                     (i < 6 ? "<object name=\"criteria\">" + Criterion("level") + Criterion("route") +
-                                  Criterion("money") + Criterion("people") + Criterion("income") +
-                                  "<object name=\"building\"><object name=\"cafe\"/>"
-                                  "<object name=\"garden\"/></object></object>"
-                            : std::string()) +
-                     "</object>";
-        // The panel stands right of the location, 300 units wide as the popup stands at the location (whose
-        // world is 40 times larger).
-        content.DeclareScene("goals", "<object name=\"root\"><geometry name=\"back\" model=\"quad\" "
-                                      "local=\"3.75 0 0 0 2.5 0 0 0 1 3.75 0 0\"/>" + slots + "</object>");
+        content.DeclareScene("goals", GoalsScene());
+        content.DeclareScene("location_open", kCardScene);
         content.DeclareScene("route_bubble", "<object name=\"window\"><text name=\"money\"/>"
                                              "<object name=\"no_money\"/></object>");
         content.DeclareScene("common", "<object name=\"back\"><text name=\"message\"/></object>");
@@ -74,7 +123,17 @@ protected:
                                       "<phrase name=\"need_level\" text=\"%s passed\"/>"
                                       "<phrase name=\"goal_route\" text=\"%s route open\"/>"
                                       "<phrase name=\"location1\" text=\"Palm Cove\"/>"
-                                      "<phrase name=\"route_1\" text=\"The ferry\"/></group></group></item></group>");
+                                      "<phrase name=\"route_1\" text=\"The ferry\"/>"
+                                      "<phrase name=\"location2\" text=\"Coral Bay\"/>"
+                                      "<phrase name=\"location3\" text=\"Sunset Isle\"/>"
+                                      "<phrase name=\"home_island_open\" text=\"Home\"/>"
+                                      "<phrase name=\"island_open\" text=\"Open\"/>"
+                                      "<phrase name=\"island_result_1\" text=\"Passed\"/>"
+                                      "<phrase name=\"island_result_2\" text=\"Bronze\"/>"
+                                      "<phrase name=\"island_result_3\" text=\"Silver\"/>"
+                                      "<phrase name=\"island_result_4\" text=\"Gold\"/>"
+                                      "<phrase name=\"level_open_now\" text=\"%s is open now.\"/>"
+                                      "</group></group></item></group>");
         cTextManager::Instance()->LoadTexts(cResourceRef<cXmlResource>("popup_texts"));
         // location2 needs location1 passed, 500 wealth, 5 people and the cafe researched (the hut needs no
         // research); location3 lies across the sea.
@@ -94,7 +153,7 @@ protected:
         Frame();
         ASSERT_EQ(map->GetState(), cGameWindow::kWorking);
         ASSERT_NE(map->hoverHint, nullptr);
-        ASSERT_EQ(map->hoverHint->GetEntries().size(), 3u) << "two goals popups and a price";
+        ASSERT_EQ(map->hoverHint->GetEntries().size(), 3u) << "two locations' popups and a price";
     }
     void TearDown() override {
         delete cBuildingManager::Peek();
@@ -113,24 +172,14 @@ protected:
         const cHoverHint::sEntry* entry = EntryOf(target);
         return entry ? entry->popup : nullptr;
     }
-    // What a row shows: its criterion, its figure or building, and a tick when met.
-    std::string Row(cGameObject* popup, int i) {
-        cGameObject* slot = popup->node->FindChildByPath("root/slot_" + std::to_string(i));
-        std::string shown;
-        if (cGameObject* criteria = slot->node->FindChild("criteria"))
-            for (cGameObject* criterion : criteria->GetChildren()) {
-                if (!criterion->properties.visible)
-                    continue;
-                shown += criterion->name;
-                if (cGameObject* text = criterion->node->FindChild("text"))
-                    shown += " " + text->properties.GetProperty("text");
-                for (cGameObject* sign : criterion->GetChildren())
-                    if (sign->name != "text" && sign->properties.visible)
-                        shown += " " + sign->name;
-            }
-        const bool check = slot->node->FindChild("check")->properties.visible;
-        EXPECT_EQ(slot->node->FindChild("complete_back")->properties.visible, check);
-        return shown + (check ? " ticked" : "");
+    // A location's goals list and its card, whichever its hover entry offers now.
+    cHintPopup* GoalsOf(cGameObject* location) { return PopupsOf(location).goals; }
+    cHintPopup* CardOf(cGameObject* location) { return PopupsOf(location).card; }
+    cLevelMap::sLocationPopups PopupsOf(cGameObject* location) {
+        for (const cLevelMap::sLocationPopups& popups : map->locationPopups)
+            if (popups.location == location)
+                return popups;
+        return {};
     }
     // The assistant's words: a heading by location, and a line a need with whether it is met.
     void LoadAnswerTexts() {
@@ -161,7 +210,7 @@ protected:
 // The rows are the location's needs in the order the assistant names them, each ticked once met as the map
 // opens the location: equal is enough.
 TEST_F(LevelMapPopupsTest, TheGoalsPopupTicksWhatIsMet) {
-    cHintPopup* goals = PopupOf(Location(2));
+    cHintPopup* goals = GoalsOf(Location(2));
     ASSERT_NE(goals, nullptr);
     Hover(500, 200);
     EXPECT_TRUE(goals->properties.visible) << "shown without delay";
@@ -199,9 +248,9 @@ TEST_F(LevelMapPopupsTest, TheGoalsPopupTicksWhatIsMet) {
 }
 
 // Across the sea the pointer on the island shows its list before the route is bought as after: the route is
-// one of its rows, ticked once bought, and the island opens with the last tick.
+// one of its rows, ticked once bought, and the island opens with the last tick (its card then says so).
 TEST_F(LevelMapPopupsTest, AnIslandAcrossTheSeaShowsItsGoalsBeforeItsRouteIsBought) {
-    cHintPopup* island = PopupOf(Location(3));
+    cHintPopup* island = GoalsOf(Location(3));
     ASSERT_NE(island, nullptr);
     const struct {
         const char* what;
@@ -222,10 +271,15 @@ TEST_F(LevelMapPopupsTest, AnIslandAcrossTheSeaShowsItsGoalsBeforeItsRouteIsBoug
         map->Refresh();
         Hover(100, 700);
         Hover(800, 200);
-        ASSERT_TRUE(island->properties.visible) << "no list under the pointer";
+        EXPECT_EQ(Location(3)->properties.enabled, c.open);
+        if (c.open) {
+            EXPECT_EQ(ShownPopup(map), CardOf(Location(3))) << "an open island shows its card";
+            island->Place(Location(3));
+        } else {
+            ASSERT_EQ(ShownPopup(map), island) << "no list under the pointer";
+        }
         for (int row = 1; row <= 3; ++row)
             EXPECT_EQ(Row(island, row), c.rows[row - 1]) << "row " << row;
-        EXPECT_EQ(Location(3)->properties.enabled, c.open);
     }
 }
 
@@ -357,7 +411,7 @@ TEST_F(LevelMapPopupsTest, TheAnswerStandsClearOfTheIslandsListWhileThePointerSt
     map->Refresh();
     ASSERT_FALSE(Location(2)->properties.enabled);
     cMessageBubble* bubble = quests->FindDialogForm("common");
-    cHintPopup* goals = PopupOf(Location(2));
+    cHintPopup* goals = GoalsOf(Location(2));
     ASSERT_NE(bubble, nullptr);
     ASSERT_NE(goals, nullptr);
     Hover(500, 200);
@@ -375,7 +429,7 @@ TEST_F(LevelMapPopupsTest, TheAnswerStandsClearOfTheIslandsListWhileThePointerSt
     EXPECT_EQ(bubble->message->properties.GetProperty("text").rfind("Closed. It needs:", 0), 0u);
 
     Hover(800, 200);
-    EXPECT_TRUE(listUp(PopupOf(Location(3)))) << "another island's list";
+    EXPECT_TRUE(listUp(GoalsOf(Location(3)))) << "another island's list";
     Hover(500, 200);
     Step(0.1f);
     EXPECT_FALSE(listUp(goals)) << "back on the island answered";
@@ -385,8 +439,11 @@ TEST_F(LevelMapPopupsTest, TheAnswerStandsClearOfTheIslandsListWhileThePointerSt
 }
 
 // The answer standing while the map's income pays into the wealth says the wealth the player has now, as
-// the list under the pointer does, and "done" once it is enough.
-TEST_F(LevelMapPopupsTest, TheAnswerFollowsTheWealthWhileItStands) {
+// the list under the pointer does, and "done" once it is enough; once that opens the island, the answer says
+// it is open now (where it said "not open yet" over a list of "done"), the arrow at the lab goes, and it
+// lists the needs again should the wealth fall short before the island is played. With the pointer left on
+// the island, its card comes once the answer has gone.
+TEST_F(LevelMapPopupsTest, TheAnswerFollowsTheWealthWhileItStandsAndSaysWhenTheIslandOpens) {
     LoadAnswerTexts();
     state->locations["location1"].best = 1;
     state->locations["location1"].value = 5;
@@ -395,29 +452,97 @@ TEST_F(LevelMapPopupsTest, TheAnswerFollowsTheWealthWhileItStands) {
     map->Refresh();
     ASSERT_FALSE(Location(2)->properties.enabled);
     cMessageBubble* bubble = quests->FindDialogForm("common");
+    cGameWindow* arrow = quests->FindForm("build_button_arrow");
     ASSERT_NE(bubble, nullptr);
+    ASSERT_NE(arrow, nullptr);
     MoveTo(500, 200);
     Press();
     Release();
     ASSERT_TRUE(bubble->IsUp());
     const std::string before = "Closed. It needs:\nPalm Cove passed: done\nThe cafe researched: done\n";
     const std::string after = "\n5 guests (5): done";
+    const std::string open = "Coral Bay is open now.";
     EXPECT_EQ(bubble->message->properties.GetProperty("text"), before + "wealth 500 (100): not yet" + after);
     const struct {
         int wealth;
-        const char* line;
+        std::string said;
+        bool arrow;
     } cases[] = {
-        {300, "wealth 500 (300): not yet"},
-        {500, "wealth 500 (500): done"},
-        {499, "wealth 500 (499): not yet"},
-        {8180, "wealth 500 (8180): done"},
+        {300, before + "wealth 500 (300): not yet" + after, true},
+        {500, open, false},
+        {499, before + "wealth 500 (499): not yet" + after, false},
+        {8180, open, false},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.wealth);
+        // As the income pays it: the map refreshes with the payment.
         state->wealth = c.wealth;
+        map->Refresh();
         Step(0.1f);
         ASSERT_TRUE(bubble->IsUp());
-        EXPECT_EQ(bubble->message->properties.GetProperty("text"), before + c.line + after) << c.wealth;
+        EXPECT_EQ(bubble->message->properties.GetProperty("text"), c.said);
+        EXPECT_EQ(Location(2)->properties.enabled, c.said == open);
+        EXPECT_EQ(arrow->IsUp(), c.arrow);
+        EXPECT_EQ(ShownPopup(map), nullptr) << "nothing over the answer while it stands";
     }
+    bubble->Hide();
+    Steps(4, 0.5f);
+    EXPECT_EQ(ShownPopup(map), CardOf(Location(2))) << "the answer gone, the open island's card under the pointer";
+}
+
+// The pointer on an open island shows what the island is for the player, never what it still needs: open
+// to play, or the cup it was passed with; a closed one shows its list. The popup under a pointer left on the
+// island changes with it when the island opens.
+TEST_F(LevelMapPopupsTest, AnOpenIslandShowsItsCardAndAClosedOneItsList) {
+    state->locations["location1"].best = 1;
+    state->locations["location1"].value = 6;
+    state->technologies["cafe"] = true;
+    const struct {
+        const char* what;
+        int best;
+        int wealth;
+        const char* card; // empty: closed, its list shows
+    } cases[] = {
+        {"closed", 0, 100, ""},
+        {"opened by the player", 0, 501, "Coral Bay / open / Open"},
+        {"passed without a medal, penniless", 1, 0, "Coral Bay / passed / Passed"},
+        {"bronze", 2, 0, "Coral Bay / bronze / Bronze"},
+        {"silver", 3, 700, "Coral Bay / silver / Silver"},
+        {"gold", 4, 0, "Coral Bay / gold / Gold"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        state->locations["location2"].best = c.best;
+        state->wealth = c.wealth;
+        map->Refresh();
+        Hover(100, 700);
+        Hover(610, 190);
+        cHintPopup* shown = ShownPopup(map);
+        ASSERT_NE(shown, nullptr) << "nothing under the pointer";
+        if (!*c.card) {
+            EXPECT_EQ(shown, GoalsOf(Location(2)));
+            EXPECT_FALSE(Location(2)->properties.enabled);
+            continue;
+        }
+        EXPECT_TRUE(Location(2)->properties.enabled);
+        ASSERT_EQ(shown, CardOf(Location(2))) << "the list of what opens it, on an open island";
+        EXPECT_EQ(Card(shown), c.card);
+        EXPECT_EQ(shown->transform.world.GetTranslation().x, Location(2)->transform.world.GetTranslation().x)
+            << "the card stands where its location stands";
+    }
+
+    // The pointer stays on the closed island while the income pays what it asks.
+    state->locations["location2"].best = 0;
+    state->wealth = 100;
+    map->Refresh();
+    Hover(100, 700);
+    Hover(610, 190);
+    ASSERT_EQ(ShownPopup(map), GoalsOf(Location(2)));
+    state->wealth = 600;
+    map->Refresh();
+    Steps(4, 0.1f);
+    EXPECT_EQ(ShownPopup(map), CardOf(Location(2))) << "the list goes with the last need met, the card comes";
+    EXPECT_FALSE(GoalsOf(Location(2))->properties.visible);
 }
 
 // The goals popup names the location to pass first, and stands beside its location as far as the screen
@@ -435,7 +560,7 @@ TEST_F(LevelMapPopupsTest, TheGoalsPopupNamesTheLocationBeforeAndStaysOnTheScree
     };
     for (const bool passed : {false, true}) {
         state->locations["location1"].best = passed ? 2 : 0;
-        cHintPopup* goals = PopupOf(Location(2));
+        cHintPopup* goals = GoalsOf(Location(2));
         goals->Hide();
         Step(0.01f);
         Hover(100, 700);
@@ -451,7 +576,7 @@ TEST_F(LevelMapPopupsTest, TheGoalsPopupNamesTheLocationBeforeAndStaysOnTheScree
     // location3 stands at x 800: beside it the panel would reach 1100.
     Hover(100, 700);
     Hover(800, 200);
-    cHintPopup* far = PopupOf(Location(3));
+    cHintPopup* far = GoalsOf(Location(3));
     ASSERT_TRUE(far->properties.visible);
     Step(0.01f);
     const cBoundingBox box = panelBox(far);
@@ -461,12 +586,13 @@ TEST_F(LevelMapPopupsTest, TheGoalsPopupNamesTheLocationBeforeAndStaysOnTheScree
     EXPECT_LE(box.max.y, 768.0f);
 }
 
-// A location is its island, not only its pin: the pointer anywhere on the island shows the goals and lights
+// A location is its island, not only its pin: the pointer anywhere on the island shows its popup and lights
 // the pin, a click there opens the location, and on a closed one has the assistant say what it needs.
 TEST_F(LevelMapPopupsTest, TheIslandAroundThePinTakesThePointerAndTheClick) {
     cLevelButton* coralBay = dynamic_cast<cLevelButton*>(Location(2));
     ASSERT_NE(coralBay, nullptr);
-    cHintPopup* goals = PopupOf(coralBay);
+    // Open, it shows its card.
+    cHintPopup* goals = CardOf(coralBay);
     ASSERT_NE(goals, nullptr);
     cMessageBubble* bubble = quests->FindDialogForm("common");
     ASSERT_NE(bubble, nullptr);
@@ -487,7 +613,7 @@ TEST_F(LevelMapPopupsTest, TheIslandAroundThePinTakesThePointerAndTheClick) {
         Hover(100, 700);
         EXPECT_FALSE(goals->properties.visible);
         Hover(point[0], point[1]);
-        EXPECT_TRUE(goals->properties.visible) << "the goals on the island";
+        EXPECT_TRUE(goals->properties.visible) << "the card on the island";
         EXPECT_TRUE(coralBay->hover) << "the pin lights";
     }
     Hover(700, 200);
@@ -534,7 +660,7 @@ TEST_F(LevelMapPopupsTest, APassedLocationStaysOpenWhenTheWealthFallsBelowWhatOp
         {"passed with gold, too poor", 4, 100, true},
         {"passed without a medal, penniless", 1, 0, true},
     };
-    cHintPopup* goals = PopupOf(Location(2));
+    cHintPopup* goals = GoalsOf(Location(2));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         state->locations["location2"].best = c.best;
@@ -550,7 +676,7 @@ TEST_F(LevelMapPopupsTest, APassedLocationStaysOpenWhenTheWealthFallsBelowWhatOp
     // Sunset Isle asks its route and an income: passed, those rows stand ticked and the rows that ask nothing do not.
     state->technologies["route_1"] = true;
     state->locations["location3"].best = 2;
-    cHintPopup* island = PopupOf(Location(3));
+    cHintPopup* island = GoalsOf(Location(3));
     island->Place(Location(3));
     ASSERT_TRUE(island->IsUp());
     EXPECT_EQ(Row(island, 1), "route The ferry route open ticked");
@@ -564,14 +690,130 @@ TEST_F(LevelMapPopupsTest, APassedLocationStaysOpenWhenTheWealthFallsBelowWhatOp
     EXPECT_FALSE(quests->FindDialogForm("common")->IsUp()) << "nobody says it is closed";
 }
 
+// Ten islands, so that name order ("location1", "location10", "location2", ...) is not number order: each
+// passed one pays 10 and holds a guest, and each asks an income of 90 and 9 guests, what the nine others pay
+// and hold once passed.
+class TenIslandsTest : public quest_fixtures::cQuestTest {
+protected:
+    static constexpr int kIslands = 10;
+
+    void SetUp() override {
+        cQuestTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        RegisterGameObjectTypes(manager->factory);
+        cBuildingManager::Create();
+        std::string pins;
+        std::string texts = "<group><item name=\"texts\"><group name=\"default\"><group name=\"default\">"
+                            "<phrase name=\"need_met\" text=\"%s: done\"/>"
+                            "<phrase name=\"need_missing\" text=\"%s: not yet\"/>"
+                            "<phrase name=\"need_people\" text=\"%s guests (%s)\"/>"
+                            "<phrase name=\"need_income\" text=\"income %s (%s)\"/></group>"
+                            "<group name=\"level_inaccesible\">";
+        for (int n = 1; n <= kIslands; ++n) {
+            const std::string name = "location" + std::to_string(n);
+            const sPoint at = PinAt(n);
+            pins += "<level_button name=\"" + name + "\" model=\"quad\" hint=\"goals\" local=\"40 0 0 0 40 0 0 0 1 " +
+                    std::to_string(static_cast<int>(at.x)) + " " + std::to_string(static_cast<int>(at.y)) + " 10\"/>";
+            texts += "<phrase name=\"" + name + "\" text=\"Closed:\\n%s\"/>";
+            content.AddXml(name, "<level><settings none_money=\"10\"/><availability income=\"90\" tourist=\"9\"/>"
+                                 "</level>");
+        }
+        content.DeclareScene("map", "<object name=\"zoom_parent\"><object name=\"zoom_parent_scale\">" + pins +
+                                        "</object></object>");
+        content.DeclareScene("goals", GoalsScene());
+        content.DeclareScene("location_open", kCardScene);
+        content.DeclareScene("common", "<object name=\"back\"><text name=\"message\"/></object>");
+        content.AddXml("island_texts", texts + "</group></group></item></group>");
+        cTextManager::Instance()->LoadTexts(cResourceRef<cXmlResource>("island_texts"));
+        map = new cLevelMap("map", manager->GetCamera());
+        Run(Lua(), "add_dialog_form('common')");
+        map->Show();
+        Frame();
+        Frame();
+        ASSERT_EQ(map->locations.size(), static_cast<size_t>(kIslands));
+    }
+    void TearDown() override {
+        delete cBuildingManager::Peek();
+        cQuestTest::TearDown();
+    }
+    struct sPoint {
+        float x, y;
+    };
+    // Two rows of five pins across the screen.
+    static sPoint PinAt(int n) {
+        return {100.0f + 200.0f * static_cast<float>((n - 1) % 5), n <= 5 ? 250.0f : 550.0f};
+    }
+    cLevelMap::sLocationPopups PopupsOf(cGameObject* location) {
+        for (const cLevelMap::sLocationPopups& popups : map->locationPopups)
+            if (popups.location == location)
+                return popups;
+        return {};
+    }
+
+    cLevelMap* map = nullptr;
+};
+
+// The sums are read whole, whatever the islands' names: an island is open exactly when every row of its list
+// is ticked, the pointer on it shows its card then and its list otherwise, and the assistant's answer at a
+// click on a closed one says the same sums as the list. Before, the pin was judged by the sums of the islands
+// before it in name order: "location1" and "location10" stayed closed with every row of their lists ticked.
+TEST_F(TenIslandsTest, AnIslandIsOpenExactlyWhenItsListIsTickedWhateverTheNamesOrder) {
+    cMessageBubble* answer = quests->FindDialogForm("common");
+    ASSERT_NE(answer, nullptr);
+    for (int n = 1; n <= kIslands; ++n)
+        for (const int closed : {1, 2}) {
+            // The island, and when two, the one after it too, not passed; the others passed.
+            const int next = n % kIslands + 1;
+            const std::string name = "location" + std::to_string(n);
+            SCOPED_TRACE(name + (closed == 2 ? " and location" + std::to_string(next) : "") + " not passed");
+            for (int other = 1; other <= kIslands; ++other) {
+                const bool passed = other != n && !(closed == 2 && other == next);
+                state->locations["location" + std::to_string(other)] = {passed ? 1 : 0, passed ? 1 : 0};
+            }
+            map->Refresh();
+            cGameObject* pin = map->locations[static_cast<size_t>(n - 1)];
+            const cLevelMap::sLocationPopups popups = PopupsOf(pin);
+            ASSERT_NE(popups.goals, nullptr);
+            popups.goals->Place(pin);
+            bool everyRow = true;
+            for (int row = 1; row <= 2; ++row)
+                everyRow = everyRow && Row(popups.goals, row).find(" ticked") != std::string::npos;
+            popups.goals->Hide();
+            const std::string sums = std::to_string(10 * (kIslands - closed));
+            EXPECT_EQ(Row(popups.goals, 1), "people 9" + std::string(closed == 1 ? " ticked" : ""));
+            EXPECT_EQ(Row(popups.goals, 2), "income 90" + std::string(closed == 1 ? " ticked" : ""));
+            EXPECT_EQ(pin->properties.enabled, everyRow)
+                << (everyRow ? "every row ticked, the island closed" : "a row unticked, the island open");
+
+            const sPoint at = PinAt(n);
+            MoveTo(20, 740);
+            Steps(2, 0.5f);
+            MoveTo(at.x, at.y);
+            Step(0.01f);
+            cHintPopup* shown = map->hoverHint->shownPopup;
+            EXPECT_EQ(shown, everyRow ? popups.card : popups.goals);
+            if (everyRow)
+                continue;
+            Press();
+            Release();
+            ASSERT_TRUE(answer->IsUp());
+            EXPECT_EQ(answer->message->properties.GetProperty("text"),
+                      "Closed:\n9 guests (" + std::to_string(kIslands - closed) + "): not yet\nincome 90 (" +
+                          sums + "): not yet");
+            answer->Hide();
+            Steps(4, 0.5f);
+        }
+}
+
 TEST_F(LevelMapPopupsTest, AClickedLocationZoomsToItsIslandAndThenRuns) {
     Hover(500, 200);
-    ASSERT_TRUE(PopupOf(Location(2))->properties.visible);
+    ASSERT_TRUE(GoalsOf(Location(2))->properties.visible);
     GiveClips(map, {{"zoom_0", 0.5f, false}});
     Location(1)->FireEvent("on_click");
     EXPECT_EQ(map->zoomClip, "zoom_0");
     EXPECT_FALSE(map->properties.enabled);
-    EXPECT_FALSE(PopupOf(Location(2))->IsUp()) << "the popup goes with the click";
+    EXPECT_FALSE(GoalsOf(Location(2))->IsUp()) << "the popup goes with the click";
     Location(3)->FireEvent("on_click");
     EXPECT_EQ(map->selectedLocation, "location1") << "one zoom at a time";
 

@@ -886,16 +886,12 @@ protected:
         player.Then("seeing " + what + " bought", [column, row] { return BuildingAt(column, row)->owned; });
     }
 
-    // The story on the map: Ada's shells (the beach clicked, the hidden-object game's three things found),
-    // then Tom's card pairs (his boat clicked, the pairs turned as the scene deals them). Done once the
-    // story lets go of the map.
-    void PlayTheStory() {
+    // Ada's request answered: the shell beach clicked and the hidden-object game's three things found, each
+    // watched into its slot. The picture then closes by itself.
+    void FindTheShells() {
         const auto ispy = [] { return Screen("ispy_beach"); };
-        // Her request waited out the level and comes back with the map; a click on her asks again too.
-        player.ClickObjectUntil("clicking Ada", [] { return Descendant(GlobalPanel(), "ada"); },
-                                [] { return cQuestManager::Instance()->IsClickCheckPending(); });
         player.ClickObjectUntil("clicking the shell beach", [] { return Descendant(Map(), "story_shell"); },
-                         [ispy] { return Working(ispy()); });
+                                [ispy] { return Working(ispy()); });
         for (const char* thing : {"shell", "star", "bottle"}) {
             const std::string name = thing;
             player.Click("the " + name + " in the picture", [ispy, name] {
@@ -904,6 +900,17 @@ protected:
             });
             player.Wait("watching the " + name + " fly into its slot", 1.5f);
         }
+    }
+
+    // The story on the map: Ada's shells (the beach clicked, the hidden-object game's three things found),
+    // then Tom's card pairs (his boat clicked, the pairs turned as the scene deals them). Done once the
+    // story lets go of the map.
+    void PlayTheStory() {
+        const auto ispy = [] { return Screen("ispy_beach"); };
+        // Her request waited out the level and comes back with the map; a click on her asks again too.
+        player.ClickObjectUntil("clicking Ada", [] { return Descendant(GlobalPanel(), "ada"); },
+                                [] { return cQuestManager::Instance()->IsClickCheckPending(); });
+        FindTheShells();
         player.Then("waiting for the picture to close", [ispy] { return !ispy() || !ispy()->IsUp(); });
         const auto cards = [] { return Screen("cards_shells"); };
         player.ClickObjectUntil("clicking Tom's boat", [] { return Descendant(Map(), "story_boat"); },

@@ -1,9 +1,9 @@
 // What an island asks before it opens, read on the bundled map as a player reads it: the goals list under the
-// pointer (each row's words and its tick) and, at a click on the closed island, the assistant's list (each
-// line "...: done" or "...: not yet"). The checked-in kim of "after_palm_cove" comes back to the map; for
-// every island, a player who meets none of its needs, one who meets all but the wealth (with exactly the
-// guests asked) and one who meets them all. The two lists name the same needs in the same order and agree on
-// each one.
+// pointer on a closed island (each row's words and its tick; an open one shows its card instead) and, at a
+// click on the closed island, the assistant's list (each line "...: done" or "...: not yet"). The checked-in
+// kim of "after_palm_cove" comes back to the map; for every island, a player who meets none of its needs, one
+// who meets all but the wealth (with exactly the guests asked) and one who meets them all. The two lists name
+// the same needs in the same order and agree on each one.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -56,6 +56,14 @@ std::vector<sShownNeed> ReadGoals(cGameObject* popup) {
         }
     }
     return rows;
+}
+
+// The card under the pointer on an open island: its title and its line, "" when none shows for it.
+std::string ShownCard(const std::string& island) {
+    auto* card = dynamic_cast<cIslandCard*>(Map()->hoverHint->shownPopup);
+    if (!card || card->location != MapPin(island) || !card->properties.visible)
+        return std::string();
+    return WordsOf(Child(card, "root/back/title")) + " / " + WordsOf(Child(card, "root/text"));
 }
 
 // The players: what each has done before the map is read. The earlier build's player has done it all, and
@@ -116,15 +124,13 @@ protected:
         });
         const bool open = who == ePlayer::All || island == "location1";
         if (open) {
-            player.Do("seeing " + island + " open", [island, goals, listShown] {
+            player.Do("seeing " + island + " open", [island, listShown] {
                 EXPECT_TRUE(MapPin(island)->properties.enabled);
-                ASSERT_TRUE(*listShown) << "no goals list";
-                for (const sShownNeed& row : *goals)
-                    EXPECT_TRUE(row.ticked) << row.words << ": met, but not ticked";
-                if (island == "location1") {
-                    EXPECT_TRUE(goals->empty()) << "the home island asks nothing";
-                    EXPECT_FALSE(WordsOf(Child(Map()->hoverHint->shownPopup, "root/text")).empty());
-                }
+                EXPECT_FALSE(*listShown) << "a list of what opens it, on an open island";
+                const std::string card = ShownCard(island);
+                const std::string title = Text(island.c_str()) + " / ";
+                EXPECT_EQ(card.rfind(title, 0), 0u) << "its card under its name: " << card;
+                EXPECT_GT(card.size(), title.size()) << "its card says what it is for the player";
             });
             return;
         }
@@ -159,7 +165,8 @@ protected:
 };
 
 // One rule opens an island and ticks its list: for every island and every player, the pin is open exactly
-// when every row of the list under the pointer is ticked. Among the players one of an earlier build, whose
+// when every row of its list is ticked: the pointer on it shows its card then, else its list with a row
+// unticked. Among the players one of an earlier build, whose
 // saved researches hold the guest house and the restaurant unbought from when the lab sold them: nothing
 // on the list asks for them, so nothing keeps the island closed for them either.
 TEST_F(PlayIslandNeeds, AnIslandIsOpenExactlyWhenEveryRowOfItsListIsTicked) {
@@ -187,15 +194,19 @@ TEST_F(PlayIslandNeeds, AnIslandIsOpenExactlyWhenEveryRowOfItsListIsTicked) {
             player.Do("becoming a player who meets " + std::string(p.what) + " of " + name,
                       [name, who = p.who] { MakePlayer(who, name); });
             RestOn(name);
-            player.Do("reading " + name + "'s list and pin", [name, what = p.what] {
+            player.Do("reading " + name + "'s popup and pin", [name, what = p.what] {
                 SCOPED_TRACE(name + ", a player who meets " + what);
+                // Open, the island shows its card; closed, its list, with what is still missing unticked.
+                if (MapPin(name)->properties.enabled) {
+                    EXPECT_FALSE(ShownCard(name).empty()) << "no card on the open island";
+                    return;
+                }
                 auto* popup = dynamic_cast<cGoalsPanel*>(Map()->hoverHint->shownPopup);
                 ASSERT_TRUE(popup && popup->location == MapPin(name) && popup->properties.visible) << "no list";
                 bool everyRow = true;
                 for (const sShownNeed& row : ReadGoals(popup))
                     everyRow = everyRow && row.ticked;
-                EXPECT_EQ(MapPin(name)->properties.enabled, everyRow)
-                    << (everyRow ? "every row ticked, the island closed" : "a row unticked, the island open");
+                EXPECT_FALSE(everyRow) << "every row ticked, the island closed";
             });
         }
     ASSERT_TRUE(RunToTheEnd());

@@ -12,7 +12,9 @@
 
 #include "game/game_state.h"
 #include "game/quest_manager.h"
+#include "source/windows/hint_popup.h"
 #include "source/windows/in_game_options.h"
+#include "source/windows/map_popups.h"
 #include "tests/game/play_fixtures.h"
 #include "tests/game/profile_fixtures.h"
 
@@ -121,5 +123,79 @@ TEST_P(PlayStoryRequests, AMapRequestWaitsOutTheLevelAndComesBackOnTheMap) {
 
 INSTANTIATE_TEST_SUITE_P(SavedRequests, PlayStoryRequests, testing::ValuesIn(kSavedRequests),
                          [](const testing::TestParamInfo<sSavedRequest>& info) { return info.param.what; });
+
+// The popup the map shows under the pointer, when one is up.
+cHintPopup* MapPopupShown() {
+    cHintPopup* shown = Map()->hoverHint->shownPopup;
+    return shown && shown->properties.visible ? shown : nullptr;
+}
+
+// The goals list under the pointer on the location, when that is what the map shows.
+bool ListOf(const std::string& location) {
+    const auto* goals = dynamic_cast<const cGoalsPanel*>(MapPopupShown());
+    return goals && goals->location == MapPin(location);
+}
+
+class PlayStoryRequestsHover : public cPlayThroughTest {};
+
+// A hover list follows the pointer while a story request stands, as it does otherwise. Ada's shells found
+// with the pointer left on Sunset Isle as the picture closes; Tom's boat request then stands, and the list
+// under the pointer goes when the pointer leaves the island and comes on Coral Bay. Before, the list shown as
+// the request came stayed over Sunset Isle and the route's button until the request was answered, whatever
+// the pointer did: the request held the map's input, its hover hint's among it.
+TEST_F(PlayStoryRequestsHover, AHoverListFollowsThePointerWhileARequestStands) {
+    profile_fixtures::CopyPlayersChanged("after_first_errands", m_settings, u"kim",
+                                         [](cGameState& kim) { SaveWithTheRequestRunning(kim, kSavedRequests[0]); });
+    if (HasFatalFailure())
+        return;
+    ReturnToTheMenu();
+    StartGame();
+    const auto ispy = [] { return Screen("ispy_beach"); };
+    const auto asked = [](const char* tag) {
+        cGameObject* object = cQuestManager::Instance()->GetClickObject();
+        return Working(Map()) && object && object->properties.GetProperty("marker") == tag;
+    };
+    player.ThenWithin("waiting for Ada's request", 20.0f, [asked] { return asked("shell_beach"); });
+    FindTheShells();
+    const auto restOn = [this](const std::string& location) {
+        player.Then("moving the pointer onto " + location, [location] {
+            int32_t x = 0, y = 0;
+            if (!cPlayer::PointOf(*MapPin(location), x, y))
+                return false;
+            platform::headless::SetCursorPosition(x, y);
+            return true;
+        });
+    };
+    restOn("location3");
+    player.Then("waiting for the picture to close", [ispy] { return !ispy() || !ispy()->IsUp(); });
+    player.ThenWithin("waiting for Tom's request", 30.0f, [asked] {
+        return asked("tom_boat") && Working(Screen("bubble_tom_r"));
+    });
+    player.Wait("resting on Sunset Isle", 1.0f);
+    player.Do("seeing Sunset Isle's list", [] { EXPECT_TRUE(ListOf("location3")) << "no list under the pointer"; });
+    const struct {
+        const char* where;
+        const char* list; // the location whose list shows, "" none
+    } moves[] = {{"the open sea", ""}, {"location2", "location2"}, {"the open sea", ""}, {"location3", "location3"}};
+    for (const auto& move : moves) {
+        const std::string where = move.where, list = move.list;
+        if (list.empty())
+            player.Do("moving the pointer to " + where, [] { platform::headless::SetCursorPosition(20, 700); });
+        else
+            restOn(where);
+        player.Wait("resting there", 0.5f);
+        player.Do("reading what the map shows at " + where, [where, list] {
+            EXPECT_TRUE(cQuestManager::IsStoryInputLocked()) << "Tom's request still stands";
+            if (list.empty()) {
+                const cHintPopup* shown = MapPopupShown();
+                EXPECT_EQ(shown, nullptr) << "a popup stands over the map with the pointer on " << where << ": "
+                                          << shown->name;
+            } else {
+                EXPECT_TRUE(ListOf(list)) << "no list of " << list << " under the pointer";
+            }
+        });
+    }
+    ASSERT_TRUE(RunToTheEnd());
+}
 
 } // namespace

@@ -86,7 +86,7 @@
         <!-- What the story's quests send the player to: the shell on Palm Cove's beach and Tom's boat. -->
         <geometry name="story_shell" model="find_shell" marker="shell_beach" local="0.6 0 0 0 0.6 0 0 0 1 -400 -112 -3"/>
         <geometry name="story_boat" model="boat" marker="tom_boat" local="1 0 0 0 1 0 0 0 1 48 -234 -3"/>
-        <level_button name="location1" model="location_pin" hint="home_goals" local="1 0 0 0 1 0 0 0 1 -272 -140 -2">
+        <level_button name="location1" model="location_pin" hint="location_goals" local="1 0 0 0 1 0 0 0 1 -272 -140 -2">
           <!-- The island under the pin: where the location takes the pointer, clicks and its goals (not drawn). -->
           <geometry name="area" model="location_area" color="0 1 1 1" local="2.42 0 0 0 1.51 0 0 0 1 -1 -15 1"/>
           <!-- The name on a dark plate: white on the island's grass and sand would not read. -->
@@ -138,15 +138,22 @@
     </button>
   </resource>
 
-  <!-- The home island's goals popup, as the other islands have theirs: nothing to open it. -->
-  <resource name="home_goals" type="scene_resource">
+  <!-- An open location under the pointer, where its goals list stood while it was closed: its name, the cup
+       of its best result ("open" while it is not passed yet) and a line saying what it is for the player. -->
+  <resource name="location_open" type="scene_resource">
     <object name="root" local="1 0 0 0 1 0 0 0 1 230 0 -20">
       <geometry name="back" model="panel_goals" local="0.8 0 0 0 0.5 0 0 0 1 0 0 2">
-        <text name="title" model="box_name" font_id="1" alignment="cc" text_id="location_goals_title" color="1 1 1 1"
+        <text name="title" model="box_name" font_id="1" alignment="cc" text="" color="1 1 1 1"
               local="1.25 0 0 0 2 0 0 0 1 0 118 -1"/>
       </geometry>
-      <geometry name="check" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 -120 -6 -3"/>
-      <text name="text" model="box_hint" font_id="2" alignment="lc" text_id="home_island_open" color="1 0.17 0.23 0.29"
+      <object name="cups">
+        <geometry name="open" model="location_pin" local="0.6 0 0 0 0.6 0 0 0 1 -120 -6 -3"/>
+        <geometry name="passed" model="cup_passed" local="0.8 0 0 0 0.8 0 0 0 1 -120 -6 -3"/>
+        <geometry name="bronze" model="cup_bronze" local="0.8 0 0 0 0.8 0 0 0 1 -120 -6 -3"/>
+        <geometry name="silver" model="cup_silver" local="0.8 0 0 0 0.8 0 0 0 1 -120 -6 -3"/>
+        <geometry name="gold" model="cup_gold" local="0.8 0 0 0 0.8 0 0 0 1 -120 -6 -3"/>
+      </object>
+      <text name="text" model="box_hint" font_id="2" alignment="lc" text="" color="1 0.17 0.23 0.29"
             local="0.8 0 0 0 1 0 0 0 1 20 -6 -3"/>
     </object>
   </resource>
