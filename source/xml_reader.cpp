@@ -11,13 +11,12 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "platform/utf8.h"
 #include "source/log.h"
+#include "source/name_hash.h"
 #include "source/xml_characters.h"
 #include "sources/win32/stream.h"
 
@@ -248,7 +247,9 @@ bool IsPublicIdCharacter(char c) {
 const size_t kLinearAttributes = 16;
 
 // A set of names held by nodes that outlive it, by open addressing in one array: no allocation for each
-// name, as the many names merged into the top element would take in a node-based set.
+// name, as the many names merged into the top element would take in a node-based set. The slot comes from
+// the process's keyed hash (cNameHash): from std::hash, names a file chose to share its low bits piled into
+// one run of slots that every insert walked, and a few hundred kilobytes of them held a read for minutes.
 class cNameTable {
 public:
     // False when the name is in already.
@@ -256,7 +257,8 @@ public:
         if ((m_count + 1) * 2 > m_slots.size())
             Grow();
         const size_t mask = m_slots.size() - 1;
-        for (size_t i = std::hash<std::string_view>()(name) & mask;; i = (i + 1) & mask) {
+        for (size_t i = cNameHash()(name) & mask;; i = (i + 1) & mask) {
+            ++m_probes;
             if (!m_slots[i].data()) {
                 m_slots[i] = name;
                 ++m_count;
@@ -270,11 +272,22 @@ public:
         if (m_slots.empty())
             return false;
         const size_t mask = m_slots.size() - 1;
-        for (size_t i = std::hash<std::string_view>()(name) & mask; m_slots[i].data(); i = (i + 1) & mask)
+        for (size_t i = cNameHash()(name) & mask;; i = (i + 1) & mask) {
+            ++m_probes;
+            if (!m_slots[i].data())
+                return false;
             if (m_slots[i] == name)
                 return true;
-        return false;
+        }
     }
+    // Lets the array go, so that emptying the table after a large tag does not cost its size at every
+    // later one.
+    void Clear() {
+        std::vector<std::string_view>().swap(m_slots);
+        m_count = 0;
+    }
+    // The slots looked at so far, each a comparison at most.
+    size_t GetProbes() const { return m_probes; }
 
 private:
     void Grow() {
@@ -289,6 +302,7 @@ private:
     // An empty slot has no data: a name's view always points into its node.
     std::vector<std::string_view> m_slots;
     size_t m_count = 0;
+    mutable size_t m_probes = 0;
 };
 
 // An attribute declared for an element in the document type.
@@ -302,14 +316,18 @@ struct sDeclaredAttribute {
 // What the declarations of one element's attributes say: each declared name with whether it is CDATA (the
 // first declaration binds), and the defaults in the order declared.
 struct sDeclaredElement {
-    std::unordered_map<std::string, bool> cdata;
+    cNameMap<bool> cdata;
     std::vector<sDeclaredAttribute> defaults;
 };
+
+// The name tables' probes of every document read on this thread (XmlNameProbes).
+thread_local size_t tNameProbes = 0;
 
 class cXmlReader {
 public:
     explicit cXmlReader(cXmlTokenizer& tokenizer)
         : m_tokenizer(tokenizer), m_at(tokenizer.Begin()), m_end(tokenizer.End()) {}
+    ~cXmlReader() { tNameProbes += m_topNames.GetProbes() + m_tagNames.GetProbes(); }
 
     cXmlNode* Parse();
 
@@ -417,7 +435,7 @@ private:
         bool plain;
     };
     std::vector<sAttributeSpan> m_tagSpans;
-    std::unordered_set<std::string> m_tagNames;
+    cNameTable m_tagNames;
     std::map<std::string, sDeclaredElement> m_declared;
     // The memory the defaults have added, each attribute node with its name and value: no more than the
     // document has bytes and kDefaultAllowance, so that declared defaults on many elements, whether many or
@@ -772,11 +790,11 @@ bool cXmlReader::DuplicateAttribute(cXmlNode* attribute, const char* at) {
                 return Fail(at, "the attribute \"" + attribute->name + "\" given twice");
     } else {
         if (m_tagAttributes.size() == kLinearAttributes) {
-            m_tagNames.clear();
+            m_tagNames.Clear();
             for (const cXmlNode* other : m_tagAttributes)
-                m_tagNames.insert(other->name);
+                m_tagNames.Insert(other->name);
         }
-        if (!m_tagNames.insert(attribute->name).second)
+        if (!m_tagNames.Insert(attribute->name))
             return Fail(at, "the attribute \"" + attribute->name + "\" given twice");
     }
     m_tagAttributes.push_back(attribute);
@@ -804,7 +822,7 @@ bool cXmlReader::ApplyDeclaredAttributes(cXmlNode* element, const char* at) {
             for (const cXmlNode* a : m_tagAttributes)
                 given = given || a->name == fallback.name;
         } else {
-            given = m_tagNames.count(fallback.name) > 0;
+            given = m_tagNames.Contains(fallback.name);
         }
         if (given)
             continue;
@@ -1488,6 +1506,10 @@ cXmlNode* cXmlReader::Parse() {
 }
 
 } // namespace
+
+size_t XmlNameProbes() {
+    return tNameProbes;
+}
 
 cXmlNode* XmlParse(cXmlTokenizer& tokenizer) {
     cXmlReader reader(tokenizer);
