@@ -37,11 +37,44 @@ struct sSipState {
     }
 };
 
-// Little-endian, whatever the machine.
-uint64_t Word(const unsigned char* p, size_t size) {
-    uint64_t word = 0;
-    for (size_t i = 0; i < size; ++i)
-        word |= uint64_t(p[i]) << (8 * i);
+// A whole word, little-endian as the reference reads it, whatever the machine.
+uint64_t Word(const unsigned char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    return word;
+}
+
+// The last word: the bytes after the whole words and the length's low byte on top.
+uint64_t LastWord(const unsigned char* p, size_t size) {
+    uint64_t word = uint64_t(size) << 56;
+    switch (size & 7) {
+    case 7:
+        word |= uint64_t(p[6]) << 48;
+        [[fallthrough]];
+    case 6:
+        word |= uint64_t(p[5]) << 40;
+        [[fallthrough]];
+    case 5:
+        word |= uint64_t(p[4]) << 32;
+        [[fallthrough]];
+    case 4:
+        word |= uint64_t(p[3]) << 24;
+        [[fallthrough]];
+    case 3:
+        word |= uint64_t(p[2]) << 16;
+        [[fallthrough]];
+    case 2:
+        word |= uint64_t(p[1]) << 8;
+        [[fallthrough]];
+    case 1:
+        word |= uint64_t(p[0]);
+        break;
+    default:
+        break;
+    }
     return word;
 }
 
@@ -77,8 +110,8 @@ uint64_t SipHash24(uint64_t k0, uint64_t k1, const void* data, size_t size) {
     const auto* p = static_cast<const unsigned char*>(data);
     const size_t whole = size & ~size_t(7);
     for (size_t at = 0; at < whole; at += 8)
-        s.Compress(Word(p + at, 8));
-    s.Compress(Word(p + whole, size - whole) | uint64_t(size) << 56);
+        s.Compress(Word(p + at));
+    s.Compress(LastWord(p + whole, size));
     s.v2 ^= 0xff;
     for (int i = 0; i < 4; ++i)
         s.Round();

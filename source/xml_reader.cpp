@@ -256,51 +256,70 @@ public:
     bool Insert(std::string_view name) {
         if ((m_count + 1) * 2 > m_slots.size())
             Grow();
-        const size_t mask = m_slots.size() - 1;
-        for (size_t i = cNameHash()(name) & mask;; i = (i + 1) & mask) {
-            ++m_probes;
-            if (!m_slots[i].data()) {
-                m_slots[i] = name;
-                ++m_count;
-                return true;
-            }
-            if (m_slots[i] == name)
-                return false;
-        }
+        return Place(name, static_cast<uint32_t>(cNameHash()(name)));
     }
     bool Contains(std::string_view name) const {
         if (m_slots.empty())
             return false;
+        const uint32_t hash = static_cast<uint32_t>(cNameHash()(name));
         const size_t mask = m_slots.size() - 1;
-        for (size_t i = cNameHash()(name) & mask;; i = (i + 1) & mask) {
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
             ++m_probes;
-            if (!m_slots[i].data())
+            const sSlot& slot = m_slots[i];
+            if (!slot.data)
                 return false;
-            if (m_slots[i] == name)
+            if (slot.Is(name, hash))
                 return true;
         }
     }
     // Lets the array go, so that emptying the table after a large tag does not cost its size at every
     // later one.
     void Clear() {
-        std::vector<std::string_view>().swap(m_slots);
+        std::vector<sSlot>().swap(m_slots);
         m_count = 0;
     }
     // The slots looked at so far, each a comparison at most.
     size_t GetProbes() const { return m_probes; }
 
 private:
+    // A name in as little room as a view: an empty slot has no data (a name always points into its node),
+    // and a document's names are shorter than 4 GiB, as its stream is. The hash's low half is kept, so that
+    // growing does not hash every name again, and most names that differ are told apart without reading
+    // them; no table grows past 2^32 slots, which that half indexes.
+    struct sSlot {
+        const char* data = nullptr;
+        uint32_t size = 0;
+        uint32_t hash = 0;
+
+        bool Is(std::string_view name, uint32_t nameHash) const {
+            return hash == nameHash && size == name.size() && std::memcmp(data, name.data(), size) == 0;
+        }
+    };
+
+    bool Place(std::string_view name, uint32_t hash) {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            ++m_probes;
+            sSlot& slot = m_slots[i];
+            if (!slot.data) {
+                slot = {name.data(), static_cast<uint32_t>(name.size()), hash};
+                ++m_count;
+                return true;
+            }
+            if (slot.Is(name, hash))
+                return false;
+        }
+    }
     void Grow() {
-        std::vector<std::string_view> old(std::max<size_t>(32, m_slots.size() * 2));
+        std::vector<sSlot> old(std::max<size_t>(32, m_slots.size() * 2));
         old.swap(m_slots);
         m_count = 0;
-        for (std::string_view name : old)
-            if (name.data())
-                Insert(name);
+        for (const sSlot& slot : old)
+            if (slot.data)
+                Place(std::string_view(slot.data, slot.size), slot.hash);
     }
 
-    // An empty slot has no data: a name's view always points into its node.
-    std::vector<std::string_view> m_slots;
+    std::vector<sSlot> m_slots;
     size_t m_count = 0;
     mutable size_t m_probes = 0;
 };
