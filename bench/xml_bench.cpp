@@ -37,8 +37,8 @@ const std::string& Document() {
     return text;
 }
 
-void BM_EngineReader(benchmark::State& state) {
-    const std::string& text = Document();
+// The engine's reader on the text, a document each iteration.
+void ReadWithEngine(benchmark::State& state, const std::string& text) {
     cMemoryStream stream;
     stream.Write(text.data(), static_cast<uint32_t>(text.size()));
     for (auto _ : state) {
@@ -50,6 +50,10 @@ void BM_EngineReader(benchmark::State& state) {
             state.SkipWithError("engine reader failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void BM_EngineReader(benchmark::State& state) {
+    ReadWithEngine(state, Document());
 }
 
 bool SameTrees() {
@@ -88,31 +92,17 @@ const std::vector<std::string>& OrdinaryNames() {
     return names;
 }
 
-void ReadNames(benchmark::State& state, const std::string& text) {
-    cMemoryStream stream;
-    stream.Write(text.data(), static_cast<uint32_t>(text.size()));
-    for (auto _ : state) {
-        stream.Seek(0, kStreamBegin);
-        cXmlDocument document;
-        bool ok = document.LoadFromStream(stream);
-        benchmark::DoNotOptimize(ok);
-        if (!ok)
-            state.SkipWithError("engine reader failed");
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-}
-
 void BM_TopLevelCraftedNames(benchmark::State& state) {
-    ReadNames(state, test::TopLevelElementsNamed(CraftedNames()));
+    ReadWithEngine(state, test::TopLevelElementsNamed(CraftedNames()));
 }
 void BM_TopLevelOrdinaryNames(benchmark::State& state) {
-    ReadNames(state, test::TopLevelElementsNamed(OrdinaryNames()));
+    ReadWithEngine(state, test::TopLevelElementsNamed(OrdinaryNames()));
 }
 void BM_OneTagCraftedNames(benchmark::State& state) {
-    ReadNames(state, test::OneElementNamed(CraftedNames()));
+    ReadWithEngine(state, test::OneElementNamed(CraftedNames()));
 }
 void BM_OneTagOrdinaryNames(benchmark::State& state) {
-    ReadNames(state, test::OneElementNamed(OrdinaryNames()));
+    ReadWithEngine(state, test::OneElementNamed(OrdinaryNames()));
 }
 
 BENCHMARK(BM_EngineReader)->Unit(benchmark::kMillisecond)->Repetitions(9)->DisplayAggregatesOnly(true);
