@@ -2,12 +2,12 @@
 
 #include <climits>
 #include <cstdlib>
-#include <unordered_set>
 
 #include "game/building_manager.h"
 #include "game/game_level.h"
 #include "game/map_object.h"
 #include "game/repairable_building.h"
+#include "source/name_hash.h"
 #include "source/random.h"
 
 namespace {
@@ -45,8 +45,7 @@ template <class F> void ForEachRepairable(cGameLevel* level, F visit) {
 }
 
 // The first target among the type names that pass, or null; with any set, the first target passes.
-const std::string* FirstNamed(const std::vector<std::string>& targets,
-                              const std::unordered_set<std::string>& passing, bool any) {
+const std::string* FirstNamed(const std::vector<std::string>& targets, const cNameSet& passing, bool any) {
     if (any)
         return targets.empty() ? nullptr : &targets.front();
     if (passing.empty())
@@ -104,7 +103,7 @@ bool cBreakdownEvent::Test(const std::string& target) {
 }
 
 const std::string* cBreakdownEvent::FirstPassing() {
-    std::unordered_set<std::string> passing;
+    cNameSet passing;
     ForEachRepairable(level, [&](cBuilding* building) {
         if (building->CanBreak() && WorksForPlayer(building) && !building->progress)
             passing.insert(TypeName(building));
@@ -159,7 +158,7 @@ bool cRunOutOfStockEvent::Test(const std::string& target) {
 }
 
 const std::string* cRunOutOfStockEvent::FirstPassing() {
-    std::unordered_set<std::string> passing;
+    cNameSet passing;
     ForEachBuilding(level, [&](cBuilding* building) {
         if (building->IsHotel() && building->owned && !building->IsBroken())
             passing.insert(TypeName(building));
@@ -219,7 +218,7 @@ bool cSaleByTypeEvent::Test(const std::string& target) {
 }
 
 const std::string* cSaleByTypeEvent::FirstPassing() {
-    std::unordered_set<std::string> passing;
+    cNameSet passing;
     bool untyped = false;
     ForEachBuilding(level, [&](cBuilding* building) {
         if (!building->IsAvailable())

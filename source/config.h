@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
+#include "source/name_hash.h"
 #include "source/property.h"
 #include "source/singleton.h"
 #include "source/thread.h"
@@ -57,9 +57,9 @@ private:
     PropertySet m_settings;
     // Both in order, each with a set beside it: a file of many keys loads and saves in linear time.
     std::vector<std::string> m_persisted;
-    std::unordered_set<std::string> m_persistedSet;
+    cNameSet m_persistedSet;
     std::vector<std::string> m_fileKeys;
-    std::unordered_set<std::string> m_fileKeySet;
+    cNameSet m_fileKeySet;
     // A damaged file that could not be moved aside is never written over.
     bool m_keepFile = false;
     std::string m_loadReport;

@@ -8,10 +8,10 @@
 #include <map>
 #include <set>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "source/delegate.h"
+#include "source/name_hash.h"
 #include "source/profile.h"
 #include "source/singleton.h"
 
@@ -203,7 +203,7 @@ private:
     ProfileFactory m_factory = nullptr;
     std::map<std::u16string, cProfile*> m_profiles;
     // The profile file name of every listed name, so a new name is checked without building them all.
-    std::unordered_set<std::string> m_fileNames;
+    cNameSet m_fileNames;
     cProfileListener* m_listener = nullptr;
     uint32_t m_version = 0;
     cDelegateHolder<const std::u16string&> m_createHandler;

@@ -105,7 +105,7 @@ private:
 // references to entities not predefined. Nesting deeper than kXmlMaxDepth levels fails the parse, and so
 // do declared defaults whose attributes would take more memory (each node with its name and value) than the
 // document has bytes and 64 kB; every other node stands for bytes of the document. Time grows with the
-// document's size, however many top-level elements it has.
+// document's size, however many top-level elements or attributes of one tag it has, whatever their names.
 // Kept from the engine's own reader, on purpose: element text is trimmed of literal blanks at its ends
 // (references and CDATA keep theirs) and "&#xD;&#xA;" is one line break with no CR ever kept, so that
 // what the writer writes reads back; a "<" inside an attribute value is text, because the writer did not
@@ -117,6 +117,11 @@ private:
 // names "utf8", "ascii" and "latin1" are taken for the standard ones.
 const int kXmlMaxDepth = 256;
 cXmlNode* XmlParse(cXmlTokenizer& tokenizer);
+// The work the reader has spent finding attribute names among those of the same element, over every
+// document read on this thread: each slot of its name tables looked at, one comparison at most. It grows
+// with the names read, whatever the names; tests and benchmarks hold it to that, as a busy machine's
+// clock cannot.
+size_t XmlNameProbes();
 
 // "&" -> "&amp;", "<" -> "&lt;", LF -> "&#xD;&#xA;", CR dropped, '"' -> "&quot;", TAB -> "&#9;" (a
 // literal one would be read as a space), in one pass. Each byte that is not part of a character XML can

@@ -11,13 +11,12 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "platform/utf8.h"
 #include "source/log.h"
+#include "source/name_hash.h"
 #include "source/xml_characters.h"
 #include "sources/win32/stream.h"
 
@@ -248,47 +247,81 @@ bool IsPublicIdCharacter(char c) {
 const size_t kLinearAttributes = 16;
 
 // A set of names held by nodes that outlive it, by open addressing in one array: no allocation for each
-// name, as the many names merged into the top element would take in a node-based set.
+// name, as the many names merged into the top element would take in a node-based set. The slot comes from
+// the process's keyed hash (cNameHash): from std::hash, names a file chose to share its low bits piled into
+// one run of slots that every insert walked, and a few hundred kilobytes of them held a read for minutes.
 class cNameTable {
 public:
     // False when the name is in already.
     bool Insert(std::string_view name) {
         if ((m_count + 1) * 2 > m_slots.size())
             Grow();
-        const size_t mask = m_slots.size() - 1;
-        for (size_t i = std::hash<std::string_view>()(name) & mask;; i = (i + 1) & mask) {
-            if (!m_slots[i].data()) {
-                m_slots[i] = name;
-                ++m_count;
-                return true;
-            }
-            if (m_slots[i] == name)
-                return false;
-        }
+        return Place(name, static_cast<uint32_t>(cNameHash()(name)));
     }
     bool Contains(std::string_view name) const {
         if (m_slots.empty())
             return false;
+        const uint32_t hash = static_cast<uint32_t>(cNameHash()(name));
         const size_t mask = m_slots.size() - 1;
-        for (size_t i = std::hash<std::string_view>()(name) & mask; m_slots[i].data(); i = (i + 1) & mask)
-            if (m_slots[i] == name)
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            ++m_probes;
+            const sSlot& slot = m_slots[i];
+            if (!slot.data)
+                return false;
+            if (slot.Is(name, hash))
                 return true;
-        return false;
+        }
     }
+    // Lets the array go, so that emptying the table after a large tag does not cost its size at every
+    // later one.
+    void Clear() {
+        std::vector<sSlot>().swap(m_slots);
+        m_count = 0;
+    }
+    // The slots looked at so far, each a comparison at most.
+    size_t GetProbes() const { return m_probes; }
 
 private:
+    // A name in as little room as a view: an empty slot has no data (a name always points into its node),
+    // and a document's names are shorter than 4 GiB, as its stream is. The hash's low half is kept, so that
+    // growing does not hash every name again, and most names that differ are told apart without reading
+    // them; no table grows past 2^32 slots, which that half indexes.
+    struct sSlot {
+        const char* data = nullptr;
+        uint32_t size = 0;
+        uint32_t hash = 0;
+
+        bool Is(std::string_view name, uint32_t nameHash) const {
+            return hash == nameHash && size == name.size() && std::memcmp(data, name.data(), size) == 0;
+        }
+    };
+
+    bool Place(std::string_view name, uint32_t hash) {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            ++m_probes;
+            sSlot& slot = m_slots[i];
+            if (!slot.data) {
+                slot = {name.data(), static_cast<uint32_t>(name.size()), hash};
+                ++m_count;
+                return true;
+            }
+            if (slot.Is(name, hash))
+                return false;
+        }
+    }
     void Grow() {
-        std::vector<std::string_view> old(std::max<size_t>(32, m_slots.size() * 2));
+        std::vector<sSlot> old(std::max<size_t>(32, m_slots.size() * 2));
         old.swap(m_slots);
         m_count = 0;
-        for (std::string_view name : old)
-            if (name.data())
-                Insert(name);
+        for (const sSlot& slot : old)
+            if (slot.data)
+                Place(std::string_view(slot.data, slot.size), slot.hash);
     }
 
-    // An empty slot has no data: a name's view always points into its node.
-    std::vector<std::string_view> m_slots;
+    std::vector<sSlot> m_slots;
     size_t m_count = 0;
+    mutable size_t m_probes = 0;
 };
 
 // An attribute declared for an element in the document type.
@@ -302,14 +335,18 @@ struct sDeclaredAttribute {
 // What the declarations of one element's attributes say: each declared name with whether it is CDATA (the
 // first declaration binds), and the defaults in the order declared.
 struct sDeclaredElement {
-    std::unordered_map<std::string, bool> cdata;
+    cNameMap<bool> cdata;
     std::vector<sDeclaredAttribute> defaults;
 };
+
+// The name tables' probes of every document read on this thread (XmlNameProbes).
+thread_local size_t tNameProbes = 0;
 
 class cXmlReader {
 public:
     explicit cXmlReader(cXmlTokenizer& tokenizer)
         : m_tokenizer(tokenizer), m_at(tokenizer.Begin()), m_end(tokenizer.End()) {}
+    ~cXmlReader() { tNameProbes += m_topNames.GetProbes() + m_tagNames.GetProbes(); }
 
     cXmlNode* Parse();
 
@@ -417,7 +454,7 @@ private:
         bool plain;
     };
     std::vector<sAttributeSpan> m_tagSpans;
-    std::unordered_set<std::string> m_tagNames;
+    cNameTable m_tagNames;
     std::map<std::string, sDeclaredElement> m_declared;
     // The memory the defaults have added, each attribute node with its name and value: no more than the
     // document has bytes and kDefaultAllowance, so that declared defaults on many elements, whether many or
@@ -772,11 +809,11 @@ bool cXmlReader::DuplicateAttribute(cXmlNode* attribute, const char* at) {
                 return Fail(at, "the attribute \"" + attribute->name + "\" given twice");
     } else {
         if (m_tagAttributes.size() == kLinearAttributes) {
-            m_tagNames.clear();
+            m_tagNames.Clear();
             for (const cXmlNode* other : m_tagAttributes)
-                m_tagNames.insert(other->name);
+                m_tagNames.Insert(other->name);
         }
-        if (!m_tagNames.insert(attribute->name).second)
+        if (!m_tagNames.Insert(attribute->name))
             return Fail(at, "the attribute \"" + attribute->name + "\" given twice");
     }
     m_tagAttributes.push_back(attribute);
@@ -804,7 +841,7 @@ bool cXmlReader::ApplyDeclaredAttributes(cXmlNode* element, const char* at) {
             for (const cXmlNode* a : m_tagAttributes)
                 given = given || a->name == fallback.name;
         } else {
-            given = m_tagNames.count(fallback.name) > 0;
+            given = m_tagNames.Contains(fallback.name);
         }
         if (given)
             continue;
@@ -1488,6 +1525,10 @@ cXmlNode* cXmlReader::Parse() {
 }
 
 } // namespace
+
+size_t XmlNameProbes() {
+    return tNameProbes;
+}
 
 cXmlNode* XmlParse(cXmlTokenizer& tokenizer) {
     cXmlReader reader(tokenizer);

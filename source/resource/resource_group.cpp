@@ -3,7 +3,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 
 #include "platform/files.h"
 #include "source/Archiver/archiver.h"
@@ -116,8 +115,7 @@ std::string Join(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-uint32_t IndexOf(std::unordered_map<std::string, uint32_t>& index, std::vector<std::string>& table,
-                 const std::string& text) {
+uint32_t IndexOf(cNameMap<uint32_t>& index, std::vector<std::string>& table, const std::string& text) {
     auto found = index.find(text);
     if (found != index.end())
         return found->second;
@@ -366,7 +364,7 @@ bool cResourceGroup::SaveArchive(cStream& output, int mode) {
     cArchiverManager* archivers = cArchiverManager::Instance();
     std::vector<std::string> methods, types, names;
     archivers->GetMethodNames(methods);
-    std::unordered_map<std::string, uint32_t> typeIndex, nameIndex, methodIndex;
+    cNameMap<uint32_t> typeIndex, nameIndex, methodIndex;
     for (uint32_t i = 0; i < methods.size(); ++i)
         methodIndex.emplace(methods[i], i);
     std::vector<sPackEntry> entries(m_resources.size());

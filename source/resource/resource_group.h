@@ -12,10 +12,10 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "source/Archiver/archiver.h"
+#include "source/name_hash.h"
 #include "source/thread.h"
 
 class cResource;
@@ -73,7 +73,7 @@ public:
 private:
     std::string m_name;
     std::vector<cResource*> m_resources;
-    std::unordered_set<std::string> m_names;
+    cNameSet m_names;
     uint32_t m_duplicates = 0;
     // The open archive files (one for an archive group).
     std::vector<cStream*> m_archives;

@@ -23,9 +23,9 @@
 #include <initializer_list>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "source/name_hash.h"
 #include "source/resource/resource.h"
 #include "source/singleton.h"
 #include "source/thread.h"
@@ -42,7 +42,7 @@ template <class T> cResource* CreateResourceOf(const std::string& name, const cR
 
 class cResourceManager : public Singletone<cResourceManager> {
 public:
-    template <class T> using Registry = std::unordered_map<std::string, T*>;
+    template <class T> using Registry = cNameMap<T*>;
 
     // Registers the "xml" type for the extension "xml" and the "resource" declaration element.
     cResourceManager();

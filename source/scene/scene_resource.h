@@ -7,8 +7,8 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 
+#include "source/name_hash.h"
 #include "source/resource/resource_manager.h"
 #include "source/scene/object_desc.h"
 
@@ -41,7 +41,7 @@ private:
 
     std::unique_ptr<sObjectDesc> m_root;
     // The first record in document order keeps a path that several records share.
-    std::unordered_map<std::string, const sObjectDesc*> m_pathIndex;
+    cNameMap<const sObjectDesc*> m_pathIndex;
 };
 
 // Registers "scene_resource" and "motion_resource" with the extension "motion" (the scene manager does

@@ -9,6 +9,8 @@
 
 #include "platform/files.h"
 #include "source/log.h"
+#include "source/xml.h"
+#include "tests/support/colliding_names.h"
 #include "tests/support/expat_tree.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/temp_folder.h"
@@ -285,6 +287,26 @@ TEST_F(ConfigTest, DamagedFileKeepsTheDefaultsIsKeptAsideAndSaysSo) {
         EXPECT_NE(cTempFolder::ReadFile(File()).find("value=\"1.0\""), std::string::npos);
         Restart();
     }
+}
+
+// Top-level elements whose names std::hash sends to the first slots of every table the reader would make
+// for them once held the start for minutes: the file is now read with work in proportion to its names (slots
+// of the reader's name tables looked at), found damaged, kept aside, and the defaults are used.
+TEST_F(ConfigTest, AFileOfNamesChosenToCollideIsReadWithWorkInProportionToThem) {
+    const size_t count = 8000;
+    const std::vector<std::string> names = test::NamesCollidingInStdHash(count, 14, 64);
+    const std::string bytes = test::TopLevelElementsNamed(names);
+    ASSERT_LE(bytes.size(), cConfig::kLargestFile);
+    ASSERT_TRUE(platform::CreateFolder(m_tmp / "Kestrow"));
+    ASSERT_TRUE(platform::CreateFolder(Folder()));
+    ASSERT_TRUE(cTempFolder::WriteFile(File(), bytes));
+    const size_t before = XmlNameProbes();
+    std::string log;
+    cConfig* config = Start(&log);
+    EXPECT_LE(XmlNameProbes() - before, 4 * count);
+    EXPECT_EQ(config->GetValue("music_volume"), "1.0");
+    EXPECT_NE(log.find("Settings file " + File() + " is damaged; the defaults are used"), std::string::npos)
+        << log;
 }
 
 // A file larger than any the game writes is refused unread (a hundred megabytes were once parsed whole), kept

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "sources/win32/file_stream.h"
 #include "sources/win32/memory_stream.h"
 #include "sources/win32/sub_stream.h"
+#include "tests/support/colliding_names.h"
 #include "tests/support/expat_tree.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/temp_folder.h"
@@ -824,6 +826,58 @@ TEST(XmlReader, TopLevelElementsAreReadWithTheWorkOfTheSameUnderOneRoot) {
         std::string log;
         EXPECT_FALSE(Parse(many, merged + "<f a0=\"x\"/>", &log)) << count;
         EXPECT_NE(log.find("the attribute \"a0\" given twice"), std::string::npos) << count << "\n" << log;
+    }
+}
+
+// The names of one element (many top-level elements merged, or one tag with many attributes) are checked
+// for one given twice with work that grows with their number, whatever the names: names chosen so that
+// std::hash sends them all to the first slots of the table once took a probe of every name before them.
+// The work is counted in slots looked at, which a busy machine does not change.
+TEST(XmlReader, AnElementsNamesAreCheckedWithWorkInProportionToThemWhateverTheNames) {
+    const size_t count = 4000;
+    // In every table of up to 2^13 slots (4,000 names fill 8,192), each crafted name starts in the first 64.
+    const std::vector<std::string> crafted = test::NamesCollidingInStdHash(count, 13, 64);
+    const std::vector<std::string> ordinary = test::OrdinaryNames(count);
+    std::vector<std::string> random;
+    std::mt19937 draw(103);
+    for (size_t i = 0; i < count; ++i) {
+        std::string name = "r";
+        for (int letter = 0; letter < 7; ++letter)
+            name += char('a' + draw() % 26);
+        random.push_back(name);
+    }
+    std::vector<std::string> repeated = crafted;
+    repeated.push_back(crafted.front());
+    const struct {
+        const char* what;
+        std::string text;
+        bool read;
+    } cases[] = {
+        {"top-level, ordinary names", test::TopLevelElementsNamed(ordinary), true},
+        {"top-level, crafted names", test::TopLevelElementsNamed(crafted), true},
+        {"top-level, random names", test::TopLevelElementsNamed(random), true},
+        {"top-level, crafted names, the last given twice", test::TopLevelElementsNamed(repeated), false},
+        {"one tag, ordinary names", test::OneElementNamed(ordinary), true},
+        {"one tag, crafted names", test::OneElementNamed(crafted), true},
+        {"one tag, crafted names, the last given twice", test::OneElementNamed(repeated), false},
+    };
+    for (const auto& c : cases) {
+        cXmlDocument document;
+        std::string log;
+        const size_t before = XmlNameProbes();
+        EXPECT_EQ(Parse(document, c.text, &log), c.read) << c.what << "\n" << log;
+        const size_t probes = XmlNameProbes() - before;
+        // Each name is looked for once and moved at each growth of the table, which stays at most half full.
+        EXPECT_LE(probes, 4 * count) << c.what;
+        if (c.read) {
+            size_t attributes = 0;
+            for (const cXmlNode* a = document.GetRoot().GetFirstAttribute(); a; a = a->GetNext())
+                ++attributes;
+            EXPECT_EQ(attributes, count) << c.what;
+        } else {
+            EXPECT_NE(log.find("the attribute \"" + crafted.front() + "\" given twice"), std::string::npos)
+                << c.what << "\n" << log;
+        }
     }
 }
 
