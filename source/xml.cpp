@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "source/log.h"
+#include "source/name_hash.h"
 #include "source/property.h"
 #include "source/string_utils.h"
 #include "source/xml_characters.h"
@@ -274,12 +275,14 @@ void cXmlNode::GetFloatValue(float& out) const {
 
 namespace {
 
-// A tag with more attributes than this finds the names written by a table, not one by one.
+// A tag with more attributes than this finds the names written by a table, not one by one (keyed by the
+// process's name hash, so a file of names read in cannot pile them into one place of it).
 const size_t kLinearWrittenAttributes = 16;
 
 // Whether an attribute before this one of the element has its name: the reader would refuse the tag, and
 // FindAttribute never finds the later one.
-bool WrittenBefore(const cXmlNode* attribute, size_t index, std::unordered_set<std::string_view>& names) {
+bool WrittenBefore(const cXmlNode* attribute, size_t index,
+                   std::unordered_set<std::string_view, cNameHash>& names) {
     if (index < kLinearWrittenAttributes) {
         for (const cXmlNode* a = attribute->GetParent()->GetFirstAttribute(); a != attribute; a = a->GetNext())
             if (a->name == attribute->name)
@@ -346,7 +349,7 @@ void WriteOpening(std::string& out, const cXmlNode* node, const std::string& ind
     out += indent;
     out += '<';
     out += node->name;
-    std::unordered_set<std::string_view> names;
+    std::unordered_set<std::string_view, cNameHash> names;
     size_t index = 0;
     for (const cXmlNode* a = node->GetFirstAttribute(); a; a = a->GetNext(), ++index) {
         if (WrittenBefore(a, index, names)) {
