@@ -62,8 +62,9 @@ TEST(RaiseRequestDisplay, AWindowOnTheScreenComesForwardThenSaysItIsLeavingUntil
     // Asked to end, as a closed window or a signal asks: a Quit waits in the queue.
     PostQuitMessage(0);
     EXPECT_EQ(AnswerTo(data, true), eRaise::Leaving) << "a copy asked to end says it is leaving";
-    sMessage message;
-    EXPECT_FALSE(GetMessage(message)) << "the loop ends on the Quit";
+    // The loop takes what came before the Quit, and ends there.
+    for (sMessage message; GetMessage(message);)
+        DispatchMessage(message);
     // The loop is over; the last saves run and nothing polls.
     AnswerLeaving();
     EXPECT_EQ(AnswerTo(data, false), eRaise::Leaving) << "through the last saves";
