@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -84,11 +85,13 @@ int PackGroups(bool compress) {
     return packed ? 0 : 1;
 }
 
-// The content's texts of those names ("" where one is missing), read from the content alone: it mounts as
-// packing mounts it, every resource type known, without a window or a sound thread. Everything goes again
-// afterwards, the settings' object too (the services bind their settings into it), so that a start that goes
-// on builds it and its services anew, as any start does.
-std::vector<std::string> ReadContentTexts(const std::vector<const char*>& names) {
+// Tells the player `tell` with the content's texts of those names ("" where one is missing), read from the
+// content alone: it mounts as packing mounts it, every resource type known, without a window or a sound
+// thread. Told while those services stand (a box shown after they went no longer took the Enter key);
+// everything goes afterwards, the settings' object too (the services bind their settings into it), so that a
+// start that goes on builds it and its services anew, as any start does.
+void TellWithContentTexts(const std::vector<const char*>& names,
+                          const std::function<void(const std::vector<std::string>&)>& tell) {
     cGraphics::Create();
     CreateGameServices(false, false);
     MountGroups();
@@ -96,9 +99,10 @@ std::vector<std::string> ReadContentTexts(const std::vector<const char*>& names)
     std::vector<std::string> texts;
     for (const char* name : names)
         texts.push_back(WideToUtf8(cTextManager::Instance()->GetText(name)));
+    // No worker thread is left running into a notice's own process.
     cThread::StopAll();
+    tell(texts);
     SingletoneBase::DestroyAll();
-    return texts;
 }
 
 // The content's text, or without it the words that still tell the player what happens.
@@ -108,10 +112,13 @@ std::string TextOr(const std::string& text, const char* fallback) {
 
 // A start that waits for a copy on its way out says so on the screen until the wait ends.
 std::unique_ptr<platform::cSystemNotice> ShowWaitingForCopy(std::string folder) {
-    const std::vector<std::string> texts = ReadContentTexts({"waiting_for_copy_title", "waiting_for_copy_text"});
-    return std::make_unique<platform::cSystemNotice>(
-        TextOr(texts[0], "zt"),
-        TextOr(texts[1], "zt waits for its other copy on this data folder to close.\nData folder: ") + folder);
+    std::unique_ptr<platform::cSystemNotice> notice;
+    TellWithContentTexts({"waiting_for_copy_title", "waiting_for_copy_text"}, [&](const auto& texts) {
+        notice = std::make_unique<platform::cSystemNotice>(
+            TextOr(texts[0], "zt"),
+            TextOr(texts[1], "zt waits for its other copy on this data folder to close.\nData folder: ") + folder);
+    });
+    return notice;
 }
 
 // A copy on the same data folder holds it but did not come forward, nor go: the player reads it in a box on
@@ -121,17 +128,19 @@ std::unique_ptr<platform::cSystemNotice> ShowWaitingForCopy(std::string folder) 
 // a start with another runtime folder) may run well. Nothing is written.
 void TellCopyRunning(std::string folder, platform::eRaise answer) {
     const bool leaving = answer == platform::eRaise::Leaving;
-    const std::vector<std::string> texts = ReadContentTexts(
-        {leaving ? "still_closing_title" : "not_answering_title",
-         answer == platform::eRaise::NoAnswer ? "not_answering_text"
-         : leaving                            ? "still_closing_text"
-                                              : "already_running_text"});
     const char* fallback = answer == platform::eRaise::NoAnswer
                                ? "zt already runs on this data folder but does not answer.\nData folder: "
                            : leaving ? "zt is still closing on this data folder.\nData folder: "
                                      : "zt already runs on this data folder.\nData folder: ";
-    if (!platform::ShowSystemMessageBox(TextOr(texts[0], "zt"), TextOr(texts[1], fallback) + folder))
-        std::printf("No message box could be shown\n");
+    TellWithContentTexts({leaving ? "still_closing_title" : "not_answering_title",
+                          answer == platform::eRaise::NoAnswer ? "not_answering_text"
+                          : leaving                            ? "still_closing_text"
+                                                               : "already_running_text"},
+                         [&](const auto& texts) {
+                             if (!platform::ShowSystemMessageBox(TextOr(texts[0], "zt"),
+                                                                 TextOr(texts[1], fallback) + folder))
+                                 std::printf("No message box could be shown\n");
+                         });
 }
 
 // When the program started, as near as static initialisation gets: the start-up lines count from here.

@@ -71,6 +71,17 @@ bool WindowTitled(const std::string& display, const std::string& title) {
            std::string::npos;
 }
 
+// Starts the game a second time on the first copy's data folder and work folder, with its input trace on.
+bool StartSecondCopy(test::cChildProcess& second, const cTempFolder& root, const std::string& display) {
+    second.SetEnv("DISPLAY", display.c_str());
+    second.SetEnv("XDG_RUNTIME_DIR", root.Path().c_str());
+    second.SetEnv("XDG_DATA_HOME", (root / "data_home").c_str());
+    second.SetEnv("ZT_PLATFORM", nullptr);
+    second.SetEnv("SDL_AUDIODRIVER", "dummy");
+    second.SetEnv("ZT_INPUT_TRACE", "1");
+    return second.Start(std::string(std::getenv("ZT_BINARY_DIR")) + "/zt", {}, root / "work");
+}
+
 TEST(ZtSecondStartDisplay, TheBoxOfASecondStartStandsInFrontOfAFullScreenCopyThatDoesNotAnswer) {
     std::string unavailable;
     if (test::BundledGameDisplay(unavailable).empty())
@@ -101,13 +112,7 @@ TEST(ZtSecondStartDisplay, TheBoxOfASecondStartStandsInFrontOfAFullScreenCopyTha
     ASSERT_EQ(kill(first.GetPid(), SIGSTOP), 0);
 
     test::cChildProcess second;
-    second.SetEnv("DISPLAY", display.c_str());
-    second.SetEnv("XDG_RUNTIME_DIR", root.Path().c_str());
-    second.SetEnv("XDG_DATA_HOME", (root / "data_home").c_str());
-    second.SetEnv("ZT_PLATFORM", nullptr);
-    second.SetEnv("SDL_AUDIODRIVER", "dummy");
-    ASSERT_TRUE(second.Start(std::string(std::getenv("ZT_BINARY_DIR")) + "/zt", {}, root / "work"))
-        << second.Describe();
+    ASSERT_TRUE(StartSecondCopy(second, root, display)) << second.Describe();
 
     // The box, once it is up, stands above the game's window and stays there.
     const std::string title = "\"The game is already running\"";
@@ -128,7 +133,16 @@ TEST(ZtSecondStartDisplay, TheBoxOfASecondStartStandsInFrontOfAFullScreenCopyTha
     SaveScreen(display, "second_start");
     EXPECT_TRUE(onTop) << DescribeStacking(display, stacking) << second.Describe();
 
-    // Enter, as the player presses it, closes the box; the second start leaves and the first is untouched.
+    // Enter, as the player presses it once the box has the keyboard, closes the box; the second start leaves
+    // and the first is untouched. (Pressed before the manager has made the box active, the key goes
+    // elsewhere.)
+    const auto boxActive = [&] {
+        const std::string said = test::Shell("DISPLAY=" + display + " xprop -root _NET_ACTIVE_WINDOW");
+        const size_t hash = said.find('#');
+        return onTop && hash != std::string::npos &&
+               std::strtoul(said.c_str() + hash + 1, nullptr, 16) == stacking[boxAt];
+    };
+    EXPECT_TRUE(second.WaitFor(boxActive, 60s)) << second.Describe();
     test::Shell("DISPLAY=" + display + " xdotool key Return");
     EXPECT_EQ(second.WaitExit(30s), 0) << second.Describe();
     EXPECT_NE(second.Output().find("it did not answer"), std::string::npos) << second.Describe();
@@ -154,14 +168,7 @@ TEST(ZtSecondStartDisplay, AStartDuringTheFirstCopysSlowLastSavesSaysItWaitsThen
     ASSERT_TRUE(first.WaitForLine("final save: held 4000 ms")) << first.Describe();
 
     test::cChildProcess second;
-    second.SetEnv("DISPLAY", display.c_str());
-    second.SetEnv("XDG_RUNTIME_DIR", root.Path().c_str());
-    second.SetEnv("XDG_DATA_HOME", (root / "data_home").c_str());
-    second.SetEnv("ZT_PLATFORM", nullptr);
-    second.SetEnv("SDL_AUDIODRIVER", "dummy");
-    second.SetEnv("ZT_INPUT_TRACE", "1");
-    ASSERT_TRUE(second.Start(std::string(std::getenv("ZT_BINARY_DIR")) + "/zt", {}, root / "work"))
-        << second.Describe();
+    ASSERT_TRUE(StartSecondCopy(second, root, display)) << second.Describe();
     const std::string notice = "The game is starting";
     const bool told = second.WaitFor([&] { return WindowTitled(display, notice); }, 60s);
     SaveScreen(display, "waiting");
