@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -23,6 +25,7 @@
 #include "game/move_controller.h"
 #include "game/quest_manager.h"
 #include "game/tourist.h"
+#include "platform/files.h"
 #include "platform/window.h"
 #include "source/Archiver/archiver.h"
 #include "source/config.h"
@@ -82,27 +85,62 @@ int PackGroups(bool compress) {
     return packed ? 0 : 1;
 }
 
-// A copy on the same data folder holds it but did not come forward: the player reads it in a box on the
-// screen, in the game's texts, read from the content alone. Only a copy that was reached and said nothing is
-// called one that does not answer (stopped, hung); one out of this start's reach (a read-only data folder
-// names no socket to a start with another runtime folder) may run well. Nothing is written.
-void TellCopyRunning(const std::string& folder, bool reached) {
-    // The content mounts as packing mounts it, every resource type known, without a window or a sound thread.
+// Tells the player `tell` with the content's texts of those names ("" where one is missing), read from the
+// content alone: it mounts as packing mounts it, every resource type known, without a window or a sound
+// thread. Told while those services stand (a box shown after they went no longer took the Enter key);
+// everything goes afterwards, the settings' object too (the services bind their settings into it), so that a
+// start that goes on builds it and its services anew, as any start does.
+void TellWithContentTexts(const std::vector<const char*>& names,
+                          const std::function<void(const std::vector<std::string>&)>& tell) {
     cGraphics::Create();
     CreateGameServices(false, false);
     MountGroups();
     cGame::LoadConfigTexts();
-    cTextManager* texts = cTextManager::Instance();
-    std::string title = WideToUtf8(texts->GetText("not_answering_title"));
-    std::string text = WideToUtf8(texts->GetText(reached ? "not_answering_text" : "already_running_text"));
-    // Without the content's texts the player still learns what happened.
-    if (title.empty())
-        title = "zt";
-    if (text.empty())
-        text = reached ? "zt already runs on this data folder but does not answer.\nData folder: "
-                       : "zt already runs on this data folder.\nData folder: ";
-    if (!platform::ShowSystemMessageBox(title, text + folder))
-        std::printf("No message box could be shown\n");
+    std::vector<std::string> texts;
+    for (const char* name : names)
+        texts.push_back(WideToUtf8(cTextManager::Instance()->GetText(name)));
+    // No worker thread is left running into a notice's own process.
+    cThread::StopAll();
+    tell(texts);
+    SingletoneBase::DestroyAll();
+}
+
+// The content's text, or without it the words that still tell the player what happens.
+std::string TextOr(const std::string& text, const char* fallback) {
+    return text.empty() ? fallback : text;
+}
+
+// A start that waits for a copy on its way out says so on the screen until the wait ends.
+std::unique_ptr<platform::cSystemNotice> ShowWaitingForCopy(std::string folder) {
+    std::unique_ptr<platform::cSystemNotice> notice;
+    TellWithContentTexts({"waiting_for_copy_title", "waiting_for_copy_text"}, [&](const auto& texts) {
+        notice = std::make_unique<platform::cSystemNotice>(
+            TextOr(texts[0], "zt"),
+            TextOr(texts[1], "zt waits for its other copy on this data folder to close.\nData folder: ") + folder);
+    });
+    return notice;
+}
+
+// A copy on the same data folder holds it but did not come forward, nor go: the player reads it in a box on
+// the screen, in the game's texts, read from the content alone. Only a copy that was reached and said nothing
+// is called one that does not answer (stopped, hung); one still on its way out once the wait is over may be
+// held up by a slow disk, or stuck; one out of this start's reach (a read-only data folder names no socket to
+// a start with another runtime folder) may run well. Nothing is written.
+void TellCopyRunning(std::string folder, platform::eRaise answer) {
+    const bool leaving = answer == platform::eRaise::Leaving;
+    const char* fallback = answer == platform::eRaise::NoAnswer
+                               ? "zt already runs on this data folder but does not answer.\nData folder: "
+                           : leaving ? "zt is still closing on this data folder.\nData folder: "
+                                     : "zt already runs on this data folder.\nData folder: ";
+    TellWithContentTexts({leaving ? "still_closing_title" : "not_answering_title",
+                          answer == platform::eRaise::NoAnswer ? "not_answering_text"
+                          : leaving                            ? "still_closing_text"
+                                                               : "already_running_text"},
+                         [&](const auto& texts) {
+                             if (!platform::ShowSystemMessageBox(TextOr(texts[0], "zt"),
+                                                                 TextOr(texts[1], fallback) + folder))
+                                 std::printf("No message box could be shown\n");
+                         });
 }
 
 // When the program started, as near as static initialisation gets: the start-up lines count from here.
@@ -506,6 +544,16 @@ void PlayGame() {
     cTracingFrameListener tracer(&game, &game, slowFrames ? std::atoi(slowFrames) : 0);
     const bool trace = std::getenv("ZT_INPUT_TRACE") != nullptr;
     cWin32Application::Instance()->Run(trace ? static_cast<cFrameListener*>(&tracer) : &game);
+    // For tests that start a second copy while this one leaves: each sync of the last saves waits that long,
+    // as a slow disk or a network home makes it, and says so.
+    if (const char* slowSaves = std::getenv("ZT_TEST_SLOW_FINAL_SAVE_MS")) {
+        const int milliseconds = std::atoi(slowSaves);
+        platform::SetSyncHookForTests([milliseconds] {
+            std::printf("final save: held %d ms\n", milliseconds);
+            std::fflush(stdout);
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        });
+    }
     // The loop stops every thread when it ends; a loop left early may not have.
     cThread::StopAll();
     if (cProfile* profile = GetCurrentProfile())
@@ -573,15 +621,35 @@ void MountGroups() {
     resources->GetGroup("splash");
 }
 
-int RunGame(const sStartupInfo& info) {
-    // The short name comes first: it names the settings folder and file.
+namespace {
+
+// The settings' object, before anything is read: the short name comes first, as it names the settings folder
+// and file.
+cConfig* MakeConfig() {
     cConfig* config = cConfig::Create();
     config->SetValue("short_name", "zt");
+    return config;
+}
+
+} // namespace
+
+int RunGame(const sStartupInfo& info) {
+    cConfig* config = MakeConfig();
     const bool packing = HasCommandWord(info.commandLine, "-pack");
     // One copy for each data folder, claimed before the settings are read or the log is opened, and held
     // until the last byte is written. Packing writes nothing there and works beside a running game.
     cInstanceClaim instance;
-    if (info.singleInstance && !packing && !instance.Claim(config->SetUpFolder(), "zt")) {
+    std::unique_ptr<platform::cSystemNotice> waiting;
+    const bool claimed =
+        !info.singleInstance || packing ||
+        instance.Claim(config->SetUpFolder(), "zt", [&] { waiting = ShowWaitingForCopy(config->GetFolder()); });
+    waiting.reset();
+    // The notice's texts were read by services that went again, the settings' object with them.
+    if (!cConfig::IsAlive()) {
+        config = MakeConfig();
+        config->SetUpFolder();
+    }
+    if (!claimed) {
         const platform::eRaise answer = instance.GetAnswer();
         std::printf("zt already runs on %s: %s\n", config->GetFolder().c_str(),
                     answer == platform::eRaise::Answered   ? "its window was brought forward"
@@ -590,7 +658,7 @@ int RunGame(const sStartupInfo& info) {
                                                            : "it could not be reached");
         std::fflush(stdout);
         if (answer != platform::eRaise::Answered)
-            TellCopyRunning(config->GetFolder(), answer == platform::eRaise::NoAnswer);
+            TellCopyRunning(config->GetFolder(), answer);
         SingletoneBase::DestroyAll();
         return 0;
     }

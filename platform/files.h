@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ std::string ErrorText(int error);
 // and deleting still work; any other code (EROFS, EACCES) fails every open for writing, rename, delete
 // and new folder. An empty folder or a code of 0 ends the fault.
 void SetWriteFaultForTests(const std::string& folder, int error);
+// For tests: the hook runs before each sync (a file's bytes waited onto the disk), on the thread that syncs,
+// as a slow disk holds it up there. Null ends it.
+void SetSyncHookForTests(std::function<void()> hook);
 
 struct sDirEntry {
     std::string name; // bare name

@@ -69,6 +69,12 @@ struct sRecord {
     int windowsCreated = 0;
     // The system message boxes shown: title, then text.
     std::vector<std::pair<std::string, std::string>> systemMessageBoxes;
+    // The system notices shown, and for how long (real seconds; -1 while one stands).
+    struct sNotice {
+        std::string title, text;
+        double secondsShown = -1.0;
+    };
+    std::vector<sNotice> systemNotices;
     int windowsDestroyed = 0;
     int waits = 0;
     // The waits for events, in order.

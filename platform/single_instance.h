@@ -25,12 +25,15 @@ eInstance WaitForSingleInstance(const std::string& folder, const std::string& na
                                 uint32_t waitMs);
 // Asks the copy that holds the data folder's lock to show and raise its window.
 eRaise ActivateRunningInstance(const std::string& folder, const std::string& name);
+// Lets the folder go: the socket first, then the locks.
 void ReleaseSingleInstance();
-// Answers the raise requests received since the last call (polled by the message pump); true when one came.
-// A copy `leaving` answers that it is on its way out, and does not come forward.
+// Answers the raise requests received since the last call (polled by the message pump); true when one came
+// and the window is to come forward. A copy `leaving` answers that it is on its way out, and does not come
+// forward.
 bool TakeRaiseRequest(bool leaving = false);
-// This copy is on its way out: waiting requests are told so, and no more are taken.
-void StopRaiseRequests();
+// This copy is on its way out (its loop has ended): from now until ReleaseSingleInstance every request is
+// told so at once, on a thread of its own, however long the last saves take.
+void AnswerLeaving();
 // The folder the sockets live in: $XDG_RUNTIME_DIR, else a private folder under /tmp.
 std::string GetInstanceFolder();
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/single_instance.h"
 #include "platform/utf8.h"
 #include "platform/window_backend.h"
 
@@ -199,9 +200,26 @@ CursorHandle SetCursor(CursorHandle cursor) {
     return previous;
 }
 
+namespace {
+
+// Moves what the system has into the queue, then answers the second starts that asked meanwhile, for every
+// backend alike: a copy asked to end (a Quit waiting, as a closed window or a signal leaves one) says it is
+// leaving, else its window comes forward.
+void Pump(cWindowBackend& backend, uint32_t waitMs) {
+    backend.Pump(waitMs);
+    const bool leaving = IsQuitQueued();
+    WindowHandle window = g_lastTopLevel;
+    if (TakeRaiseRequest(leaving) && !leaving && window && !window->destroyed) {
+        backend.Raise(window);
+        backend.RestoreWindow(window);
+    }
+}
+
+} // namespace
+
 bool PeekMessage(sMessage& message) {
     cWindowBackend& backend = GetWindowBackend();
-    backend.Pump(0);
+    Pump(backend, 0);
     {
         std::lock_guard<std::mutex> lock(g_queueMutex);
         if (!g_queue.empty()) {
@@ -224,7 +242,7 @@ bool GetMessage(sMessage& message) {
                 return message.message != eMsg::Quit;
             }
         }
-        backend.Pump(100);
+        Pump(backend, 100);
     }
 }
 
@@ -240,7 +258,7 @@ int64_t DispatchMessage(const sMessage& message) {
 void WaitMessage() {
     cWindowBackend& backend = GetWindowBackend();
     while (QueueEmpty())
-        backend.Pump(100);
+        Pump(backend, 100);
 }
 
 bool WaitForEvents(uint32_t milliseconds, bool inputWakes) {
@@ -266,6 +284,14 @@ uint32_t GetFrameRateLimit() {
 
 bool ShowSystemMessageBox(const std::string& titleUtf8, const std::string& textUtf8) {
     return GetWindowBackend().ShowSystemMessageBox(titleUtf8, textUtf8);
+}
+
+cSystemNotice::cSystemNotice(const std::string& titleUtf8, const std::string& textUtf8)
+    : m_id(GetWindowBackend().ShowSystemNotice(titleUtf8, textUtf8)) {}
+
+cSystemNotice::~cSystemNotice() {
+    if (m_id != 0)
+        GetWindowBackend().CloseSystemNotice(m_id);
 }
 
 void PostQuitMessage(int32_t exitCode) {

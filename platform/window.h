@@ -91,6 +91,19 @@ void RestoreWindow(WindowHandle window);
 // the player closes it. False when no box could be shown.
 bool ShowSystemMessageBox(const std::string& titleUtf8, const std::string& textUtf8);
 
+// A note in a box of the system's own, in front of every window, that stays on the screen while the program
+// works on, until the notice goes (the player may close it before). Nothing shows where no box can.
+class cSystemNotice {
+public:
+    cSystemNotice(const std::string& titleUtf8, const std::string& textUtf8);
+    ~cSystemNotice();
+    cSystemNotice(const cSystemNotice&) = delete;
+    cSystemNotice& operator=(const cSystemNotice&) = delete;
+
+private:
+    int m_id = 0;
+};
+
 // Cursors: the shared arrow, or none (hidden). SetCursor returns the previous one.
 CursorHandle LoadArrowCursor();
 CursorHandle SetCursor(CursorHandle cursor);

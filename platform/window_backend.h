@@ -25,6 +25,9 @@ public:
     virtual void RestoreWindow(WindowHandle window) = 0;
     virtual void ApplyCursor(bool visible) = 0;
     virtual bool ShowSystemMessageBox(const std::string& title, const std::string& text) = 0;
+    // A notice that stays until closed (cSystemNotice): an id for CloseSystemNotice, 0 when none shows.
+    virtual int ShowSystemNotice(const std::string& title, const std::string& text) = 0;
+    virtual void CloseSystemNotice(int id) = 0;
     // Moves whatever the system has for us into the message queue; waits up to the time when
     // waitMs > 0 and nothing is queued. Returns false when nothing more will ever come (headless script end).
     virtual bool Pump(uint32_t waitMs) = 0;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -8,7 +9,6 @@
 
 #include "platform/headless.h"
 #include "platform/input_backend.h"
-#include "platform/single_instance.h"
 #include "platform/window_backend.h"
 
 namespace platform {
@@ -34,6 +34,8 @@ struct sHeadlessState {
     uint32_t failRegister = 0;
     uint32_t failCreate = 0;
     headless::sRecord record;
+    // When each notice of the record came.
+    std::vector<std::chrono::steady_clock::time_point> noticesShownAt;
     std::map<std::string, WindowProcedure> classes;
     std::vector<std::unique_ptr<sWindow>> windows;
     std::map<WindowHandle, std::string> titles;
@@ -98,6 +100,24 @@ public:
         std::lock_guard<std::mutex> lock(state.mutex);
         state.record.systemMessageBoxes.emplace_back(title, text);
         return true;
+    }
+
+    int ShowSystemNotice(const std::string& title, const std::string& text) override {
+        sHeadlessState& state = WindowState();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.record.systemNotices.push_back(headless::sRecord::sNotice{title, text, -1.0});
+        state.noticesShownAt.push_back(std::chrono::steady_clock::now());
+        return static_cast<int>(state.record.systemNotices.size());
+    }
+
+    void CloseSystemNotice(int id) override {
+        sHeadlessState& state = WindowState();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (id < 1 || static_cast<size_t>(id) > state.record.systemNotices.size())
+            return;
+        const size_t index = static_cast<size_t>(id - 1);
+        state.record.systemNotices[index].secondsShown =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - state.noticesShownAt[index]).count();
     }
 
     void DestroyWindow(WindowHandle window) override {
@@ -179,18 +199,6 @@ public:
     // Moves the script's leading messages into the queue. With waitMs > 0 the caller is waiting for a
     // message: idle items are time passing and are consumed. An exhausted script posts Quit.
     bool Pump(uint32_t waitMs) override {
-        const bool more = PumpScript(waitMs);
-        // Answered after the script's messages: a copy that has just been asked to end says it is leaving.
-        const bool leaving = IsQuitQueued();
-        if (TakeRaiseRequest(leaving) && !leaving) {
-            sHeadlessState& state = WindowState();
-            std::lock_guard<std::mutex> lock(state.mutex);
-            ++state.record.raises;
-        }
-        return more;
-    }
-
-    bool PumpScript(uint32_t waitMs) {
         sHeadlessState& state = WindowState();
         std::unique_lock<std::mutex> lock(state.mutex);
         if (waitMs > 0)
@@ -387,6 +395,7 @@ void Reset() {
         state.failRegister = 0;
         state.failCreate = 0;
         state.record = sRecord();
+        state.noticesShownAt.clear();
         state.appWindow = nullptr;
         state.idleHook = nullptr;
         state.waitsMoveClock = false;

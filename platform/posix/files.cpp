@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 namespace platform {
@@ -41,6 +42,16 @@ struct sWriteFault {
 sWriteFault& WriteFault() {
     static sWriteFault fault;
     return fault;
+}
+
+struct sSyncHook {
+    std::mutex lock;
+    std::function<void()> hook;
+};
+
+sSyncHook& SyncHook() {
+    static sSyncHook hook;
+    return hook;
 }
 
 // The fault's error for a change of the path, 0 when the path is not below the faulty folder.
@@ -283,6 +294,13 @@ bool File::Sync() {
         t_lastError = EBADF;
         return false;
     }
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> hold(SyncHook().lock);
+        hook = SyncHook().hook;
+    }
+    if (hook)
+        hook();
     if (::fsync(m_fd) != 0)
         return Fail();
     return true;
@@ -305,6 +323,11 @@ void SetWriteFaultForTests(const std::string& folder, int error) {
     std::lock_guard<std::mutex> hold(fault.lock);
     fault.folder = folder;
     fault.error = error;
+}
+
+void SetSyncHookForTests(std::function<void()> hook) {
+    std::lock_guard<std::mutex> hold(SyncHook().lock);
+    SyncHook().hook = std::move(hook);
 }
 
 bool MatchPattern(const std::string& pattern, const std::string& name) {

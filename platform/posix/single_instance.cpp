@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include <thread>
-
 #include <vector>
 
 namespace platform {
@@ -28,6 +27,8 @@ int g_lockFd = -1;
 int g_fileLockFd = -1;
 int g_listenFd = -1;
 std::string g_socketPath;
+// Set once this copy is on its way out: every request is then told so.
+bool g_leaving = false;
 
 bool IsPrivateFolder(const std::string& path) {
     struct stat info {};
@@ -218,23 +219,6 @@ eRaise ActivateRunningInstance(const std::string& folder, const std::string& nam
     return result;
 }
 
-void ReleaseSingleInstance() {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_listenFd >= 0) {
-        close(g_listenFd);
-        g_listenFd = -1;
-        unlink(g_socketPath.c_str());
-    }
-    if (g_fileLockFd >= 0) {
-        close(g_fileLockFd);
-        g_fileLockFd = -1;
-    }
-    if (g_lockFd >= 0) {
-        close(g_lockFd);
-        g_lockFd = -1;
-    }
-}
-
 namespace {
 
 // Answers every request waiting on the socket: 'k' (the window comes forward) or, from a copy on its way
@@ -259,21 +243,89 @@ bool AnswerRaiseRequests(bool leaving) {
     return came;
 }
 
+// From the end of the loop until the folder is let go, the last saves hold up the thread that polled for
+// requests: a thread of its own tells each one that this copy is leaving, so that a start then waits for the
+// folder rather than take this copy for one that does not answer.
+class cLeavingAnswers {
+public:
+    ~cLeavingAnswers() { Stop(); }
+
+    void Start(int listenFd) {
+        if (m_thread.joinable() || pipe2(m_wake, O_CLOEXEC) != 0)
+            return;
+        m_thread = std::thread([this, listenFd] {
+            for (;;) {
+                pollfd waits[2] = {{listenFd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+                if (poll(waits, 2, -1) < 0 && errno != EINTR)
+                    return;
+                if (waits[1].revents != 0)
+                    return;
+                if (waits[0].revents != 0) {
+                    std::lock_guard<std::mutex> lock(g_mutex);
+                    AnswerRaiseRequests(true);
+                }
+            }
+        });
+    }
+
+    void Stop() {
+        if (!m_thread.joinable())
+            return;
+        (void)!write(m_wake[1], "x", 1);
+        m_thread.join();
+        close(m_wake[0]);
+        close(m_wake[1]);
+        m_wake[0] = m_wake[1] = -1;
+    }
+
+private:
+    std::thread m_thread;
+    int m_wake[2] = {-1, -1};
+};
+
+// Destroyed at exit before the lock it takes: a process that ends without letting the folder go stops it too.
+cLeavingAnswers& LeavingAnswers() {
+    static cLeavingAnswers answers;
+    return answers;
+}
+
 } // namespace
 
 bool TakeRaiseRequest(bool leaving) {
     std::lock_guard<std::mutex> lock(g_mutex);
-    return AnswerRaiseRequests(leaving);
+    // A copy on its way out never comes forward again, whoever polls.
+    return AnswerRaiseRequests(leaving || g_leaving) && !g_leaving;
 }
 
-void StopRaiseRequests() {
+void AnswerLeaving() {
     std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_leaving)
+        return;
+    g_leaving = true;
     AnswerRaiseRequests(true);
+    if (g_listenFd >= 0)
+        LeavingAnswers().Start(g_listenFd);
+}
+
+void ReleaseSingleInstance() {
+    // Outside the lock: the thread answering for a leaving copy takes it.
+    LeavingAnswers().Stop();
+    std::lock_guard<std::mutex> lock(g_mutex);
+    // The socket goes before the locks: a start that asks now finds no one and waits for the folder.
     if (g_listenFd >= 0) {
         close(g_listenFd);
         g_listenFd = -1;
         unlink(g_socketPath.c_str());
     }
+    if (g_fileLockFd >= 0) {
+        close(g_fileLockFd);
+        g_fileLockFd = -1;
+    }
+    if (g_lockFd >= 0) {
+        close(g_lockFd);
+        g_lockFd = -1;
+    }
+    g_leaving = false;
 }
 
 } // namespace platform

@@ -1,6 +1,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,7 +16,6 @@
 #include <vector>
 
 #include "platform/sdl/sdl_backend.h"
-#include "platform/single_instance.h"
 #include "platform/window_backend.h"
 
 namespace platform {
@@ -543,16 +544,40 @@ public:
         return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), text.c_str(), nullptr) == 0;
     }
 
+    // SDL's box blocks until the player closes it and cannot be closed from here: a child process of its
+    // own shows it (in a process group of its own, with anything SDL starts for the box), and the notice
+    // ends that group.
+    int ShowSystemNotice(const std::string& title, const std::string& text) override {
+        const pid_t child = fork();
+        if (child == 0) {
+            setpgid(0, 0);
+            {
+                sdl::cBoxAbove above(title);
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr);
+            }
+            _exit(0);
+        }
+        if (child < 0)
+            return 0;
+        // Here as well: the group stands before the first kill whichever process runs first.
+        setpgid(child, child);
+        return static_cast<int>(child);
+    }
+
+    void CloseSystemNotice(int id) override {
+        kill(-static_cast<pid_t>(id), SIGKILL);
+        kill(static_cast<pid_t>(id), SIGKILL);
+        waitpid(static_cast<pid_t>(id), nullptr, 0);
+    }
+
     void ApplyCursor(bool visible) override {
         if (sdl::EnsureVideo())
             SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
     }
 
     bool Pump(uint32_t waitMs) override {
-        if (!sdl::EnsureVideo()) {
-            TakeRaiseRequest(IsQuitQueued());
+        if (!sdl::EnsureVideo())
             return true;
-        }
         SDL_Event event;
         bool any = false;
         while (SDL_PollEvent(&event)) {
@@ -564,12 +589,6 @@ public:
         // The window is gone, or the terminal hung up: the run ends and saves as on any way out.
         if (sdl::TakeWindowLoss() || sdl::TakeHangUp())
             QueueMessage(sMessage{nullptr, eMsg::Quit, 0, 0});
-        // Answered after the events: a copy that has just been asked to end says it is leaving.
-        const bool leaving = IsQuitQueued();
-        if (TakeRaiseRequest(leaving) && !leaving && m_appWindow) {
-            Raise(m_appWindow);
-            RestoreWindow(m_appWindow);
-        }
         return true;
     }
 

@@ -95,22 +95,45 @@ cInstanceClaim::~cInstanceClaim() {
         platform::ReleaseSingleInstance();
 }
 
-bool cInstanceClaim::Claim(const std::string& folder, const std::string& name) {
-    // A copy on its way out writes its last save before it lets the folder go; one that cannot be reached
-    // may be leaving as well, or run where this copy cannot see it.
-    constexpr uint32_t kLeavingWaitMs = 30000;
-    constexpr uint32_t kUnreachedWaitMs = 3000;
+namespace {
+
+// A copy on its way out writes its last saves before it lets the folder go (a slow disk or a network home
+// takes a while); one that cannot be reached may be leaving as well, or run where this copy cannot see it.
+uint32_t g_leavingWaitMs = 30000;
+constexpr uint32_t kUnreachedWaitMs = 3000;
+
+} // namespace
+
+void cInstanceClaim::SetLeavingWaitForTests(uint32_t milliseconds) {
+    g_leavingWaitMs = milliseconds;
+}
+
+bool cInstanceClaim::Claim(const std::string& folder, const std::string& name,
+                           const std::function<void()>& waitingForLeavingCopy) {
     switch (platform::AcquireSingleInstance(folder, name, m_report)) {
-    case platform::eInstance::AlreadyRunning:
-        m_answer = platform::ActivateRunningInstance(folder, name);
-        if (m_answer == platform::eRaise::Leaving || m_answer == platform::eRaise::Unreached) {
-            const uint32_t wait = m_answer == platform::eRaise::Leaving ? kLeavingWaitMs : kUnreachedWaitMs;
+    case platform::eInstance::AlreadyRunning: {
+        // Each wait once: when it ends, the copy is asked again, and its answer then is what is true of it.
+        bool waitedForLeaving = false, waitedForUnreached = false;
+        for (m_answer = platform::ActivateRunningInstance(folder, name);;
+             m_answer = platform::ActivateRunningInstance(folder, name)) {
+            uint32_t wait = 0;
+            if (m_answer == platform::eRaise::Leaving && !waitedForLeaving) {
+                waitedForLeaving = true;
+                wait = g_leavingWaitMs;
+                if (waitingForLeavingCopy)
+                    waitingForLeavingCopy();
+            } else if (m_answer == platform::eRaise::Unreached && !waitedForUnreached) {
+                waitedForUnreached = true;
+                wait = kUnreachedWaitMs;
+            } else {
+                return false;
+            }
             if (platform::WaitForSingleInstance(folder, name, m_report, wait) == platform::eInstance::First) {
                 m_held = true;
                 return true;
             }
         }
-        return false;
+    }
     case platform::eInstance::First:
         m_held = true;
         return true;
@@ -176,8 +199,9 @@ int64_t cWin32Application::Run(cFrameListener* listener) {
         }
     }
 
-    // Leaving: a second start asking now is told so, and waits for this copy to go rather than leaving too.
-    platform::StopRaiseRequests();
+    // Leaving: a second start asking now, or during the last saves, is told so, and waits for this copy to
+    // let the folder go rather than leaving too.
+    platform::AnswerLeaving();
     m_listeners.clear();
     cThread::StopAll();
     return message.wparam;

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -124,15 +125,19 @@ public:
     cInstanceClaim& operator=(const cInstanceClaim&) = delete;
 
     // False when another copy runs on the folder: that copy has been asked to bring its window forward
-    // (GetAnswer tells what it said). A copy on its way out, or one that cannot be reached, is waited for a
-    // while: once it has gone this copy holds the folder. True for the first copy, and when no lock can be
-    // taken at all: a game that cannot lock its folder still starts, and its report says why.
-    bool Claim(const std::string& folder, const std::string& name);
+    // (GetAnswer tells what it said last). A copy on its way out, or one that cannot be reached, is waited
+    // for a while: once it has gone this copy holds the folder. `waitingForLeavingCopy` is called as the
+    // wait for a copy on its way out begins. True for the first copy, and when no lock can be taken at all:
+    // a game that cannot lock its folder still starts, and its report says why.
+    bool Claim(const std::string& folder, const std::string& name,
+               const std::function<void()>& waitingForLeavingCopy = nullptr);
     bool Answered() const { return m_answer == platform::eRaise::Answered; }
     platform::eRaise GetAnswer() const { return m_answer; }
     // What kept the claim from being whole (a folder that cannot be written), for the log once it is open;
     // empty when nothing did.
     const std::string& GetReport() const { return m_report; }
+    // How long a copy on its way out is waited for (30 s).
+    static void SetLeavingWaitForTests(uint32_t milliseconds);
 
 private:
     bool m_held = false;

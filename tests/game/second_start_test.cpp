@@ -1,9 +1,11 @@
 // A second start while a first copy holds the data folder brings the first forward and leaves before it
 // writes anything: the settings file keeps its bytes, the data folder and the working folder keep their files
 // (no new log), and no window is made. Whatever the second copy's runtime folder is, and also on a read-only
-// data folder. A first copy that does not answer is told in a message box.
+// data folder. A first copy that does not answer is told in a message box. A first copy on its way out is
+// waited for, which a notice on the screen tells.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -146,30 +148,51 @@ TEST(SecondStart, LeavesEveryFileAsItWasAndBringsTheFirstForward) {
     std::filesystem::current_path(before);
 }
 
-// Two cases a player meets, each in a process of its own with a mount namespace of its own (the tests run as
+// The cases a player meets, each in a process of its own with a mount namespace of its own (the tests run as
 // root, which a folder's permission bits do not hold back: the read-only data folder is a read-only bind
-// mount): a first copy that is stopped, and a first copy on a read-only data folder, which cannot name its
-// socket there, started with another runtime folder than the second. The second start leaves, writes
-// nothing, makes no window and tells the player in a message box that the copy does not answer, or, where it
-// could not reach it, that another copy runs on the data.
-TEST(SecondStart, ACopyThatDoesNotAnswerIsToldOnTheScreenAndNothingIsWritten) {
+// mount): a first copy that is stopped; a first copy on a read-only data folder, which cannot name its socket
+// there, started with another runtime folder than the second; a first copy that says it is leaving but never
+// lets the folder go. The second start leaves, writes nothing, makes no window and tells the player in a
+// message box that the copy does not answer, or, where it could not reach it, that another copy runs on the
+// data, or that the copy is still closing. While it waits for the copy that is leaving, a notice on the screen
+// says so, and goes when the wait ends.
+TEST(SecondStart, ACopyThatNeitherComesForwardNorGoesIsToldOnTheScreenAndNothingIsWritten) {
     const char* sources = std::getenv("ZT_SOURCE_DIR");
     ASSERT_NE(sources, nullptr);
+    constexpr uint32_t kLeavingWaitMs = 2000;
     // Only a copy that was reached and said nothing is called one that does not answer: the copy on a
     // read-only folder, out of this start's reach, runs well, and ending it would lose its play.
-    const std::string notAnswering = "it did not answer\nwindows 0\nbox: The game is already running: Another "
-                                     "copy of the game runs on this player data but does not answer: it may be "
-                                     "stopped or hung.\nEnd that copy, then start the game again.\nData folder: ";
-    const std::string outOfReach = "it could not be reached\nwindows 0\nbox: The game is already running: "
-                                   "Another copy of the game runs on this player data.\nPlay on in that copy, or "
-                                   "close it and start the game again.\nData folder: ";
+    const auto notAnswering = [](const std::string& folder) {
+        return "it did not answer\nwindows 0\nbox: The game is already running: Another copy of the game runs on "
+               "this player data but does not answer: it may be stopped or hung.\nEnd that copy, then start the "
+               "game again.\nData folder: " +
+               folder + "\n";
+    };
+    const auto outOfReach = [](const std::string& folder) {
+        return "it could not be reached\nwindows 0\nbox: The game is already running: Another copy of the game "
+               "runs on this player data.\nPlay on in that copy, or close it and start the game again.\nData "
+               "folder: " +
+               folder + "\n";
+    };
+    const auto stillClosing = [](const std::string& folder) {
+        return "it is leaving but has not let the folder go\nwindows 0\nnotice through the wait: The game is "
+               "starting: Another copy of the game is closing and saving this player data.\nThe game starts as "
+               "soon as that copy has closed.\nData folder: " +
+               folder +
+               "\nbox: The other copy has not closed: Another copy of the game began closing on this player data a "
+               "while ago but still has not finished: it may be saving to a slow disk, or it may be stuck.\nWait "
+               "until it has closed, or end it, then start the game again.\nData folder: " +
+               folder + "\n";
+    };
+    enum class eFirst { Stopped, Runs, Leaving };
     const struct {
         const char* name;
         bool readOnly;
-        bool stopped;
-        const std::string& told;
-    } cases[] = {{"a stopped first copy", false, true, notAnswering},
-                 {"a read-only data folder and another runtime folder", true, false, outOfReach}};
+        eFirst first;
+        std::function<std::string(const std::string&)> told;
+    } cases[] = {{"a stopped first copy", false, eFirst::Stopped, notAnswering},
+                 {"a read-only data folder and another runtime folder", true, eFirst::Runs, outOfReach},
+                 {"a first copy leaving that never goes", false, eFirst::Leaving, stillClosing}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         cTempFolder root;
@@ -206,24 +229,37 @@ TEST(SecondStart, ACopyThatDoesNotAnswerIsToldOnTheScreenAndNothingIsWritten) {
                  mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
                  mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0))
                 say(std::string("skip: no read-only mount: ") + std::strerror(errno));
-            // The first copy holds the data folder until it is killed.
-            const pid_t first = StartFirstCopy(folder, runtime, [] {
+            // The first copy holds the data folder until it is killed; one leaving says so to every request.
+            const bool leaving = c.first == eFirst::Leaving;
+            const pid_t first = StartFirstCopy(folder, runtime, [leaving, reportEnd = report[1]] {
+                // The test reads the report to its end, which this copy must not hold back.
+                close(reportEnd);
+                if (leaving)
+                    platform::AnswerLeaving();
                 pause();
                 return 0;
             });
             if (first <= 0)
                 say("the first copy did not take the data folder");
-            if (c.stopped)
+            if (c.first == eFirst::Stopped)
                 kill(first, SIGSTOP);
             const auto filesBefore = FilesBelow(root.Path());
             setenv("XDG_RUNTIME_DIR", c.readOnly ? otherRuntime.c_str() : runtime.c_str(), 1);
+            cInstanceClaim::SetLeavingWaitForTests(kLeavingWaitMs);
             sStartupInfo info;
             info.singleInstance = true;
             testing::internal::CaptureStdout();
             const int code = RunGame(info);
             std::string text = "exit " + std::to_string(code) + "\n" + testing::internal::GetCapturedStdout();
-            text += "windows " + std::to_string(platform::headless::GetRecord().windowsCreated) + "\n";
-            for (const auto& box : platform::headless::GetRecord().systemMessageBoxes)
+            const platform::headless::sRecord& record = platform::headless::GetRecord();
+            text += "windows " + std::to_string(record.windowsCreated) + "\n";
+            // A notice gone before the wait was over would have left the player waiting untold.
+            for (const auto& notice : record.systemNotices)
+                text += std::string(notice.secondsShown >= kLeavingWaitMs / 1000.0 ? "notice through the wait: "
+                                    : notice.secondsShown < 0                     ? "notice left standing: "
+                                                                                  : "notice cut short: ") +
+                        notice.title + ": " + notice.text + "\n";
+            for (const auto& box : record.systemMessageBoxes)
                 text += "box: " + box.first + ": " + box.second + "\n";
             text += FilesBelow(root.Path()) == filesBefore ? "nothing written\n" : "files changed\n";
             kill(first, SIGKILL);
@@ -240,8 +276,74 @@ TEST(SecondStart, ACopyThatDoesNotAnswerIsToldOnTheScreenAndNothingIsWritten) {
         std::filesystem::current_path(before);
         if (said.compare(0, 5, "skip:") == 0)
             GTEST_SKIP() << said;
-        EXPECT_EQ(said, "exit 0\nzt already runs on " + folder + ": " + c.told + folder + "\nnothing written\n");
+        EXPECT_EQ(said, "exit 0\nzt already runs on " + folder + ": " + c.told(folder) + "nothing written\n");
     }
+}
+
+// A start while the first copy's last saves are held up (its window gone, a slow disk): the first copy says
+// it is leaving, and the start, telling the player on the screen that it waits, runs once the first copy has
+// let the folder go, rather than taking it for a copy that plays on.
+TEST(SecondStart, AStartDuringTheFirstCopysSlowLastSaveWaitsForItAndRuns) {
+    const char* sources = std::getenv("ZT_SOURCE_DIR");
+    ASSERT_NE(sources, nullptr);
+    cTempFolder root;
+    const std::string runtime = root / "runtime", work = root / "work";
+    const std::string folder = root / "data_home/Kestrow/zt";
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "' '" + work + "'").c_str()), 0);
+    for (const char* group : {"data", "localization"})
+        ASSERT_EQ(symlink((std::string(sources) + "/content/" + group).c_str(), (work + "/" + group).c_str()), 0)
+            << group;
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    cEnvironment dataHome("XDG_DATA_HOME", (root / "data_home").c_str());
+    cEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.c_str());
+    const std::string before = std::filesystem::current_path().string();
+    std::filesystem::current_path(work);
+
+    // The first copy: the game, whose loop ends at once (its script runs out), and each sync of its last
+    // saves held up for longer than a start waits for a copy it cannot reach.
+    const std::string said = root / "first_copy.txt";
+    const pid_t first = fork();
+    if (first == 0) {
+        const int out = open(said.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
+        if (out < 0 || dup2(out, 1) != 1)
+            _exit(2);
+        setenv("ZT_TEST_SLOW_FINAL_SAVE_MS", "5000", 1);
+        platform::SetBackendForTests(platform::eBackend::Headless);
+        platform::headless::Reset();
+        sStartupInfo info;
+        info.singleInstance = true;
+        const int code = RunGame(info);
+        std::fflush(stdout);
+        _exit(code);
+    }
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(test::WaitUntil([&] {
+        return cTempFolder::ReadFile(said).find("final save: held") != std::string::npos;
+    })) << cTempFolder::ReadFile(said);
+
+    platform::SetBackendForTests(platform::eBackend::Headless);
+    platform::headless::Reset();
+    sStartupInfo info;
+    info.singleInstance = true;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RunGame(info), 0);
+    const std::string told = testing::internal::GetCapturedStdout();
+    int status = 0;
+    ASSERT_EQ(waitpid(first, &status, 0), first);
+    std::filesystem::current_path(before);
+
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first copy ends as it should";
+    EXPECT_EQ(told.find("already runs"), std::string::npos) << told;
+    const platform::headless::sRecord& record = platform::headless::GetRecord();
+    EXPECT_EQ(record.windowsCreated, 1) << "the start runs";
+    EXPECT_TRUE(record.systemMessageBoxes.empty());
+    ASSERT_EQ(record.systemNotices.size(), 1u) << "the wait is told";
+    EXPECT_EQ(record.systemNotices[0].title, "The game is starting");
+    EXPECT_EQ(record.systemNotices[0].text, "Another copy of the game is closing and saving this player data.\n"
+                                            "The game starts as soon as that copy has closed.\nData folder: " +
+                                                folder);
+    EXPECT_GE(record.systemNotices[0].secondsShown, 0.0) << "and the notice goes once the start runs";
+    EXPECT_TRUE(SingletoneBase::GetCreationOrder().empty());
 }
 
 } // namespace
