@@ -695,13 +695,18 @@ void cProfileManager::LoadIndex() {
                 damaged = true;
                 break;
             }
-            const bool hasFile = InListing(files, GetProfileFileName(name));
+            const std::string fileName = GetProfileFileName(name);
+            const bool hasFile = InListing(files, fileName);
             eProfileError why = CheckNewName(name);
-            // A name nobody could have typed, without a file, is the list's damage (a length that took the
-            // next field's bytes): no player of that name ever was. With a file it is a player all the same.
+            // A name nobody could have typed is the list's damage (a length that took the next field's bytes)
+            // unless a file of its own holds it: with no file, or the file of a name that reads back from it
+            // ("\x06\x05" spells the file of "A"), no player of that name ever was. With a file of its own it
+            // is a player all the same.
+            std::u16string owner;
+            const bool ownFile = hasFile && !(NameFromFileName(fileName, owner) && owner != name);
             const char* refusal = why != kProfileOk ? DescribeError(why)
-                                  : !hasFile && !CouldBeTyped(name)
-                                      ? "it holds a character no name is typed with, and no file holds it"
+                                  : !ownFile && !CouldBeTyped(name)
+                                      ? "it holds a character no name is typed with, and no file of its own"
                                       : nullptr;
             if (refusal) {
                 // A damaged file can hold millions of empty names: the first few are enough to tell.

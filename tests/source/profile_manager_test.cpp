@@ -990,6 +990,14 @@ TEST_F(ProfileManagerTest, TheListNeverHidesAPlayer) {
          eTold::DamagedList,
          "profiles.data.damaged.bak",
          false},
+        // Bytes 6, 6, 1, 1, 1 spell Bo's file name: the file is his, and the name no one's.
+        {"a control character in a name whose file is another player's",
+         {{annFile, ann}, {boFile, bo}, {"profiles.data", Index({u"Ann", u"\x06\x06\x01\x01\x01"}, u"Bo")}},
+         2,
+         0,
+         eTold::DamagedList,
+         "profiles.data.damaged.bak",
+         false},
         // A file proves the player, whatever the name holds.
         {"a control character in a name whose file is there",
          {{annFile, ann},
