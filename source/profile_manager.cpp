@@ -110,8 +110,15 @@ std::string cProfileManager::GetProfileFileName(const std::u16string& name) {
     std::string bytes = ToUtf8(name);
     std::string fileName;
     fileName.reserve(bytes.size() * 3 + 8);
-    for (char byte : bytes)
-        fileName += std::to_string(static_cast<unsigned char>(byte));
+    // Written digit by digit: a list names each of its players' files at every start.
+    for (char byte : bytes) {
+        const unsigned value = static_cast<unsigned char>(byte);
+        if (value >= 100)
+            fileName += static_cast<char>('0' + value / 100);
+        if (value >= 10)
+            fileName += static_cast<char>('0' + value / 10 % 10);
+        fileName += static_cast<char>('0' + value % 10);
+    }
     return fileName + kExtension;
 }
 
@@ -139,29 +146,42 @@ cProfile* cProfileManager::FindProfile(const std::u16string& name) {
 }
 
 eProfileError cProfileManager::CheckNewName(const std::u16string& name) const {
+    return CheckNewName(name, GetProfileFileName(name));
+}
+
+eProfileError cProfileManager::CheckNewName(const std::u16string& name, const std::string& fileName) const {
     if (name.empty())
         return kProfileNameEmpty;
-    std::string fileName = GetProfileFileName(name);
     if (fileName.size() > kMaxFileNameBytes)
         return kProfileNameTooLong;
     if (m_profiles.count(name))
         return kProfileNameTaken;
     // Names with control characters can spell another name's digits (bytes 6 and 5 give "65" like
-    // "A"): two players must never share one file.
-    if (m_fileNames.count(fileName))
+    // "A"): two players must never share one file. The file of a name that reads back from it is that
+    // name's alone among such names; the other names' files are kept in a set of their own.
+    std::u16string owner;
+    if (NameFromFileName(fileName, owner) && owner != name && m_profiles.count(owner))
+        return kProfileNameTaken;
+    if (m_oddFileNames.count(fileName))
         return kProfileNameTaken;
     return kProfileOk;
 }
 
 void cProfileManager::AddEntry(const std::u16string& name, cProfile* profile) {
-    m_profiles[name] = profile;
-    m_fileNames.insert(GetProfileFileName(name));
+    AddEntry(name, profile, GetProfileFileName(name));
+}
+
+void cProfileManager::AddEntry(const std::u16string& name, cProfile* profile, const std::string& fileName) {
+    // The index holds the names in the list's order: each goes in at the end without a search.
+    m_profiles.emplace_hint(m_profiles.end(), name, nullptr)->second = profile;
+    std::u16string owner;
+    if (!NameFromFileName(fileName, owner) || owner != name)
+        m_oddFileNames.insert(fileName);
 }
 
 void cProfileManager::RemoveEntry(const std::u16string& name) {
-    std::string fileName = GetProfileFileName(name);
     if (m_profiles.erase(name))
-        m_fileNames.erase(fileName);
+        m_oddFileNames.erase(GetProfileFileName(name));
 }
 
 bool cProfileManager::GetNames(std::vector<std::u16string>& names) const {
@@ -183,7 +203,7 @@ void cProfileManager::DeleteAllProfiles() {
     for (auto& entry : m_profiles)
         delete entry.second;
     m_profiles.clear();
-    m_fileNames.clear();
+    m_oddFileNames.clear();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -460,8 +480,9 @@ bool cProfileManager::NameFromFileName(const std::string& fileName, std::u16stri
         at += digits;
     }
     name = Utf8ToWide(bytes);
-    // Bytes that are not UTF-8 do not come back to the same file name.
-    return !name.empty() && GetProfileFileName(name) == fileName;
+    // Bytes that are not UTF-8 do not come back to the same file name. Each byte above was read from its one
+    // way of writing, so the same bytes back are the same file name.
+    return !name.empty() && WideToUtf8(name) == bytes;
 }
 
 std::vector<platform::sDirEntry> cProfileManager::ListProfileFiles() const {
@@ -697,7 +718,7 @@ void cProfileManager::LoadIndex() {
             }
             const std::string fileName = GetProfileFileName(name);
             const bool hasFile = InListing(files, fileName);
-            eProfileError why = CheckNewName(name);
+            eProfileError why = CheckNewName(name, fileName);
             // A name nobody could have typed is the list's damage (a length that took the next field's bytes)
             // unless a file of its own holds it: with no file, or the file of a name that reads back from it
             // ("\x06\x05" spells the file of "A"), no player of that name ever was. With a file of its own it
@@ -717,7 +738,7 @@ void cProfileManager::LoadIndex() {
                 continue;
             }
             // The player is made when first asked for (chosen, shown in the list).
-            AddEntry(name, nullptr);
+            AddEntry(name, nullptr, fileName);
             if (!hasFile) {
                 if (m_missingEntries.size() < kLoggedEntries)
                     ZT_LOG(2, "Profile index %s lists \"%s\", whose file %s is missing", path.c_str(),

@@ -208,13 +208,17 @@ private:
     void DeleteAllProfiles();
     // The list and the file names it uses change together.
     void AddEntry(const std::u16string& name, cProfile* profile);
+    void AddEntry(const std::u16string& name, cProfile* profile, const std::string& fileName);
+    // CheckNewName with the name's file name made already.
+    eProfileError CheckNewName(const std::u16string& name, const std::string& fileName) const;
     void RemoveEntry(const std::u16string& name);
 
     bool m_debugMode = false;
     ProfileFactory m_factory = nullptr;
     std::map<std::u16string, cProfile*> m_profiles;
-    // The profile file name of every listed name, so a new name is checked without building them all.
-    std::unordered_set<std::string> m_fileNames;
+    // The profile file names of the listed names that do not read back from them (control characters): with
+    // the names themselves they check a new name's file without building every listed one's.
+    std::unordered_set<std::string> m_oddFileNames;
     cProfileListener* m_listener = nullptr;
     uint32_t m_version = 0;
     cDelegateHolder<const std::u16string&> m_createHandler;
