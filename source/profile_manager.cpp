@@ -393,15 +393,14 @@ void cProfileManager::LockIndex() {
     m_indexLockError = m_lastWriteError;
 }
 
-void cProfileManager::KeepDamagedIndex(const std::string& tag, bool unreadable) {
+void cProfileManager::KeepDamagedIndex(const std::string& tag, bool unreadable, bool readWhole) {
     const std::string path = GetIndexPath();
     std::string copy;
     // Copied, not moved: the damaged list stays where it is until a whole new one is renamed over it.
     bool kept = CopyAside(path, tag, &copy);
-    // A list that cannot even be opened cannot be copied: moved, it is kept whole, and a start after a kill
-    // before the new one is written finds the players from their files.
-    if (!kept &&
-        !cFileStream(path, platform::kOpenExisting, platform::kAccessRead, platform::kShareRead).IsOpen())
+    // A list that cannot be read cannot be copied: moved, it is kept whole, and a start after a kill before the
+    // new one is written finds the players from their files.
+    if (!kept && !readWhole)
         kept = MoveAside(path, tag, &copy);
     if (!kept)
         LockIndex();
@@ -652,7 +651,7 @@ void cProfileManager::LoadIndex() {
     cMemoryStream data;
     if (!ReadWholeFile(path, data)) {
         ZT_LOG(2, "Profile index %s cannot be read; the players are found from their files", path.c_str());
-        KeepDamagedIndex("unreadable", true);
+        KeepDamagedIndex("unreadable", true, false);
         FindPlayersInFiles(files, std::string());
         return;
     }

@@ -179,9 +179,9 @@ private:
     void LockIndex();
     // A damaged index is copied beside the one written next, and stays in place until that one is written
     // whole, so that a kill or a full disk in between still leaves a list; when no copy can be made the index
-    // is locked. Either way the player is to be told the list was made again. `unreadable` when part of it
-    // could not be read (not only named what is not there).
-    void KeepDamagedIndex(const std::string& tag, bool unreadable);
+    // is locked; one that could not be read whole is moved aside then. Either way the player is to be told the
+    // list was made again. `unreadable` when part of it could not be read (not only named what is not there).
+    void KeepDamagedIndex(const std::string& tag, bool unreadable, bool readWhole = true);
     // The entries of the settings folder named "*.profile", files and folders, by name: the one look at the
     // folder a start takes, however many players the list names.
     std::vector<platform::sDirEntry> ListProfileFiles() const;

@@ -1232,6 +1232,19 @@ TEST_F(ProfileManagerTest, AMendCutShortLeavesTheDamagedList) {
     }
 }
 
+TEST_F(ProfileManagerTest, AListThatCannotBeReadIsMovedAsideWhole) {
+    // What cannot be read cannot be copied: moved aside, it is kept whole, and the list is made again.
+    std::filesystem::create_directories(Path("profiles.data/inside"));
+    Write("65.profile", NoteFile("a"));
+    cProfileManager* manager = Start();
+    EXPECT_EQ(Names(), std::vector<std::u16string>{u"A"});
+    EXPECT_TRUE(std::filesystem::is_directory(Path("profiles.data.unreadable.bak/inside")));
+    EXPECT_EQ(Read("profiles.data"), Index({u"A"}, u"A"));
+    sMendedIndex mended;
+    ASSERT_TRUE(manager->TakeRebuiltIndex(mended));
+    EXPECT_EQ(mended.copy, Path("profiles.data.unreadable.bak"));
+}
+
 TEST_F(ProfileManagerTest, AnIndexThatCannotBeKeptAsideIsAFailureToTell) {
     Write("profiles.data", "damaged");
     Write("65.profile", NoteFile("a"));
