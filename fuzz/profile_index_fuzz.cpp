@@ -1,8 +1,11 @@
 // The profile index "profiles.data": any bytes load (a damaged index is set aside and the players are found
 // from their files, here one profile file of the same bytes), the list is saved, and the saved index loads
-// again to the same names and the same current profile. The bytes as a profile file's name give a player's
-// name back only when that name maps to the very same file name.
+// again to the same names and the same current profile. The player of that file, "A", is listed while the file
+// is there, whole or not, and no listed name holds a control character unless a file of its own is there. The
+// bytes as a profile file's name give a player's name back only when that name maps to the very same file
+// name.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "platform/files.h"
 #include "game/game_state.h"
 #include "source/config.h"
 #include "source/profile_manager.h"
@@ -60,6 +64,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         cProfileManager* manager = Start();
         manager->GetNames(names);
         current = CurrentName();
+        // Only a file of another data version that does not read whole is moved aside.
+        fuzz::Check(!platform::PathExists(*g_folder / "65.profile") ||
+                        std::find(names.begin(), names.end(), u"A") != names.end(),
+                    "the player whose file is there is listed");
+        for (const std::u16string& name : names) {
+            const bool control = std::any_of(name.begin(), name.end(), [](char16_t unit) { return unit < 0x20; });
+            std::u16string owner;
+            const std::string fileName = cProfileManager::GetProfileFileName(name);
+            const bool ownFile = platform::PathExists(manager->GetProfilePath(name)) &&
+                                 !(cProfileManager::NameFromFileName(fileName, owner) && owner != name);
+            fuzz::Check(!control || ownFile, "a name nobody typed is listed only with a file of its own");
+        }
         saved = manager->SaveIndex();
         SingletoneBase::DestroyAll();
     }

@@ -108,7 +108,7 @@ std::u16string FileInFolder(const std::string& path) {
 }
 
 // What was wrong with a list of players mended at the start, up to where its damaged copy is kept.
-std::u16string MendedIndexText(const sMendedIndex& mended) {
+std::u16string MendedIndexCause(const sMendedIndex& mended) {
     cTextManager* texts = cTextManager::Instance();
     if (!mended.unreadable && !mended.replaced.empty()) {
         std::u16string pairs;
@@ -121,6 +121,14 @@ std::u16string MendedIndexText(const sMendedIndex& mended) {
     if (!mended.unreadable && mended.currentLost && current)
         return texts->GetText("index_current_text_0") + current->GetName() + texts->GetText("index_current_text_1");
     return texts->GetText("index_rebuilt_text");
+}
+
+// What was wrong with a list of players mended at the start, and where its damaged copy is kept; a list that
+// was missing has none, and the folder its players were found in is named.
+std::u16string MendedIndexText(const sMendedIndex& mended, const std::string& folder) {
+    if (mended.missing)
+        return cTextManager::Instance()->GetText("index_missing_text") + Utf8ToWide(folder);
+    return MendedIndexCause(mended) + FileInFolder(mended.copy);
 }
 
 } // namespace
@@ -499,8 +507,8 @@ void cGame::TellDamagedProfile() {
     if (profiles->TakeRebuiltIndex(mended)) {
         ZT_LOG(1, "The player is told that the list of players was made again (the damaged one is %s)",
                mended.copy.c_str());
-        ShowMessageBoxOk(texts->GetText("index_rebuilt_title"), MendedIndexText(mended) + FileInFolder(mended.copy),
-                         tObjectHandler());
+        ShowMessageBoxOk(texts->GetText("index_rebuilt_title"),
+                         MendedIndexText(mended, profiles->GetFolder()), tObjectHandler());
         return;
     }
     sDamagedProfile damage;
@@ -556,18 +564,19 @@ void cGame::TellMissingEntries(cProfileManager& profiles) {
     if (!profiles.TakeMissingEntries(names))
         return;
     cTextManager* texts = cTextManager::Instance();
-    // A list damaged all through can name many: the box names the first few, the log every one.
+    // A list damaged all through can name many: the box and the log name the first few and count the rest.
     const size_t kNamesShown = 5;
     std::u16string listed;
-    for (size_t i = 0; i < names.size(); ++i) {
-        ZT_LOG(1, "The player is told that the listed player \"%s\" has no file", WideToUtf8(names[i]).c_str());
-        if (i == kNamesShown) {
-            listed += u", ...";
-            continue;
-        }
-        if (i < kNamesShown)
-            listed += (listed.empty() ? u"" : u", ") + names[i] + u" (" +
-                      Utf8ToWide(cProfileManager::GetProfileFileName(names[i])) + u")";
+    for (size_t i = 0; i < names.size() && i < kNamesShown; ++i) {
+        ZT_LOG(1, "The player is told that the listed player \"%s\" has no file",
+               WideToUtf8(names[i]).c_str());
+        listed += (listed.empty() ? u"" : u", ") + names[i] + u" (" +
+                  Utf8ToWide(cProfileManager::GetProfileFileName(names[i])) + u")";
+    }
+    if (names.size() > kNamesShown) {
+        ZT_LOG(1, "The player is told that %u more listed players have no file",
+               static_cast<unsigned>(names.size() - kNamesShown));
+        listed += u", ...";
     }
     ShowMessageBoxOk(texts->GetText("missing_profile_title"),
                      texts->GetText("missing_entries_text_0") + listed + texts->GetText("missing_entries_text_1") +

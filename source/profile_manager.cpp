@@ -22,6 +22,10 @@ namespace {
 
 const char kProfileMagic[4] = {'P', 'R', 'F', 'L'};
 
+// A damaged list can name or refuse thousands of players: the log names this many of each and counts the
+// rest.
+const uint32_t kLoggedEntries = 10;
+
 cProfile* g_currentProfile = nullptr;
 
 std::string ToUtf8(const std::u16string& name) {
@@ -52,6 +56,32 @@ bool Refuse(eProfileError* out, eProfileError error) {
     return false;
 }
 
+// A name the name box could have given: it takes no control character (to it those are keys, and its font
+// draws none), and no half of a UTF-16 pair alone.
+bool CouldBeTyped(const std::u16string& name) {
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char16_t unit = name[i];
+        if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F))
+            return false;
+        if (unit >= 0xDC00 && unit <= 0xDFFF)
+            return false;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (i + 1 == name.size() || name[i + 1] < 0xDC00 || name[i + 1] > 0xDFFF)
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+// Whether the folder's listing, sorted by name, holds an entry of that name.
+bool InListing(const std::vector<platform::sDirEntry>& entries, const std::string& name) {
+    const auto at = std::lower_bound(
+        entries.begin(), entries.end(), name,
+        [](const platform::sDirEntry& entry, const std::string& key) { return entry.name < key; });
+    return at != entries.end() && at->name == name;
+}
+
 } // namespace
 
 cProfile* GetCurrentProfile() {
@@ -80,8 +110,15 @@ std::string cProfileManager::GetProfileFileName(const std::u16string& name) {
     std::string bytes = ToUtf8(name);
     std::string fileName;
     fileName.reserve(bytes.size() * 3 + 8);
-    for (char byte : bytes)
-        fileName += std::to_string(static_cast<unsigned char>(byte));
+    // Written digit by digit: a list names each of its players' files at every start.
+    for (char byte : bytes) {
+        const unsigned value = static_cast<unsigned char>(byte);
+        if (value >= 100)
+            fileName += static_cast<char>('0' + value / 100);
+        if (value >= 10)
+            fileName += static_cast<char>('0' + value / 10 % 10);
+        fileName += static_cast<char>('0' + value % 10);
+    }
     return fileName + kExtension;
 }
 
@@ -93,35 +130,58 @@ std::string cProfileManager::GetProfilePath(const cProfile* profile) const {
     return GetProfilePath(profile->GetName());
 }
 
-cProfile* cProfileManager::FindProfile(const std::u16string& name) const {
+cProfile* cProfileManager::FindProfile(const std::u16string& name) {
     auto it = m_profiles.find(name);
-    return it == m_profiles.end() ? nullptr : it->second;
+    if (it == m_profiles.end())
+        return nullptr;
+    if (!it->second && m_factory) {
+        if (cProfile* profile = m_factory()) {
+            profile->SetName(name);
+            // Listed by the index: a file is expected.
+            profile->SetListed(true);
+            it->second = profile;
+        }
+    }
+    return it->second;
 }
 
 eProfileError cProfileManager::CheckNewName(const std::u16string& name) const {
+    return CheckNewName(name, GetProfileFileName(name));
+}
+
+eProfileError cProfileManager::CheckNewName(const std::u16string& name, const std::string& fileName) const {
     if (name.empty())
         return kProfileNameEmpty;
-    std::string fileName = GetProfileFileName(name);
     if (fileName.size() > kMaxFileNameBytes)
         return kProfileNameTooLong;
     if (m_profiles.count(name))
         return kProfileNameTaken;
     // Names with control characters can spell another name's digits (bytes 6 and 5 give "65" like
-    // "A"): two players must never share one file.
-    if (m_fileNames.count(fileName))
+    // "A"): two players must never share one file. The file of a name that reads back from it is that
+    // name's alone among such names; the other names' files are kept in a set of their own.
+    std::u16string owner;
+    if (NameFromFileName(fileName, owner) && owner != name && m_profiles.count(owner))
+        return kProfileNameTaken;
+    if (m_oddFileNames.count(fileName))
         return kProfileNameTaken;
     return kProfileOk;
 }
 
 void cProfileManager::AddEntry(const std::u16string& name, cProfile* profile) {
-    m_profiles[name] = profile;
-    m_fileNames.insert(GetProfileFileName(name));
+    AddEntry(name, profile, GetProfileFileName(name));
+}
+
+void cProfileManager::AddEntry(const std::u16string& name, cProfile* profile, const std::string& fileName) {
+    // The index holds the names in the list's order: each goes in at the end without a search.
+    m_profiles.emplace_hint(m_profiles.end(), name, nullptr)->second = profile;
+    std::u16string owner;
+    if (!NameFromFileName(fileName, owner) || owner != name)
+        m_oddFileNames.insert(fileName);
 }
 
 void cProfileManager::RemoveEntry(const std::u16string& name) {
-    std::string fileName = GetProfileFileName(name);
     if (m_profiles.erase(name))
-        m_fileNames.erase(fileName);
+        m_oddFileNames.erase(GetProfileFileName(name));
 }
 
 bool cProfileManager::GetNames(std::vector<std::u16string>& names) const {
@@ -143,7 +203,7 @@ void cProfileManager::DeleteAllProfiles() {
     for (auto& entry : m_profiles)
         delete entry.second;
     m_profiles.clear();
-    m_fileNames.clear();
+    m_oddFileNames.clear();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -184,8 +244,9 @@ bool cProfileManager::WriteFileSafely(const std::string& target, const char* dat
         error = platform::LastError();
     }
     if (!written) {
-        ZT_LOG(2, "Could not save %s: %s (error %d); the previous file is kept", target.c_str(),
-               platform::ErrorText(error).c_str(), error);
+        ZT_LOG(2, "Could not save %s: %s (error %d); %s", target.c_str(), platform::ErrorText(error).c_str(),
+               error,
+               platform::PathExists(target) ? "the previous file is kept" : "there is no previous file");
         DeleteFile(temp);
     }
     NoteSave(target, written, error);
@@ -332,10 +393,15 @@ void cProfileManager::LockIndex() {
     m_indexLockError = m_lastWriteError;
 }
 
-void cProfileManager::KeepDamagedIndex(bool move, const std::string& tag, bool unreadable) {
+void cProfileManager::KeepDamagedIndex(const std::string& tag, bool unreadable, bool readWhole) {
     const std::string path = GetIndexPath();
     std::string copy;
-    const bool kept = move ? MoveAside(path, tag, &copy) : CopyAside(path, tag, &copy);
+    // Copied, not moved: the damaged list stays where it is until a whole new one is renamed over it.
+    bool kept = CopyAside(path, tag, &copy);
+    // A list that cannot be read cannot be copied: moved, it is kept whole, and a start after a kill before the
+    // new one is written finds the players from their files.
+    if (!kept && !readWhole)
+        kept = MoveAside(path, tag, &copy);
     if (!kept)
         LockIndex();
     // Not kept aside, it stays where it is: nothing writes over a locked index.
@@ -358,23 +424,32 @@ bool cProfileManager::TakeMissingEntries(std::vector<std::u16string>& names) {
     m_missingUntold = false;
     names.clear();
     for (const std::u16string& name : m_missingEntries) {
-        const cProfile* profile = FindProfile(name);
-        // Gone since, or the current player, whose missing file is told as that player's.
-        if (profile && profile != g_currentProfile)
+        // Gone since, or the current player, whose missing file is told as that player's. Asked of the list,
+        // not of a profile made for each.
+        const bool current = g_currentProfile && g_currentProfile->GetName() == name;
+        if (m_profiles.count(name) && !current)
             names.push_back(name);
     }
     return !names.empty();
 }
 
-bool cProfileManager::AlikeNames(const std::u16string& entry, const std::u16string& found) {
+bool cProfileManager::AlikeNames(const std::u16string& entry, const std::u16string& found, bool damagedList) {
     // A changed byte in the list changes one character and keeps the length, which the list holds apart from
     // the characters; a name that differs more is another player, whose entry stays.
-    if (entry.size() != found.size())
+    if (entry.size() == found.size()) {
+        size_t differ = 0;
+        for (size_t i = 0; i < entry.size(); ++i)
+            differ += entry[i] != found[i];
+        return differ == 1;
+    }
+    // A changed length cuts the name's last character or takes the next field's first, and puts every field
+    // after it out of step: such a list is damaged further on, and only then is a name one longer or shorter
+    // taken for the found one.
+    if (!damagedList)
         return false;
-    size_t differ = 0;
-    for (size_t i = 0; i < entry.size(); ++i)
-        differ += entry[i] != found[i];
-    return differ == 1;
+    const std::u16string& shorter = entry.size() < found.size() ? entry : found;
+    const std::u16string& longer = entry.size() < found.size() ? found : entry;
+    return longer.size() == shorter.size() + 1 && longer.compare(0, shorter.size(), shorter) == 0;
 }
 
 bool cProfileManager::NameFromFileName(const std::string& fileName, std::u16string& name) {
@@ -404,35 +479,49 @@ bool cProfileManager::NameFromFileName(const std::string& fileName, std::u16stri
         at += digits;
     }
     name = Utf8ToWide(bytes);
-    // Bytes that are not UTF-8 do not come back to the same file name.
-    return !name.empty() && GetProfileFileName(name) == fileName;
+    // Bytes that are not UTF-8 do not come back to the same file name. Each byte above was read from its one
+    // way of writing, so the same bytes back are the same file name.
+    return !name.empty() && WideToUtf8(name) == bytes;
 }
 
-cProfile* cProfileManager::FindLastSaved() const {
-    cProfile* last = nullptr;
+std::vector<platform::sDirEntry> cProfileManager::ListProfileFiles() const {
+    std::vector<platform::sDirEntry> entries;
+    platform::ListFolder(MakePath(std::string("*") + kExtension), entries);
+    std::sort(entries.begin(), entries.end(),
+              [](const platform::sDirEntry& a, const platform::sDirEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+cProfile* cProfileManager::FindLastSaved(const std::vector<platform::sDirEntry>& files) {
+    const std::u16string* last = nullptr;
     int64_t lastTime = 0;
     for (const auto& entry : m_profiles) {
+        // Only the files the folder holds are asked for their time: a list naming thousands without a file
+        // costs no look at the disk for each.
+        const std::string fileName = GetProfileFileName(entry.first);
         int64_t time = 0;
-        if (platform::GetModifiedTime(GetProfilePath(entry.first), time) && (!last || time > lastTime)) {
-            last = entry.second;
+        if (InListing(files, fileName) && platform::GetModifiedTime(MakePath(fileName), time) &&
+            (!last || time > lastTime)) {
+            last = &entry.first;
             lastTime = time;
         }
     }
-    return last;
+    return last ? FindProfile(*last) : nullptr;
 }
 
-size_t cProfileManager::FindPlayersInFiles(const std::string& asideTag, bool rebuilt,
+size_t cProfileManager::FindPlayersInFiles(const std::vector<platform::sDirEntry>& files,
+                                           const std::string& asideTag, bool rebuilt,
                                            const std::u16string& currentName) {
-    std::vector<std::string> folders;
-    std::vector<sFileRecord> files;
-    ListFolder(folders, files, MakePath(std::string("*") + kExtension));
     size_t found = 0;
     std::vector<std::u16string> foundNames;
-    for (const sFileRecord& file : files) {
-        const std::string path = MakePath(file.fullPath);
+    for (const platform::sDirEntry& file : files) {
+        if (file.isFolder)
+            continue;
+        const std::string path = MakePath(file.name);
         std::u16string name;
-        if (!NameFromFileName(file.fullPath, name)) {
-            ZT_LOG(1, "Profile file %s: its name is not one a player's name gives; it is left as it is", path.c_str());
+        if (!NameFromFileName(file.name, name)) {
+            ZT_LOG(1, "Profile file %s: its name is not one a player's name gives; it is left as it is",
+                   path.c_str());
             continue;
         }
         // Listed already: the part of the index that could be read names it.
@@ -443,30 +532,35 @@ size_t cProfileManager::FindPlayersInFiles(const std::string& asideTag, bool reb
             continue;
         profile->SetName(name);
         profile->Load();
-        if (!profile->IsDamaged()) {
-            profile->SetListed(true);
-            // Kept in place though written for another data version: the first save keeps a copy.
-            if (!asideTag.empty())
-                profile->SetCopyTag(asideTag);
-            AddEntry(name, profile);
-            ++found;
-            foundNames.push_back(name);
-            ZT_LOG(1, "Player \"%s\" is listed again from the whole file %s", ToUtf8(name).c_str(), path.c_str());
+        // A file of another data version that this one cannot read whole is that version's, not damage.
+        if (profile->IsDamaged() && !asideTag.empty()) {
+            delete profile;
+            MoveAside(path, asideTag);
             continue;
         }
-        delete profile;
+        profile->SetListed(true);
+        // Kept in place though written for another data version: the first save keeps a copy.
         if (!asideTag.empty())
-            MoveAside(path, asideTag);
-        else
-            ZT_LOG(1, "Player \"%s\" is not listed: the file %s is not whole (typing the name continues with it)",
+            profile->SetCopyTag(asideTag);
+        AddEntry(name, profile);
+        ++found;
+        foundNames.push_back(name);
+        // A file that is not whole is still this player's: listed, and told as damaged when chosen, the whole
+        // file copied aside then.
+        if (profile->IsDamaged())
+            ZT_LOG(1, "Player \"%s\" is listed again from the file %s, which is not whole (told when chosen)",
                    ToUtf8(name).c_str(), path.c_str());
+        else
+            ZT_LOG(1, "Player \"%s\" is listed again from the whole file %s", ToUtf8(name).c_str(),
+                   path.c_str());
     }
-    // An entry without a file that a player just found stands for is that player's name damaged in the list: it
-    // is no player of its own, and choosing it would start an empty one under a name nobody made.
+    // An entry without a file that a player just found stands for is that player's name damaged in the list:
+    // it is no player of its own, and choosing it would start an empty one under a name nobody made.
     std::vector<std::pair<std::u16string, std::u16string>> replaced;
-    for (auto entry = m_missingEntries.begin(); entry != m_missingEntries.end();) {
-        auto standsFor = std::find_if(foundNames.begin(), foundNames.end(),
-                                      [&](const std::u16string& name) { return AlikeNames(*entry, name); });
+    for (auto entry = m_missingEntries.begin(); entry != m_missingEntries.end() && !foundNames.empty();) {
+        auto standsFor = std::find_if(foundNames.begin(), foundNames.end(), [&](const std::u16string& name) {
+            return AlikeNames(*entry, name, rebuilt);
+        });
         if (standsFor == foundNames.end()) {
             ++entry;
             continue;
@@ -474,7 +568,9 @@ size_t cProfileManager::FindPlayersInFiles(const std::string& asideTag, bool reb
         ZT_LOG(1, "Profile index entry \"%s\", without a file, stood for \"%s\" and is dropped",
                ToUtf8(*entry).c_str(), ToUtf8(*standsFor).c_str());
         replaced.emplace_back(*entry, *standsFor);
-        delete FindProfile(*entry);
+        const auto listed = m_profiles.find(*entry);
+        if (listed != m_profiles.end())
+            delete listed->second;
         RemoveEntry(*entry);
         foundNames.erase(standsFor);
         entry = m_missingEntries.erase(entry);
@@ -494,7 +590,7 @@ size_t cProfileManager::FindPlayersInFiles(const std::string& asideTag, bool reb
     // A list that named what is not there is damaged: it is kept as it was, and made again as a list that
     // cannot tell is, the player saved last playing on.
     if ((currentLost || !replaced.empty()) && !rebuilt) {
-        KeepDamagedIndex(false, "damaged", false);
+        KeepDamagedIndex("damaged", false);
         rebuilt = true;
     }
     m_mended.replaced.insert(m_mended.replaced.end(), replaced.begin(), replaced.end());
@@ -502,7 +598,7 @@ size_t cProfileManager::FindPlayersInFiles(const std::string& asideTag, bool reb
     if (!rebuilt && found == 0)
         return 0;
     if (rebuilt && !g_currentProfile)
-        if (cProfile* last = FindLastSaved()) {
+        if (cProfile* last = FindLastSaved(files)) {
             ZT_LOG(1, "Player \"%s\", whose file was saved last, is the current player again",
                    ToUtf8(last->GetName()).c_str());
             SetCurrent(last);
@@ -513,17 +609,12 @@ size_t cProfileManager::FindPlayersInFiles(const std::string& asideTag, bool reb
     return found;
 }
 
-void cProfileManager::SetAsideForVersion(const std::string& tag) {
-    std::string moved;
-    const bool kept = MoveAside(GetIndexPath(), tag, &moved);
-    if (!kept)
-        LockIndex();
+void cProfileManager::SetAsideForVersion(const std::vector<platform::sDirEntry>& files,
+                                         const std::string& tag) {
     // Every build so far wrote one data version: another is as likely a changed byte as another build's list,
     // and the player hears that the list was made again and where the old one is, as of any list not read.
-    m_mended.copy = kept ? moved : GetIndexPath();
-    m_mended.unreadable = true;
-    m_rebuiltUntold = true;
-    FindPlayersInFiles(tag);
+    KeepDamagedIndex(tag, true);
+    FindPlayersInFiles(files, tag);
 }
 
 void cProfileManager::LoadIndex() {
@@ -538,14 +629,30 @@ void cProfileManager::LoadIndex() {
     m_missingEntries.clear();
     m_missingUntold = false;
 
+    // The one look at the folder: which players' files are there, however many names the list holds.
+    const std::vector<platform::sDirEntry> files = ListProfileFiles();
     std::string path = GetIndexPath();
-    if (!platform::PathExists(path))
+    if (!platform::PathExists(path)) {
+        // No list beside players' files (deleted, not copied to a new machine, or lost to a kill): the
+        // players are there all the same. Without a player's file this is a first start.
+        const bool players = std::any_of(files.begin(), files.end(), [](const platform::sDirEntry& file) {
+            std::u16string name;
+            return !file.isFolder && NameFromFileName(file.name, name);
+        });
+        if (!players)
+            return;
+        ZT_LOG(2, "Profile index %s is missing beside players' files; the players are found from their files",
+               path.c_str());
+        m_mended.missing = true;
+        m_rebuiltUntold = true;
+        FindPlayersInFiles(files, std::string());
         return;
+    }
     cMemoryStream data;
     if (!ReadWholeFile(path, data)) {
         ZT_LOG(2, "Profile index %s cannot be read; the players are found from their files", path.c_str());
-        KeepDamagedIndex(true, "unreadable", true);
-        FindPlayersInFiles(std::string());
+        KeepDamagedIndex("unreadable", true, false);
+        FindPlayersInFiles(files, std::string());
         return;
     }
     cBinaryReader in(data);
@@ -556,16 +663,16 @@ void cProfileManager::LoadIndex() {
         else
             ZT_LOG(2, "Profile index %s is damaged (no PRFL mark); the players are found from their files",
                    path.c_str());
-        KeepDamagedIndex(true, "damaged", true);
-        FindPlayersInFiles(std::string());
+        KeepDamagedIndex("damaged", true);
+        FindPlayersInFiles(files, std::string());
         return;
     }
     uint32_t version = 0;
     if (!in.U32(version)) {
         ZT_LOG(2, "Profile index %s has no readable data version; the players are found from their files",
                path.c_str());
-        KeepDamagedIndex(true, "unreadable", true);
-        FindPlayersInFiles(std::string());
+        KeepDamagedIndex("unreadable", true);
+        FindPlayersInFiles(files, std::string());
         return;
     }
     if (version != m_version) {
@@ -579,7 +686,7 @@ void cProfileManager::LoadIndex() {
                    "Profile index %s has the unknown data version %u (this program reads %u); the profiles "
                    "that do not read whole are set aside",
                    path.c_str(), version, m_version);
-        SetAsideForVersion("v" + std::to_string(version));
+        SetAsideForVersion(files, "v" + std::to_string(version));
         return;
     }
 
@@ -608,29 +715,42 @@ void cProfileManager::LoadIndex() {
                 damaged = true;
                 break;
             }
-            eProfileError why = CheckNewName(name);
-            if (why != kProfileOk) {
+            const std::string fileName = GetProfileFileName(name);
+            const bool hasFile = InListing(files, fileName);
+            eProfileError why = CheckNewName(name, fileName);
+            // A name nobody could have typed is the list's damage (a length that took the next field's bytes)
+            // unless a file of its own holds it: with no file, or the file of a name that reads back from it
+            // ("\x06\x05" spells the file of "A"), no player of that name ever was. With a file of its own it
+            // is a player all the same.
+            std::u16string owner;
+            const bool ownFile = hasFile && !(NameFromFileName(fileName, owner) && owner != name);
+            const char* refusal = why != kProfileOk ? DescribeError(why)
+                                  : !ownFile && !CouldBeTyped(name)
+                                      ? "it holds a character no name is typed with, and no file of its own"
+                                      : nullptr;
+            if (refusal) {
                 // A damaged file can hold millions of empty names: the first few are enough to tell.
-                if (++refused <= 10)
+                if (++refused <= kLoggedEntries)
                     ZT_LOG(2, "Profile index %s: the entry \"%s\" is refused: %s", path.c_str(),
-                           ToUtf8(name).c_str(), DescribeError(why));
+                           ToUtf8(name).c_str(), refusal);
                 damaged = true;
                 continue;
             }
-            cProfile* profile = m_factory ? m_factory() : nullptr;
-            if (!profile) {
-                ZT_LOG(2, "No profile could be made for \"%s\"", ToUtf8(name).c_str());
-                continue;
-            }
-            profile->SetName(name);
-            profile->SetListed(true);
-            AddEntry(name, profile);
-            if (!platform::PathExists(GetProfilePath(name))) {
-                ZT_LOG(2, "Profile index %s lists \"%s\", whose file %s is missing", path.c_str(),
-                       ToUtf8(name).c_str(), GetProfilePath(name).c_str());
+            // The player is made when first asked for (chosen, shown in the list).
+            AddEntry(name, nullptr, fileName);
+            if (!hasFile) {
+                if (m_missingEntries.size() < kLoggedEntries)
+                    ZT_LOG(2, "Profile index %s lists \"%s\", whose file %s is missing", path.c_str(),
+                           ToUtf8(name).c_str(), GetProfilePath(name).c_str());
                 m_missingEntries.push_back(name);
             }
         }
+        if (refused > kLoggedEntries)
+            ZT_LOG(2, "Profile index %s: %u more entries are refused", path.c_str(),
+                   refused - kLoggedEntries);
+        if (m_missingEntries.size() > kLoggedEntries)
+            ZT_LOG(2, "Profile index %s lists %u more players whose files are missing", path.c_str(),
+                   static_cast<unsigned>(m_missingEntries.size() - kLoggedEntries));
         if (in.Ok() && !in.WideString(currentName)) {
             ZT_LOG(2, "Profile index %s: the current name is cut off", path.c_str());
             damaged = true;
@@ -647,11 +767,11 @@ void cProfileManager::LoadIndex() {
     // The next index save would drop what could not be read: keep the file beside it first. The players
     // whose names were lost are then listed from their files.
     if (damaged)
-        KeepDamagedIndex(false, "damaged", true);
+        KeepDamagedIndex("damaged", true);
 
     // A file that no entry names is a player all the same (a name the index lost to one changed byte): it is
     // listed again at every start, not only when the index shows its damage.
-    FindPlayersInFiles(std::string(), damaged, currentName);
+    FindPlayersInFiles(files, std::string(), damaged, currentName);
     m_missingUntold = !m_missingEntries.empty();
 }
 
@@ -772,13 +892,12 @@ bool cProfileManager::SelectProfile(const std::u16string& name) {
 
 bool cProfileManager::RenameProfile(const std::u16string& oldName, const std::u16string& newName,
                                     eProfileError* error) {
-    auto it = m_profiles.find(oldName);
-    if (it == m_profiles.end())
+    cProfile* profile = FindProfile(oldName);
+    if (!profile)
         return Refuse(error, kProfileNotFound);
     eProfileError why = CheckNewName(newName);
     if (why != kProfileOk)
         return Refuse(error, why);
-    cProfile* profile = it->second;
     std::string oldPath = GetProfilePath(oldName);
     std::string newPath = GetProfilePath(newName);
     if (!ClearStaleFile(newPath))
@@ -816,14 +935,14 @@ bool cProfileManager::RenameProfile(const std::u16string& oldName, const std::u1
 }
 
 bool cProfileManager::DeleteProfile(const std::u16string& name) {
-    auto it = m_profiles.find(name);
-    if (it == m_profiles.end())
+    if (!m_profiles.count(name))
         return false;
-    cProfile* profile = it->second;
-    if (m_listener)
+    // Null only when the factory made none: the name goes all the same.
+    cProfile* profile = FindProfile(name);
+    if (m_listener && profile)
         m_listener->OnProfileDeleted(profile);
     RemoveEntry(name);
-    if (g_currentProfile == profile)
+    if (profile && g_currentProfile == profile)
         g_currentProfile = nullptr;
     std::string path = GetProfilePath(name);
     FollowFailure(path, std::string());

@@ -16,6 +16,9 @@
 #include "source/singleton.h"
 
 class cMemoryStream;
+namespace platform {
+struct sDirEntry;
+}
 
 // Optional observer of the list; it may keep a block of its own in the index.
 class cProfileListener {
@@ -51,6 +54,7 @@ struct sDamagedProfile {
 struct sMendedIndex {
     std::string copy;       // where the damaged list is kept (the list itself when it could not be set aside)
     bool unreadable = false; // part of the list could not be read: it was made again from the players' files
+    bool missing = false;    // there was no list beside the players' files: it was made from them; no copy
     // Entries whose file is missing, each dropped for the player found from a file that it stood for: the
     // entry's name, then the player's.
     std::vector<std::pair<std::u16string, std::u16string>> replaced;
@@ -108,7 +112,9 @@ public:
     // Makes the profile current: the outgoing one saves itself, the new one reads its file.
     void SetCurrent(cProfile* profile);
 
-    cProfile* FindProfile(const std::u16string& name) const;
+    // The listed profile of that name, null when none. A listed player is made only when first asked for, so
+    // a list naming thousands of players who never saved costs their names, not a game state each.
+    cProfile* FindProfile(const std::u16string& name);
     size_t GetProfileCount() const { return m_profiles.size(); }
     const std::string& GetFolder() const { return m_folder; }
     std::string GetIndexPath() const { return MakePath(kIndexName); }
@@ -171,39 +177,48 @@ private:
     void FollowFailure(const std::string& oldPath, const std::string& newPath);
     // The old index could not be kept aside: it is not overwritten, and saving it is a failure to tell.
     void LockIndex();
-    // A damaged index is kept beside the one written next (moved, or copied when part of it was read), or
-    // the index is locked; either way the player is to be told the list was made again.
-    // `unreadable` when part of it could not be read (not only named what is not there).
-    void KeepDamagedIndex(bool move, const std::string& tag, bool unreadable);
-    // When the index cannot tell who plays: lists every player not listed yet whose profile file is whole
-    // (named by the file's name) and writes the index. A file that is not whole is moved aside under the
-    // tag, or left in place without one.
+    // A damaged index is copied beside the one written next, and stays in place until that one is written
+    // whole, so that a kill or a full disk in between still leaves a list; when no copy can be made the index
+    // is locked; one that could not be read whole is moved aside then. Either way the player is to be told the
+    // list was made again. `unreadable` when part of it could not be read (not only named what is not there).
+    void KeepDamagedIndex(const std::string& tag, bool unreadable, bool readWhole = true);
+    // The entries of the settings folder named "*.profile", files and folders, by name: the one look at the
+    // folder a start takes, however many players the list names.
+    std::vector<platform::sDirEntry> ListProfileFiles() const;
+    // Lists every player not listed yet whose profile file lies in the folder (named by the file's name),
+    // whole or not: one whose file is not whole is told so when chosen. With a tag (files of another data
+    // version) a file that is not whole is moved aside under it instead.
     // The index's current name, when given, is made current once the players are listed. `rebuilt` when the
     // index could not tell who plays: the index is then written again whatever is found, and with nobody
     // current the player whose file was saved last is made current. Otherwise the index is written only when
     // a player was found. Players found are returned.
-    size_t FindPlayersInFiles(const std::string& asideTag, bool rebuilt = true,
-                              const std::u16string& currentName = std::u16string());
+    size_t FindPlayersInFiles(const std::vector<platform::sDirEntry>& files, const std::string& asideTag,
+                              bool rebuilt = true, const std::u16string& currentName = std::u16string());
     // An entry whose file is missing and a player found from a file no entry names are one player whose name
-    // changed in the list: the same length, and most of the characters alike.
-    static bool AlikeNames(const std::u16string& entry, const std::u16string& found);
-    // The listed player whose profile file was written last, or null.
-    cProfile* FindLastSaved() const;
-    // When the index's version cannot be used: moves it aside, lists the players whose files read whole
+    // changed in the list: the same length and one character changed; in a list damaged elsewhere also a
+    // length one off, which cuts the last character or takes one of the next field.
+    static bool AlikeNames(const std::u16string& entry, const std::u16string& found, bool damagedList);
+    // The listed player whose profile file, among those in the folder, was written last, or null.
+    cProfile* FindLastSaved(const std::vector<platform::sDirEntry>& files);
+    // When the index's version cannot be used: copies it aside, lists the players whose files read whole
     // and moves the other profile files aside.
-    void SetAsideForVersion(const std::string& tag);
+    void SetAsideForVersion(const std::vector<platform::sDirEntry>& files, const std::string& tag);
     // Removes a file that a profile of this name would otherwise inherit.
     bool ClearStaleFile(const std::string& path);
     void DeleteAllProfiles();
     // The list and the file names it uses change together.
     void AddEntry(const std::u16string& name, cProfile* profile);
+    void AddEntry(const std::u16string& name, cProfile* profile, const std::string& fileName);
+    // CheckNewName with the name's file name made already.
+    eProfileError CheckNewName(const std::u16string& name, const std::string& fileName) const;
     void RemoveEntry(const std::u16string& name);
 
     bool m_debugMode = false;
     ProfileFactory m_factory = nullptr;
     std::map<std::u16string, cProfile*> m_profiles;
-    // The profile file name of every listed name, so a new name is checked without building them all.
-    cNameSet m_fileNames;
+    // The profile file names of the listed names that do not read back from them (control characters): with
+    // the names themselves they check a new name's file without building every listed one's.
+    cNameSet m_oddFileNames;
     cProfileListener* m_listener = nullptr;
     uint32_t m_version = 0;
     cDelegateHolder<const std::u16string&> m_createHandler;

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -47,7 +48,11 @@ public:
     }
 };
 
+// Profiles the manager has made: a player made for each name a list holds would cost a game state each.
+size_t g_notesMade = 0;
+
 cProfile* MakeNote() {
+    ++g_notesMade;
     return new cNoteProfile();
 }
 
@@ -356,35 +361,44 @@ TEST_F(ProfileManagerTest, NamesThatCannotBeFilesAreRefused) {
     EXPECT_TRUE(manager->CopyAside(path, "damaged"));
 }
 
-TEST_F(ProfileManagerTest, ATypedNameContinuesWithTheFileTheListLost) {
+TEST_F(ProfileManagerTest, FilesTheListLostAreListedWholeOrNot) {
     // Files the index does not list: a whole one, and one cut short.
     Write("65.profile", NoteFile("progress of A"));
     const std::string cut = NoteFile("progress of B").substr(0, 9);
     Write("66.profile", cut);
     Write("profiles.data", Index({}, u""));
     cProfileManager* manager = Start();
-    // The whole file is listed at the start, though the index is whole; the damaged one is not.
-    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"A"}));
+    // Both are listed at the start, though the index is whole.
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"A", u"B"}));
     EXPECT_FALSE(Exists("65.profile.stale.bak"));
-    EXPECT_EQ(Read("profiles.data"), Index({u"A"}, u""));
+    EXPECT_EQ(Read("profiles.data"), Index({u"A", u"B"}, u""));
     EXPECT_EQ(manager->CreateProfile(u"A"), false);
     ASSERT_TRUE(manager->SelectProfile(u"A"));
     EXPECT_EQ(Current()->note, "progress of A");
+    EXPECT_EQ(Read("66.profile"), cut) << "the damaged file as it was until chosen";
 
-    // Typing the damaged file's name continues with it; it is kept aside as it is read.
-    ASSERT_TRUE(manager->CreateProfile(u"B"));
-    EXPECT_EQ(Read("66.profile"), cut);
+    // Chosen, the damaged file is kept aside as it is read, and told.
     ASSERT_TRUE(manager->SelectProfile(u"B"));
     EXPECT_EQ(Read("66.profile.damaged.bak"), cut);
+    sDamagedProfile damage;
+    ASSERT_TRUE(manager->TakeDamagedProfile(damage));
+    EXPECT_EQ(damage.name, u"B");
     Current()->note = "played on";
     ASSERT_TRUE(manager->SaveProfile(Current()));
     EXPECT_EQ(Read("66.profile.damaged.bak"), cut);
     EXPECT_EQ(Read("66.profile"), NoteFile("played on"));
+
+    // A file put in the folder while the game runs: typing its name continues with it.
+    Write("67.profile", NoteFile("progress of C"));
+    ASSERT_TRUE(manager->CreateProfile(u"C"));
+    ASSERT_TRUE(manager->SelectProfile(u"C"));
+    EXPECT_EQ(Current()->note, "progress of C");
 }
 
 TEST_F(ProfileManagerTest, RenamingOntoAStaleFileSetsItAside) {
-    Write("66.profile", NoteFile("another old file"));
+    // A file put in the folder while the game runs (one there at the start is a player, listed).
     cProfileManager* manager = Start();
+    Write("66.profile", NoteFile("another old file"));
 
     // Renaming a profile that has no file yet onto a stale file must not pick the stale file up.
     ASSERT_TRUE(manager->CreateProfile(u"C"));
@@ -759,7 +773,7 @@ TEST_F(ProfileManagerTest, DamagedIndexFieldsAreRefused) {
     EXPECT_EQ(mended.copy, Path("profiles.data.damaged.bak"));
 }
 
-TEST_F(ProfileManagerTest, AnIndexThatCannotTellListsThePlayersOfTheWholeFiles) {
+TEST_F(ProfileManagerTest, AnIndexThatCannotTellListsThePlayersOfTheFiles) {
     struct {
         const char* what;
         std::string index;
@@ -777,7 +791,7 @@ TEST_F(ProfileManagerTest, AnIndexThatCannotTellListsThePlayersOfTheWholeFiles) 
         const std::map<std::string, std::string> files = {
             {"65110110.profile", NoteFile("ann")},                 // Ann, whole
             {"66111.profile", NoteFile("bo")},                    // Bo, whole
-            {"67.profile", NoteFile("cy").substr(0, 5)},          // C, cut short: not listed, left in place
+            {"67.profile", NoteFile("cy").substr(0, 5)},          // C, cut short: listed, left in place
             {"600.profile", NoteFile("not a name")},              // no name gives this file name
             {"68.profile.damaged.bak", NoteFile("an old backup")} // backups are not players
         };
@@ -785,19 +799,21 @@ TEST_F(ProfileManagerTest, AnIndexThatCannotTellListsThePlayersOfTheWholeFiles) 
             cTempFolder::WriteFile(folder / file.first, file.second);
         cTempFolder::WriteFile(folder / "profiles.data", c.index);
         SavedEarlier(folder / "65110110.profile");
+        SavedEarlier(folder / "67.profile");
 
         ::testing::internal::CaptureStderr();
         cProfileManager* manager = Start();
         std::string log = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(log.find("players found in the files"), std::string::npos) << log;
         EXPECT_NE(log.find("67.profile is damaged"), std::string::npos) << log;
+        EXPECT_NE(log.find("\"C\" is listed again from the file"), std::string::npos) << log;
 
-        EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Ann", u"Bo"}));
+        EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Ann", u"Bo", u"C"}));
         // Bo, who played last, stays the current player.
         ASSERT_NE(Current(), nullptr);
         EXPECT_EQ(Current()->note, "bo");
         // Written at once, and the index that could not tell is kept.
-        EXPECT_EQ(cTempFolder::ReadFile(folder / "profiles.data"), Index({u"Ann", u"Bo"}, u"Bo"));
+        EXPECT_EQ(cTempFolder::ReadFile(folder / "profiles.data"), Index({u"Ann", u"Bo", u"C"}, u"Bo"));
         EXPECT_EQ(cTempFolder::ReadFile(folder / c.backup), c.index);
         for (const auto& file : files)
             EXPECT_EQ(cTempFolder::ReadFile(folder / file.first), file.second) << file.first;
@@ -807,7 +823,7 @@ TEST_F(ProfileManagerTest, AnIndexThatCannotTellListsThePlayersOfTheWholeFiles) 
         manager = Start();
         log = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(log.find("profiles.data"), std::string::npos) << log;
-        EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Ann", u"Bo"}));
+        EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Ann", u"Bo", u"C"}));
         ASSERT_TRUE(manager->SelectProfile(u"Bo"));
         EXPECT_EQ(Current()->note, "bo");
         delete cProfileManager::Peek();
@@ -915,6 +931,150 @@ TEST_F(ProfileManagerTest, ADamagedIndexListGainsThePlayersItLost) {
     EXPECT_EQ(Current()->note, "bo");
 }
 
+// Every player whose file lies in the folder is listed, whole or not, and no name the damage of the list made
+// up is; the player is told what was mended, and the damaged bytes stay. Ann's and Bo's files are there, Bo's
+// saved last, and Bo plays on. A list naming thousands who never saved costs their names: no player is made
+// for each, and the log names a few.
+TEST_F(ProfileManagerTest, TheListNeverHidesAPlayer) {
+    const std::string ann = NoteFile("ann"), bo = NoteFile("bo");
+    const std::string annFile = "65110110.profile", boFile = "66111.profile";
+    const std::string whole = Index({u"Ann", u"Bo"}, u"Bo");
+    // Bo's length (at 22) one longer takes the current name's length as a character; Ann's (at 12) one
+    // shorter leaves her last character to the next length. Either way what follows is out of step.
+    std::string boLonger = whole, annShorter = whole;
+    boLonger[22] = 3;
+    annShorter[12] = 2;
+    std::vector<std::u16string> thousands{u"Ann", u"Bo"};
+    for (int i = 0; i < 100000; ++i)
+        thousands.push_back({static_cast<char16_t>(0x4E00 + i / 2500),
+                             static_cast<char16_t>(0x4E00 + i / 50 % 50),
+                             static_cast<char16_t>(0x4E00 + i % 50)});
+    const std::string tabbed = cProfileManager::GetProfileFileName(u"B\to");
+
+    enum class eTold { Nothing, MissingList, DamagedList };
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> files; // the folder at the start
+        size_t listed;                            // Ann, Bo and the entries the list names whole
+        size_t withoutFile;                       // of those, the entries without a file, told as such
+        eTold told;
+        std::string keptAs; // where the list is kept (beside the new one when damaged)
+        bool boDamaged;     // Bo's file is not whole: he is told so as he plays on
+    } cases[] = {
+        {"no list", {{annFile, ann}, {boFile, bo}}, 2, 0, eTold::MissingList, "", false},
+        {"a list moved aside and not written again",
+         {{annFile, ann}, {boFile, bo}, {"profiles.data.damaged.bak", std::string(40, '\0')}},
+         2,
+         0,
+         eTold::MissingList,
+         "",
+         false},
+        {"a length one longer, taking the next field's first character",
+         {{annFile, ann}, {boFile, bo}, {"profiles.data", boLonger}},
+         2,
+         0,
+         eTold::DamagedList,
+         "profiles.data.damaged.bak",
+         false},
+        {"a length one shorter, leaving the last character to the next field",
+         {{annFile, ann}, {boFile, bo}, {"profiles.data", annShorter}},
+         2,
+         0,
+         eTold::DamagedList,
+         "profiles.data.damaged.bak",
+         false},
+        {"a control character in a name no file holds",
+         {{annFile, ann}, {boFile, bo}, {"profiles.data", Index({u"Ann", u"Bo", u"\x1b"}, u"Bo")}},
+         2,
+         0,
+         eTold::DamagedList,
+         "profiles.data.damaged.bak",
+         false},
+        // Bytes 6, 6, 1, 1, 1 spell Bo's file name: the file is his, and the name no one's.
+        {"a control character in a name whose file is another player's",
+         {{annFile, ann}, {boFile, bo}, {"profiles.data", Index({u"Ann", u"\x06\x06\x01\x01\x01"}, u"Bo")}},
+         2,
+         0,
+         eTold::DamagedList,
+         "profiles.data.damaged.bak",
+         false},
+        // A file proves the player, whatever the name holds.
+        {"a control character in a name whose file is there",
+         {{annFile, ann},
+          {boFile, bo},
+          {tabbed, NoteFile("tab")},
+          {"profiles.data", Index({u"Ann", u"B\to", u"Bo"}, u"Bo")}},
+         3,
+         0,
+         eTold::Nothing,
+         "profiles.data",
+         false},
+        {"zeroed beside the current player's file cut short",
+         {{annFile, ann}, {boFile, bo.substr(0, 5)}, {"profiles.data", std::string(40, '\0')}},
+         2,
+         0,
+         eTold::DamagedList,
+         "profiles.data.damaged.bak",
+         true},
+        {"thousands of players without a file",
+         {{annFile, ann}, {boFile, bo}, {"profiles.data", Index(thousands, u"Bo")}},
+         thousands.size(),
+         thousands.size() - 2,
+         eTold::Nothing,
+         "profiles.data",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cTempFolder folder;
+        cConfig::Instance()->SetValue("engine_directory", folder.Path());
+        for (const auto& file : c.files)
+            ASSERT_TRUE(cTempFolder::WriteFile(folder / file.first, file.second));
+        SavedEarlier(folder / annFile);
+        g_notesMade = 0;
+
+        ::testing::internal::CaptureStderr();
+        cProfileManager* manager = Start();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        const std::vector<std::u16string> names = Names();
+        for (const std::u16string player : {u"Ann", u"Bo"})
+            EXPECT_NE(std::find(names.begin(), names.end(), player), names.end())
+                << "a player whose file is there";
+        EXPECT_EQ(names.size(), c.listed) << "a name nobody made is listed";
+        ASSERT_NE(Current(), nullptr);
+        EXPECT_EQ(Current()->GetName(), u"Bo") << "the player saved last plays on";
+
+        sMendedIndex mended;
+        EXPECT_EQ(manager->TakeRebuiltIndex(mended), c.told != eTold::Nothing) << "the player is told";
+        EXPECT_EQ(mended.missing, c.told == eTold::MissingList);
+        if (c.told == eTold::DamagedList) {
+            EXPECT_EQ(mended.copy, folder / c.keptAs);
+        }
+        std::vector<std::u16string> withoutFile;
+        manager->TakeMissingEntries(withoutFile);
+        EXPECT_EQ(withoutFile.size(), c.withoutFile);
+        sDamagedProfile damage;
+        ASSERT_EQ(manager->TakeDamagedProfile(damage), c.boDamaged);
+        if (c.boDamaged) {
+            EXPECT_EQ(damage.name, u"Bo");
+            EXPECT_EQ(damage.copy, folder / (boFile + ".damaged.bak"));
+        }
+        // Nothing that was in the folder is lost: the players' files as they were, the damaged list kept.
+        for (const auto& file : c.files)
+            EXPECT_TRUE(cTempFolder::ReadFile(
+                            folder / (file.first == "profiles.data" ? c.keptAs : file.first)) == file.second)
+                << file.first;
+        EXPECT_LE(g_notesMade, 4u) << "a player made for each name";
+        EXPECT_LE(std::count(log.begin(), log.end(), '\n'), 40) << "a log line for each name";
+
+        // The list written: the next start lists the same players and has nothing to mend.
+        manager = Start();
+        EXPECT_EQ(Names(), names);
+        EXPECT_FALSE(manager->TakeRebuiltIndex(mended));
+        delete cProfileManager::Peek();
+    }
+}
+
 TEST_F(ProfileManagerTest, NamesComeBackFromTheirFileNames) {
     for (const std::u16string& name : {std::u16string(u"A"), std::u16string(u"Ann Lee"), std::u16string(u"J\u00fcrgen"),
                                        std::u16string(u"\u6d77"), std::u16string(u"~~"), std::u16string(u"d")}) {
@@ -1016,6 +1176,73 @@ TEST_F(ProfileManagerTest, AFailedSaveIsToldOnceWithTheSystemsWords) {
         EXPECT_EQ(failure.error, EROFS);
         EXPECT_EQ(failure.path, Path("profiles.data"));
     }
+}
+
+// A damaged list is copied aside and stays in place until the new one is written whole: a full disk, or a new
+// list cut short, leaves the damaged one where it was, which is what the log says.
+TEST_F(ProfileManagerTest, AMendCutShortLeavesTheDamagedList) {
+    const std::string damaged = "PRFX\x08";
+    const struct {
+        const char* what;
+        int error;          // a fault of the folder
+        rlim_t limit;       // else the most bytes a file takes: the copy goes, the new list does not
+        const char* backup; // where the damaged list is copied; empty: no copy could be made
+        const char* logged; // null: the log, a file too, cannot be read while files are cut short
+    } cases[] = {
+        {"a full disk", ENOSPC, 0, "", "not written: the old one could not be set aside"},
+        {"the new list cut short", 0, 16, "profiles.data.damaged.bak", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cTempFolder folder;
+        cConfig::Instance()->SetValue("engine_directory", folder.Path());
+        cTempFolder::WriteFile(folder / "profiles.data", damaged);
+        cTempFolder::WriteFile(folder / "65.profile", NoteFile("a"));
+        {
+            std::unique_ptr<cWriteFault> fault;
+            std::unique_ptr<cFileSizeLimit> limit;
+            if (c.error)
+                fault.reset(new cWriteFault(folder.Path(), c.error));
+            else
+                limit.reset(new cFileSizeLimit(c.limit));
+            if (c.logged)
+                ::testing::internal::CaptureStderr();
+            Start();
+            const std::string log = c.logged ? ::testing::internal::GetCapturedStderr() : std::string();
+            EXPECT_EQ(Names(), std::vector<std::u16string>{u"A"});
+            EXPECT_EQ(cTempFolder::ReadFile(folder / "profiles.data"), damaged)
+                << "the damaged list is where it was";
+            if (c.logged) {
+                EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+                EXPECT_EQ(log.find("moved aside"), std::string::npos) << log;
+            }
+            if (*c.backup) {
+                EXPECT_EQ(cTempFolder::ReadFile(folder / c.backup), damaged);
+            }
+            delete cProfileManager::Peek();
+        }
+        // Room again: the next start mends the list, the damaged one kept.
+        cProfileManager* manager = Start();
+        EXPECT_EQ(Names(), std::vector<std::u16string>{u"A"});
+        EXPECT_EQ(cTempFolder::ReadFile(folder / "profiles.data"), Index({u"A"}, u"A"));
+        sMendedIndex mended;
+        ASSERT_TRUE(manager->TakeRebuiltIndex(mended));
+        EXPECT_EQ(cTempFolder::ReadFile(mended.copy), damaged);
+        delete cProfileManager::Peek();
+    }
+}
+
+TEST_F(ProfileManagerTest, AListThatCannotBeReadIsMovedAsideWhole) {
+    // What cannot be read cannot be copied: moved aside, it is kept whole, and the list is made again.
+    std::filesystem::create_directories(Path("profiles.data/inside"));
+    Write("65.profile", NoteFile("a"));
+    cProfileManager* manager = Start();
+    EXPECT_EQ(Names(), std::vector<std::u16string>{u"A"});
+    EXPECT_TRUE(std::filesystem::is_directory(Path("profiles.data.unreadable.bak/inside")));
+    EXPECT_EQ(Read("profiles.data"), Index({u"A"}, u"A"));
+    sMendedIndex mended;
+    ASSERT_TRUE(manager->TakeRebuiltIndex(mended));
+    EXPECT_EQ(mended.copy, Path("profiles.data.unreadable.bak"));
 }
 
 TEST_F(ProfileManagerTest, AnIndexThatCannotBeKeptAsideIsAFailureToTell) {
