@@ -104,7 +104,8 @@ bool cGraphicsTextBase::DrawText(int32_t fontId, const int32_t box[4], sTextLayo
     return true;
 }
 
-cVector3d cGraphicsTextBase::GetAlignmentOffset(uint32_t flags, const int32_t box[4], const cBoundingBox& bounds) {
+cVector3d cGraphicsTextBase::GetAlignmentOffset(uint32_t flags, const int32_t box[4],
+                                                const cBoundingBox& bounds) {
     if (!(flags & 0xF))
         return cVector3d(0.0f, 0.0f, 0.0f);
     const float boxWidth = static_cast<float>(static_cast<int64_t>(box[2]) - box[0]);

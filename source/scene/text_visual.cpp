@@ -102,6 +102,9 @@ void cTextVisual::LayOut() {
             m_fitScale *= 0.95f;
             LayOutOn();
         }
+        if (!fits())
+            ZT_LOG(1, "Text %s does not fit its box even drawn at %.2f of its size", owner->name.c_str(),
+                   static_cast<double>(m_fitScale));
     }
     // The owner's box: the text area grown by the laid-out block as drawn, centred on the origin.
     cBoundingBox bounds = m_box;

@@ -36,7 +36,7 @@ public:
     void SetFontId(int32_t fontId);
     void SetShortText(bool on);
     // With fitting on, a text whose lines do not fit the box is laid out on a wider box and drawn smaller,
-    // by the largest scale at which it fits whole: it never reaches past its box.
+    // a twentieth at a time until it fits whole (down to kMinFitScale; a text that fits nowhere is logged).
     void SetFitBox(bool on);
     // The typewriter starts again from no glyph.
     void RestartAppear();

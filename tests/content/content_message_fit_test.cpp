@@ -120,8 +120,10 @@ TEST_F(ContentMessageFit, EveryBoxTextReadsWholeInsideItsArea) {
         ASSERT_EQ(box->GetState(), cGameWindow::kWorking);
         Photograph(c.name);
 
-        auto* message = dynamic_cast<cTextObject*>(box->node->FindChildByPath("window_profile_small/text_window"));
-        auto* title = dynamic_cast<cTextObject*>(box->node->FindChildByPath("window_profile_small/text_title"));
+        auto* message =
+            dynamic_cast<cTextObject*>(box->node->FindChildByPath("window_profile_small/text_window"));
+        auto* title =
+            dynamic_cast<cTextObject*>(box->node->FindChildByPath("window_profile_small/text_title"));
         cGameObject* ok = box->node->FindChildByPath("window_profile_small/ok");
         ASSERT_TRUE(message && title && ok);
         const cTextVisual& visual = *message->textVisual;

@@ -1,9 +1,9 @@
 // labels: display
-// A player of the longest name the name box takes, "Maximilian Alexandra", whose saved progress was cut short:
-// the real program on the bundled content, on an X display. Over the main menu the box says whose progress
-// could not be read and names the damaged file (a word of some sixty characters) and its folder; the box is
-// photographed (a PNG picture in the test output folder) to be looked at, its OK is clicked and the game
-// quits. The box's own layout is checked in tests/content/content_message_fit_test.cpp.
+// A player of the longest name the name box takes, "Maximilian Alexandra", whose saved progress was cut
+// short: the real program on the bundled content, on an X display. Over the main menu the box says whose
+// progress could not be read and names the damaged file (a word of some sixty characters) and its folder; the
+// box is photographed (a PNG picture in the test output folder) to be looked at, its OK is clicked and the
+// game quits. The box's own layout is checked in tests/content/content_message_fit_test.cpp.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -68,7 +68,8 @@ TEST(ZtLongNameBox, TheDamagedProgressOfALongNamedPlayerReadsWholeInItsBox) {
     cPhotographer photograph(player);
 
     ASSERT_TRUE(StartToMainMenu(player, trace)) << zt.Describe();
-    ASSERT_TRUE(trace.Ever("screen: Message Box ( Ok ) working drawn", test::kChildDeadline)) << zt.Describe();
+    ASSERT_TRUE(trace.Ever("screen: Message Box ( Ok ) working drawn", test::kChildDeadline))
+        << zt.Describe();
     photograph("damaged_progress_of_a_long_name");
     ASSERT_TRUE(player.Click(at["message ok"])) << zt.Describe();
     ASSERT_TRUE(trace.Wait("screen: Message Box ( Ok ) closed drawn")) << zt.Describe();

@@ -27,8 +27,9 @@ namespace hl = platform::headless;
 constexpr uint32_t kPicture = 256;
 constexpr float kLine = 16.0f;
 
-// Letters and the separators '/', '_' and '-' 10 wide, glyph 0 8 wide, '.' 2 wide with a right bearing of 1 (an ellipsis of 9), code unit 300,
-// all 16 high; spaces 5 wide. Each glyph sits in its own 16 x 16 cell of a 256 x 256 picture.
+// Letters and the separators '/', '_' and '-' 10 wide, glyph 0 8 wide, '.' 2 wide with a right bearing of 1
+// (an ellipsis of 9), code unit 300, all 16 high; spaces 5 wide. Each glyph sits in its own 16 x 16 cell of a
+// 256 x 256 picture.
 std::string GridSymbol(uint32_t code, uint32_t width, float right = 0.0f) {
     const uint32_t left = code % 16 * 16, top = code / 16 % 16 * 16;
     return "<symbol char=\"" + std::to_string(code) + "\" rect=\"" + std::to_string(left) + " " +
