@@ -104,22 +104,29 @@ bool cGraphicsTextBase::DrawText(int32_t fontId, const int32_t box[4], sTextLayo
     return true;
 }
 
-void cGraphicsTextBase::ApplyAlignment(uint32_t flags, const cBoundingBox& bounds) const {
+cVector3d cGraphicsTextBase::GetAlignmentOffset(uint32_t flags, const int32_t box[4],
+                                                const cBoundingBox& bounds) {
     if (!(flags & 0xF))
-        return; // the world transform stays as it is
-    const float boxWidth = static_cast<float>(static_cast<int64_t>(textBox[2]) - textBox[0]);
+        return cVector3d(0.0f, 0.0f, 0.0f);
+    const float boxWidth = static_cast<float>(static_cast<int64_t>(box[2]) - box[0]);
     float x = 0.0f, y = 0.0f;
     if (flags & kTextAlignRight)
-        x = static_cast<float>(textBox[2]) - bounds.max.x;
+        x = static_cast<float>(box[2]) - bounds.max.x;
     else if (flags & kTextAlignCenter)
         x = (boxWidth - (bounds.max.x - bounds.min.x)) * 0.5f - bounds.min.x;
     const uint32_t vertical = flags & kTextAlignVerticalMask;
     if (vertical == kTextAlignBottom)
-        y = static_cast<float>(textBox[3]) - (bounds.max.y - bounds.min.y);
+        y = static_cast<float>(box[3]) - (bounds.max.y - bounds.min.y);
     else if (vertical == kTextAlignMiddle)
-        y = static_cast<float>((static_cast<int64_t>(textBox[3]) - textBox[1]) / 2) - 0.5f * bounds.max.y;
+        y = static_cast<float>((static_cast<int64_t>(box[3]) - box[1]) / 2) - 0.5f * bounds.max.y;
+    return cVector3d(x, y, 0.0f);
+}
+
+void cGraphicsTextBase::ApplyAlignment(uint32_t flags, const cBoundingBox& bounds) const {
+    if (!(flags & 0xF))
+        return; // the world transform stays as it is
     cMatrix translation;
-    translation.Translation(cVector3d(x, y, 0.0f));
+    translation.Translation(GetAlignmentOffset(flags, textBox, bounds));
     cGraphics::SetWorldTransform(translation * cGraphics::s_world);
 }
 

@@ -58,6 +58,10 @@ public:
     void Print(const sColor& colour, uint32_t alignFlags, const char* format, ...)
         __attribute__((format(printf, 4, 5)));
 
+    // The translation the alignment flags give a block of these bounds in a box (left, top, right, bottom):
+    // where DrawGlyphs places a layout in the text box.
+    static cVector3d GetAlignmentOffset(uint32_t flags, const int32_t box[4], const cBoundingBox& bounds);
+
     // Where alignment places text: left, top, right, bottom. Callers set it before drawing.
     int32_t textBox[4] = {0, 0, 0, 0};
 

@@ -17,6 +17,11 @@ bool IsBlank(char16_t c) {
     return c == kSpace || c == kTab;
 }
 
+// Where a word too long for any line is best cut: after the separators of file names and paths.
+bool IsPreferredCut(char16_t c) {
+    return c == u'/' || c == u'.' || c == u'_' || c == u'-';
+}
+
 // Rectangle sides are 32-bit integers from files: their difference is taken in floats so that extreme
 // values cannot overflow.
 float GlyphWidth(const sGlyph& g, float scale) {
@@ -209,6 +214,44 @@ uint32_t cTextLayouter::LayOutLines(const sFontData& font, const int32_t box[4],
             emit(kDot);
     };
 
+    // The pieces of a word wider than the box, each on its own line but the last, which the words after it
+    // may join. A piece ends after the last '/', '.', '_' or '-' that fits when that keeps at least half a
+    // line, so names and paths break where they read best; otherwise after the last unit that fits.
+    auto placeCutWord = [&](const sToken& word) {
+        const uint32_t end = word.start + word.length;
+        uint32_t pieceStart = word.start;
+        while (pieceStart < end) {
+            float width = 0.0f, cutWidth = 0.0f;
+            uint32_t k = pieceStart, cut = 0;
+            for (; k < end; ++k) {
+                const char16_t unit = text[k];
+                float advance = 0.0f;
+                if (unit < glyphCount)
+                    advance = GlyphAdvance(glyphs[unit], scale);
+                else if (glyphCount > 0)
+                    advance = GlyphAdvance(glyphs[0], scale);
+                if (width + advance >= boxWidth && k > pieceStart)
+                    break;
+                width += advance;
+                if (IsPreferredCut(unit) && width >= 0.5f * boxWidth) {
+                    cut = k + 1;
+                    cutWidth = width;
+                }
+            }
+            if (k < end && cut > pieceStart && cut < k) {
+                k = cut;
+                width = cutWidth;
+            }
+            place(sToken{pieceStart, k - pieceStart, width, kWordToken});
+            for (uint32_t u = pieceStart; u < k; ++u)
+                if (text[u] < glyphCount)
+                    emit(text[u]);
+            pieceStart = k;
+            if (pieceStart < end)
+                newLine();
+        }
+    };
+
     const size_t length = text.size();
     size_t i = 0;
     while (i < length) {
@@ -260,6 +303,17 @@ uint32_t cTextLayouter::LayOutLines(const sFontData& font, const int32_t box[4],
             place(token);
             if (token.kind == kSpaceToken)
                 pen += token.width;
+            continue;
+        }
+        // A word no line can hold is cut into pieces that each fit, from a line of its own.
+        if (!oneLine && token.kind == kWordToken && token.length > 1 && boxWidth > 0.0f &&
+            token.width >= boxWidth) {
+            pen = wordPen;
+            writer.count = wordVertex;
+            dropped = wordDropped;
+            if (line.width != 0.0f || line.tokenCount > 0)
+                newLine();
+            placeCutWord(token);
             continue;
         }
         // It does not fit: alone on its line it stays there; otherwise a word moves to the next line and

@@ -21,6 +21,7 @@ cTextVisual::cTextVisual(cGameObject* owner) : cDefaultVisual(owner) {
     const cDelegateHolder<bool&> none = MemberDelegate(this, &cTextVisual::GetNothing);
     owner->properties.BindBoolAccessor("anim_restart", none, MemberDelegate(this, &cTextVisual::RestartAppearValue));
     owner->properties.BindBoolAccessor("short_text", none, MemberDelegate(this, &cTextVisual::SetShortTextValue));
+    owner->properties.BindBoolAccessor("fit_box", none, MemberDelegate(this, &cTextVisual::SetFitBoxValue));
 }
 
 void cTextVisual::BindTextProperties(bool withText) {
@@ -64,22 +65,50 @@ void cTextVisual::SetText(const std::u16string& text) {
     LayOut();
 }
 
+void cTextVisual::GetLayoutBox(int32_t box[4]) const {
+    box[0] = 0;
+    box[1] = 0;
+    box[2] = FloatToInt32((m_box.max.x - m_box.min.x) / m_fitScale);
+    box[3] = FloatToInt32((m_box.max.y - m_box.min.y) / m_fitScale);
+}
+
+void cTextVisual::LayOutOn() {
+    m_layout = sTextLayout();
+    m_layout.vertices = m_glyphs.data();
+    m_layout.capacity = static_cast<uint32_t>(m_glyphs.size());
+    m_layout.alignment = m_alignment;
+    int32_t box[4];
+    GetLayoutBox(box);
+    cGraphicsText::Instance()->DrawText(m_fontId, box, m_layout, m_text, m_shortText ? kShortTextMode : 0);
+}
+
 void cTextVisual::LayOut() {
     if (m_fontId < 0)
         return;
     m_glyphs.assign(GetTextVertexCapacity(m_text.size()), sTextVertex{});
     m_layout = sTextLayout();
+    m_fitScale = 1.0f;
     if (m_text.empty())
         return;
-    m_layout.vertices = m_glyphs.data();
-    m_layout.capacity = static_cast<uint32_t>(m_glyphs.size());
-    m_layout.alignment = m_alignment;
-    const int32_t box[4] = {0, 0, FloatToInt32(m_box.max.x - m_box.min.x),
-                            FloatToInt32(m_box.max.y - m_box.min.y)};
-    cGraphicsText::Instance()->DrawText(m_fontId, box, m_layout, m_text, m_shortText ? kShortTextMode : 0);
-    // The owner's box: the text area grown by the laid-out block, centred on the origin.
+    LayOutOn();
+    const float width = m_box.max.x - m_box.min.x, height = m_box.max.y - m_box.min.y;
+    if (m_fitBox && !m_shortText && width > 0.0f && height > 0.0f) {
+        // A twentieth smaller at a time: a few layouts for a text far too long, none for one that fits.
+        auto fits = [&] {
+            const cBoundingBox& block = m_layout.bounds;
+            return (block.max.x - block.min.x) * m_fitScale <= width && block.max.y * m_fitScale <= height;
+        };
+        while (!fits() && m_fitScale > kMinFitScale) {
+            m_fitScale *= 0.95f;
+            LayOutOn();
+        }
+        if (!fits())
+            ZT_LOG(1, "Text %s does not fit its box even drawn at %.2f of its size", owner->name.c_str(),
+                   static_cast<double>(m_fitScale));
+    }
+    // The owner's box: the text area grown by the laid-out block as drawn, centred on the origin.
     cBoundingBox bounds = m_box;
-    const cVector3d half = m_layout.bounds.max * 0.5f;
+    const cVector3d half = m_layout.bounds.max * (0.5f * m_fitScale);
     bounds.Add(half);
     bounds.Add(cVector3d(-half.x, -half.y, -half.z));
     const float corners[6] = {bounds.min.x, bounds.min.y, bounds.min.z, bounds.max.x, bounds.max.y, bounds.max.z};
@@ -90,6 +119,19 @@ void cTextVisual::LayOut() {
     }
     if (m_appearText)
         Update(0.0f);
+}
+
+cBoundingBox cTextVisual::GetShownBounds() const {
+    cBoundingBox shown;
+    shown.min = shown.max = cVector3d(0.0f, 0.0f, 0.0f);
+    if (m_layout.vertexCount == 0 || !m_layout.vertices)
+        return shown;
+    int32_t box[4];
+    GetLayoutBox(box);
+    const cVector3d offset = cGraphicsText::GetAlignmentOffset(m_layout.alignment, box, m_layout.bounds);
+    shown.min = (m_layout.bounds.min + offset) * m_fitScale + m_box.min;
+    shown.max = (m_layout.bounds.max + offset) * m_fitScale + m_box.min;
+    return shown;
 }
 
 void cTextVisual::SetAlignment(const std::string& code) {
@@ -120,6 +162,13 @@ void cTextVisual::SetShortText(bool on) {
     if (on == m_shortText)
         return;
     m_shortText = on;
+    LayOut();
+}
+
+void cTextVisual::SetFitBox(bool on) {
+    if (on == m_fitBox)
+        return;
+    m_fitBox = on;
     LayOut();
 }
 
@@ -157,16 +206,19 @@ bool cTextVisual::IsAnimationPlaying() {
 void cTextVisual::Draw() {
     if (m_layout.vertexCount == 0 || !m_layout.vertices)
         return;
-    cGraphics::SetWorldTransform(m_boxMatrix * owner->transform.world);
+    if (m_fitScale != 1.0f) {
+        cMatrix scale;
+        scale.Scaling(cVector3d(m_fitScale, m_fitScale, 1.0f));
+        cGraphics::SetWorldTransform(scale * m_boxMatrix * owner->transform.world);
+    } else {
+        cGraphics::SetWorldTransform(m_boxMatrix * owner->transform.world);
+    }
     cGraphicsText* text = cGraphicsText::Instance();
     int32_t savedBox[4];
     for (int i = 0; i < 4; ++i)
         savedBox[i] = text->textBox[i];
     const uint32_t savedAlignment = m_layout.alignment;
-    text->textBox[0] = 0;
-    text->textBox[1] = 0;
-    text->textBox[2] = FloatToInt32(m_box.max.x - m_box.min.x);
-    text->textBox[3] = FloatToInt32(m_box.max.y - m_box.min.y);
+    GetLayoutBox(text->textBox);
     text->DrawGlyphs(m_layout, cTransform::ColorMin(owner->transform.worldColour, textColour));
     m_layout.alignment = savedAlignment;
     for (int i = 0; i < 4; ++i)

@@ -21,8 +21,10 @@ public:
     static constexpr float kAppearStep = 0.05f;
     // Layout flag of "short_text": one line, cut with an ellipsis.
     static constexpr uint32_t kShortTextMode = 0x10;
+    // Fitted text is drawn no smaller than this.
+    static constexpr float kMinFitScale = 0.25f;
 
-    // Binds "appear_text", "anim_text", "anim_restart" and "short_text" on the owner.
+    // Binds "appear_text", "anim_text", "anim_restart", "short_text" and "fit_box" on the owner.
     explicit cTextVisual(cGameObject* owner);
 
     // Stores the text and, with a font, lays it out again.
@@ -33,6 +35,9 @@ public:
     void SetAlignment(const std::string& code);
     void SetFontId(int32_t fontId);
     void SetShortText(bool on);
+    // With fitting on, a text whose lines do not fit the box is laid out on a wider box and drawn smaller,
+    // a twentieth at a time until it fits whole (down to kMinFitScale; a text that fits nowhere is logged).
+    void SetFitBox(bool on);
     // The typewriter starts again from no glyph.
     void RestartAppear();
     // Binds "alignment", "text_id", "font_id" and, with withText, "text" (UTF-8) on the owner, each
@@ -64,6 +69,11 @@ public:
     int32_t GetFontId() const { return m_fontId; }
     int32_t GetShownCount() const { return m_shownCount; }
     bool IsAppearText() const { return m_appearText; }
+    // The scale the text is drawn at: below 1 only for fitted text.
+    float GetFitScale() const { return m_fitScale; }
+    // The laid-out block where Draw puts it, in the owner's coordinates (placed in the box by its
+    // alignment and drawn at the fitting scale); all zero without laid-out glyphs.
+    cBoundingBox GetShownBounds() const;
 
 private:
     // Lays m_text out again with the font (nothing without one) and gives the owner its bounds.
@@ -71,6 +81,11 @@ private:
     void SetBox(const cBoundingBox& box);
     void RestartAppearValue(bool& value);
     void SetShortTextValue(bool& value) { SetShortText(value); }
+    void SetFitBoxValue(bool& value) { SetFitBox(value); }
+    // Lays the text out into m_layout on the layout box.
+    void LayOutOn();
+    // The box the text is laid out and aligned on: the text area divided by the fitting scale.
+    void GetLayoutBox(int32_t box[4]) const;
     void GetNothing(bool&) {}
     void GetAppearTextValue(bool& on) { on = m_appearText; }
     void SetAppearTextValue(bool& on) {
@@ -98,6 +113,8 @@ private:
     int32_t m_shownCount = 0;
     float m_appearTimer = 0.0f;
     bool m_shortText = false;
+    bool m_fitBox = false;
+    float m_fitScale = 1.0f;
     // What "alignment" and "text_id" were last given, for reading them back.
     std::string m_alignmentCode;
     std::string m_textId;

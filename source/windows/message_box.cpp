@@ -113,6 +113,9 @@ void cDialogBox::SetChildText(const std::string& path, const std::u16string& tex
         ZT_LOG(1, "%s has no text object %s", name.c_str(), path.c_str());
         return;
     }
+    // Whatever a box is given reads whole inside its area: a long name or path is not cut off, and a
+    // long text neither runs under the title nor over the buttons.
+    child->properties.SetProperty("fit_box", "1");
     child->properties.SetProperty("text", WideToUtf8(text));
 }
 

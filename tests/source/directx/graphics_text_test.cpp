@@ -27,8 +27,9 @@ namespace hl = platform::headless;
 constexpr uint32_t kPicture = 256;
 constexpr float kLine = 16.0f;
 
-// Letters 10 wide, glyph 0 8 wide, '.' 2 wide with a right bearing of 1 (an ellipsis of 9), code unit 300,
-// all 16 high; spaces 5 wide. Each glyph sits in its own 16 x 16 cell of a 256 x 256 picture.
+// Letters and the separators '/', '_' and '-' 10 wide, glyph 0 8 wide, '.' 2 wide with a right bearing of 1
+// (an ellipsis of 9), code unit 300, all 16 high; spaces 5 wide. Each glyph sits in its own 16 x 16 cell of a
+// 256 x 256 picture.
 std::string GridSymbol(uint32_t code, uint32_t width, float right = 0.0f) {
     const uint32_t left = code % 16 * 16, top = code / 16 % 16 * 16;
     return "<symbol char=\"" + std::to_string(code) + "\" rect=\"" + std::to_string(left) + " " +
@@ -39,6 +40,8 @@ std::string GridSymbol(uint32_t code, uint32_t width, float right = 0.0f) {
 std::string GridDescription(const std::string& texture = "grid", const std::string& extra = "") {
     std::string xml = "<resource type=\"font\" space=\"5\"" + extra + "><texture name=\"" + texture + "\"/>";
     xml += GridSymbol(0, 8) + GridSymbol('.', 2, 1.0f) + GridSymbol(300, 10);
+    for (char c : {'/', '_', '-'})
+        xml += GridSymbol(uint32_t(c), 10);
     for (char c = 'a'; c <= 'z'; ++c)
         xml += GridSymbol(uint32_t(c), 10) + GridSymbol(uint32_t(c - 'a' + 'A'), 10);
     return xml + "</resource>";
@@ -111,8 +114,14 @@ TEST_F(GraphicsTextTest, LayoutWrapsCutsAndBreaksLines) {
         {45, 0, u"ab cd ef", "ab|cd|ef", 3, 6}, // "ab " is 25 wide: "cd" would make it 45, not below 45
         {100, 0, u"ab cd ef", "ab cd ef", 1, 6},
         {45, 0, u"ab  \t cd", "ab|cd", 2, 4},   // spaces and tabs are one token
-        {25, 0, u"abcdef g", "abcdef|g", 2, 7}, // too wide alone: it stays, and the line ends after it
-        {25, 0, u"abcdef", "abcdef", 2, 6},     // the line after it starts, empty
+        // A word no line holds is cut into pieces that fit; the last piece's line goes on.
+        {25, 0, u"abcdef g", "ab|cd|ef|g", 4, 7},
+        {25, 0, u"abcdef", "ab|cd|ef", 3, 6},
+        {45, 0, u"x abcdefg", "x|abcd|efg", 3, 8},   // from a line of its own
+        {45, 0, u"ab/cdefg", "ab/|cdef|g", 3, 8},    // after a separator that keeps half a line
+        {45, 0, u"a/bcdefgh", "a/bc|defg|h", 3, 9},  // not after one that would leave the line short
+        {45, 0, u"ab.cd_ef-gh", "ab.|cd_|ef-|gh", 4, 11},
+        {15, 0, u"abc", "a|b|c", 3, 3},              // a unit a line at the least
         {45, kTextOneLine, u"ab cd ef", "ab ...", 1, 5}, // the ellipsis follows the kept space
         {100, kTextOneLine, u"ab cd", "ab cd", 1, 4},
         {15, kTextOneLine, u"Hi", "Hi...", 1, 5},
@@ -303,7 +312,8 @@ TEST_F(GraphicsTextTest, ShortStorageKeepsTheFirstQuadsOfTheWholeLayout) {
     };
     const sCase cases[] = {
         {45, 0, u"ab cd ef"},            // wraps before each word
-        {25, 0, u"abcdef g h"},          // a word too wide alone, then wraps
+        {25, 0, u"abcdef g h"},          // a word too wide for a line, cut, then wraps
+        {45, 0, u"x ab/cdefgh i"},       // the same from a line of its own, after a separator
         {100, 0, u"ab\ncd\n\nef"},       // breaks, an empty line
         {45, kTextOneLine, u"ab cd ef"}, // a word taken back for the ellipsis
         {15, kTextOneLine, u"Hi there"},
@@ -450,7 +460,8 @@ TEST_F(GraphicsTextTest, APackedFontWithoutTheGlyphsAMeasureNeedsMeasuresThemAsN
     };
     const sCase cases[] = {
         {46, u"! !!!!", kTextOneLine, "has no glyph '.'", 1, 13.0f}, // "! " fits, the rest is cut: no dots
-        {46, u"!\u0100!", 0, nullptr, 2, 20.0f},                     // glyph 0 is there, though empty
+        // Glyph 0 is there, though empty: the word is 20 wide, cut after it into lines of 10.
+        {46, u"!\u0100!", 0, nullptr, 2, 10.0f},
         {0, u"ab", 0, "has no glyph 0", 0, 0.0f},
     };
     int id = 10;

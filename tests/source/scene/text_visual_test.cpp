@@ -1,6 +1,7 @@
 // The text visual on the recording device: alignment codes, the layout with and without a font, the
 // owner's bounds from the box and the laid-out block, the box of a model (and of a missing one), the
-// typewriter's step timing, and drawing at the box's corner in the owner's colour.
+// typewriter's step timing, a text fitted to its box, and drawing at the box's corner in the owner's
+// colour.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -192,6 +193,57 @@ TEST_F(TextVisualTest, AStillLabelInAStillHolderTypesInTheFramesWhenItsTextAppea
             manager->Update(0.051f);
         EXPECT_EQ(typed->GetShownCount(), 28);
         EXPECT_EQ(label->properties.GetProperty("appear_text"), "false");
+    }
+}
+
+TEST_F(TextVisualTest, AFittedTextIsDrawnSmallerUntilItFitsItsBox) {
+    // A box 100 wide and 40 high: two lines of 16 fit, at full size.
+    sTestModel area = TestQuadModel();
+    area.boxMin[0] = area.boxMin[1] = area.boxMin[2] = 0;
+    area.boxMax[0] = 100;
+    area.boxMax[1] = 40;
+    area.boxMax[2] = 0;
+    resources.AddModel("area", area);
+    visual->SetModel("area");
+    visual->SetFontId(3);
+    visual->SetAlignment("cc");
+    struct sCase {
+        const char* what;
+        std::u16string text;
+        bool fit;
+        bool smaller;
+        bool inside;
+        const char* logged;
+    };
+    std::u16string thousand;
+    for (int i = 0; i < 1000; ++i)
+        thousand += u"ab\n";
+    const sCase cases[] = {
+        {"fits", u"ab cd", true, false, true, nullptr},
+        {"too tall", u"ab\ncd\nef\ngh", true, true, true, nullptr},
+        {"cut into too many lines", u"abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuvwxyz", true, true,
+         true, nullptr},
+        {"not fitted", u"ab\ncd\nef\ngh", false, false, false, nullptr},
+        {"fits nowhere", thousand, true, true, false, "does not fit its box"},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        visual->SetFitBox(c.fit);
+        testing::internal::CaptureStderr();
+        visual->SetText(c.text);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(visual->GetFitScale() < 1.0f, c.smaller) << visual->GetFitScale();
+        EXPECT_GE(visual->GetFitScale(), cTextVisual::kMinFitScale * 0.95f);
+        const cBoundingBox shown = visual->GetShownBounds();
+        const bool inside =
+            shown.min.x >= -0.5f && shown.max.x <= 100.5f && shown.min.y >= -0.5f && shown.max.y <= 40.5f;
+        EXPECT_EQ(inside, c.inside) << shown.min.x << " " << shown.min.y << " " << shown.max.x << " "
+                                    << shown.max.y;
+        if (c.logged)
+            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        else
+            EXPECT_EQ(log, "");
+        visual->Draw();
     }
 }
 
