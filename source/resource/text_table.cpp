@@ -33,7 +33,7 @@ void AddSectionPhrases(const cXmlNode& parent, cTextPhrases& phrases) {
 
 // --- packed form ---
 
-bool ReadU32(cStream& input, uint32_t& value) {
+bool ReadTableU32(cStream& input, uint32_t& value) {
     unsigned char bytes[4] = {};
     if (input.Read(bytes, 4) != 4)
         return false;
@@ -42,7 +42,7 @@ bool ReadU32(cStream& input, uint32_t& value) {
     return true;
 }
 
-bool WriteU32(cStream& output, uint32_t value) {
+bool WriteTableU32(cStream& output, uint32_t value) {
     const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
                                     static_cast<unsigned char>(value >> 16),
                                     static_cast<unsigned char>(value >> 24)};
@@ -51,7 +51,7 @@ bool WriteU32(cStream& output, uint32_t value) {
 
 // A count of entries of at least entryBytes each; more than the bytes left can hold is damage.
 bool ReadCount(cStream& input, uint32_t entryBytes, uint32_t& count, const char* what) {
-    if (!ReadU32(input, count)) {
+    if (!ReadTableU32(input, count)) {
         ZT_LOG(2, "Text table cut off before the %s count", what);
         return false;
     }
@@ -71,7 +71,7 @@ bool ReadName(cStream& input, std::string& name) {
 
 bool ReadWide(cStream& input, std::u16string& text) {
     uint32_t units = 0;
-    if (!ReadU32(input, units)) {
+    if (!ReadTableU32(input, units)) {
         ZT_LOG(2, "Text table cut off before a text length");
         return false;
     }
@@ -93,7 +93,7 @@ bool ReadWide(cStream& input, std::u16string& text) {
 }
 
 bool WriteName(cStream& output, const std::string& name) {
-    return name.size() <= 0xFFFFFFFFu && WriteU32(output, static_cast<uint32_t>(name.size())) &&
+    return name.size() <= 0xFFFFFFFFu && WriteTableU32(output, static_cast<uint32_t>(name.size())) &&
            output.Write(name.data(), static_cast<uint32_t>(name.size())) == name.size();
 }
 
@@ -105,7 +105,7 @@ bool WriteWide(cStream& output, const std::u16string& text) {
         bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
         bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
     }
-    return WriteU32(output, static_cast<uint32_t>(text.size())) &&
+    return WriteTableU32(output, static_cast<uint32_t>(text.size())) &&
            output.Write(bytes.data(), static_cast<uint32_t>(bytes.size())) == bytes.size();
 }
 
@@ -188,15 +188,15 @@ void ReadResourceTexts(const cXmlNode& element, cTextTable& table) {
 }
 
 bool WriteTextTable(cStream& output, const cTextTable& table) {
-    if (!WriteU32(output, static_cast<uint32_t>(table.size())))
+    if (!WriteTableU32(output, static_cast<uint32_t>(table.size())))
         return false;
     for (const auto& chapter : table) {
         if (!WriteName(output, chapter.first) ||
-            !WriteU32(output, static_cast<uint32_t>(chapter.second.size())))
+            !WriteTableU32(output, static_cast<uint32_t>(chapter.second.size())))
             return false;
         for (const auto& section : chapter.second) {
             if (!WriteName(output, section.first) ||
-                !WriteU32(output, static_cast<uint32_t>(section.second.size())))
+                !WriteTableU32(output, static_cast<uint32_t>(section.second.size())))
                 return false;
             for (const auto& phrase : section.second) {
                 if (!WriteName(output, phrase.first) || !WriteWide(output, phrase.second))

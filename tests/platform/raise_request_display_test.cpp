@@ -22,10 +22,6 @@ namespace {
 
 using namespace platform;
 
-int64_t Procedure(WindowHandle window, eMsg message, int64_t wparam, int64_t lparam) {
-    return DefWindowProc(window, message, wparam, lparam);
-}
-
 // What the copy holding `data` answers a request to come forward, asked from another thread while this one
 // polls the window's messages as the main loop does (a waiting Quit left in the queue); with `polled` false,
 // while nothing polls.
@@ -53,7 +49,7 @@ TEST(RaiseRequestDisplay, AWindowOnTheScreenComesForwardThenSaysItIsLeavingUntil
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     std::string note;
     ASSERT_EQ(AcquireSingleInstance(data, "zt", note), eInstance::First) << note;
-    ASSERT_TRUE(RegisterWindowClass("zt_raise", &Procedure));
+    ASSERT_TRUE(RegisterWindowClass("zt_raise", &DefWindowProc));
     WindowHandle window = CreateAppWindow("zt_raise", "zt raise test", nullptr);
     ASSERT_NE(window, nullptr);
     ShowWindow(window, true);
